@@ -1,0 +1,30 @@
+# Small helpers shared by the subsystem folders.
+
+# tarvo_glob_sources(<var> <dir>): every .cpp/.h of a folder (not recursive).
+function(tarvo_glob_sources var dir)
+  file(GLOB _src CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  set(${var} ${_src} PARENT_SCOPE)
+endfunction()
+
+# tarvo_add_test_suite(<name> SOURCES ... LIBS ...): one GoogleTest binary,
+# each test registered with CTest; runs headless.
+function(tarvo_add_test_suite name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  include(GoogleTest)
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};TZ=UTC")
+endfunction()
+
+# Adds every subfolder of the current folder that has a CMakeLists.txt.
+function(tarvo_add_subfolders)
+  file(GLOB _children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child ${_children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
