@@ -1,1 +1,51 @@
 #include "astronomy/SkyObject.h"
+
+#include "astronomy/AstroUtilities.h"
+#include "astronomy/RiseSetSearch.h"
+
+namespace tarvo {
+
+TRRiseSetTimes SkyObject::riseSetTimesForDate(Instant date, const Location& location) const {
+    return altitudeTimesForDate(date, location, static_cast<float>(hValueForKindAtTime(date)));
+}
+
+TRRiseSetTimes SkyObject::altitudeTimesForDate(Instant date, const Location& location, float altitude) const {
+    return altitudeTimesForDate(date, location, altitude, RiseSetSearch::zoneOffsetForLocation(location, date));
+}
+
+TRRiseSetTimes SkyObject::altitudeTimesForDate(Instant date, const Location& location, float altitude,
+                                               double secondsFromGMT) const {
+    return RiseSetSearch(*this, date, location, secondsFromGMT).timesForAltitude(altitude);
+}
+
+std::optional<HorizontalCoordinate> SkyObject::horizontalCoordinatesForTime(Instant time,
+                                                                           const Location& location) const {
+    return horizontalCoordinatesForJulianDate(AstroUtilities::julianDateForDate(time), location);
+}
+
+std::optional<HorizontalCoordinate> SkyObject::horizontalCoordinatesForJulianDate(double, const Location&) const {
+    return std::nullopt;
+}
+
+std::optional<EclipticCoordinate> SkyObject::eclipticCoordinatesForTime(Instant time) const {
+    return eclipticCoordinatesForJulianDate(AstroUtilities::julianDateForDate(time));
+}
+
+std::optional<EclipticCoordinate> SkyObject::eclipticCoordinatesForJulianDate(double) const {
+    return std::nullopt;
+}
+
+std::optional<EquatorialCoordinate> SkyObject::equatorialCoordinatesForJulianDate(double julianDate,
+                                                                                 const Location&) const {
+    const auto ecliptic = eclipticCoordinatesForJulianDate(julianDate);
+    if (!ecliptic) {
+        return std::nullopt;
+    }
+    return AstroUtilities::equatorialCoordinatesForEclipticCoordinate(*ecliptic, julianDate);
+}
+
+double SkyObject::hValueForKindAtTime(Instant time) const {
+    return hValueForTime(time);
+}
+
+} // namespace tarvo

@@ -20,6 +20,10 @@ public:
 
     TRRiseSetTimes riseSetTimesForDate(Instant date, const Location& location) const;
     TRRiseSetTimes altitudeTimesForDate(Instant date, const Location& location, float altitude) const;
+    // The same search with the place's offset from GMT given in seconds instead of looked up
+    // (for callers that run many searches for one place, e.g. a year of days).
+    TRRiseSetTimes altitudeTimesForDate(Instant date, const Location& location, float altitude,
+                                        double secondsFromGMT) const;
 
     virtual std::optional<HorizontalCoordinate> horizontalCoordinatesForTime(Instant time,
                                                                              const Location& location) const;

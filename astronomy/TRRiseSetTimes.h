@@ -14,6 +14,8 @@ public:
     std::optional<Instant> setTime() const { return setTime_; }
     void setSetTime(std::optional<Instant> t) { setTime_ = t; }
 
+    bool operator==(const TRRiseSetTimes&) const = default;
+
 private:
     std::optional<Instant> riseTime_;
     std::optional<Instant> transit_;

@@ -1,0 +1,146 @@
+#include "astronomy/SunObject.h"
+
+#include "astronomy/AstroUtilities.h"
+#include "astronomy/GmtCalendar.h"
+#include "astronomy/RiseSetSearch.h"
+#include "astronomy/SeasonTables.h"
+
+#include <cmath>
+#include <limits>
+
+namespace tarvo {
+
+namespace {
+
+constexpr double kDegToRad = 0.017453292519943295;
+
+double reduced360(double x) {
+    return x - 360.0 * std::floor(x / 360.0);
+}
+
+Instant seasonForYear(Instant date, seasons::SeasonEvent event) {
+    const auto day = GmtCalendar::date(date);
+    if (!day) {
+        return Instant(std::numeric_limits<double>::quiet_NaN());
+    }
+    const double year = static_cast<double>(day->year);
+    const bool modern = year >= 1000.0;
+    const double y = modern ? (year - 2000.0) / 1000.0 : year / 1000.0;
+    const auto& c = modern ? seasons::kMeanInstantsFrom1000[event] : seasons::kMeanInstantsBefore1000[event];
+    const double jde0 = c[0] + y * (c[1] + y * (c[2] + y * (c[3] + y * c[4])));
+    return SunObject::equinoxOrSolsticeForJDE0(jde0, y);
+}
+
+std::optional<Instant> finiteOrNone(Instant t) {
+    return t.isValid() ? std::optional<Instant>(t) : std::nullopt;
+}
+
+} // namespace
+
+EclipticCoordinate SunObject::sunEclipticCoordinatesForJulianDate(double julianDate) {
+    const double n = julianDate - 2451545.0;
+    const double meanLongitude = reduced360(280.46 + 0.9856474 * n);
+    const double meanAnomaly = reduced360(357.528 + 0.9856003 * n) * kDegToRad;
+    const double lambda = meanLongitude + 1.915 * std::sin(meanAnomaly) + 0.020 * std::sin(2.0 * meanAnomaly);
+    return EclipticCoordinate(0.0, lambda);
+}
+
+HorizontalCoordinate SunObject::sunHorizontalCoordinatesForJulianDate(double julianDate, const Location& location) {
+    const EquatorialCoordinate equatorial = AstroUtilities::equatorialCoordinatesForEclipticCoordinate(
+        sunEclipticCoordinatesForJulianDate(julianDate), julianDate);
+    return AstroUtilities::horizontalCoordinatesForEquatorialCoordinate(equatorial, julianDate, location);
+}
+
+std::optional<HorizontalCoordinate> SunObject::horizontalCoordinatesForJulianDate(double julianDate,
+                                                                                 const Location& location) const {
+    return sunHorizontalCoordinatesForJulianDate(julianDate, location);
+}
+
+std::optional<HorizontalCoordinate> SunObject::horizontalCoordinatesForTime(Instant time,
+                                                                           const Location& location) const {
+    return sunHorizontalCoordinatesForJulianDate(AstroUtilities::julianDateForDate(time), location);
+}
+
+std::optional<EquatorialCoordinate> SunObject::equatorialCoordinatesForJulianDate(double julianDate,
+                                                                                 const Location&) const {
+    return AstroUtilities::equatorialCoordinatesForEclipticCoordinate(sunEclipticCoordinatesForJulianDate(julianDate),
+                                                                     julianDate);
+}
+
+std::optional<EclipticCoordinate> SunObject::eclipticCoordinatesForJulianDate(double julianDate) const {
+    return sunEclipticCoordinatesForJulianDate(julianDate);
+}
+
+TRSolarEphemeris SunObject::fullEphemerisForDate(Instant date, const Location& location) const {
+    TRSolarEphemeris record;
+    // One preparation serves every altitude: the daily positions, the zone offset and the
+    // transit do not depend on the altitude searched for.
+    const RiseSetSearch search(*this, date, location, RiseSetSearch::zoneOffsetForLocation(location, date));
+
+    const TRRiseSetTimes own = search.timesForAltitude(static_cast<float>(hValueForTime(date)));
+    record.setSunrise(own.riseTime());
+    record.setSolarNoon(own.transit());
+    record.setSunset(own.setTime());
+
+    const TRRiseSetTimes astronomical = search.timesForAltitude(-18.0f);
+    record.setAstronomicalDawn(astronomical.riseTime());
+    record.setAstronomicalDusk(astronomical.setTime());
+
+    const TRRiseSetTimes nautical = search.timesForAltitude(-12.0f);
+    record.setNauticalDawn(nautical.riseTime());
+    record.setNauticalDusk(nautical.setTime());
+
+    const TRRiseSetTimes civil = search.timesForAltitude(-6.0f);
+    record.setCivilDawn(civil.riseTime());
+    record.setCivilDusk(civil.setTime());
+
+    const TRRiseSetTimes blueOuter = search.timesForAltitude(-8.0f);
+    record.setMorningBlueHourStart(blueOuter.riseTime());
+    record.setEveningBlueHourEnd(blueOuter.setTime());
+
+    const TRRiseSetTimes blueInner = search.timesForAltitude(-4.0f);
+    record.setMorningBlueHourEnd(blueInner.riseTime());
+    record.setEveningBlueHourStart(blueInner.setTime());
+
+    record.setMorningGoldenHourStart(own.riseTime());
+    record.setEveningGoldenHourEnd(own.setTime());
+
+    const TRRiseSetTimes golden = search.timesForAltitude(6.0f);
+    record.setMorningGoldenHourEnd(golden.riseTime());
+    record.setEveningGoldenHourStart(golden.setTime());
+
+    record.setVernalEquinox(finiteOrNone(vernalEquinoxForYear(date)));
+    record.setSummerSolstice(finiteOrNone(summerSolsticeForYear(date)));
+    record.setAutumnalEquinox(finiteOrNone(autumnalEquinoxForYear(date)));
+    record.setWinterSolstice(finiteOrNone(winterSolsticeForYear(date)));
+    return record;
+}
+
+Instant SunObject::equinoxOrSolsticeForJDE0(double jde0, double) {
+    const double t = (jde0 - 2451545.0) / 36525.0;
+    const double w = (35999.373 * t - 2.47) * kDegToRad;
+    const double deltaLambda = 1.0 + 0.0334 * std::cos(w) + 0.0007 * std::cos(2.0 * w);
+    double s = 0.0;
+    for (const auto& term : seasons::kPeriodicTerms) {
+        s += term.a * std::cos((term.b + term.c * t) * kDegToRad);
+    }
+    return AstroUtilities::dateForJulianDate(jde0 + 0.00001 * s / deltaLambda);
+}
+
+Instant SunObject::vernalEquinoxForYear(Instant date) {
+    return seasonForYear(date, seasons::MarchEquinox);
+}
+
+Instant SunObject::summerSolsticeForYear(Instant date) {
+    return seasonForYear(date, seasons::JuneSolstice);
+}
+
+Instant SunObject::autumnalEquinoxForYear(Instant date) {
+    return seasonForYear(date, seasons::SeptemberEquinox);
+}
+
+Instant SunObject::winterSolsticeForYear(Instant date) {
+    return seasonForYear(date, seasons::DecemberSolstice);
+}
+
+} // namespace tarvo
