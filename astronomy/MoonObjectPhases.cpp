@@ -1,0 +1,263 @@
+// The moon's phases, age and apsides.
+#include "astronomy/AstroUtilities.h"
+#include "astronomy/GmtCalendar.h"
+#include "astronomy/LunarPhaseNames.h"
+#include "astronomy/MeeusLunarTables.h"
+#include "astronomy/MoonObject.h"
+#include "astronomy/SunObject.h"
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numbers>
+
+namespace tarvo {
+namespace {
+
+constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A phase search moves one day per step and ends within about one lunation (two near the ends
+// of the supported years); the bound only stops a search that cannot end.
+constexpr int kMaxPhaseSearchSteps = 200;
+
+double reducedDegrees(double x) { return std::fmod(x, 360.0); }
+double sinDeg(double x) { return std::sin(x * kRadiansPerDegree); }
+double cosDeg(double x) { return std::cos(x * kRadiansPerDegree); }
+
+// The decimal year the phases and apsides start from: year + ordinal day / days in the year in
+// single precision, then the hour and minute of the GMT day added in double precision.
+double decimalYearForDate(Instant date) {
+    const auto split = GmtCalendar::split(date);
+    if (!split)
+        return kNaN;
+    const GmtCalendar::CivilDate civil = GmtCalendar::civilFromDays(split->days);
+    const auto ordinalDay = static_cast<int>(split->days - GmtCalendar::daysFromCivil(civil.year, 1, 1) + 1);
+    const int daysInYear = GmtCalendar::isLeapYear(civil.year) ? 366 : 365;
+    const int minuteOfDay = static_cast<int>(split->secondsOfDay) / 60;
+    const int hour = minuteOfDay / 60;
+    const int minute = minuteOfDay % 60;
+
+    const float yearFraction = static_cast<float>(civil.year) +
+                               static_cast<float>(ordinalDay) / static_cast<float>(daysInYear);
+    return static_cast<double>(yearFraction) + hour / (daysInYear * 24.0) + minute / (daysInYear * 1440.0);
+}
+
+enum class Phase { New, FirstQuarter, Full, LastQuarter };
+
+double phaseOffset(Phase phase) {
+    switch (phase) {
+    case Phase::New: return 0.0;
+    case Phase::FirstQuarter: return 0.25;
+    case Phase::Full: return 0.5;
+    case Phase::LastQuarter: return 0.75;
+    }
+    return 0.0;
+}
+
+template <std::size_t N>
+double phaseTermSum(const std::array<meeus::LunarPhaseTerm, N>& terms, double E, double M, double Mp, double F,
+                    double Om, bool cosine) {
+    double sum = 0.0;
+    for (const meeus::LunarPhaseTerm& term : terms) {
+        const double argument = term.m * M + term.mp * Mp + term.f * F + term.om * Om;
+        double coefficient = term.coefficient;
+        for (int i = 0; i < term.ePower; ++i)
+            coefficient *= E;
+        sum += coefficient * (cosine ? cosDeg(argument) : sinDeg(argument));
+    }
+    return sum;
+}
+
+// Julian Ephemeris Day of a principal phase of lunation k (k already carries the phase's
+// quarter).
+double phaseJDE(double k, Phase phase) {
+    const double T = k / 1236.85;
+    const double T2 = T * T;
+    const double T3 = T2 * T;
+    const double T4 = T3 * T;
+    double jde = 2451550.09766 + 29.530588861 * k + 0.00015437 * T2 - 0.000000150 * T3 + 0.00000000073 * T4;
+
+    const double E = 1.0 - 0.002516 * T - 0.0000074 * T2;
+    const double M = reducedDegrees(2.5534 + 29.1053567 * k - 0.0000014 * T2 - 0.00000011 * T3);
+    const double Mp = reducedDegrees(201.5643 + 385.81693528 * k + 0.0107582 * T2 + 0.00001238 * T3 -
+                                     0.000000058 * T4);
+    const double F = reducedDegrees(160.7108 + 390.67050284 * k - 0.0016118 * T2 - 0.00000227 * T3 +
+                                    0.000000011 * T4);
+    const double Om = reducedDegrees(124.7746 - 1.56375588 * k + 0.0020672 * T2 + 0.00000215 * T3);
+
+    switch (phase) {
+    case Phase::New:
+        jde += phaseTermSum(meeus::kNewMoonTerms, E, M, Mp, F, Om, false);
+        break;
+    case Phase::Full:
+        jde += phaseTermSum(meeus::kFullMoonTerms, E, M, Mp, F, Om, false);
+        break;
+    case Phase::FirstQuarter:
+    case Phase::LastQuarter: {
+        jde += phaseTermSum(meeus::kQuarterTerms, E, M, Mp, F, Om, false);
+        const double W = phaseTermSum(meeus::kQuarterWTerms, E, M, Mp, F, Om, true);
+        jde += phase == Phase::FirstQuarter ? W : -W;
+        break;
+    }
+    }
+
+    for (const meeus::LunarPlanetaryTerm& term : meeus::kPlanetaryTerms)
+        jde += term.coefficient * sinDeg(reducedDegrees(term.c0 + term.kRate * k + term.t2 * T2));
+    return jde;
+}
+
+double phaseForDate(Instant date, Phase phase) {
+    const double y = decimalYearForDate(date);
+    const double k = std::floor((y - 2000.0) * 12.3685) + phaseOffset(phase);
+    return phaseJDE(k, phase);
+}
+
+// The first phase not before the instant: one-day steps forward while the phase of the
+// instant's lunation lies before it.
+Instant nextPhaseForDate(Instant date, Phase phase) {
+    Instant t = date;
+    for (int step = 0; step < kMaxPhaseSearchSteps; ++step) {
+        const double a = phaseForDate(t, phase);
+        const double b = AstroUtilities::julianDateForDate(t);
+        if (!std::isfinite(a) || !std::isfinite(b))
+            break;
+        if (a >= b)
+            return AstroUtilities::dateForJulianDate(a);
+        t = AstroUtilities::dateForJulianDate(b + 1.0);
+    }
+    return Instant(kNaN);
+}
+
+Instant apsisForDate(Instant date, bool perigee) {
+    const double y = decimalYearForDate(date);
+    if (!std::isfinite(y))
+        return Instant(kNaN);
+    const double x = (y - 1999.97) * 13.2555;
+    const double k = perigee ? std::ceil(x) : std::round(x) + 0.5;
+    const double T = k / 1325.55;
+    const double T2 = T * T;
+    const double T3 = T2 * T;
+    const double T4 = T3 * T;
+    double jde = 2451534.6698 + 27.55454989 * k - 0.0006691 * T2 - 0.000001098 * T3 + 0.0000000052 * T4;
+    const double D = reducedDegrees(171.9179 + 335.9106046 * k - 0.0100383 * T2 - 0.00001156 * T3 +
+                                    0.000000055 * T4);
+    const double M = reducedDegrees(347.3477 + 27.1577721 * k - 0.0008130 * T2 - 0.0000010 * T3);
+    const double F = reducedDegrees(316.6109 + 364.5287911 * k - 0.0125053 * T2 - 0.0000148 * T3);
+
+    auto sum = [&](const auto& terms) {
+        double s = 0.0;
+        for (const meeus::LunarApsisTerm& term : terms)
+            s += (term.coefficient + term.coefficientT * T) * sinDeg(term.d * D + term.m * M + term.f * F);
+        return s;
+    };
+    jde += perigee ? sum(meeus::kPerigeeTerms) : sum(meeus::kApogeeTerms);
+    return AstroUtilities::dateForJulianDate(jde);
+}
+
+// Bounds of the numbered pictures; each bound belongs to the next picture.
+constexpr double kWaxingCrescentBounds[] = {0.09166666666666666, 0.16833333333333333, 0.245,
+                                            0.32166666666666666, 0.3983333333333333};
+constexpr double kWaningCrescentBounds[] = {0.13, 0.245, 0.36};
+constexpr double kGibbousBounds[] = {0.616, 0.7070000000000001, 0.798, 0.889};
+// The second gibbous bound is the double just above 0.707, so k = 0.707 still shows picture 2.
+static_assert(kGibbousBounds[1] > 0.707);
+
+template <std::size_t N>
+int pictureNumber(double k, const double (&bounds)[N]) {
+    int number = 1;
+    for (double bound : bounds) {
+        if (k < bound)
+            break;
+        ++number;
+    }
+    return number;
+}
+
+} // namespace
+
+namespace lunar_phase {
+
+std::string phaseName(double k, double ageSeconds) {
+    if (std::isnan(k) || std::isnan(ageSeconds))
+        return {};
+    const bool waxing = ageSeconds < kWaxingAgeLimitSeconds;
+    if (k < 0.015)
+        return "New Moon";
+    if (k < 0.475)
+        return waxing ? "Waxing Crescent" : "Waning Crescent";
+    if (k <= 0.525)
+        return waxing ? "First Quarter" : "Last Quarter";
+    if (k < 0.98)
+        return waxing ? "Waxing Gibbous" : "Waning Gibbous";
+    return "Full Moon";
+}
+
+std::string phaseImage(double k, double ageSeconds) {
+    if (std::isnan(k) || std::isnan(ageSeconds))
+        return {};
+    const bool waxing = ageSeconds < kWaxingAgeLimitSeconds;
+    if (k < 0.015)
+        return "moon_new";
+    if (k < 0.475) {
+        return waxing ? "moon_waxing_crescent_" + std::to_string(pictureNumber(k, kWaxingCrescentBounds))
+                      : "moon_waning_crescent_" + std::to_string(pictureNumber(k, kWaningCrescentBounds));
+    }
+    if (k <= 0.525)
+        return waxing ? "moon_first_quarter" : "moon_last_quarter";
+    if (k < 0.98) {
+        return (waxing ? "moon_waxing_gibbous_" : "moon_waning_gibbous_") +
+               std::to_string(pictureNumber(k, kGibbousBounds));
+    }
+    return "moon_full";
+}
+
+} // namespace lunar_phase
+
+double MoonObject::illuminatedFractionForDate(Instant date) {
+    const SunObject sun;
+    const MoonObject moon;
+    const std::optional<EclipticCoordinate> s = sun.eclipticCoordinatesForTime(date);
+    const std::optional<EclipticCoordinate> m = moon.eclipticCoordinatesForTime(date);
+    if (!s || !m)
+        return kNaN;
+    return (1.0 - cosDeg(m->eclipticLatitude()) * cosDeg(m->eclipticLongitude() - s->eclipticLongitude())) / 2.0;
+}
+
+std::string MoonObject::phaseNameForDate(Instant date) {
+    return lunar_phase::phaseName(illuminatedFractionForDate(date), ageOfMoonForDate(date));
+}
+
+std::string MoonObject::phaseImageForDate(Instant date) {
+    return lunar_phase::phaseImage(illuminatedFractionForDate(date), ageOfMoonForDate(date));
+}
+
+double MoonObject::newMoonForDate(Instant date) { return phaseForDate(date, Phase::New); }
+double MoonObject::fullMoonForDate(Instant date) { return phaseForDate(date, Phase::Full); }
+double MoonObject::firstQuarterForDate(Instant date) { return phaseForDate(date, Phase::FirstQuarter); }
+double MoonObject::lastQuarterForDate(Instant date) { return phaseForDate(date, Phase::LastQuarter); }
+
+Instant MoonObject::mostRecentNewMoonForDate(Instant date) {
+    Instant t = date;
+    for (int step = 0; step < kMaxPhaseSearchSteps; ++step) {
+        const double a = newMoonForDate(t);
+        const double b = AstroUtilities::julianDateForDate(t);
+        if (!std::isfinite(a) || !std::isfinite(b))
+            break;
+        if (a <= b)
+            return AstroUtilities::dateForJulianDate(a);
+        t = AstroUtilities::dateForJulianDate(b - 1.0);
+    }
+    return Instant(kNaN);
+}
+
+Instant MoonObject::nextNewMoonForDate(Instant date) { return nextPhaseForDate(date, Phase::New); }
+Instant MoonObject::nextFirstQuarterForDate(Instant date) { return nextPhaseForDate(date, Phase::FirstQuarter); }
+Instant MoonObject::nextLastQuarterForDate(Instant date) { return nextPhaseForDate(date, Phase::LastQuarter); }
+Instant MoonObject::nextFullMoonForDate(Instant date) { return nextPhaseForDate(date, Phase::Full); }
+
+double MoonObject::ageOfMoonForDate(Instant date) { return date - mostRecentNewMoonForDate(date); }
+
+Instant MoonObject::timeOfNextApogeeFromDate(Instant date) { return apsisForDate(date, false); }
+Instant MoonObject::timeOfNextPerigeeFromDate(Instant date) { return apsisForDate(date, true); }
+
+} // namespace tarvo
