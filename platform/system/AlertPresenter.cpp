@@ -1,0 +1,58 @@
+#include "platform/system/AlertPresenter.h"
+
+#include <iostream>
+#include <mutex>
+
+namespace tarvo {
+
+namespace {
+class LoggingAlertPresenter : public AlertPresenter {
+public:
+    void present(Alert alert) override {
+        std::cerr << "tarvo: alert with no presenter installed: " << alert.title.value_or("") << " - "
+                  << alert.message.value_or("") << '\n';
+    }
+};
+
+std::mutex& presenterMutex() {
+    static std::mutex m;
+    return m;
+}
+std::shared_ptr<AlertPresenter>& installed() {
+    static std::shared_ptr<AlertPresenter> p;
+    return p;
+}
+} // namespace
+
+Alert& Alert::addAction(std::string actionTitle, AlertActionStyle style, std::function<void()> handler) {
+    actions.push_back(AlertAction{std::move(actionTitle), style, std::move(handler)});
+    return *this;
+}
+
+AlertPresenter& AlertPresenter::shared() {
+    static LoggingAlertPresenter fallback;
+    std::lock_guard lock(presenterMutex());
+    if (installed()) return *installed();
+    return fallback;
+}
+
+void AlertPresenter::setShared(std::shared_ptr<AlertPresenter> presenter) {
+    std::lock_guard lock(presenterMutex());
+    installed() = std::move(presenter);
+}
+
+bool RecordingAlertPresenter::tapAction(const std::string& actionTitle, std::optional<std::size_t> index) {
+    if (alerts.empty()) return false;
+    const std::size_t i = index.value_or(alerts.size() - 1);
+    if (i >= alerts.size()) return false;
+    for (const auto& action : alerts[i].actions) {
+        if (action.title != actionTitle) continue;
+        auto handler = action.handler;
+        alerts.erase(alerts.begin() + static_cast<std::ptrdiff_t>(i));
+        if (handler) handler();
+        return true;
+    }
+    return false;
+}
+
+} // namespace tarvo

@@ -1,0 +1,43 @@
+#pragma once
+// Opening addresses outside the program: the application's settings page and web pages.
+// The interface layer installs the desktop handler; tests install a RecordingLinkOpener.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tarvo {
+
+// The address that stands for the application's own settings page.
+inline constexpr const char* kApplicationOpenSettingsURLString = "app-settings:";
+
+class LinkOpener {
+public:
+    virtual ~LinkOpener() = default;
+    // Opens `url`; `completion` (may be empty) is told whether it opened, later on the GUI thread.
+    virtual void openURL(const std::string& url, std::function<void(bool success)> completion) = 0;
+};
+
+class ApplicationLinks {
+public:
+    // The installed opener; without one, a default that refuses every address (completion false)
+    // and logs it.
+    static LinkOpener& opener();
+    static void setOpener(std::shared_ptr<LinkOpener> opener);
+
+    static void openURL(const std::string& url, std::function<void(bool success)> completion = {});
+    static void openSettings(std::function<void(bool success)> completion = {});
+};
+
+// Keeps every address asked for; completions are called at once with `result`.
+class RecordingLinkOpener : public LinkOpener {
+public:
+    void openURL(const std::string& url, std::function<void(bool success)> completion) override {
+        urls.push_back(url);
+        if (completion) completion(result);
+    }
+    std::vector<std::string> urls;
+    bool result = true;
+};
+
+} // namespace tarvo
