@@ -1,0 +1,79 @@
+#pragma once
+// Helpers shared by the sun tests: GMT instants, a fixed-offset zone lookup installed for the
+// length of a scope, and event-time checks.
+#include "astronomy/GmtCalendar.h"
+#include "platform/core/TimeZoneLookup.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tarvo::testing {
+
+inline Instant gmtInstant(int64_t year, int month, int day, int hour = 0, int minute = 0, double second = 0.0) {
+    return GmtCalendar::dateFromComponents(year, month, day, hour, minute, second);
+}
+
+// Every coordinate lies in a zone of one fixed offset (or in none).
+class FixedOffsetLookup : public TimeZoneLookup {
+public:
+    explicit FixedOffsetLookup(std::optional<int> secondsFromGMT) {
+        if (secondsFromGMT) {
+            zone_ = TimeZone::fixedOffset(*secondsFromGMT);
+        }
+    }
+    std::optional<TimeZone> timeZoneForCoordinate(double, double) const override { return zone_; }
+
+private:
+    std::optional<TimeZone> zone_;
+};
+
+// Installs a lookup as the shared one and puts the previous one back at the end of the scope.
+class ScopedTimeZoneLookup {
+public:
+    explicit ScopedTimeZoneLookup(std::shared_ptr<const TimeZoneLookup> lookup)
+        : previous_(TimeZoneLookup::shared()) {
+        TimeZoneLookup::setShared(std::move(lookup));
+    }
+    explicit ScopedTimeZoneLookup(std::optional<int> fixedOffsetSeconds)
+        : ScopedTimeZoneLookup(std::make_shared<FixedOffsetLookup>(fixedOffsetSeconds)) {}
+    ~ScopedTimeZoneLookup() { TimeZoneLookup::setShared(previous_); }
+    ScopedTimeZoneLookup(const ScopedTimeZoneLookup&) = delete;
+    ScopedTimeZoneLookup& operator=(const ScopedTimeZoneLookup&) = delete;
+
+private:
+    std::shared_ptr<const TimeZoneLookup> previous_;
+};
+
+inline std::string describe(std::optional<Instant> t) {
+    if (!t) {
+        return "none";
+    }
+    const auto c = GmtCalendar::components(*t);
+    if (!c) {
+        return "invalid instant";
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%lld-%02d-%02d %02d:%02d:%02d%s GMT", static_cast<long long>(c->year), c->month,
+                  c->day, c->hour, c->minute, c->second, c->fraction != 0.0 ? "+fraction" : "");
+    return buf;
+}
+
+// The event happened within `toleranceSeconds` of the expected instant.
+inline ::testing::AssertionResult eventNear(std::optional<Instant> actual, Instant expected,
+                                            double toleranceSeconds = 60.0) {
+    if (actual && std::fabs(*actual - expected) <= toleranceSeconds) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "got " << describe(actual) << ", expected " << describe(expected)
+                                         << " within " << toleranceSeconds << " s";
+}
+
+inline bool isWholeSecond(Instant t) {
+    return t.isValid() && std::floor(t.secondsSince1970()) == t.secondsSince1970();
+}
+
+} // namespace tarvo::testing
