@@ -1,0 +1,264 @@
+#include "astronomy/AstroUtilities.h"
+#include "astronomy/GmtCalendar.h"
+#include "astronomy/RiseSetSearch.h"
+#include "astronomy/SunObject.h"
+#include "SunTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace tarvo {
+namespace {
+
+using testing::eventNear;
+using testing::gmtInstant;
+using testing::ScopedTimeZoneLookup;
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kHour = 3600;
+
+// The local day the search covers for `date`: the GMT date of the instant read at the offset.
+struct LocalDay {
+    Instant start;
+    Instant end;
+    bool contains(Instant t) const { return t >= start && t < end; }
+};
+
+LocalDay localDayOf(Instant date, double offsetSeconds) {
+    const auto d = GmtCalendar::date(date);
+    const Instant midnight = gmtInstant(d->year, d->month, d->day);
+    return {midnight - offsetSeconds, midnight - offsetSeconds + 86400.0};
+}
+
+::testing::AssertionResult insideDay(std::optional<Instant> t, const LocalDay& day) {
+    if (!t) {
+        return ::testing::AssertionSuccess();
+    }
+    if (!testing::isWholeSecond(*t)) {
+        return ::testing::AssertionFailure() << testing::describe(t) << " is not on a whole second";
+    }
+    if (!day.contains(*t)) {
+        return ::testing::AssertionFailure() << testing::describe(t) << " outside " << testing::describe(day.start)
+                                             << " .. " << testing::describe(day.end);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+struct SunEventsCase {
+    const char* name;
+    double latitude;
+    double longitude;
+    int offsetSeconds;
+    Instant query;
+    std::optional<Instant> rise;
+    Instant transit;
+    std::optional<Instant> set;
+};
+
+TEST(SunRiseSet, KnownPlacesAndDays) {
+    const SunEventsCase cases[] = {
+        {"Greenwich, start of day", 51.4779, 0.0, 0, gmtInstant(2024, 3, 20, 0, 0, 0), gmtInstant(2024, 3, 20, 6, 2),
+         gmtInstant(2024, 3, 20, 12, 7), gmtInstant(2024, 3, 20, 18, 14)},
+        {"Greenwich, end of day", 51.4779, 0.0, 0, gmtInstant(2024, 3, 20, 23, 59, 59), gmtInstant(2024, 3, 20, 6, 2),
+         gmtInstant(2024, 3, 20, 12, 7), gmtInstant(2024, 3, 20, 18, 14)},
+        {"New York, summer solstice", 40.7128, -74.006, -4 * kHour, gmtInstant(2024, 6, 21, 16, 0),
+         gmtInstant(2024, 6, 21, 9, 25), gmtInstant(2024, 6, 21, 16, 58), gmtInstant(2024, 6, 22, 0, 31)},
+        {"Sydney, 9:00 on 2 January local", -33.8688, 151.2093, 11 * kHour, gmtInstant(2024, 1, 1, 22, 0),
+         gmtInstant(2023, 12, 31, 18, 47), gmtInstant(2024, 1, 1, 1, 58), gmtInstant(2024, 1, 1, 9, 9)},
+        {"Svalbard, polar night", 78.2232, 15.6267, 1 * kHour, gmtInstant(2024, 12, 21, 12, 0), std::nullopt,
+         gmtInstant(2024, 12, 21, 10, 56), std::nullopt},
+        {"Svalbard, midnight sun", 78.2232, 15.6267, 2 * kHour, gmtInstant(2024, 6, 21, 12, 0), std::nullopt,
+         gmtInstant(2024, 6, 21, 10, 59), std::nullopt},
+    };
+    const SunObject sun;
+    for (const SunEventsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedTimeZoneLookup lookup(c.offsetSeconds);
+        const Location place(c.latitude, c.longitude);
+        const TRRiseSetTimes times = sun.riseSetTimesForDate(c.query, place);
+        if (c.rise) {
+            EXPECT_TRUE(eventNear(times.riseTime(), *c.rise));
+        } else {
+            EXPECT_FALSE(times.riseTime()) << testing::describe(times.riseTime());
+        }
+        EXPECT_TRUE(eventNear(times.transit(), c.transit));
+        if (c.set) {
+            EXPECT_TRUE(eventNear(times.setTime(), *c.set));
+        } else {
+            EXPECT_FALSE(times.setTime()) << testing::describe(times.setTime());
+        }
+        const LocalDay day = localDayOf(c.query, c.offsetSeconds);
+        EXPECT_TRUE(insideDay(times.riseTime(), day));
+        EXPECT_TRUE(insideDay(times.transit(), day));
+        EXPECT_TRUE(insideDay(times.setTime(), day));
+        // The offset passed in gives the same as the one looked up.
+        EXPECT_EQ(sun.altitudeTimesForDate(c.query, place, static_cast<float>(SunObject::hValue()), c.offsetSeconds),
+                  times);
+    }
+}
+
+TEST(SunRiseSet, WithoutAZoneTheWindowIsTheGmtDay) {
+    const SunObject sun;
+    const Location sydney(-33.8688, 151.2093);
+    const Instant query = gmtInstant(2024, 1, 1, 22, 0);
+    const LocalDay gmtDay = localDayOf(query, 0);
+    auto check = [&](const TRRiseSetTimes& times) {
+        // On the GMT day of 1 January: the transit and set of the Sydney morning, then the next rise.
+        EXPECT_TRUE(eventNear(times.transit(), gmtInstant(2024, 1, 1, 1, 58)));
+        EXPECT_TRUE(eventNear(times.setTime(), gmtInstant(2024, 1, 1, 9, 9)));
+        EXPECT_TRUE(eventNear(times.riseTime(), gmtInstant(2024, 1, 1, 18, 48)));
+        EXPECT_TRUE(insideDay(times.riseTime(), gmtDay));
+    };
+    {
+        ScopedTimeZoneLookup none(std::shared_ptr<const TimeZoneLookup>{});
+        check(sun.riseSetTimesForDate(query, sydney));
+    }
+    {
+        ScopedTimeZoneLookup noZone(std::optional<int>{});
+        check(sun.riseSetTimesForDate(query, sydney));
+    }
+    EXPECT_EQ(RiseSetSearch::zoneOffsetForLocation(sydney, query), 0.0);
+}
+
+TEST(SunRiseSet, InvalidCoordinatesAreNotLookedUp) {
+    ScopedTimeZoneLookup lookup(5 * kHour);
+    const Instant t = gmtInstant(2024, 5, 5, 12);
+    EXPECT_EQ(RiseSetSearch::zoneOffsetForLocation(Location(10.0, 20.0), t), 5.0 * kHour);
+    EXPECT_EQ(RiseSetSearch::zoneOffsetForLocation(Location(std::nan(""), 20.0), t), 0.0);
+    EXPECT_EQ(RiseSetSearch::zoneOffsetForLocation(Location(91.0, 20.0), t), 0.0);
+    EXPECT_EQ(RiseSetSearch::zoneOffsetForLocation(Location(10.0, 181.0), t), 0.0);
+    EXPECT_EQ(RiseSetSearch::zoneOffsetForLocation(Location(10.0, 20.0), Instant(std::nan(""))), 0.0);
+}
+
+// A body that drifts 12.2 degrees a day eastward along the equator, like the moon: it crosses the
+// meridian about 49 minutes later each day, so now and then a local day has no transit.
+class DriftingBody : public SkyObject {
+public:
+    std::optional<EquatorialCoordinate> equatorialCoordinatesForJulianDate(double julianDate,
+                                                                           const Location&) const override {
+        const double degrees = normalizedAngle360(40.0 + 12.2 * (julianDate - 2451545.0));
+        return EquatorialCoordinate(degrees * kPi / 180.0, 0.0);
+    }
+};
+
+TEST(SunRiseSet, EachEventBelongsToExactlyOneLocalDay) {
+    const DriftingBody body;
+    const Location place(35.0, 139.7);
+    constexpr int kOffset = 9 * kHour;
+    struct Found {
+        std::vector<Instant> transits, rises, sets;
+        int daysWithoutTransit = 0;
+    } found;
+    const int kDays = 90;
+    for (int i = 0; i < kDays; ++i) {
+        const Instant noonLocal = gmtInstant(2024, 1, 1 + i, 12);
+        const TRRiseSetTimes times = body.altitudeTimesForDate(noonLocal, place, 0.0f, kOffset);
+        const LocalDay day = localDayOf(noonLocal, kOffset);
+        ASSERT_TRUE(insideDay(times.transit(), day)) << i;
+        ASSERT_TRUE(insideDay(times.riseTime(), day)) << i;
+        ASSERT_TRUE(insideDay(times.setTime(), day)) << i;
+        if (times.transit()) {
+            found.transits.push_back(*times.transit());
+        } else {
+            ++found.daysWithoutTransit;
+        }
+        if (times.riseTime()) {
+            found.rises.push_back(*times.riseTime());
+        }
+        if (times.setTime()) {
+            found.sets.push_back(*times.setTime());
+        }
+    }
+    // The meridian overtakes the body every 360 / (360.985647 - 12.2) days; across 90 days about
+    // three days go without each event, and no event is reported twice or lost in between.
+    const double synodic = 86400.0 * 360.0 / (360.985647 - 12.2);
+    for (const auto* events : {&found.transits, &found.rises, &found.sets}) {
+        ASSERT_GE(events->size(), 85u);
+        for (std::size_t k = 1; k < events->size(); ++k) {
+            EXPECT_NEAR((*events)[k] - (*events)[k - 1], synodic, 120.0) << k;
+        }
+    }
+    EXPECT_EQ(found.daysWithoutTransit, kDays - static_cast<int>(found.transits.size()));
+    EXPECT_GE(found.daysWithoutTransit, 2);
+}
+
+TEST(SunRiseSet, EveryDayOfAYearAtManyOffsets) {
+    const SunObject sun;
+    const Location place(47.37, 8.54);
+    for (int offsetHours : {-12, -5, 0, 1, 9, 14}) {
+        SCOPED_TRACE(offsetHours);
+        int sunsets = 0;
+        for (int i = 0; i < 366; ++i) {
+            const Instant noon = gmtInstant(2024, 1, 1 + i, 12);
+            const TRRiseSetTimes times =
+                sun.altitudeTimesForDate(noon, place, static_cast<float>(SunObject::hValue()), offsetHours * kHour);
+            const LocalDay day = localDayOf(noon, offsetHours * kHour);
+            ASSERT_TRUE(insideDay(times.riseTime(), day)) << i;
+            ASSERT_TRUE(insideDay(times.transit(), day)) << i;
+            ASSERT_TRUE(insideDay(times.setTime(), day)) << i;
+            // At the place's own zone the whole day's light falls inside the local day: nothing goes missing.
+            if (offsetHours == 0 || offsetHours == 1) {
+                ASSERT_TRUE(times.riseTime() && times.transit() && times.setTime()) << i;
+                ASSERT_LT(*times.riseTime(), *times.transit());
+                ASSERT_LT(*times.transit(), *times.setTime());
+            }
+            sunsets += times.setTime() ? 1 : 0;
+        }
+        EXPECT_GE(sunsets, 365);
+    }
+}
+
+// Random places and instants from year -1000 to 3000, with some invalid input: the search ends,
+// and whatever it finds lies on a whole second inside the local day.
+TEST(SunRiseSet, RandomInputsGiveBoundedWholeSecondResultsInsideTheWindow) {
+    std::mt19937_64 rng(20240321);
+    std::uniform_real_distribution<double> instant(gmtInstant(-1000, 1, 1).secondsSince1970(),
+                                                   gmtInstant(3001, 1, 1).secondsSince1970());
+    std::uniform_real_distribution<double> latitude(-90.0, 90.0);
+    std::uniform_real_distribution<double> longitude(-180.0, 180.0);
+    std::uniform_real_distribution<double> altitude(-20.0, 20.0);
+    std::uniform_int_distribution<int> quarterHours(-48, 56);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const SunObject sun;
+    int events = 0;
+    for (int i = 0; i < 4000; ++i) {
+        double lat = latitude(rng);
+        double lon = longitude(rng);
+        Instant t(instant(rng));
+        switch (i % 40) {
+        case 0: lat = nan; break;
+        case 1: lon = nan; break;
+        case 2: lat = 90.0; break;
+        case 3: lat = -90.0; break;
+        case 4: lat = 135.0; break;
+        case 5: lon = 720.0; break;
+        case 6: t = Instant(nan); break;
+        case 7: t = Instant(std::numeric_limits<double>::infinity()); break;
+        case 8: t = Instant(1e17); break;
+        default: break;
+        }
+        const int offset = quarterHours(rng) * 900;
+        ScopedTimeZoneLookup lookup(offset);
+        const Location place(lat, lon);
+        const float h0 = (i % 2 == 0) ? static_cast<float>(SunObject::hValue()) : static_cast<float>(altitude(rng));
+        const TRRiseSetTimes times = sun.altitudeTimesForDate(t, place, h0);
+        if (!GmtCalendar::date(t)) {
+            EXPECT_EQ(times, TRRiseSetTimes()) << i;
+            continue;
+        }
+        const double expectedOffset = place.coordinate().isValid() ? offset : 0.0;
+        const LocalDay day = localDayOf(t, expectedOffset);
+        ASSERT_TRUE(insideDay(times.riseTime(), day)) << i << " lat " << lat << " lon " << lon;
+        ASSERT_TRUE(insideDay(times.transit(), day)) << i << " lat " << lat << " lon " << lon;
+        ASSERT_TRUE(insideDay(times.setTime(), day)) << i << " lat " << lat << " lon " << lon;
+        events += times.riseTime().has_value() + times.transit().has_value() + times.setTime().has_value();
+    }
+    EXPECT_GT(events, 6000); // most searches do find their events
+}
+
+} // namespace
+} // namespace tarvo
