@@ -16,10 +16,6 @@ namespace {
 constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// A phase search moves one day per step and ends within about one lunation (two near the ends
-// of the supported years); the bound only stops a search that cannot end.
-constexpr int kMaxPhaseSearchSteps = 200;
-
 double reducedDegrees(double x) { return std::fmod(x, 360.0); }
 double sinDeg(double x) { return std::sin(x * kRadiansPerDegree); }
 double cosDeg(double x) { return std::cos(x * kRadiansPerDegree); }
@@ -112,33 +108,91 @@ double phaseForDate(Instant date, Phase phase) {
     return phaseJDE(k, phase);
 }
 
-// The first phase not before the instant: one-day steps forward while the phase of the
-// instant's lunation lies before it.
+// The lunation the instant's decimal year points to lies within about one lunation of the
+// instant near 2000, but the mean rate of 12.3685 lunations a year drifts from the calendar by
+// more than a lunation over the centuries. The searches therefore move from that lunation, one
+// lunation at a time, to the phase wanted; the bound ends them for instants hundreds of
+// thousands of years away, where no answer is given.
+constexpr int kMaxLunationSteps = 64;
+
+// The first phase not before the instant.
 Instant nextPhaseForDate(Instant date, Phase phase) {
-    Instant t = date;
-    for (int step = 0; step < kMaxPhaseSearchSteps; ++step) {
-        const double a = phaseForDate(t, phase);
-        const double b = AstroUtilities::julianDateForDate(t);
-        if (!std::isfinite(a) || !std::isfinite(b))
+    const double b = AstroUtilities::julianDateForDate(date);
+    double k = std::floor((decimalYearForDate(date) - 2000.0) * 12.3685) + phaseOffset(phase);
+    double a = phaseJDE(k, phase);
+    if (!std::isfinite(a) || !std::isfinite(b))
+        return Instant(kNaN);
+    int steps = 0;
+    for (; a < b && steps < kMaxLunationSteps; ++steps)
+        a = phaseJDE(++k, phase);
+    for (; steps < kMaxLunationSteps; ++steps) {
+        const double previous = phaseJDE(k - 1.0, phase);
+        if (previous < b)
             break;
-        if (a >= b)
-            return AstroUtilities::dateForJulianDate(a);
-        t = AstroUtilities::dateForJulianDate(b + 1.0);
+        k -= 1.0;
+        a = previous;
     }
-    return Instant(kNaN);
+    if (steps >= kMaxLunationSteps)
+        return Instant(kNaN);
+    return AstroUtilities::dateForJulianDate(a);
 }
 
+// The last phase not after the instant.
+Instant mostRecentPhaseForDate(Instant date, Phase phase) {
+    const double b = AstroUtilities::julianDateForDate(date);
+    double k = std::floor((decimalYearForDate(date) - 2000.0) * 12.3685) + phaseOffset(phase);
+    double a = phaseJDE(k, phase);
+    if (!std::isfinite(a) || !std::isfinite(b))
+        return Instant(kNaN);
+    int steps = 0;
+    for (; a > b && steps < kMaxLunationSteps; ++steps)
+        a = phaseJDE(--k, phase);
+    for (; steps < kMaxLunationSteps; ++steps) {
+        const double following = phaseJDE(k + 1.0, phase);
+        if (following > b)
+            break;
+        k += 1.0;
+        a = following;
+    }
+    if (steps >= kMaxLunationSteps)
+        return Instant(kNaN);
+    return AstroUtilities::dateForJulianDate(a);
+}
+
+double meanApsisJDE(double k) {
+    const double T = k / 1325.55;
+    const double T2 = T * T;
+    return 2451534.6698 + 27.55454989 * k - 0.0006691 * T2 - 0.000001098 * T2 * T + 0.0000000052 * T2 * T2;
+}
+
+// The apsis of the mean anomalistic month at or after the instant's decimal year (k integer for
+// a perigee, half-integer for an apogee).
 Instant apsisForDate(Instant date, bool perigee) {
     const double y = decimalYearForDate(date);
-    if (!std::isfinite(y))
+    const double b = AstroUtilities::julianDateForDate(date);
+    if (!std::isfinite(y) || !std::isfinite(b))
         return Instant(kNaN);
     const double x = (y - 1999.97) * 13.2555;
-    const double k = perigee ? std::ceil(x) : std::round(x) + 0.5;
+    double k = perigee ? std::ceil(x) : std::round(x) + 0.5;
+
+    // The decimal year's choice can lie up to about two days before the instant. Over the
+    // centuries, though, the mean rate of 13.2555 anomalistic months a year drifts from the
+    // calendar by weeks. Where the chosen mean apsis lies more than the tolerance away from the
+    // first one at or after the instant, move to that one; nearer to 2000 the choice stands.
+    constexpr double kToleranceDays = 2.5;
+    int steps = 0;
+    for (; meanApsisJDE(k) < b - kToleranceDays && steps < kMaxLunationSteps; ++steps)
+        k += 1.0;
+    for (; meanApsisJDE(k - 1.0) >= b + kToleranceDays && steps < kMaxLunationSteps; ++steps)
+        k -= 1.0;
+    if (steps >= kMaxLunationSteps)
+        return Instant(kNaN);
+
     const double T = k / 1325.55;
     const double T2 = T * T;
     const double T3 = T2 * T;
     const double T4 = T3 * T;
-    double jde = 2451534.6698 + 27.55454989 * k - 0.0006691 * T2 - 0.000001098 * T3 + 0.0000000052 * T4;
+    double jde = meanApsisJDE(k);
     const double D = reducedDegrees(171.9179 + 335.9106046 * k - 0.0100383 * T2 - 0.00001156 * T3 +
                                     0.000000055 * T4);
     const double M = reducedDegrees(347.3477 + 27.1577721 * k - 0.0008130 * T2 - 0.0000010 * T3);
@@ -236,19 +290,7 @@ double MoonObject::fullMoonForDate(Instant date) { return phaseForDate(date, Pha
 double MoonObject::firstQuarterForDate(Instant date) { return phaseForDate(date, Phase::FirstQuarter); }
 double MoonObject::lastQuarterForDate(Instant date) { return phaseForDate(date, Phase::LastQuarter); }
 
-Instant MoonObject::mostRecentNewMoonForDate(Instant date) {
-    Instant t = date;
-    for (int step = 0; step < kMaxPhaseSearchSteps; ++step) {
-        const double a = newMoonForDate(t);
-        const double b = AstroUtilities::julianDateForDate(t);
-        if (!std::isfinite(a) || !std::isfinite(b))
-            break;
-        if (a <= b)
-            return AstroUtilities::dateForJulianDate(a);
-        t = AstroUtilities::dateForJulianDate(b - 1.0);
-    }
-    return Instant(kNaN);
-}
+Instant MoonObject::mostRecentNewMoonForDate(Instant date) { return mostRecentPhaseForDate(date, Phase::New); }
 
 Instant MoonObject::nextNewMoonForDate(Instant date) { return nextPhaseForDate(date, Phase::New); }
 Instant MoonObject::nextFirstQuarterForDate(Instant date) { return nextPhaseForDate(date, Phase::FirstQuarter); }

@@ -1,0 +1,196 @@
+// The moon's phases, illuminated fraction, age, phase names and pictures, and apsides.
+#include "astronomy/AstroUtilities.h"
+#include "astronomy/GmtCalendar.h"
+#include "astronomy/LunarPhaseNames.h"
+#include "astronomy/MoonObject.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace tarvo {
+namespace {
+
+constexpr double kDay = 86400.0;
+
+Instant gmt(int year, int month, int day, int hour = 0, int minute = 0, double second = 0) {
+    return GmtCalendar::dateFromComponents(year, month, day, hour, minute, second);
+}
+
+TEST(MoonPhases, PhaseSeriesReproducesTheWorkedExamples) {
+    EXPECT_NEAR(MoonObject::newMoonForDate(gmt(1977, 2, 17, 12)), 2443192.65118, 0.00001);
+    EXPECT_NEAR(MoonObject::lastQuarterForDate(gmt(2044, 1, 10)), 2467636.49186, 0.00001);
+}
+
+TEST(MoonPhases, PrincipalPhasesAroundTheMarch2024Equinox) {
+    const Instant from = gmt(2024, 3, 20, 12);
+    const struct {
+        const char* what;
+        Instant found;
+        Instant expected;
+    } cases[] = {
+        {"most recent new moon", MoonObject::mostRecentNewMoonForDate(from), gmt(2024, 3, 10, 9, 2)},
+        {"next full moon", MoonObject::nextFullMoonForDate(from), gmt(2024, 3, 25, 7, 2)},
+        {"next last quarter", MoonObject::nextLastQuarterForDate(from), gmt(2024, 4, 2, 3, 16)},
+        {"next new moon", MoonObject::nextNewMoonForDate(from), gmt(2024, 4, 8, 18, 22)},
+        {"next first quarter", MoonObject::nextFirstQuarterForDate(from), gmt(2024, 4, 15, 19, 14)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(c.found - c.expected, 0.0, 60.0) << c.what;
+        // Phase instants come from Julian dates and fall on whole seconds.
+        EXPECT_EQ(c.found.secondsSince1970(), std::floor(c.found.secondsSince1970())) << c.what;
+    }
+}
+
+TEST(MoonPhases, StateOfTheMoonAtKnownInstants) {
+    const struct {
+        Instant at;
+        double fraction;
+        double ageDays;
+        const char* name;
+        const char* picture;
+    } cases[] = {
+        {gmt(2024, 3, 20, 12), 0.806, 10.12, "Waxing Gibbous", "moon_waxing_gibbous_4"},
+        {gmt(2024, 3, 25, 7), 0.9999, 14.92, "Full Moon", "moon_full"},
+        // 90 s before the computed new moon: the age counts from the previous one.
+        {gmt(2024, 3, 10, 9), 0.0004, 29.42, "New Moon", "moon_new"},
+        {gmt(2024, 3, 29, 12), 0.0, 0.0, "Waning Gibbous", nullptr},
+        {gmt(2024, 4, 5, 12), 0.0, 0.0, "Waning Crescent", nullptr},
+    };
+    for (const auto& c : cases) {
+        if (c.picture) {
+            EXPECT_NEAR(MoonObject::illuminatedFractionForDate(c.at), c.fraction, 0.0005);
+            EXPECT_NEAR(MoonObject::ageOfMoonForDate(c.at) / kDay, c.ageDays, 0.005);
+            EXPECT_EQ(MoonObject::phaseImageForDate(c.at), c.picture);
+        }
+        EXPECT_EQ(MoonObject::phaseNameForDate(c.at), c.name);
+    }
+}
+
+TEST(MoonPhases, NewMoonInTheSameMinuteStillCountsFromThePreviousOne) {
+    // The computed new moon lies at 09:01:32; 09:01:50 is after it but in the same minute.
+    const Instant newMoon = MoonObject::mostRecentNewMoonForDate(gmt(2024, 3, 20, 12));
+    const Instant sameMinute = newMoon + 18.0;
+    ASSERT_EQ(std::floor(newMoon.secondsSince1970() / 60.0), std::floor(sameMinute.secondsSince1970() / 60.0));
+    EXPECT_GT(MoonObject::ageOfMoonForDate(sameMinute) / kDay, 29.0);
+    // From the next minute on the new lunation counts.
+    EXPECT_LT(MoonObject::ageOfMoonForDate(newMoon + 60.0) / kDay, 0.002);
+}
+
+TEST(MoonPhases, NameAndPictureBoundaries) {
+    constexpr double kWaxing = 3.0 * kDay;
+    constexpr double kWaning = 20.0 * kDay;
+    const double below = [] { return std::nextafter(0.015, 0.0); }();
+    const struct {
+        double k;
+        double age;
+        const char* name;
+        const char* picture;
+    } cases[] = {
+        {below, kWaxing, "New Moon", "moon_new"},
+        {0.015, kWaxing, "Waxing Crescent", "moon_waxing_crescent_1"},
+        {0.015, kWaning, "Waning Crescent", "moon_waning_crescent_1"},
+        {0.09166666666666666, kWaxing, "Waxing Crescent", "moon_waxing_crescent_2"},
+        {0.3983333333333333, kWaxing, "Waxing Crescent", "moon_waxing_crescent_6"},
+        {0.13, kWaning, "Waning Crescent", "moon_waning_crescent_2"},
+        {0.36, kWaning, "Waning Crescent", "moon_waning_crescent_4"},
+        {std::nextafter(0.475, 0.0), kWaxing, "Waxing Crescent", "moon_waxing_crescent_6"},
+        {0.475, kWaxing, "First Quarter", "moon_first_quarter"},
+        {0.475, kWaning, "Last Quarter", "moon_last_quarter"},
+        {0.525, kWaxing, "First Quarter", "moon_first_quarter"},
+        {0.525, kWaning, "Last Quarter", "moon_last_quarter"},
+        {std::nextafter(0.525, 1.0), kWaxing, "Waxing Gibbous", "moon_waxing_gibbous_1"},
+        {0.616, kWaning, "Waning Gibbous", "moon_waning_gibbous_2"},
+        {0.707, kWaxing, "Waxing Gibbous", "moon_waxing_gibbous_2"},
+        {0.7070000000000001, kWaxing, "Waxing Gibbous", "moon_waxing_gibbous_3"},
+        {0.889, kWaning, "Waning Gibbous", "moon_waning_gibbous_5"},
+        {std::nextafter(0.98, 0.0), kWaxing, "Waxing Gibbous", "moon_waxing_gibbous_5"},
+        {0.98, kWaxing, "Full Moon", "moon_full"},
+        {0.98, kWaning, "Full Moon", "moon_full"},
+        // The moon waxes below an age of 15 days.
+        {0.3, std::nextafter(15.0 * kDay, 0.0), "Waxing Crescent", "moon_waxing_crescent_4"},
+        {0.3, 15.0 * kDay, "Waning Crescent", "moon_waning_crescent_3"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(lunar_phase::phaseName(c.k, c.age), c.name) << c.k << " " << c.age;
+        EXPECT_EQ(lunar_phase::phaseImage(c.k, c.age), c.picture) << c.k << " " << c.age;
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(lunar_phase::phaseName(nan, kWaxing), "");
+    EXPECT_EQ(lunar_phase::phaseImage(0.5, nan), "");
+}
+
+TEST(MoonPhases, SearchesBracketTheInstantOverTheCenturies) {
+    // Year -1000 to 3000, one instant every 97.3 days with a changing time of day.
+    const Instant start = gmt(-1000, 1, 1);
+    const Instant end = gmt(3000, 12, 31);
+    int checked = 0;
+    for (Instant t = start; t < end; t += 97.3 * kDay + 3917.0) {
+        const double jd = AstroUtilities::julianDateForDate(t);
+        const Instant recent = MoonObject::mostRecentNewMoonForDate(t);
+        ASSERT_TRUE(recent.isValid());
+        EXPECT_LE(AstroUtilities::julianDateForDate(recent), jd);
+        const double age = MoonObject::ageOfMoonForDate(t);
+        EXPECT_GE(age, 0.0);
+        EXPECT_LT(age, 30.0 * kDay);
+        for (const Instant next : {MoonObject::nextNewMoonForDate(t), MoonObject::nextFirstQuarterForDate(t),
+                                   MoonObject::nextFullMoonForDate(t), MoonObject::nextLastQuarterForDate(t)}) {
+            ASSERT_TRUE(next.isValid());
+            EXPECT_GE(next - t, -60.0);
+            EXPECT_LT(next - t, 30.0 * kDay);
+        }
+        const Instant perigee = MoonObject::timeOfNextPerigeeFromDate(t);
+        const Instant apogee = MoonObject::timeOfNextApogeeFromDate(t);
+        // The mean apsis lies at most 2.5 days before the instant; the true one departs from
+        // it by a few days more.
+        for (const Instant apsis : {perigee, apogee}) {
+            ASSERT_TRUE(apsis.isValid());
+            EXPECT_GT(apsis - t, -6.0 * kDay);
+            EXPECT_LT(apsis - t, 33.0 * kDay);
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 15000);
+}
+
+TEST(MoonPhases, InvalidInstantsGiveInvalidAnswers) {
+    for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300}) {
+        const Instant t(bad);
+        EXPECT_FALSE(MoonObject::mostRecentNewMoonForDate(t).isValid());
+        EXPECT_FALSE(MoonObject::nextFullMoonForDate(t).isValid());
+        EXPECT_FALSE(MoonObject::timeOfNextPerigeeFromDate(t).isValid());
+        EXPECT_TRUE(std::isnan(MoonObject::ageOfMoonForDate(t)));
+        EXPECT_EQ(MoonObject::phaseNameForDate(t), "");
+    }
+}
+
+TEST(MoonApsides, NextApogeeAndPerigee) {
+    const Instant from = gmt(2024, 3, 20, 12);
+    const Instant apogee = MoonObject::timeOfNextApogeeFromDate(from);
+    const Instant perigee = MoonObject::timeOfNextPerigeeFromDate(from);
+    EXPECT_NEAR(apogee - gmt(2024, 3, 23, 15, 46), 0.0, 120.0);
+    EXPECT_NEAR(MoonObject::distanceFromEarthForDate(apogee), 406295.0, 1.0);
+    EXPECT_NEAR(perigee - gmt(2024, 4, 7, 17, 54), 0.0, 60.0);
+    EXPECT_NEAR(MoonObject::distanceFromEarthForDate(perigee), 358851.0, 1.0);
+
+    // The apogee of October 1988 (mean lunation k = -148.5): JDE 2447442.3543.
+    EXPECT_NEAR(AstroUtilities::julianDateForDate(MoonObject::timeOfNextApogeeFromDate(gmt(1988, 10, 1))),
+                2447442.3543, 1.0 / 1440.0);
+}
+
+TEST(MoonApsides, MayLieShortlyBeforeTheInstant) {
+    // There is no search: the apsis of the mean anomalistic month is taken, so the true one can
+    // precede the instant by up to about two days, but never by more.
+    int before = 0;
+    for (Instant t = gmt(2020, 1, 1); t < gmt(2030, 1, 1); t += 0.25 * kDay) {
+        for (const Instant apsis : {MoonObject::timeOfNextPerigeeFromDate(t), MoonObject::timeOfNextApogeeFromDate(t)}) {
+            EXPECT_GT(apsis - t, -2.5 * kDay);
+            before += apsis < t ? 1 : 0;
+        }
+    }
+    EXPECT_GT(before, 0);
+}
+
+} // namespace
+} // namespace tarvo
