@@ -1,0 +1,289 @@
+#include "platform/system/PropertyList.h"
+
+#include <plist/plist.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+namespace tarvo {
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::optional<double> numberFromText(std::string_view text) {
+    std::string_view s = trimmed(text);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return std::nullopt;
+    double value = 0.0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+struct PlistDeleter {
+    void operator()(void* p) const {
+        if (p) plist_free(static_cast<plist_t>(p));
+    }
+};
+using PlistPtr = std::unique_ptr<void, PlistDeleter>;
+
+bool fromPlist(plist_t node, int depth, const PropertyListLimits& limits, PropertyValue& out, std::string& error) {
+    if (!node) {
+        error = "missing node";
+        return false;
+    }
+    if (depth > limits.maxDepth) {
+        error = "property list nested too deeply";
+        return false;
+    }
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        uint8_t v = 0;
+        plist_get_bool_val(node, &v);
+        out = PropertyValue(v != 0);
+        return true;
+    }
+    case PLIST_UINT: {
+        uint64_t v = 0;
+        plist_get_uint_val(node, &v);
+        out = PropertyValue(static_cast<long long>(static_cast<std::int64_t>(v)));
+        return true;
+    }
+    case PLIST_REAL: {
+        double v = 0.0;
+        plist_get_real_val(node, &v);
+        out = PropertyValue(v);
+        return true;
+    }
+    case PLIST_STRING:
+    case PLIST_KEY: {
+        char* v = nullptr;
+        if (plist_get_node_type(node) == PLIST_STRING)
+            plist_get_string_val(node, &v);
+        else
+            plist_get_key_val(node, &v);
+        out = PropertyValue(std::string(v ? v : ""));
+        std::free(v);
+        return true;
+    }
+    case PLIST_DATA: {
+        char* v = nullptr;
+        uint64_t length = 0;
+        plist_get_data_val(node, &v, &length);
+        PropertyData bytes;
+        if (v && length) bytes.assign(reinterpret_cast<const std::uint8_t*>(v),
+                                      reinterpret_cast<const std::uint8_t*>(v) + length);
+        std::free(v);
+        out = PropertyValue(std::move(bytes));
+        return true;
+    }
+    case PLIST_DATE: {
+        int32_t sec = 0, usec = 0;
+        plist_get_date_val(node, &sec, &usec);
+        out = PropertyValue(Instant::fromReferenceDate(static_cast<double>(sec) + usec / 1e6));
+        return true;
+    }
+    case PLIST_UID: {
+        uint64_t v = 0;
+        plist_get_uid_val(node, &v);
+        out = PropertyValue(PropertyUID{v});
+        return true;
+    }
+    case PLIST_ARRAY: {
+        PropertyArray items;
+        const uint32_t n = plist_array_get_size(node);
+        items.reserve(std::min<uint32_t>(n, 4096));
+        for (uint32_t i = 0; i < n; ++i) {
+            PropertyValue item;
+            if (!fromPlist(plist_array_get_item(node, i), depth + 1, limits, item, error)) return false;
+            items.push_back(std::move(item));
+        }
+        out = PropertyValue(std::move(items));
+        return true;
+    }
+    case PLIST_DICT: {
+        PropertyDictionary dict;
+        plist_dict_iter it = nullptr;
+        plist_dict_new_iter(node, &it);
+        if (!it) {
+            out = PropertyValue(std::move(dict));
+            return true;
+        }
+        bool ok = true;
+        for (;;) {
+            char* key = nullptr;
+            plist_t value = nullptr;
+            plist_dict_next_item(node, it, &key, &value);
+            if (!value) {
+                std::free(key);
+                break;
+            }
+            PropertyValue item;
+            if (!fromPlist(value, depth + 1, limits, item, error)) {
+                std::free(key);
+                ok = false;
+                break;
+            }
+            dict.insert_or_assign(std::string(key ? key : ""), std::move(item));
+            std::free(key);
+        }
+        std::free(it);
+        if (ok) out = PropertyValue(std::move(dict));
+        return ok;
+    }
+    default:
+        error = "unsupported property-list node";
+        return false;
+    }
+}
+
+plist_t toPlist(const PropertyValue& value, std::string& error) {
+    struct Visitor {
+        std::string& error;
+        plist_t operator()(bool v) const { return plist_new_bool(v ? 1 : 0); }
+        plist_t operator()(std::int64_t v) const { return plist_new_uint(static_cast<uint64_t>(v)); }
+        plist_t operator()(double v) const { return plist_new_real(v); }
+        plist_t operator()(const std::string& v) const { return plist_new_string(v.c_str()); }
+        plist_t operator()(const PropertyData& v) const {
+            return plist_new_data(reinterpret_cast<const char*>(v.data()), v.size());
+        }
+        plist_t operator()(Instant v) const {
+            const double s = v.secondsSinceReferenceDate();
+            const double whole = std::floor(s);
+            if (!std::isfinite(s) || whole < std::numeric_limits<int32_t>::min() ||
+                whole > std::numeric_limits<int32_t>::max()) {
+                error = "date out of the property-list range";
+                return nullptr;
+            }
+            int32_t usec = static_cast<int32_t>(std::lround((s - whole) * 1e6));
+            int32_t sec = static_cast<int32_t>(whole);
+            if (usec >= 1000000) {
+                usec -= 1000000;
+                if (sec == std::numeric_limits<int32_t>::max()) usec = 999999; else ++sec;
+            }
+            return plist_new_date(sec, usec);
+        }
+        plist_t operator()(const PropertyArray& v) const {
+            plist_t array = plist_new_array();
+            for (const auto& item : v) {
+                plist_t child = toPlist(item, error);
+                if (!child) {
+                    plist_free(array);
+                    return nullptr;
+                }
+                plist_array_append_item(array, child);
+            }
+            return array;
+        }
+        plist_t operator()(const PropertyDictionary& v) const {
+            plist_t dict = plist_new_dict();
+            for (const auto& [key, item] : v) {
+                plist_t child = toPlist(item, error);
+                if (!child) {
+                    plist_free(dict);
+                    return nullptr;
+                }
+                plist_dict_set_item(dict, key.c_str(), child);
+            }
+            return dict;
+        }
+        plist_t operator()(PropertyUID v) const { return plist_new_uid(v.value); }
+    };
+    return std::visit(Visitor{error}, value.storage);
+}
+
+} // namespace
+
+std::optional<double> PropertyValue::asNumber() const {
+    if (auto b = get<bool>()) return *b ? 1.0 : 0.0;
+    if (auto i = get<std::int64_t>()) return static_cast<double>(*i);
+    if (auto d = get<double>()) return *d;
+    if (auto s = get<std::string>()) return numberFromText(*s);
+    return std::nullopt;
+}
+
+std::optional<bool> PropertyValue::asBool() const {
+    if (auto b = get<bool>()) return *b;
+    if (auto i = get<std::int64_t>()) return *i != 0;
+    if (auto d = get<double>()) return *d != 0.0;
+    if (auto s = get<std::string>()) {
+        // Text reads as true when, after blanks, a sign and leading zeros, it starts with Y, T or
+        // a digit 1-9 ("YES", "true", "1", "007").
+        std::string_view t = trimmed(*s);
+        if (!t.empty() && (t.front() == '+' || t.front() == '-')) t.remove_prefix(1);
+        while (!t.empty() && t.front() == '0') t.remove_prefix(1);
+        if (t.empty()) return false;
+        const char c = t.front();
+        return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+    }
+    return std::nullopt;
+}
+
+std::optional<PropertyValue> parsePropertyList(const std::uint8_t* bytes, std::size_t size, std::string* error,
+                                               PropertyListLimits limits) {
+    auto fail = [&](const std::string& message) -> std::optional<PropertyValue> {
+        if (error) *error = message;
+        return std::nullopt;
+    };
+    if (!bytes || size == 0) return fail("empty property list");
+    if (size > limits.maxBytes || size > std::numeric_limits<uint32_t>::max())
+        return fail("property list too large");
+    plist_t root = nullptr;
+    const char* data = reinterpret_cast<const char*>(bytes);
+    if (size >= 8 && std::memcmp(data, "bplist00", 8) == 0) {
+        plist_from_bin(data, static_cast<uint32_t>(size), &root);
+    } else {
+        // The XML reader wants the text to be terminated.
+        std::string text(data, size);
+        plist_from_xml(text.c_str(), static_cast<uint32_t>(text.size()), &root);
+    }
+    PlistPtr guard(root);
+    if (!root) return fail("not a property list");
+    PropertyValue value;
+    std::string message;
+    if (!fromPlist(root, 0, limits, value, message)) return fail(message);
+    return value;
+}
+
+std::optional<PropertyValue> parsePropertyList(const PropertyData& bytes, std::string* error, PropertyListLimits limits) {
+    return parsePropertyList(bytes.data(), bytes.size(), error, limits);
+}
+
+std::optional<PropertyData> serializePropertyList(const PropertyValue& value, PropertyListFormat format,
+                                                  std::string* error) {
+    std::string message;
+    PlistPtr root(toPlist(value, message));
+    if (!root) {
+        if (error) *error = message.empty() ? "value cannot be written as a property list" : message;
+        return std::nullopt;
+    }
+    char* out = nullptr;
+    uint32_t length = 0;
+    if (format == PropertyListFormat::Binary)
+        plist_to_bin(static_cast<plist_t>(root.get()), &out, &length);
+    else
+        plist_to_xml(static_cast<plist_t>(root.get()), &out, &length);
+    if (!out) {
+        if (error) *error = "property list could not be written";
+        return std::nullopt;
+    }
+    PropertyData bytes(reinterpret_cast<const std::uint8_t*>(out), reinterpret_cast<const std::uint8_t*>(out) + length);
+    if (format == PropertyListFormat::Binary)
+        plist_to_bin_free(out);
+    else
+        plist_to_xml_free(out);
+    return bytes;
+}
+
+} // namespace tarvo
