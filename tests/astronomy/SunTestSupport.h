@@ -39,7 +39,10 @@ public:
         TimeZoneLookup::setShared(std::move(lookup));
     }
     explicit ScopedTimeZoneLookup(std::optional<int> fixedOffsetSeconds)
-        : ScopedTimeZoneLookup(std::make_shared<FixedOffsetLookup>(fixedOffsetSeconds)) {}
+        : ScopedTimeZoneLookup(std::shared_ptr<const TimeZoneLookup>(
+              std::make_shared<FixedOffsetLookup>(fixedOffsetSeconds))) {}
+    explicit ScopedTimeZoneLookup(int fixedOffsetSeconds)
+        : ScopedTimeZoneLookup(std::optional<int>(fixedOffsetSeconds)) {}
     ~ScopedTimeZoneLookup() { TimeZoneLookup::setShared(previous_); }
     ScopedTimeZoneLookup(const ScopedTimeZoneLookup&) = delete;
     ScopedTimeZoneLookup& operator=(const ScopedTimeZoneLookup&) = delete;
