@@ -1,5 +1,6 @@
 #include "astronomy/MoonObject.h"
 #include "astronomy/AstroUtilities.h"
+#include "astronomy/GmtCalendar.h"
 #include "astronomy/LunarPhaseNames.h"
 #include "astronomy/LunarPosition.h"
 #include "astronomy/MeeusLunarTables.h"
@@ -121,10 +122,13 @@ double MoonObject::distanceFromEarthForDate(Instant date) {
 
 TRLunarEphemeris MoonObject::fullEphemerisForDate(Instant date, const Location& location) const {
     TRLunarEphemeris record;
-    if (!date.isValid())
+    if (!GmtCalendar::split(date)) // not finite, or millions of years away
         return record;
 
-    const TRRiseSetTimes times = riseSetTimesForDate(date, location);
+    // A place off the globe has no rise, transit or set; the moon's state is still given for
+    // the middle of the day.
+    const TRRiseSetTimes times =
+        location.coordinate().isValid() ? riseSetTimesForDate(date, location) : TRRiseSetTimes();
     record.setRise(times.riseTime());
     record.setTransit(times.transit());
     record.setSet(times.setTime());

@@ -27,7 +27,11 @@ public:
     static double eccentricAnomalyForMeanAnomaly(double meanAnomaly, double eccentricity);
 
     // The day's rise, transit and set for the place, and the moon's state at the day's
-    // reference instant (the transit, or the middle between rise and set).
+    // reference instant: the transit, or else the middle between the rise (or the start of the
+    // day in the process default zone) and the set (or the start of the following day).
+    // A place whose coordinate is not valid gets no rise, transit or set; an instant that is
+    // not finite or lies outside the engine's calendar gives an unfilled record (NaN numbers,
+    // invalid instants, empty texts).
     TRLunarEphemeris fullEphemerisForDate(Instant date, const Location& location) const;
 
     SkyObjectType skyObjectType() const override { return SkyObjectTypeMoon; }
