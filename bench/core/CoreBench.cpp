@@ -1,0 +1,117 @@
+#include "platform/core/Calendar.h"
+#include "platform/core/Gazetteer.h"
+#include "platform/core/GazetteerTimeZoneLookup.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+namespace tarvo {
+namespace {
+
+std::vector<std::pair<double, double>> randomCoordinates(std::size_t n, bool nearPlaces) {
+    std::mt19937_64 rng(3);
+    std::uniform_real_distribution<double> lat(-60.0, 70.0), lon(-180.0, 180.0), jitter(-0.5, 0.5);
+    std::vector<std::pair<double, double>> out;
+    const auto& places = Gazetteer::shared().places();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (nearPlaces && !places.empty()) {
+            const Place& p = places[rng() % places.size()];
+            out.emplace_back(std::clamp(p.latitude + jitter(rng), -90.0, 90.0),
+                             std::clamp(p.longitude + jitter(rng), -180.0, 180.0));
+        } else {
+            out.emplace_back(lat(rng), lon(rng));
+        }
+    }
+    return out;
+}
+
+void BM_GazetteerLoad(benchmark::State& state) {
+    for (auto _ : state) {
+        Gazetteer g(Gazetteer::defaultDirectory());
+        benchmark::DoNotOptimize(g.size());
+    }
+}
+BENCHMARK(BM_GazetteerLoad)->Unit(benchmark::kMillisecond);
+
+// The first search builds the text index.
+void BM_GazetteerSearchIndexBuild(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        Gazetteer g(Gazetteer::defaultDirectory());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(g.search("paris", 1));
+    }
+}
+BENCHMARK(BM_GazetteerSearchIndexBuild)->Unit(benchmark::kMillisecond);
+
+void BM_GazetteerNearest(benchmark::State& state) {
+    const Gazetteer& g = Gazetteer::shared();
+    const auto points = randomCoordinates(4096, state.range(0) != 0);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto& [lat, lon] = points[i++ & 4095];
+        benchmark::DoNotOptimize(g.nearest(lat, lon));
+    }
+}
+BENCHMARK(BM_GazetteerNearest)->Arg(0)->Arg(1)->ArgName("nearPlaces");
+
+void BM_TimeZoneLookup(benchmark::State& state) {
+    const GazetteerTimeZoneLookup lookup;
+    const auto points = randomCoordinates(4096, state.range(0) != 0);
+    lookup.timeZoneForCoordinate(0, 0); // loads
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto& [lat, lon] = points[i++ & 4095];
+        benchmark::DoNotOptimize(lookup.timeZoneForCoordinate(lat, lon));
+    }
+}
+BENCHMARK(BM_TimeZoneLookup)->Arg(0)->Arg(1)->ArgName("nearPlaces");
+
+void BM_GazetteerSearch(benchmark::State& state, const char* query) {
+    const Gazetteer& g = Gazetteer::shared();
+    g.search("warm-up", 1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(g.search(query, 10));
+}
+BENCHMARK_CAPTURE(BM_GazetteerSearch, exact, "paris")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_GazetteerSearch, accented, "Zürich")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_GazetteerSearch, oneLetter, "s")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_GazetteerSearch, substringScan, "ngyearbye")->Unit(benchmark::kMicrosecond);
+
+void BM_CalendarComponents(benchmark::State& state) {
+    const Calendar cal = state.range(0) ? Calendar(*TimeZone::named("Europe/Paris")) : Calendar(TimeZone::gmt());
+    double t = 1.7e9;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(cal.components(Instant(t)));
+        t += 3607.0;
+    }
+}
+BENCHMARK(BM_CalendarComponents)->Arg(0)->Arg(1)->ArgName("icuZone");
+
+void BM_CalendarDateFromComponents(benchmark::State& state) {
+    const Calendar cal = state.range(0) ? Calendar(*TimeZone::named("Europe/Paris")) : Calendar(TimeZone::gmt());
+    DateComponents c;
+    c.year = 2024;
+    c.month = 3;
+    int day = 0;
+    for (auto _ : state) {
+        c.day = day++ % 400;
+        benchmark::DoNotOptimize(cal.dateFromComponents(c));
+    }
+}
+BENCHMARK(BM_CalendarDateFromComponents)->Arg(0)->Arg(1)->ArgName("icuZone");
+
+void BM_TimeZoneOffset(benchmark::State& state) {
+    const TimeZone zone = *TimeZone::named("America/New_York");
+    double t = 1.7e9;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(zone.secondsFromGMT(Instant(t)));
+        t += 3607.0;
+    }
+}
+BENCHMARK(BM_TimeZoneOffset);
+
+} // namespace
+} // namespace tarvo

@@ -1,0 +1,659 @@
+#include "platform/core/Gazetteer.h"
+
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <mutex>
+#include <system_error>
+#include <unordered_map>
+
+namespace tarvo {
+namespace {
+
+constexpr double kEarthRadius = 6371000.0; // metres, as Location::distanceFromLocation
+constexpr double kDegrees = 3.14159265358979323846 / 180.0;
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+bool readFile(const std::string& path, std::string& out) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    out.clear();
+    char buffer[1 << 16];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        out.append(buffer, n);
+    const bool ok = !std::ferror(file);
+    std::fclose(file);
+    return ok;
+}
+
+// Calls f(line) for every line without its end (LF or CRLF); skips a leading byte-order mark.
+template <typename F>
+void forEachLine(std::string_view text, F&& f) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        f(line);
+        if (end == std::string_view::npos)
+            break;
+        text.remove_prefix(end + 1);
+    }
+}
+
+// Splits at tabs into at most N fields; returns the number of fields the line has (may exceed N).
+template <std::size_t N>
+std::size_t splitTabs(std::string_view line, std::array<std::string_view, N>& fields) {
+    std::size_t count = 0;
+    while (true) {
+        const std::size_t tab = line.find('\t');
+        if (count < N)
+            fields[count] = line.substr(0, tab);
+        ++count;
+        if (tab == std::string_view::npos)
+            return count;
+        line.remove_prefix(tab + 1);
+    }
+}
+
+template <typename T>
+bool parseNumber(std::string_view s, T& value) {
+    if (s.empty())
+        return false;
+    if (s.front() == '+')
+        s.remove_prefix(1);
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+// An optional whole number: empty is "unknown"; anything else must parse.
+bool parseOptionalInt(std::string_view s, std::optional<int>& value) {
+    value.reset();
+    if (s.empty())
+        return true;
+    int v = 0;
+    if (!parseNumber(s, v))
+        return false;
+    value = v;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Folding for search
+
+// One UTF-8 sequence; returns U+FFFD for a malformed one and advances past it.
+char32_t decodeUtf8(std::string_view s, std::size_t& i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char b0 = byte(i);
+    if (b0 < 0x80) {
+        ++i;
+        return b0;
+    }
+    int length = 0;
+    char32_t c = 0;
+    if ((b0 & 0xE0) == 0xC0) {
+        length = 2;
+        c = b0 & 0x1F;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        length = 3;
+        c = b0 & 0x0F;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        length = 4;
+        c = b0 & 0x07;
+    } else {
+        ++i;
+        return 0xFFFD;
+    }
+    if (i + length > s.size()) {
+        i = s.size();
+        return 0xFFFD;
+    }
+    for (int k = 1; k < length; ++k) {
+        const unsigned char b = byte(i + k);
+        if ((b & 0xC0) != 0x80) {
+            i += k;
+            return 0xFFFD;
+        }
+        c = (c << 6) | (b & 0x3F);
+    }
+    i += length;
+    static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kMinimum[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return 0xFFFD;
+    return c;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+bool isMark(char32_t c) {
+    const auto type = u_charType(static_cast<UChar32>(c));
+    return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK;
+}
+
+// Letters that carry no decomposition but are written with a plain letter in ASCII.
+const char* spelledOut(char32_t c) {
+    switch (c) {
+    case U'ß': case U'ẞ': return "ss";
+    case U'æ': case U'Æ': return "ae";
+    case U'œ': case U'Œ': return "oe";
+    case U'þ': case U'Þ': return "th";
+    case U'ø': case U'Ø': return "o";
+    case U'đ': case U'Đ': case U'ð': case U'Ð': return "d";
+    case U'ł': case U'Ł': return "l";
+    case U'ħ': case U'Ħ': return "h";
+    case U'ı': return "i";
+    case U'ŧ': case U'Ŧ': return "t";
+    case U'ŋ': case U'Ŋ': return "n";
+    default: return nullptr;
+    }
+}
+
+// The folded form of every code point of the Basic Multilingual Plane, worked out once with ICU.
+class FoldTable {
+public:
+    static constexpr std::uint32_t kDrop = 0;
+    static constexpr std::uint32_t kMulti = 0xFFFFFFFF;
+
+    FoldTable() : single_(0x10000) {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Normalizer2* nfkd = icu::Normalizer2::getNFKDInstance(status);
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            std::string folded = compute(c, U_SUCCESS(status) ? nfkd : nullptr);
+            std::size_t i = 0;
+            if (folded.empty())
+                single_[c] = kDrop;
+            else if (decodeUtf8(folded, i) && i == folded.size())
+                single_[c] = static_cast<std::uint32_t>(decodeAt(folded));
+            else {
+                single_[c] = kMulti;
+                multi_.emplace(c, std::move(folded));
+            }
+        }
+    }
+
+    void append(std::string& out, char32_t c) const {
+        if (c >= 0x10000) {
+            if (!isMark(c))
+                appendUtf8(out, static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT)));
+            return;
+        }
+        const std::uint32_t v = single_[c];
+        if (v == kDrop)
+            return;
+        if (v == kMulti)
+            out += multi_.at(c);
+        else
+            appendUtf8(out, v);
+    }
+
+private:
+    static char32_t decodeAt(const std::string& s) {
+        std::size_t i = 0;
+        return decodeUtf8(s, i);
+    }
+
+    static std::string compute(char32_t c, const icu::Normalizer2* nfkd) {
+        std::string out;
+        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || (c >= 0xD800 && c <= 0xDFFF))
+            return c == '\t' || c == '\n' || c == '\r' ? " " : "";
+        if (c < 0x80) {
+            out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+            return out;
+        }
+        if (u_isUWhiteSpace(static_cast<UChar32>(c)))
+            return " ";
+        if (c >= 0xAC00 && c <= 0xD7A3) { // Hangul syllables stay whole
+            appendUtf8(out, c);
+            return out;
+        }
+        if (const char* s = spelledOut(c))
+            return s;
+        icu::UnicodeString decomposition;
+        if (!nfkd || !nfkd->getDecomposition(static_cast<UChar32>(c), decomposition))
+            decomposition = icu::UnicodeString(static_cast<UChar32>(c));
+        for (int32_t k = 0; k < decomposition.length();) {
+            const UChar32 d = decomposition.char32At(k);
+            k += U16_LENGTH(d);
+            if (isMark(static_cast<char32_t>(d)))
+                continue;
+            const auto f = static_cast<char32_t>(u_foldCase(d, U_FOLD_CASE_DEFAULT));
+            if (const char* s = spelledOut(f))
+                out += s;
+            else if (f < 0x80)
+                out += static_cast<char>(f >= 'A' && f <= 'Z' ? f - 'A' + 'a' : f);
+            else
+                appendUtf8(out, f);
+        }
+        return out;
+    }
+
+    std::vector<std::uint32_t> single_;
+    std::unordered_map<char32_t, std::string> multi_;
+};
+
+const FoldTable& foldTable() {
+    static const FoldTable table;
+    return table;
+}
+
+// Appends the folded text with runs of white space made one space; no leading or trailing space.
+void appendFolded(std::string& out, std::string_view text) {
+    const FoldTable& table = foldTable();
+    const std::size_t start = out.size();
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b >= 0x20 && b < 0x7F) { // the common case, without the table
+            ++i;
+            const char c = static_cast<char>(b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b);
+            if (c == ' ' && (out.size() == start || out.back() == ' '))
+                continue;
+            out += c;
+            continue;
+        }
+        const std::size_t before = out.size();
+        table.append(out, decodeUtf8(text, i));
+        // A folded space (tab, no-break space ...) joins the run rules above.
+        if (out.size() == before + 1 && out.back() == ' ' && (before == start || out[before - 1] == ' '))
+            out.pop_back();
+    }
+    if (out.size() > start && out.back() == ' ')
+        out.pop_back();
+}
+
+bool isWordSeparator(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x80 && !std::isalnum(b);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Spatial index: a k-d tree on points of the unit sphere, so distances need no special case at
+// the poles or across the 180th meridian (the chord grows with the great-circle distance).
+
+using Vec3 = std::array<double, 3>;
+
+Vec3 unitVector(double latitude, double longitude) {
+    const double phi = latitude * kDegrees, lambda = longitude * kDegrees;
+    return {std::cos(phi) * std::cos(lambda), std::cos(phi) * std::sin(lambda), std::sin(phi)};
+}
+
+double squaredChord(const Vec3& a, const Vec3& b) {
+    const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+    return dx * dx + dy * dy + dz * dz;
+}
+
+class KdTree {
+public:
+    void build(const std::vector<Place>& places) {
+        nodes_.clear();
+        nodes_.reserve(places.size());
+        for (std::size_t i = 0; i < places.size(); ++i)
+            nodes_.push_back({unitVector(places[i].latitude, places[i].longitude), static_cast<std::uint32_t>(i)});
+        build(0, nodes_.size(), 0);
+    }
+
+    // Index of the nearest point and its squared chord; npos when empty.
+    std::pair<std::size_t, double> nearest(const Vec3& q) const {
+        std::size_t best = npos;
+        double bestD2 = std::numeric_limits<double>::infinity();
+        search(q, 0, nodes_.size(), 0, best, bestD2);
+        return {best == npos ? npos : nodes_[best].place, bestD2};
+    }
+
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+private:
+    struct Node {
+        Vec3 p;
+        std::uint32_t place;
+    };
+
+    void build(std::size_t lo, std::size_t hi, int axis) {
+        if (hi - lo <= 1)
+            return;
+        const std::size_t mid = lo + (hi - lo) / 2;
+        std::nth_element(nodes_.begin() + lo, nodes_.begin() + mid, nodes_.begin() + hi,
+                         [axis](const Node& a, const Node& b) { return a.p[axis] < b.p[axis]; });
+        build(lo, mid, (axis + 1) % 3);
+        build(mid + 1, hi, (axis + 1) % 3);
+    }
+
+    void search(const Vec3& q, std::size_t lo, std::size_t hi, int axis, std::size_t& best, double& bestD2) const {
+        if (lo >= hi)
+            return;
+        const std::size_t mid = lo + (hi - lo) / 2;
+        const Node& node = nodes_[mid];
+        const double d2 = squaredChord(q, node.p);
+        if (d2 < bestD2) {
+            bestD2 = d2;
+            best = mid;
+        }
+        const double diff = q[axis] - node.p[axis];
+        const int next = (axis + 1) % 3;
+        if (diff < 0) {
+            search(q, lo, mid, next, best, bestD2);
+            if (diff * diff < bestD2)
+                search(q, mid + 1, hi, next, best, bestD2);
+        } else {
+            search(q, mid + 1, hi, next, best, bestD2);
+            if (diff * diff < bestD2)
+                search(q, lo, mid, next, best, bestD2);
+        }
+    }
+
+    std::vector<Node> nodes_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Text index: every distinct folded name of every place, sorted, plus every later word start in
+// those names, sorted; prefixes are then ranges found by binary search.
+
+class SearchIndex {
+public:
+    explicit SearchIndex(const std::vector<Place>& places) {
+        std::vector<std::string> names;
+        for (std::size_t p = 0; p < places.size(); ++p) {
+            const Place& place = places[p];
+            names.clear();
+            const auto add = [&](const std::string& name) {
+                std::string folded;
+                appendFolded(folded, name);
+                if (!folded.empty())
+                    names.push_back(std::move(folded));
+            };
+            add(place.name);
+            add(place.asciiName);
+            for (const auto& alternate : place.alternateNames)
+                add(alternate);
+            std::sort(names.begin(), names.end());
+            names.erase(std::unique(names.begin(), names.end()), names.end());
+            for (const auto& name : names) {
+                const auto offset = static_cast<std::uint32_t>(arena_.size());
+                const auto entry = static_cast<std::uint32_t>(entries_.size());
+                entries_.push_back({offset, static_cast<std::uint32_t>(name.size()), static_cast<std::uint32_t>(p)});
+                for (std::size_t k = 1; k < name.size(); ++k)
+                    if (isWordSeparator(name[k - 1]) && !isWordSeparator(name[k]))
+                        words_.push_back({offset + static_cast<std::uint32_t>(k), entry});
+                arena_ += name;
+                arena_ += '\0';
+            }
+        }
+        byName_.resize(entries_.size());
+        for (std::uint32_t i = 0; i < byName_.size(); ++i)
+            byName_[i] = i;
+        std::sort(byName_.begin(), byName_.end(),
+                  [this](std::uint32_t a, std::uint32_t b) { return name(a) < name(b); });
+        std::sort(words_.begin(), words_.end(),
+                  [this](const Word& a, const Word& b) { return suffix(a) < suffix(b); });
+    }
+
+    std::vector<PlaceMatch> search(const std::vector<Place>& places, const std::string& query,
+                                   std::size_t limit) const {
+        constexpr std::uint8_t kNone = 0xFF;
+        std::vector<std::uint8_t> quality(places.size(), kNone);
+        std::size_t found = 0;
+        const auto mark = [&](std::uint32_t place, PlaceMatch::Quality q) {
+            auto& slot = quality[place];
+            if (slot == kNone)
+                ++found;
+            slot = std::min(slot, static_cast<std::uint8_t>(q));
+        };
+
+        const auto startsWithQuery = [&](std::string_view s) { return s.substr(0, query.size()) == query; };
+        auto it = std::lower_bound(byName_.begin(), byName_.end(), query,
+                                   [this](std::uint32_t e, const std::string& q) { return name(e) < q; });
+        for (; it != byName_.end() && startsWithQuery(name(*it)); ++it)
+            mark(entries_[*it].place, entries_[*it].length == query.size() ? PlaceMatch::Quality::Exact
+                                                                           : PlaceMatch::Quality::Prefix);
+        auto w = std::lower_bound(words_.begin(), words_.end(), query,
+                                  [this](const Word& word, const std::string& q) { return suffix(word) < q; });
+        for (; w != words_.end() && startsWithQuery(suffix(*w)); ++w)
+            mark(entries_[w->entry].place, PlaceMatch::Quality::WordPrefix);
+
+        // Matches inside words rank last, so they are only looked for when the list is not full.
+        if (found < limit) {
+            const std::string_view arena(arena_);
+            for (std::size_t pos = arena.find(query); pos != std::string_view::npos; pos = arena.find(query, pos)) {
+                const auto e = std::upper_bound(entries_.begin(), entries_.end(), pos,
+                                                [](std::size_t p, const Entry& en) { return p < en.offset; }) -
+                               1;
+                mark(e->place, PlaceMatch::Quality::Substring);
+                pos = e->offset + e->length + 1; // on to the next name
+            }
+        }
+
+        std::vector<PlaceMatch> matches;
+        matches.reserve(found);
+        for (std::size_t p = 0; p < places.size(); ++p)
+            if (quality[p] != kNone)
+                matches.push_back({&places[p], static_cast<PlaceMatch::Quality>(quality[p])});
+        const auto better = [](const PlaceMatch& a, const PlaceMatch& b) {
+            if (a.quality != b.quality)
+                return a.quality < b.quality;
+            if (a.place->population != b.place->population)
+                return a.place->population > b.place->population;
+            return a.place->geonameId < b.place->geonameId;
+        };
+        const std::size_t keep = std::min(limit, matches.size());
+        std::partial_sort(matches.begin(), matches.begin() + static_cast<std::ptrdiff_t>(keep), matches.end(), better);
+        matches.resize(keep);
+        return matches;
+    }
+
+private:
+    struct Entry {
+        std::uint32_t offset, length, place;
+    };
+    struct Word {
+        std::uint32_t offset, entry;
+    };
+
+    std::string_view name(std::uint32_t entry) const {
+        return std::string_view(arena_).substr(entries_[entry].offset, entries_[entry].length);
+    }
+    std::string_view suffix(const Word& w) const {
+        const Entry& e = entries_[w.entry];
+        return std::string_view(arena_).substr(w.offset, e.offset + e.length - w.offset);
+    }
+
+    std::string arena_;           // folded names, each followed by a NUL
+    std::vector<Entry> entries_;  // in arena order
+    std::vector<std::uint32_t> byName_;
+    std::vector<Word> words_;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+struct Gazetteer::Impl {
+    std::vector<Place> places;
+    std::string error;
+    std::size_t skipped = 0;
+    KdTree tree;
+    std::once_flag indexOnce;
+    std::unique_ptr<SearchIndex> index;
+
+    void appendError(const std::string& message) {
+        if (!error.empty())
+            error += "; ";
+        error += message;
+    }
+
+    void load(const std::string& directory);
+};
+
+void Gazetteer::Impl::load(const std::string& directory) {
+    const std::string base = directory.empty() || directory.back() == '/' ? directory : directory + "/";
+    std::string text;
+
+    std::unordered_map<std::string, std::string> countries; // "FR" -> "France"
+    if (readFile(base + kCountryFile, text)) {
+        forEachLine(text, [&](std::string_view line) {
+            std::array<std::string_view, 5> f;
+            if (line.empty() || line.front() == '#')
+                return;
+            if (splitTabs(line, f) < 5 || f[0].size() != 2 || f[4].empty()) {
+                ++skipped;
+                return;
+            }
+            countries.emplace(std::string(f[0]), std::string(f[4]));
+        });
+    } else {
+        appendError("cannot read " + base + kCountryFile);
+    }
+
+    std::unordered_map<std::string, std::string> regions; // "FR.11" -> "Île-de-France"
+    if (readFile(base + kAdmin1File, text)) {
+        forEachLine(text, [&](std::string_view line) {
+            std::array<std::string_view, 3> f;
+            if (line.empty() || line.front() == '#')
+                return;
+            const std::size_t count = splitTabs(line, f);
+            // code, name, ASCII name, geonameid; a few regions have only the ASCII name.
+            const std::string_view name = count >= 2 && !f[1].empty() ? f[1] : count >= 3 ? f[2] : "";
+            if (count < 2 || f[0].find('.') == std::string_view::npos || name.empty()) {
+                ++skipped;
+                return;
+            }
+            regions.emplace(std::string(f[0]), std::string(name));
+        });
+    } else {
+        appendError("cannot read " + base + kAdmin1File);
+    }
+
+    if (!readFile(base + kCitiesFile, text)) {
+        appendError("cannot read " + base + kCitiesFile);
+        return;
+    }
+    places.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    std::string regionKey;
+    forEachLine(text, [&](std::string_view line) {
+        if (line.empty() || line.front() == '#')
+            return;
+        // geonameid, name, asciiname, alternatenames, latitude, longitude, feature class, feature
+        // code, country code, cc2, admin1 .. admin4, population, elevation, dem, timezone, modified
+        std::array<std::string_view, 19> f;
+        Place p;
+        double population = 0;
+        if (splitTabs(line, f) < 18 || !parseNumber(f[0], p.geonameId) || p.geonameId == 0 || f[1].empty() ||
+            !parseNumber(f[4], p.latitude) || !parseNumber(f[5], p.longitude) || !std::isfinite(p.latitude) ||
+            !std::isfinite(p.longitude) || std::abs(p.latitude) > 90.0 || std::abs(p.longitude) > 180.0 ||
+            (!f[14].empty() && (!parseNumber(f[14], population) || !(population >= 0) || population > 1e15)) ||
+            !parseOptionalInt(f[15], p.elevation) || !parseOptionalInt(f[16], p.dem)) {
+            ++skipped;
+            return;
+        }
+        if (p.dem && *p.dem <= -9999) // "no data" in the terrain model
+            p.dem.reset();
+        p.population = static_cast<std::int64_t>(population);
+        p.name = f[1];
+        p.asciiName = f[2];
+        for (std::string_view rest = f[3]; !rest.empty();) {
+            const std::size_t comma = rest.find(',');
+            if (const auto name = rest.substr(0, comma); !name.empty())
+                p.alternateNames.emplace_back(name);
+            if (comma == std::string_view::npos)
+                break;
+            rest.remove_prefix(comma + 1);
+        }
+        p.featureCode = f[7];
+        p.countryCode = f[8];
+        p.admin1Code = f[10];
+        p.timeZoneId = f[17];
+        if (auto c = countries.find(p.countryCode); c != countries.end())
+            p.countryName = c->second;
+        regionKey.assign(p.countryCode).append(".").append(p.admin1Code);
+        if (auto r = regions.find(regionKey); r != regions.end())
+            p.admin1Name = r->second;
+        places.push_back(std::move(p));
+    });
+    if (places.empty())
+        appendError(base + kCitiesFile + " holds no usable place");
+    tree.build(places);
+}
+
+Gazetteer::Gazetteer() : impl_(std::make_unique<Impl>()) {}
+
+Gazetteer::Gazetteer(const std::string& directory) : Gazetteer() { impl_->load(directory); }
+
+Gazetteer::~Gazetteer() = default;
+Gazetteer::Gazetteer(Gazetteer&&) noexcept = default;
+Gazetteer& Gazetteer::operator=(Gazetteer&&) noexcept = default;
+
+std::string Gazetteer::defaultDirectory() { return "/usr/share/libtimezonemap/ui"; }
+
+std::shared_ptr<const Gazetteer> Gazetteer::sharedPointer() {
+    static const std::shared_ptr<const Gazetteer> instance = [] {
+        const char* fromEnvironment = std::getenv(kDirectoryVariable);
+        return std::make_shared<const Gazetteer>(fromEnvironment && *fromEnvironment ? fromEnvironment
+                                                                                      : defaultDirectory());
+    }();
+    return instance;
+}
+
+const Gazetteer& Gazetteer::shared() { return *sharedPointer(); }
+
+bool Gazetteer::isEmpty() const { return impl_->places.empty(); }
+std::size_t Gazetteer::size() const { return impl_->places.size(); }
+const std::vector<Place>& Gazetteer::places() const { return impl_->places; }
+const std::string& Gazetteer::error() const { return impl_->error; }
+std::size_t Gazetteer::skippedLines() const { return impl_->skipped; }
+
+std::optional<NearestPlace> Gazetteer::nearest(double latitude, double longitude) const {
+    if (!(latitude >= -90.0 && latitude <= 90.0 && longitude >= -180.0 && longitude <= 180.0) || isEmpty())
+        return std::nullopt;
+    const auto [index, chord2] = impl_->tree.nearest(unitVector(latitude, longitude));
+    if (index == KdTree::npos)
+        return std::nullopt;
+    const double halfChord = std::min(1.0, std::sqrt(chord2) / 2.0);
+    return NearestPlace{&impl_->places[index], 2.0 * kEarthRadius * std::asin(halfChord)};
+}
+
+std::vector<PlaceMatch> Gazetteer::search(std::string_view text, std::size_t limit) const {
+    const std::string query = foldForSearch(text);
+    if (query.empty() || limit == 0 || isEmpty())
+        return {};
+    std::call_once(impl_->indexOnce, [this] { impl_->index = std::make_unique<SearchIndex>(impl_->places); });
+    return impl_->index->search(impl_->places, query, limit);
+}
+
+std::string Gazetteer::foldForSearch(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    appendFolded(out, text);
+    return out;
+}
+
+} // namespace tarvo

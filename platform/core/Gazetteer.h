@@ -1,0 +1,95 @@
+#pragma once
+// The world's populated places (GeoNames "cities15000": every place of 15000 people or more), with
+// their country and first-level region names, for reverse geocoding, place search and time zones.
+// Plain C++ on ICU; loaded once from three tab-separated files.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvo {
+
+struct Place {
+    std::uint32_t geonameId = 0;
+    std::string name;                         // UTF-8, as the place calls itself ("Zürich")
+    std::string asciiName;                    // plain ASCII ("Zurich")
+    std::vector<std::string> alternateNames;  // other names and spellings, any script
+    double latitude = 0.0;                    // degrees, north positive
+    double longitude = 0.0;                   // degrees, east positive
+    std::string featureCode;                  // "PPL", "PPLA", "PPLC" (capital) ...
+    std::string countryCode;                  // ISO 3166 alpha-2 ("FR")
+    std::string countryName;                  // "France"; empty when the country file lacks it
+    std::string admin1Code;                   // "11"
+    std::string admin1Name;                   // "Île-de-France"; empty when unknown
+    std::int64_t population = 0;
+    std::optional<int> elevation;             // metres, surveyed; often unknown
+    std::optional<int> dem;                   // metres, from the terrain model; unknown over sea
+    std::string timeZoneId;                   // Olson identifier ("Europe/Paris"); may be empty
+
+    // The surveyed elevation when known, else the terrain model's.
+    std::optional<int> bestElevation() const { return elevation ? elevation : dem; }
+};
+
+struct NearestPlace {
+    const Place* place = nullptr; // owned by the gazetteer
+    double distance = 0.0;        // great-circle distance in metres
+};
+
+struct PlaceMatch {
+    enum class Quality { Exact = 0, Prefix = 1, WordPrefix = 2, Substring = 3 };
+    const Place* place = nullptr; // owned by the gazetteer
+    Quality quality = Quality::Substring;
+};
+
+class Gazetteer {
+public:
+    static constexpr const char* kCitiesFile = "cities15000.txt";
+    static constexpr const char* kAdmin1File = "admin1Codes.txt";
+    static constexpr const char* kCountryFile = "countryInfo.txt";
+    static constexpr const char* kDirectoryVariable = "TARVO_GAZETTEER_DIR";
+
+    // An empty gazetteer.
+    Gazetteer();
+    // Loads the three files from a directory. Malformed lines are skipped; a missing or unreadable
+    // places file gives an empty gazetteer and error() says why (a missing country or region file
+    // only leaves those names empty, and is reported too).
+    explicit Gazetteer(const std::string& directory);
+    ~Gazetteer();
+    Gazetteer(Gazetteer&&) noexcept;
+    Gazetteer& operator=(Gazetteer&&) noexcept;
+
+    // The process-wide gazetteer, loaded on first use (thread-safe) from $TARVO_GAZETTEER_DIR or,
+    // when that is unset, from defaultDirectory().
+    static const Gazetteer& shared();
+    static std::shared_ptr<const Gazetteer> sharedPointer(); // the same object, for owners
+    static std::string defaultDirectory();                   // where the Debian package puts the files
+
+    bool isEmpty() const;
+    std::size_t size() const;
+    const std::vector<Place>& places() const;
+    // Empty when every file loaded; otherwise a readable account of what went wrong.
+    const std::string& error() const;
+    std::size_t skippedLines() const; // malformed lines left out
+
+    // The place closest to a coordinate; nullopt for an empty gazetteer or an invalid coordinate
+    // (NaN, latitude outside [-90, 90], longitude outside [-180, 180]).
+    std::optional<NearestPlace> nearest(double latitude, double longitude) const;
+
+    // Places whose name, ASCII name or an alternate name matches the text, ignoring case and accents;
+    // best match first (exact, then prefix, then the start of a later word, then anywhere), then the
+    // most populous. The text index is built on the first search (thread-safe).
+    std::vector<PlaceMatch> search(std::string_view text, std::size_t limit = 10) const;
+
+    // The form names are compared in: lower case, accents and other marks removed, a few letters
+    // spelt out ("ß" -> "ss", "ø" -> "o"), surrounding white space trimmed.
+    static std::string foldForSearch(std::string_view text);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace tarvo

@@ -1,0 +1,88 @@
+#include "platform/core/GazetteerTimeZoneLookup.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace tarvo {
+namespace {
+
+int nauticalHours(double longitude) {
+    if (!std::isfinite(longitude))
+        return 0;
+    return static_cast<int>(std::clamp(std::lround(longitude / 15.0), -12L, 12L));
+}
+
+const std::array<TimeZone, 25>& nauticalZones() {
+    static const std::array<TimeZone, 25> zones = [] {
+        std::array<TimeZone, 25> z;
+        for (int hours = -12; hours <= 12; ++hours) {
+            // POSIX signs: Etc/GMT-3 is three hours east of Greenwich.
+            const std::string id = hours == 0 ? "Etc/GMT"
+                                   : hours > 0 ? "Etc/GMT-" + std::to_string(hours)
+                                               : "Etc/GMT+" + std::to_string(-hours);
+            z[static_cast<std::size_t>(hours + 12)] =
+                TimeZone::named(id).value_or(TimeZone::fixedOffset(hours * 3600));
+        }
+        return z;
+    }();
+    return zones;
+}
+
+} // namespace
+
+struct GazetteerTimeZoneLookup::Impl {
+    std::shared_ptr<const Gazetteer> gazetteer; // null until first use when the shared one is meant
+    std::once_flag ready;
+    // The zone of each place, made once per identifier; nullopt where ICU does not know the zone.
+    std::vector<std::optional<TimeZone>> zoneOfPlace;
+
+    void prepare() {
+        if (!gazetteer)
+            gazetteer = Gazetteer::sharedPointer();
+        std::unordered_map<std::string, std::optional<TimeZone>> byId;
+        const auto& places = gazetteer->places();
+        zoneOfPlace.reserve(places.size());
+        for (const Place& place : places) {
+            auto [it, inserted] = byId.try_emplace(place.timeZoneId);
+            if (inserted && !place.timeZoneId.empty())
+                it->second = TimeZone::named(place.timeZoneId);
+            zoneOfPlace.push_back(it->second);
+        }
+    }
+};
+
+GazetteerTimeZoneLookup::GazetteerTimeZoneLookup() : impl_(std::make_unique<Impl>()) {}
+
+GazetteerTimeZoneLookup::GazetteerTimeZoneLookup(std::shared_ptr<const Gazetteer> gazetteer)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->gazetteer = gazetteer ? std::move(gazetteer) : std::make_shared<const Gazetteer>();
+}
+
+GazetteerTimeZoneLookup::~GazetteerTimeZoneLookup() = default;
+
+std::optional<TimeZone> GazetteerTimeZoneLookup::timeZoneForCoordinate(double latitude, double longitude) const {
+    if (!(latitude >= -90.0 && latitude <= 90.0 && longitude >= -180.0 && longitude <= 180.0))
+        return std::nullopt;
+    std::call_once(impl_->ready, [this] { impl_->prepare(); });
+    const auto nearest = impl_->gazetteer->nearest(latitude, longitude);
+    if (!nearest)
+        return std::nullopt;
+    if (nearest->distance <= kMaxLandDistance) {
+        const auto index = static_cast<std::size_t>(nearest->place - impl_->gazetteer->places().data());
+        if (const auto& zone = impl_->zoneOfPlace[index])
+            return zone;
+    }
+    // Open sea, or a place whose zone is unknown to ICU.
+    return nauticalZone(longitude);
+}
+
+TimeZone GazetteerTimeZoneLookup::nauticalZone(double longitude) {
+    return nauticalZones()[static_cast<std::size_t>(nauticalHours(longitude) + 12)];
+}
+
+} // namespace tarvo
