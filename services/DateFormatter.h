@@ -1,0 +1,51 @@
+#pragma once
+// A date formatter with a fixed ICU pattern ("HH:mm", "h:mma", ...). Without a zone of its own it
+// formats in the process default zone as it is at the time of formatting. Copying gives an
+// independent formatter with the same pattern, locale, symbols and zone.
+#include "platform/core/Instant.h"
+#include "platform/core/TimeZone.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tarvo {
+
+class DateFormatter {
+public:
+    // An empty locale means the process default locale.
+    explicit DateFormatter(std::string pattern, std::string locale = {});
+    DateFormatter(const DateFormatter& other);
+    DateFormatter& operator=(const DateFormatter& other);
+    ~DateFormatter();
+
+    const std::string& dateFormat() const { return pattern_; }
+    const std::string& locale() const { return locale_; }
+
+    // The zone set on this formatter, or the process default zone when none was set.
+    TimeZone timeZone() const;
+    bool hasOwnTimeZone() const { return zone_.has_value(); }
+    void setTimeZone(const TimeZone& zone);
+
+    // Replace the day-period symbols ("am"/"pm"); empty keeps the locale's own.
+    void setAMSymbol(const std::string& symbol);
+    void setPMSymbol(const std::string& symbol);
+    std::string amSymbol() const;
+    std::string pmSymbol() const;
+
+    // The text of an instant; empty for an instant that is not finite.
+    std::string stringFromDate(Instant date) const;
+
+private:
+    void rebuild();
+
+    struct Impl;
+    std::string pattern_;
+    std::string locale_;
+    std::optional<TimeZone> zone_;
+    std::string am_;
+    std::string pm_;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace tarvo

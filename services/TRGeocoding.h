@@ -1,0 +1,28 @@
+#pragma once
+// The reverse geocoder places use for their address lookup. By default each lookup gets a fresh
+// platform ReverseGeocoder; tests install a factory that hands out fakes.
+#include "platform/core/Location.h"
+#include "platform/system/Geocoder.h"
+
+#include <functional>
+#include <memory>
+
+namespace tarvo {
+
+class TRReverseGeocoding {
+public:
+    // Placemarks and no error, or an error (an empty list without error counts as a failure to
+    // the caller). Delivered later, on the GUI thread.
+    using Completion = ReverseGeocoder::Completion;
+    using Factory = std::function<std::shared_ptr<TRReverseGeocoding>()>;
+
+    virtual ~TRReverseGeocoding() = default;
+    virtual void reverseGeocodeLocation(const Location& location, Completion completion) = 0;
+
+    // A freshly made geocoder from the installed factory (the platform one by default).
+    static std::shared_ptr<TRReverseGeocoding> make();
+    // Installs a factory; an empty one goes back to the platform geocoder.
+    static void setFactory(Factory factory);
+};
+
+} // namespace tarvo

@@ -1,0 +1,60 @@
+#pragma once
+// The store of the user's saved places: one keyed-archive file "<number>.loc" per place in the
+// folder "SavedLocations" of the user's data folder. A place's file is named after its hash; when
+// that name already holds a different place, the next free number is used, so two places never
+// share a file. A place's own file is always found by its coordinate. GUI thread only.
+#include "services/TRLocation.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarvo {
+
+inline constexpr const char* TRSavedLocationsDirectoryName = "SavedLocations";
+inline constexpr const char* TRSavedLocationFileExtension = "loc";
+inline constexpr const char* TRSaveLocationErrorMessage = "There was an error saving this location. Please try again later.";
+
+class TRLocationPersistenceManager {
+public:
+    static TRLocationPersistenceManager& sharedInstance();
+
+    // A store in the default folder (defaultSavedLocationsDirectory()).
+    TRLocationPersistenceManager();
+    // A store in `directory` (tests, other profiles).
+    explicit TRLocationPersistenceManager(std::filesystem::path directory);
+
+    // $TARVO_DATA_HOME/SavedLocations when set, else $XDG_DATA_HOME/tarvo/SavedLocations, else
+    // ~/.local/share/tarvo/SavedLocations.
+    static std::filesystem::path defaultSavedLocationsDirectory();
+
+    // Every readable place file of the folder, in listing order: entries whose extension is exactly
+    // "loc"; files that cannot be read or decoded are skipped. nullopt when the folder does not exist.
+    std::optional<std::vector<std::shared_ptr<TRLocation>>> savedLocations() const;
+
+    // "<hash>.loc", the name a place's file gets when that name is free.
+    static std::string filenameForLocation(const TRLocation& location);
+    const std::filesystem::path& urlForSavedLocationsDirectory() const { return directory_; }
+    // The place's own file when it has been saved, else the file saving it would write.
+    std::filesystem::path urlForLocation(const TRLocation& location) const;
+
+    // Writes the place. Returns false, writing nothing, when the place is already saved and
+    // `overwritingExistingFile` is false. Folder or write failures show an alert and return false.
+    // On success the place is marked saved. Another place's file is never replaced.
+    bool persistLocation(const std::shared_ptr<TRLocation>& location, bool overwritingExistingFile);
+    // Removes the place's own file(s) (found by coordinate); errors are ignored. isSaved is left as is.
+    void deleteLocation(const std::shared_ptr<TRLocation>& location);
+
+private:
+    std::vector<std::filesystem::path> filesForLocation(const TRLocation& location) const;
+    // The first free name from the place's hash on; nullopt when none is found in kMaxNameProbes.
+    std::optional<std::filesystem::path> freeFileForLocation(const TRLocation& location) const;
+    static constexpr int kMaxNameProbes = 10000;
+    void reportSaveFailure() const;
+
+    std::filesystem::path directory_;
+};
+
+} // namespace tarvo

@@ -1,0 +1,52 @@
+#include "services/TRNumberText.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace tarvo {
+
+std::string formatFixed6(double value) {
+    if (!std::isfinite(value))
+        return std::isnan(value) ? "nan" : (value < 0 ? "-inf" : "inf");
+    // Large enough for the longest double in fixed notation with six decimals.
+    char buffer[400];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    if (result.ec != std::errc())
+        return "nan";
+    return std::string(buffer, result.ptr);
+}
+
+std::optional<double> parseNumber(std::string_view text) {
+    auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        // "+-5" and "++5" are not numbers.
+        if (!text.empty() && (text.front() == '-' || text.front() == '+'))
+            return std::nullopt;
+    }
+    if (text.empty())
+        return std::nullopt;
+    double value = 0.0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+bool isValidCoordinate(double latitude, double longitude) {
+    return Coordinate2D{latitude, longitude}.isValid();
+}
+
+std::optional<Coordinate2D> parseCoordinate(std::string_view latitudeText, std::string_view longitudeText) {
+    auto latitude = parseNumber(latitudeText);
+    auto longitude = parseNumber(longitudeText);
+    if (!latitude || !longitude || !isValidCoordinate(*latitude, *longitude))
+        return std::nullopt;
+    return Coordinate2D{*latitude, *longitude};
+}
+
+} // namespace tarvo

@@ -1,0 +1,54 @@
+#include "services/TRNumberText.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+
+namespace tarvo {
+namespace {
+
+TEST(NumberText, FixedSixDecimalsIgnoreTheProcessLocale) {
+    // A locale with a decimal comma must not leak into stored or hashed texts.
+    const char* old = std::setlocale(LC_ALL, nullptr);
+    std::string saved = old ? old : "C";
+    std::setlocale(LC_ALL, "de_DE.UTF-8");
+    EXPECT_EQ(formatFixed6(48.8566), "48.856600");
+    EXPECT_EQ(formatFixed6(-0.123), "-0.123000");
+    EXPECT_EQ(formatFixed6(-0.0), "-0.000000");
+    EXPECT_EQ(formatFixed6(180.0), "180.000000");
+    EXPECT_EQ(formatFixed6(1e-7), "0.000000");
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST(NumberText, ParseNumberRefusesWhatIsNotANumber) {
+    struct Case {
+        const char* text;
+        std::optional<double> expected;
+    };
+    const Case cases[] = {
+        {"12", 12.0},        {" -0.5 ", -0.5},  {"+3.25e1", 32.5},      {"0", 0.0},
+        {"", std::nullopt},  {"  ", std::nullopt}, {"abc", std::nullopt}, {"12abc", std::nullopt},
+        {"1,5", std::nullopt}, {"nan", std::nullopt}, {"inf", std::nullopt}, {"1e999", std::nullopt},
+        {"+-1", std::nullopt}, {"--1", std::nullopt}, {"+", std::nullopt},  {"1 2", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parseNumber(c.text), c.expected);
+    }
+}
+
+TEST(NumberText, ParseCoordinateChecksRanges) {
+    EXPECT_EQ(parseCoordinate("90", "-180"), (Coordinate2D{90.0, -180.0}));
+    EXPECT_EQ(parseCoordinate("-33.8688", "151.2093"), (Coordinate2D{-33.8688, 151.2093}));
+    EXPECT_FALSE(parseCoordinate("90.0001", "0"));
+    EXPECT_FALSE(parseCoordinate("0", "180.5"));
+    EXPECT_FALSE(parseCoordinate("north", "0"));
+    EXPECT_FALSE(parseCoordinate("0", ""));
+    EXPECT_FALSE(isValidCoordinate(std::nan(""), 0));
+    EXPECT_FALSE(isValidCoordinate(0, std::numeric_limits<double>::infinity()));
+}
+
+} // namespace
+} // namespace tarvo
