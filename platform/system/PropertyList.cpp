@@ -139,8 +139,17 @@ bool fromPlist(plist_t node, int depth, const PropertyListLimits& limits, Proper
             std::free(key);
         }
         std::free(it);
-        if (ok) out = PropertyValue(std::move(dict));
-        return ok;
+        if (!ok) return false;
+        // The XML form writes a reference as a dictionary with the single key "CF$UID".
+        if (dict.size() == 1) {
+            auto ref = dict.find("CF$UID");
+            if (ref != dict.end() && ref->second.is<std::int64_t>() && *ref->second.get<std::int64_t>() >= 0) {
+                out = PropertyValue(PropertyUID{static_cast<std::uint64_t>(*ref->second.get<std::int64_t>())});
+                return true;
+            }
+        }
+        out = PropertyValue(std::move(dict));
+        return true;
     }
     default:
         error = "unsupported property-list node";

@@ -1,0 +1,182 @@
+#include "platform/system/PreferenceStore.h"
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+using namespace tarvo;
+using tarvo::test::TempFolder;
+
+TEST(PreferenceStore, LooseReadsOfNumbersTextAndBooleans) {
+    TempFolder dir;
+    PreferenceStore store(dir / "prefs.plist");
+    struct Case {
+        PropertyValue value;
+        bool asBool;
+        std::int64_t asInteger;
+        double asDouble;
+    };
+    const Case cases[] = {
+        {PropertyValue("1"), true, 1, 1.0},
+        {PropertyValue(" 0 "), false, 0, 0.0},
+        {PropertyValue("2.75"), true, 2, 2.75},
+        {PropertyValue("-3"), true, -3, -3.0},
+        {PropertyValue("YES"), true, 0, 0.0},
+        {PropertyValue("true"), true, 0, 0.0},
+        {PropertyValue("no"), false, 0, 0.0},
+        {PropertyValue("nan"), false, 0, 0.0},
+        {PropertyValue("12abc"), true, 0, 0.0},
+        {PropertyValue(true), true, 1, 1.0},
+        {PropertyValue(5), true, 5, 5.0},
+        {PropertyValue(-0.5), true, 0, -0.5},
+        {PropertyValue(1e300), true, INT64_MAX, 1e300},
+        {PropertyValue(PropertyData{1, 2}), false, 0, 0.0},
+    };
+    for (const auto& c : cases) {
+        store.setObject("k", c.value);
+        SCOPED_TRACE(testing::PrintToString(c.asDouble));
+        EXPECT_EQ(store.boolForKey("k"), c.asBool);
+        EXPECT_EQ(store.integerForKey("k"), c.asInteger);
+        EXPECT_DOUBLE_EQ(store.doubleForKey("k"), c.asDouble);
+    }
+    EXPECT_FALSE(store.boolForKey("missing"));
+    EXPECT_EQ(store.integerForKey("missing"), 0);
+    EXPECT_EQ(store.stringForKey("missing"), std::nullopt);
+}
+
+TEST(PreferenceStore, RegisteredDefaultsFillInButNeverOverwrite) {
+    TempFolder dir;
+    {
+        PreferenceStore store(dir / "prefs.plist");
+        store.registerDefaults({{"switch", PropertyValue(true)}, {"units", PropertyValue(1)}});
+        EXPECT_TRUE(store.boolForKey("switch"));
+        store.setBool("switch", false);
+    }
+    PreferenceStore again(dir / "prefs.plist"); // a second launch registers the same defaults
+    again.registerDefaults({{"switch", PropertyValue(true)}, {"units", PropertyValue(1)}});
+    EXPECT_FALSE(again.boolForKey("switch"));
+    EXPECT_EQ(again.integerForKey("units"), 1);
+    EXPECT_EQ(again.dictionaryRepresentation().count("units"), 0u); // defaults are not stored
+    again.removeObjectForKey("switch");
+    EXPECT_TRUE(again.boolForKey("switch"));
+}
+
+TEST(PreferenceStore, ValuesSurviveReopeningInEveryType) {
+    TempFolder dir;
+    const PropertyDictionary reminder{{"enabled", PropertyValue(true)}, {"offset", PropertyValue(15)},
+                                      {"label", PropertyValue("Sunrise")}};
+    {
+        PreferenceStore store(dir / "prefs.plist");
+        store.setInteger("int", -42);
+        store.setDouble("double", 0.125);
+        store.setString("text", "héllo");
+        store.setData("data", PropertyData{0, 255, 7});
+        store.setObject("dict", PropertyValue(reminder));
+        store.setObject("array", PropertyValue(PropertyArray{PropertyValue(1), PropertyValue("two")}));
+        store.setObject("date", PropertyValue(Instant(1700000000.5)));
+    }
+    PreferenceStore store(dir / "prefs.plist");
+    EXPECT_EQ(store.integerForKey("int"), -42);
+    EXPECT_DOUBLE_EQ(store.doubleForKey("double"), 0.125);
+    EXPECT_EQ(store.stringForKey("text"), "héllo");
+    EXPECT_EQ(store.dataForKey("data"), (PropertyData{0, 255, 7}));
+    EXPECT_EQ(store.dictionaryForKey("dict"), reminder);
+    EXPECT_EQ(store.arrayForKey("array")->size(), 2u);
+    EXPECT_EQ(*store.objectForKey("date")->get<Instant>(), Instant(1700000000.5));
+    EXPECT_EQ(store.dictionaryForKey("text"), std::nullopt);
+    EXPECT_TRUE(store.lastError().empty());
+
+    struct stat st {};
+    ASSERT_EQ(::stat(store.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(PreferenceStore, AtomicWriteLeavesNoTempAndIgnoresAStaleOne) {
+    TempFolder dir;
+    const auto file = dir / "prefs.plist";
+    {
+        PreferenceStore store(file);
+        store.setInteger("a", 1);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "prefs.plist.tmp"));
+    // A crash in the middle of a write leaves a half-written temporary file behind.
+    TempFolder::write(dir / "prefs.plist.tmp", "bplist00\x01\x02garbage");
+    {
+        PreferenceStore store(file);
+        EXPECT_EQ(store.integerForKey("a"), 1);
+        store.setInteger("b", 2);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "prefs.plist.tmp"));
+    PreferenceStore store(file);
+    EXPECT_EQ(store.integerForKey("a"), 1);
+    EXPECT_EQ(store.integerForKey("b"), 2);
+}
+
+TEST(PreferenceStore, CorruptFileLoadsEmptyAndIsKeptAsideAtTheNextWrite) {
+    TempFolder dir;
+    const auto file = dir / "prefs.plist";
+    for (const std::string& garbage : {std::string("not a plist at all"), std::string("bplist00\xff\xff\xff", 11),
+                                      std::string("<?xml version=\"1.0\"?><plist><array><integer>1</integer></array></plist>")}) {
+        TempFolder::write(file, garbage);
+        std::filesystem::remove(dir / "prefs.plist.corrupt");
+        PreferenceStore store(file);
+        EXPECT_FALSE(store.lastError().empty());
+        EXPECT_TRUE(store.dictionaryRepresentation().empty());
+        EXPECT_EQ(TempFolder::read(file), garbage); // untouched by just reading
+        store.setBool("x", true);
+        EXPECT_EQ(TempFolder::read(dir / "prefs.plist.corrupt"), garbage);
+        EXPECT_TRUE(PreferenceStore(file).boolForKey("x"));
+    }
+}
+
+TEST(PreferenceStore, ReadsXmlWrittenByHandAndReloadTellsChangedKeys) {
+    TempFolder dir;
+    const auto file = dir / "prefs.plist";
+    TempFolder::write(file, R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+<key>time_format_preference</key><string>1</string>
+<key>units_preference</key><integer>0</integer>
+</dict></plist>)");
+    PreferenceStore store(file);
+    EXPECT_EQ(store.integerForKey("time_format_preference"), 1);
+
+    std::vector<std::string> told;
+    auto token = store.observeKey("units_preference", [&](const std::string& key) { told.push_back(key); });
+    auto other = store.observeKey("time_format_preference", [&](const std::string& key) { told.push_back(key); });
+    TempFolder::write(file, R"(<?xml version="1.0"?><plist version="1.0"><dict>
+<key>time_format_preference</key><string>1</string><key>units_preference</key><integer>1</integer>
+</dict></plist>)");
+    EXPECT_EQ(store.reload(), std::vector<std::string>{"units_preference"});
+    EXPECT_EQ(told, std::vector<std::string>{"units_preference"});
+    EXPECT_EQ(store.integerForKey("units_preference"), 1);
+
+    // Writes notify even when the value does not change; ended tokens are not told.
+    told.clear();
+    store.setInteger("units_preference", 1);
+    token.reset();
+    store.setInteger("units_preference", 0);
+    EXPECT_EQ(told, std::vector<std::string>{"units_preference"});
+
+    // A file damaged by another program keeps this process's values.
+    TempFolder::write(file, "junk");
+    EXPECT_TRUE(store.reload().empty());
+    EXPECT_EQ(store.integerForKey("time_format_preference"), 1);
+}
+
+TEST(PreferenceStore, SharedStoresFollowTheConfigFolder) {
+    TempFolder dir;
+    ::setenv("TARVO_CONFIG_HOME", dir.path().c_str(), 1);
+    PreferenceStore::resetSharedForTesting();
+    EXPECT_EQ(PreferenceStore::standard().path(), dir / "preferences.plist");
+    EXPECT_EQ(PreferenceStore::sharedGroup().path(), dir / "group.preferences.plist");
+    PreferenceStore::sharedGroup().setData("TRLastKnownLocationPreferenceString", PropertyData{1});
+    EXPECT_TRUE(std::filesystem::exists(dir / "group.preferences.plist"));
+    ::unsetenv("TARVO_CONFIG_HOME");
+    ::setenv("XDG_CONFIG_HOME", "/xdg-test", 1);
+    EXPECT_EQ(PreferenceStore::configDirectory(), std::filesystem::path("/xdg-test/tarvo"));
+    ::unsetenv("XDG_CONFIG_HOME");
+    PreferenceStore::resetSharedForTesting();
+}
