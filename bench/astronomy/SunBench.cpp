@@ -3,6 +3,10 @@
 #include "astronomy/GmtCalendar.h"
 #include "astronomy/SunObject.h"
 #include "platform/core/TimeZoneLookup.h"
+#if __has_include("platform/core/GazetteerTimeZoneLookup.h")
+#include "platform/core/GazetteerTimeZoneLookup.h"
+#define TARVO_BENCH_GAZETTEER 1
+#endif
 
 #include <benchmark/benchmark.h>
 
@@ -62,6 +66,27 @@ void BM_SunRiseSetForAYear(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 366);
 }
 BENCHMARK(BM_SunRiseSetForAYear)->Unit(benchmark::kMicrosecond);
+
+#ifdef TARVO_BENCH_GAZETTEER
+// The same query with the zone looked up in the gazetteer, as the application does it.
+void BM_SunRiseTransitSetGazetteerZone(benchmark::State& state) {
+    const SunObject sun;
+    const auto gazetteer = std::make_shared<GazetteerTimeZoneLookup>();
+    if (Gazetteer::shared().isEmpty()) {
+        state.SkipWithError("no gazetteer data");
+        return;
+    }
+    TimeZoneLookup::setShared(gazetteer);
+    double seconds = GmtCalendar::dateFromComponents(2024, 6, 21, 16).secondsSince1970();
+    sun.riseSetTimesForDate(Instant(seconds), kNewYork); // loads the data
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(sun.riseSetTimesForDate(Instant(seconds), kNewYork));
+        seconds += 86400.0;
+    }
+    TimeZoneLookup::setShared(std::make_shared<OneZoneLookup>(-4 * 3600));
+}
+BENCHMARK(BM_SunRiseTransitSetGazetteerZone);
+#endif
 
 void BM_SolarDayRecord(benchmark::State& state) {
     static InstallLookup install;
