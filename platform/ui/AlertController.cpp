@@ -1,0 +1,277 @@
+#include "platform/ui/AlertController.h"
+
+#include "platform/system/MainThread.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/FillParent.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/PhoneWindow.h"
+#include "platform/ui/UiLog.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <deque>
+
+namespace tarvo {
+
+namespace {
+
+constexpr int kCardWidth = 270;
+constexpr int kButtonHeight = 44;
+const QColor kCardColor(0x1F, 0x3B, 0x58);
+const QColor kAccent(0x24, 0x86, 0xF8);
+const QColor kDestructive(0xFF, 0x45, 0x3A);
+const QColor kSeparator(255, 255, 255, 46);
+
+class Card : public QWidget {
+public:
+    using QWidget::QWidget;
+    QList<QLineF> separators;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 14, 14);
+        p.fillPath(path, kCardColor);
+        p.setPen(QPen(kSeparator, 1));
+        for (const auto& l : separators) p.drawLine(l);
+    }
+};
+
+QLabel* makeLabel(QWidget* parent, const QFont& font, const QColor& color) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setFont(font);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    return label;
+}
+
+} // namespace
+
+AlertController::AlertController(Alert alert, QWidget* parent) : ViewController(parent), alert_(std::move(alert)) {
+    setObjectName(QStringLiteral("AlertController"));
+    setModalPresentationStyle(ModalPresentationStyle::OverCurrentContext);
+    setFocusPolicy(Qt::StrongFocus);
+    card_ = new Card(this);
+    card_->setObjectName(QStringLiteral("AlertCard"));
+    titleLabel_ = makeLabel(card_, Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 17), Qt::white);
+    titleLabel_->setObjectName(QStringLiteral("AlertTitle"));
+    messageLabel_ = makeLabel(card_, Fonts::font(QStringLiteral("AvenirNext-Medium"), 14), QColor(0xE6, 0xE6, 0xE6));
+    messageLabel_->setObjectName(QStringLiteral("AlertMessage"));
+    titleLabel_->setText(QString::fromStdString(alert_.title.value_or(std::string())));
+    messageLabel_->setText(QString::fromStdString(alert_.message.value_or(std::string())));
+    titleLabel_->setVisible(alert_.title.has_value() && !alert_.title->empty());
+    messageLabel_->setVisible(alert_.message.has_value() && !alert_.message->empty());
+
+    const auto preferred = alert_.preferredActionIndex;
+    const bool anyPreferred = preferred && *preferred < alert_.actions.size();
+    for (std::size_t i = 0; i < alert_.actions.size(); ++i) {
+        const AlertAction& a = alert_.actions[i];
+        auto* b = new Button(QString::fromStdString(a.title), card_);
+        b->setObjectName(QStringLiteral("AlertAction%1").arg(i));
+        const bool bold = anyPreferred ? (*preferred == i) : a.style == AlertActionStyle::Cancel;
+        b->setTitleFont(Fonts::font(bold ? QStringLiteral("AvenirNext-DemiBold") : QStringLiteral("AvenirNext-Medium"), 17));
+        b->setTitleColor(a.style == AlertActionStyle::Destructive ? kDestructive : kAccent);
+        b->setAdjustsFontSizeToFitWidth(true, 0.7);
+        connect(b, &Button::clicked, this, [this, i] { chooseAction(i); });
+        buttons_.append(b);
+    }
+    layoutCard();
+}
+
+std::optional<std::size_t> AlertController::cancelActionIndex() const {
+    for (std::size_t i = 0; i < alert_.actions.size(); ++i) {
+        if (alert_.actions[i].style == AlertActionStyle::Cancel) return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> AlertController::returnActionIndex() const {
+    if (alert_.preferredActionIndex && *alert_.preferredActionIndex < alert_.actions.size()) {
+        return alert_.preferredActionIndex;
+    }
+    if (alert_.actions.size() == 1) return std::size_t{0};
+    return std::nullopt;
+}
+
+void AlertController::chooseAction(std::size_t index) {
+    if (chosen_ || index >= alert_.actions.size()) return;
+    chosen_ = true;
+    std::function<void()> handler = alert_.actions[index].handler;
+    std::function<void()> closed = closed_;
+    if (presentingViewController()) {
+        dismissViewControllerAnimated(true, [handler, closed] {
+            if (handler) handler();
+            if (closed) closed();
+        });
+        return;
+    }
+    hide();
+    deleteLater();
+    if (handler) handler();
+    if (closed) closed();
+}
+
+void AlertController::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 102));
+}
+
+void AlertController::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        if (auto i = cancelActionIndex()) chooseAction(*i);
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto i = returnActionIndex()) chooseAction(*i);
+        event->accept();
+        return;
+    }
+    ViewController::keyPressEvent(event);
+}
+
+// Taps beside the card do nothing: an alert closes only through its actions.
+void AlertController::mousePressEvent(QMouseEvent* event) { event->accept(); }
+
+void AlertController::resizeEvent(QResizeEvent* event) {
+    ViewController::resizeEvent(event);
+    layoutCard();
+}
+
+void AlertController::layoutCard() {
+    const int width = std::min(kCardWidth, std::max(160, this->width() - 40));
+    const int inner = width - 32;
+    int y = 20;
+    if (titleLabel_->isVisibleTo(card_)) {
+        const int h = titleLabel_->heightForWidth(inner);
+        titleLabel_->setGeometry(16, y, inner, h);
+        y += h + 4;
+    }
+    if (messageLabel_->isVisibleTo(card_)) {
+        const int h = messageLabel_->heightForWidth(inner);
+        messageLabel_->setGeometry(16, y, inner, h);
+        y += h;
+    }
+    y += 20;
+    auto* card = static_cast<Card*>(card_);
+    card->separators.clear();
+    const int n = static_cast<int>(buttons_.size());
+    if (n == 2) {
+        // Side by side, the cancel action on the left.
+        int first = 0, second = 1;
+        if (alert_.actions[1].style == AlertActionStyle::Cancel && alert_.actions[0].style != AlertActionStyle::Cancel) {
+            first = 1;
+            second = 0;
+        }
+        card->separators << QLineF(0, y + 0.5, width, y + 0.5) << QLineF(width / 2.0, y, width / 2.0, y + kButtonHeight);
+        buttons_[first]->setGeometry(0, y, width / 2, kButtonHeight);
+        buttons_[second]->setGeometry(width / 2, y, width - width / 2, kButtonHeight);
+        y += kButtonHeight;
+    } else {
+        // Stacked, the cancel action last.
+        QList<int> order;
+        for (int i = 0; i < n; ++i) {
+            if (alert_.actions[static_cast<std::size_t>(i)].style != AlertActionStyle::Cancel) order << i;
+        }
+        for (int i = 0; i < n; ++i) {
+            if (alert_.actions[static_cast<std::size_t>(i)].style == AlertActionStyle::Cancel) order << i;
+        }
+        for (int i : order) {
+            card->separators << QLineF(0, y + 0.5, width, y + 0.5);
+            buttons_[i]->setGeometry(0, y, width, kButtonHeight);
+            y += kButtonHeight;
+        }
+    }
+    card_->setGeometry((this->width() - width) / 2, std::max(0, (height() - y) / 2), width, y);
+    card_->update();
+}
+
+// --- the global presenter ---------------------------------------------------------------------
+
+namespace {
+
+struct AlertQueue {
+    std::deque<Alert> waiting;
+    QPointer<AlertController> visible;
+    QPointer<QWidget> ownWindow;
+};
+
+AlertQueue& queue() {
+    static AlertQueue q;
+    return q;
+}
+
+void showNext();
+
+void showAlert(Alert alert) {
+    AlertQueue& q = queue();
+    QWidget* host = nullptr;
+    if (PhoneWindow* phone = PhoneWindow::current(); phone && phone->isVisible()) host = phone;
+    if (!host) {
+        if (!q.ownWindow) {
+            auto* w = new QWidget();
+            w->setObjectName(QStringLiteral("AlertWindow"));
+            w->setWindowTitle(QStringLiteral("Tarvo"));
+            w->resize(PhoneWindow::defaultSize());
+            w->setAttribute(Qt::WA_DeleteOnClose, true);
+            q.ownWindow = w;
+        }
+        host = q.ownWindow;
+        host->show();
+    }
+    auto* controller = new AlertController(std::move(alert), host);
+    new FillParent(controller, host);
+    controller->setGeometry(host->rect());
+    controller->setClosedCallback([] {
+        AlertQueue& qq = queue();
+        qq.visible = nullptr;
+        if (qq.waiting.empty() && qq.ownWindow) qq.ownWindow->close();
+        showNext();
+    });
+    q.visible = controller;
+    controller->show();
+    controller->raise();
+    controller->setFocus(Qt::OtherFocusReason);
+    controller->beginAppearanceTransition(true, false);
+    controller->endAppearanceTransition();
+}
+
+void showNext() {
+    AlertQueue& q = queue();
+    if (q.visible || q.waiting.empty()) return;
+    Alert next = std::move(q.waiting.front());
+    q.waiting.pop_front();
+    showAlert(std::move(next));
+}
+
+} // namespace
+
+void AlertPresenterWindow::present(Alert alert) {
+    if (!isMainThread()) {
+        auto shared = std::make_shared<Alert>(std::move(alert));
+        runOnMainThread([shared] { AlertPresenterWindow().present(std::move(*shared)); });
+        return;
+    }
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        qCWarning(lcUi) << "alert without an interface:" << QString::fromStdString(alert.message.value_or(""));
+        return;
+    }
+    queue().waiting.push_back(std::move(alert));
+    showNext();
+}
+
+void AlertPresenterWindow::install() { AlertPresenter::setShared(std::make_shared<AlertPresenterWindow>()); }
+
+AlertController* AlertPresenterWindow::visibleAlert() { return queue().visible; }
+
+} // namespace tarvo

@@ -1,0 +1,54 @@
+#pragma once
+// A navigation stack of screens under a navigation bar (title, back button, bar buttons).
+#include "platform/ui/ViewController.h"
+
+#include <QList>
+
+class QLabel;
+
+namespace tarvo {
+
+class Button;
+
+class NavigationController : public ViewController {
+    Q_OBJECT
+public:
+    static constexpr int kBarHeight = 44;
+
+    explicit NavigationController(ViewController* root = nullptr, QWidget* parent = nullptr);
+
+    // Pushes `vc` on top (owned by the stack from now on); the screen below disappears.
+    void pushViewController(ViewController* vc, bool animated);
+    // Pops the top screen (never the root), which is deleted once gone.
+    void popViewControllerAnimated(bool animated);
+    void popToRootViewControllerAnimated(bool animated);
+    // Replaces the whole stack without animation; screens no longer in it are deleted.
+    void setViewControllers(const QList<ViewController*>& stack);
+
+    QList<ViewController*> viewControllers() const;
+    ViewController* topViewController() const;
+
+    QWidget* navigationBar() const { return bar_; }
+    bool isNavigationBarHidden() const;
+    void setNavigationBarHidden(bool hidden);
+    // The bar's height while shown, 0 while hidden.
+    int navigationBarHeight() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void layoutStack();
+    void refreshBar();
+    void removeScreen(ViewController* vc);
+
+    QWidget* bar_ = nullptr;
+    QLabel* titleLabel_ = nullptr;
+    Button* backButton_ = nullptr;
+    QWidget* stackArea_ = nullptr;
+    QList<QPointer<ViewController>> stack_;
+    QPointer<QWidget> shownLeft_;
+    QPointer<QWidget> shownRight_;
+};
+
+} // namespace tarvo

@@ -1,0 +1,114 @@
+#include "platform/ui/PhoneWindow.h"
+
+#include "platform/ui/FillParent.h"
+#include "platform/ui/ViewController.h"
+
+#include <QPainter>
+#include <QShowEvent>
+
+namespace tarvo {
+
+namespace {
+
+QPointer<PhoneWindow>& currentWindow() {
+    static QPointer<PhoneWindow> w;
+    return w;
+}
+
+// The strip where a phone shows its status bar: light content on the dark navy of the screens.
+class StatusStrip : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0x0F, 0x1C, 0x2C));
+    }
+};
+
+} // namespace
+
+PhoneWindow::PhoneWindow(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(QStringLiteral("Tarvo"));
+    setObjectName(QStringLiteral("PhoneWindow"));
+    setMinimumSize(280, 480);
+    resize(defaultSize());
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0x0F, 0x1C, 0x2C));
+    setPalette(pal);
+
+    statusBar_ = new StatusStrip(this);
+    statusBar_->setObjectName(QStringLiteral("StatusBar"));
+    content_ = new QWidget(this);
+    content_->setObjectName(QStringLiteral("ContentArea"));
+    layoutParts();
+    currentWindow() = this;
+}
+
+PhoneWindow::~PhoneWindow() {
+    // The root goes first, while the content area and its presented screens still exist.
+    delete root_.data();
+}
+
+PhoneWindow* PhoneWindow::current() { return currentWindow(); }
+
+void PhoneWindow::setRootViewController(ViewController* root) {
+    if (root == root_) return;
+    if (ViewController* old = root_) {
+        if (isVisible()) {
+            old->beginAppearanceTransition(false, false);
+            old->endAppearanceTransition();
+        }
+        delete old;
+    }
+    root_ = root;
+    if (!root) return;
+    root->setParent(content_);
+    root->loadViewIfNeeded();
+    new FillParent(root, content_);
+    root->setGeometry(content_->rect());
+    root->show();
+    if (isVisible()) {
+        root->beginAppearanceTransition(true, false);
+        root->endAppearanceTransition();
+    }
+}
+
+ViewController* PhoneWindow::topViewController() const {
+    ViewController* vc = root_;
+    while (vc && vc->presentedViewController()) vc = vc->presentedViewController();
+    return vc;
+}
+
+QRect PhoneWindow::safeAreaRect() const { return content_->geometry(); }
+
+void PhoneWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    currentWindow() = this;
+    if (!event->spontaneous() && root_ && root_->appearance() == ViewController::Appearance::Disappeared) {
+        root_->beginAppearanceTransition(true, false);
+        root_->endAppearanceTransition();
+    }
+}
+
+void PhoneWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (!event->spontaneous() && root_ && root_->appearance() == ViewController::Appearance::Appeared) {
+        root_->beginAppearanceTransition(false, false);
+        root_->endAppearanceTransition();
+    }
+}
+
+void PhoneWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutParts();
+}
+
+void PhoneWindow::layoutParts() {
+    statusBar_->setGeometry(0, 0, width(), kStatusBarHeight);
+    content_->setGeometry(0, kStatusBarHeight, width(), std::max(0, height() - kStatusBarHeight));
+}
+
+} // namespace tarvo

@@ -1,0 +1,49 @@
+#pragma once
+// The application's phone-shaped window: a status-bar strip at the top and, below it, the content
+// area where the root screen and every presented screen live.
+#include "platform/ui/ViewController.h"
+
+#include <QPointer>
+#include <QSize>
+#include <QWidget>
+
+namespace tarvo {
+
+class PhoneWindow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kDefaultWidth = 390;
+    static constexpr int kDefaultHeight = 844;
+    static constexpr int kStatusBarHeight = 47;
+
+    explicit PhoneWindow(QWidget* parent = nullptr);
+    ~PhoneWindow() override;
+
+    static QSize defaultSize() { return {kDefaultWidth, kDefaultHeight}; }
+    // The window shown (or made) last that still exists; nullptr when none.
+    static PhoneWindow* current();
+
+    // Takes ownership of `root` (the previous root is deleted) and shows it in the content area.
+    void setRootViewController(ViewController* root);
+    ViewController* rootViewController() const { return root_; }
+    // The screen on top: the root, or the last of the chain of screens presented from it.
+    ViewController* topViewController() const;
+
+    QWidget* contentArea() const { return content_; }
+    QWidget* statusBar() const { return statusBar_; }
+    // The part of the window that no bar covers, in window coordinates (the content area).
+    QRect safeAreaRect() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void layoutParts();
+    QWidget* statusBar_ = nullptr;
+    QWidget* content_ = nullptr;
+    QPointer<ViewController> root_;
+};
+
+} // namespace tarvo

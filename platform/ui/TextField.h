@@ -1,0 +1,91 @@
+#pragma once
+// Single-line and multi-line text editors that report editing to a delegate, as a phone's text
+// fields and text views do.
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+
+namespace tarvo {
+
+class TextField;
+class TextView;
+
+class TextFieldDelegate {
+public:
+    virtual ~TextFieldDelegate() = default;
+    virtual void textFieldDidBeginEditing(TextField* field) { Q_UNUSED(field); }
+    virtual void textFieldDidEndEditing(TextField* field) { Q_UNUSED(field); }
+    // Return pressed; the return value is ignored apart from tradition (the field does nothing else).
+    virtual bool textFieldShouldReturn(TextField* field) { Q_UNUSED(field); return true; }
+    // Whether an edit may turn `oldText` into `newText` (typing, deleting, pasting).
+    virtual bool textFieldShouldChangeText(TextField* field, const QString& oldText, const QString& newText) {
+        Q_UNUSED(field); Q_UNUSED(oldText); Q_UNUSED(newText);
+        return true;
+    }
+};
+
+class TextField : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TextField(QWidget* parent = nullptr);
+
+    TextFieldDelegate* delegate() const;
+    void setDelegate(TextFieldDelegate* delegate);
+
+    void becomeFirstResponder() { setFocus(Qt::OtherFocusReason); }
+    void resignFirstResponder() { clearFocus(); }
+    bool isFirstResponder() const { return hasFocus(); }
+    bool isEditing() const { return editing_; }
+
+    // A bar shown with the keyboard, when there is one (kept for the screens that set it).
+    QWidget* inputAccessoryView() const { return accessory_; }
+    void setInputAccessoryView(QWidget* view) { accessory_ = view; }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    TextFieldDelegate* delegate_ = nullptr;
+    QPointer<QObject> delegateGuard_;
+    bool guarded_ = false;
+    QString accepted_;
+    bool editing_ = false;
+    bool reverting_ = false;
+    QPointer<QWidget> accessory_;
+};
+
+class TextViewDelegate {
+public:
+    virtual ~TextViewDelegate() = default;
+    virtual void textViewDidBeginEditing(TextView* view) { Q_UNUSED(view); }
+    virtual void textViewDidEndEditing(TextView* view) { Q_UNUSED(view); }
+};
+
+class TextView : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit TextView(QWidget* parent = nullptr);
+
+    TextViewDelegate* delegate() const;
+    void setDelegate(TextViewDelegate* delegate);
+    QString text() const { return toPlainText(); }
+    void setText(const QString& text) { setPlainText(text); }
+    void becomeFirstResponder() { setFocus(Qt::OtherFocusReason); }
+    void resignFirstResponder() { clearFocus(); }
+    QWidget* inputAccessoryView() const { return accessory_; }
+    void setInputAccessoryView(QWidget* view) { accessory_ = view; }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    TextViewDelegate* delegate_ = nullptr;
+    QPointer<QObject> delegateGuard_;
+    bool guarded_ = false;
+    bool editing_ = false;
+    QPointer<QWidget> accessory_;
+};
+
+} // namespace tarvo

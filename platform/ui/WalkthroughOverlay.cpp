@@ -1,0 +1,214 @@
+#include "platform/ui/WalkthroughOverlay.h"
+
+#include "platform/ui/Animation.h"
+#include "platform/ui/FillParent.h"
+#include "platform/ui/PhoneWindow.h"
+#include "platform/ui/UiLog.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+namespace tarvo {
+
+namespace {
+
+QPointer<WalkthroughOverlay>& running() {
+    static QPointer<WalkthroughOverlay> overlay;
+    return overlay;
+}
+
+// A region inside the rounded rectangle: the rectangle less its four corner squares. Mouse
+// events in it pass through; the antialiased painting of the corners stays smooth.
+QRegion passThroughRegion(const QRectF& r, double radius) {
+    radius = std::clamp(radius, 0.0, std::min(r.width(), r.height()) / 2.0);
+    auto inner = [](const QRectF& f) {
+        const int l = static_cast<int>(std::ceil(f.left()));
+        const int t = static_cast<int>(std::ceil(f.top()));
+        const int rr = static_cast<int>(std::floor(f.right()));
+        const int b = static_cast<int>(std::floor(f.bottom()));
+        return (rr > l && b > t) ? QRect(l, t, rr - l, b - t) : QRect();
+    };
+    QRegion region;
+    region += inner(r.adjusted(radius, 0, -radius, 0));
+    region += inner(r.adjusted(0, radius, 0, -radius));
+    return region;
+}
+
+} // namespace
+
+WalkthroughOverlay::WalkthroughOverlay(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("WalkthroughOverlay"));
+    setAttribute(Qt::WA_NoSystemBackground, true);
+    setAttribute(Qt::WA_TranslucentBackground, true);
+}
+
+WalkthroughOverlay::~WalkthroughOverlay() {
+    for (const auto& w : watched_) {
+        if (w) w->removeEventFilter(this);
+    }
+}
+
+void WalkthroughOverlay::setDimColor(const QColor& color) {
+    dim_ = color;
+    update();
+}
+
+void WalkthroughOverlay::watch(QWidget* w) {
+    for (QWidget* p = w; p && p != this; p = p->parentWidget()) {
+        bool known = false;
+        for (const auto& k : watched_) known = known || k == p;
+        if (!known) {
+            p->installEventFilter(this);
+            watched_.emplace_back(p);
+        }
+        if (p->isWindow()) break;
+    }
+}
+
+void WalkthroughOverlay::cutHoles(const std::vector<WalkthroughHole>& holes) {
+    for (const auto& h : holes) {
+        if (!h.view) {
+            qCWarning(lcUi) << "walkthrough: a hole without a widget is ignored";
+            continue;
+        }
+        holes_.push_back(h);
+        watch(h.view);
+    }
+    refreshHoles();
+}
+
+void WalkthroughOverlay::removeAllHoles() {
+    holes_.clear();
+    refreshHoles();
+}
+
+std::vector<std::pair<QRectF, double>> WalkthroughOverlay::visibleHoles() const {
+    std::vector<std::pair<QRectF, double>> out;
+    for (const auto& h : holes_) {
+        QWidget* v = h.view;
+        if (!v || !v->isVisible() || v->window() != window()) continue;
+        const double px = std::isfinite(h.paddingX) ? h.paddingX : 0.0;
+        const double py = std::isfinite(h.paddingY) ? h.paddingY : 0.0;
+        const QPoint topLeft = v->mapTo(window(), QPoint(0, 0)) - mapTo(window(), QPoint(0, 0));
+        QRectF r(QPointF(topLeft), QSizeF(v->size()));
+        r.adjust(-px, -py, px, py);
+        const double radius = std::isfinite(h.cornerRadius) ? std::max(0.0, h.cornerRadius) : 0.0;
+        if (r.width() > 0 && r.height() > 0) out.emplace_back(r, radius);
+    }
+    return out;
+}
+
+std::vector<QRectF> WalkthroughOverlay::holeRects() const {
+    std::vector<QRectF> out;
+    for (const auto& h : visibleHoles()) out.push_back(h.first);
+    return out;
+}
+
+void WalkthroughOverlay::refreshHoles() {
+    if (refreshing_) return;
+    refreshing_ = true;
+    const auto holes = visibleHoles();
+    if (holes.empty()) {
+        clearMask();
+    } else {
+        QRegion mask(rect());
+        for (const auto& [r, radius] : holes) mask -= passThroughRegion(r, radius);
+        setMask(mask);
+    }
+    update();
+    refreshing_ = false;
+}
+
+void WalkthroughOverlay::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    QPainterPath path;
+    path.addRect(QRectF(rect()));
+    QPainterPath holes;
+    for (const auto& [r, radius] : visibleHoles()) holes.addRoundedRect(r, radius, radius);
+    p.fillPath(path.subtracted(holes), dim_);
+}
+
+void WalkthroughOverlay::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    refreshHoles();
+}
+
+bool WalkthroughOverlay::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+        Q_UNUSED(watched);
+        refreshHoles();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+// The dimmed area swallows taps, so nothing beneath reacts outside the holes.
+void WalkthroughOverlay::mousePressEvent(QMouseEvent* event) { event->accept(); }
+void WalkthroughOverlay::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+void WalkthroughOverlay::wheelEvent(QWheelEvent* event) { event->accept(); }
+
+// --- Walkthrough ------------------------------------------------------------------------------
+
+void Walkthrough::start(WalkthroughOverlay* overlay) {
+    if (!overlay) return;
+    if (running() && running() != overlay) finish();
+    QWidget* host = nullptr;
+    if (PhoneWindow* phone = PhoneWindow::current()) host = phone->contentArea();
+    if (!host) host = QApplication::activeWindow();
+    if (!host) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w != overlay) {
+                host = w;
+                break;
+            }
+        }
+    }
+    running() = overlay;
+    if (!host) {
+        qCWarning(lcUi) << "walkthrough: no window to lay the overlay over";
+        return;
+    }
+    overlay->setParent(host);
+    new FillParent(overlay, host);
+    overlay->setGeometry(host->rect());
+    Animation::setAlpha(overlay, 0.0);
+    overlay->show();
+    overlay->raise();
+    overlay->refreshHoles();
+    Animation::fade(overlay, 1.0, 0.2);
+}
+
+bool Walkthrough::isRunning() { return !running().isNull(); }
+
+WalkthroughOverlay* Walkthrough::runningOverlay() { return running(); }
+
+void Walkthrough::finish() {
+    WalkthroughOverlay* overlay = running();
+    running() = nullptr;
+    if (!overlay) return;
+    QPointer<WalkthroughOverlay> guard(overlay);
+    overlay->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    Animation::fade(overlay, 0.0, 0.2, [guard] {
+        if (guard) {
+            guard->hide();
+            guard->deleteLater();
+        }
+    });
+}
+
+void Walkthrough::raiseIfRunning() {
+    if (WalkthroughOverlay* overlay = running()) overlay->raise();
+}
+
+} // namespace tarvo
