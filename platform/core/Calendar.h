@@ -18,6 +18,11 @@ struct DateComponents {
     bool operator==(const DateComponents&) const = default;
 };
 
+// Instants are held within about +-3.17 million years of 1970. A non-finite instant gives components
+// whose fraction is NaN, is returned unchanged by the adding and start-of-day steps, and counts as 0
+// in wholeDaysBetween, ordinalDay and daysInYear. A clock time skipped by a change of offset is read
+// with the offset before the change (02:30 on a spring-forward night is 03:30); one that occurs
+// twice means the first occurrence. All members may be called from several threads at once.
 class Calendar {
 public:
     explicit Calendar(TimeZone zone = TimeZone::defaultZone());

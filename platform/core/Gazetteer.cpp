@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <system_error>
@@ -323,10 +324,10 @@ public:
         build(0, nodes_.size(), 0);
     }
 
-    // Index of the nearest point and its squared chord; npos when empty.
-    std::pair<std::size_t, double> nearest(const Vec3& q) const {
+    // Index of the nearest point closer than sqrt(limitD2) and its squared chord; npos when none.
+    std::pair<std::size_t, double> nearest(const Vec3& q, double limitD2) const {
         std::size_t best = npos;
-        double bestD2 = std::numeric_limits<double>::infinity();
+        double bestD2 = limitD2;
         search(q, 0, nodes_.size(), 0, best, bestD2);
         return {best == npos ? npos : nodes_[best].place, bestD2};
     }
@@ -443,8 +444,7 @@ public:
 
         // Matches inside words rank last, so they are only looked for when the list is not full.
         if (found < limit) {
-            const std::string_view arena(arena_);
-            for (std::size_t pos = arena.find(query); pos != std::string_view::npos; pos = arena.find(query, pos)) {
+            for (std::size_t pos = find(query, 0); pos != std::string_view::npos; pos = find(query, pos)) {
                 const auto e = std::upper_bound(entries_.begin(), entries_.end(), pos,
                                                 [](std::size_t p, const Entry& en) { return p < en.offset; }) -
                                1;
@@ -478,6 +478,13 @@ private:
     struct Word {
         std::uint32_t offset, entry;
     };
+
+    std::size_t find(const std::string& query, std::size_t from) const {
+        if (from >= arena_.size())
+            return std::string_view::npos;
+        const void* hit = ::memmem(arena_.data() + from, arena_.size() - from, query.data(), query.size());
+        return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - arena_.data()) : std::string_view::npos;
+    }
 
     std::string_view name(std::uint32_t entry) const {
         return std::string_view(arena_).substr(entries_[entry].offset, entries_[entry].length);
@@ -632,13 +639,27 @@ const std::string& Gazetteer::error() const { return impl_->error; }
 std::size_t Gazetteer::skippedLines() const { return impl_->skipped; }
 
 std::optional<NearestPlace> Gazetteer::nearest(double latitude, double longitude) const {
-    if (!(latitude >= -90.0 && latitude <= 90.0 && longitude >= -180.0 && longitude <= 180.0) || isEmpty())
+    return nearest(latitude, longitude, std::numeric_limits<double>::infinity());
+}
+
+std::optional<NearestPlace> Gazetteer::nearest(double latitude, double longitude, double maxDistance) const {
+    if (!(latitude >= -90.0 && latitude <= 90.0 && longitude >= -180.0 && longitude <= 180.0) || isEmpty() ||
+        !(maxDistance >= 0.0))
         return std::nullopt;
-    const auto [index, chord2] = impl_->tree.nearest(unitVector(latitude, longitude));
+    // Squared chord of the limit, a hair wider so a place exactly at the limit is not lost to rounding.
+    double limitD2 = std::numeric_limits<double>::infinity();
+    if (maxDistance < kEarthRadius * 3.14159265358979323846) {
+        const double chord = 2.0 * std::sin(maxDistance / (2.0 * kEarthRadius));
+        limitD2 = chord * chord * (1.0 + 1e-9) + 1e-18;
+    }
+    const auto [index, chord2] = impl_->tree.nearest(unitVector(latitude, longitude), limitD2);
     if (index == KdTree::npos)
         return std::nullopt;
     const double halfChord = std::min(1.0, std::sqrt(chord2) / 2.0);
-    return NearestPlace{&impl_->places[index], 2.0 * kEarthRadius * std::asin(halfChord)};
+    const double distance = 2.0 * kEarthRadius * std::asin(halfChord);
+    if (distance > maxDistance)
+        return std::nullopt;
+    return NearestPlace{&impl_->places[index], distance};
 }
 
 std::vector<PlaceMatch> Gazetteer::search(std::string_view text, std::size_t limit) const {

@@ -77,6 +77,8 @@ public:
     // The place closest to a coordinate; nullopt for an empty gazetteer or an invalid coordinate
     // (NaN, latitude outside [-90, 90], longitude outside [-180, 180]).
     std::optional<NearestPlace> nearest(double latitude, double longitude) const;
+    // The same, but nullopt when no place lies within maxDistance metres (faster far from places).
+    std::optional<NearestPlace> nearest(double latitude, double longitude, double maxDistance) const;
 
     // Places whose name, ASCII name or an alternate name matches the text, ignoring case and accents;
     // best match first (exact, then prefix, then the start of a later word, then anywhere), then the

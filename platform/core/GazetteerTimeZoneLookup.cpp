@@ -69,10 +69,9 @@ std::optional<TimeZone> GazetteerTimeZoneLookup::timeZoneForCoordinate(double la
     if (!(latitude >= -90.0 && latitude <= 90.0 && longitude >= -180.0 && longitude <= 180.0))
         return std::nullopt;
     std::call_once(impl_->ready, [this] { impl_->prepare(); });
-    const auto nearest = impl_->gazetteer->nearest(latitude, longitude);
-    if (!nearest)
+    if (impl_->gazetteer->isEmpty())
         return std::nullopt;
-    if (nearest->distance <= kMaxLandDistance) {
+    if (const auto nearest = impl_->gazetteer->nearest(latitude, longitude, kMaxLandDistance)) {
         const auto index = static_cast<std::size_t>(nearest->place - impl_->gazetteer->places().data());
         if (const auto& zone = impl_->zoneOfPlace[index])
             return zone;

@@ -14,10 +14,12 @@ public:
     // An Olson identifier ("Europe/Paris") or "GMT", "UTC", "Etc/GMT+5"; nullopt when ICU does not know it.
     static std::optional<TimeZone> named(const std::string& identifier);
     static TimeZone gmt();
+    // Held to +-18 hours; identifier "GMT+05:30".
     static TimeZone fixedOffset(int secondsFromGMT);
 
     // The process default zone (the zone calendars and formatters follow when made without one).
     static TimeZone defaultZone();
+    // Also sets ICU's default zone, so ICU formatters made without a zone follow it. Thread-safe.
     static void setDefaultZone(const TimeZone& zone);
 
     std::string identifier() const;
@@ -25,7 +27,7 @@ public:
     bool isDaylightSavingTime(Instant at) const;
     bool operator==(const TimeZone& other) const;
 
-    struct Impl;
+    struct Impl; // defined in TimeZoneIcu.h, with icuTimeZone() for code that talks to ICU
     const Impl& impl() const { return *impl_; }
 
 private:
