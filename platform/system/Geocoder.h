@@ -16,17 +16,26 @@
 
 namespace tarvo {
 
+class Gazetteer;
+
+// The gazetteer the geocoder and the place search use: Gazetteer::sharedPointer() unless one is
+// installed here (tests install small ones; nullptr goes back to the shared one).
+void setGeocodingGazetteer(std::shared_ptr<const Gazetteer> gazetteer);
+std::shared_ptr<const Gazetteer> geocodingGazetteer();
+
 // Reverse geocoding: the address of a coordinate.
 class ReverseGeocoder {
 public:
-    // Either placemarks (at most one; its location is the queried fix itself, with locality,
-    // administrative area, country, ISO code, formatted address lines and time zone of the nearest
-    // town) and no error, or no placemarks and an error.
+    // Either placemarks and no error, or no placemarks and an error. The one placemark's location is
+    // the queried fix itself. Within kMaxTownDistanceMetres of a town it carries the town's name
+    // (as name and locality), region, country, ISO code, address lines (town, region, country)
+    // and time zone; further out (at sea, in the ice) only the time zone of the spot.
+    // GeocoderErrorNoData when the gazetteer is empty.
     using Completion =
         std::function<void(std::vector<std::shared_ptr<Placemark>> placemarks, std::optional<PlatformError> error)>;
 
-    // Towns further than this from the coordinate give no address (error GeocoderErrorNoResult).
-    static constexpr double kMaxTownDistanceMetres = 200000.0;
+    // Towns further than this from the coordinate are not taken as the place's address.
+    static constexpr double kMaxTownDistanceMetres = 100000.0;
 
     ReverseGeocoder();
     ~ReverseGeocoder();

@@ -9,31 +9,6 @@
 
 namespace tarvo {
 
-struct ReverseGeocoder::Impl {};
-ReverseGeocoder::ReverseGeocoder() {}
-ReverseGeocoder::~ReverseGeocoder() = default;
-void ReverseGeocoder::reverseGeocodeLocation(const Location&, Completion) {}
-void ReverseGeocoder::cancelGeocode() {}
-bool ReverseGeocoder::isGeocoding() const { return false; }
-std::vector<std::shared_ptr<Placemark>> ReverseGeocoder::placemarksForLocation(const Location&, std::optional<PlatformError>*) { return {}; }
-struct PlaceSearchCompleter::Impl { std::string f; std::vector<PlaceSearchCompletion> r; };
-PlaceSearchCompleter::PlaceSearchCompleter() : impl_(std::make_shared<Impl>()) {}
-PlaceSearchCompleter::~PlaceSearchCompleter() = default;
-void PlaceSearchCompleter::setOnResults(std::function<void(const std::vector<PlaceSearchCompletion>&)>) {}
-void PlaceSearchCompleter::setOnError(std::function<void(const PlatformError&)>) {}
-void PlaceSearchCompleter::setQueryFragment(const std::string&) {}
-const std::string& PlaceSearchCompleter::queryFragment() const { return impl_->f; }
-const std::vector<PlaceSearchCompletion>& PlaceSearchCompleter::results() const { return impl_->r; }
-bool PlaceSearchCompleter::isSearching() const { return false; }
-void PlaceSearchCompleter::cancel() {}
-struct PlaceSearch::Impl {};
-PlaceSearch::PlaceSearch(const PlaceSearchCompletion&) {}
-PlaceSearch::PlaceSearch(const std::string&) {}
-PlaceSearch::~PlaceSearch() = default;
-void PlaceSearch::startWithCompletionHandler(Completion) {}
-void PlaceSearch::cancel() {}
-std::vector<std::shared_ptr<Placemark>> PlaceSearch::placemarksForQuery(const std::string&, int) { return {}; }
-
 LocationDevice::~LocationDevice() = default;
 std::shared_ptr<LocationDevice> LocationDevice::shared() { return nullptr; }
 void LocationDevice::setShared(std::shared_ptr<LocationDevice>) {}
