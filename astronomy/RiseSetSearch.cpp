@@ -40,7 +40,8 @@ RiseSetSearch::RiseSetSearch(const SkyObject& body, Instant date, const Location
     : latitude_(location.latitude()), longitude_(location.longitude()), w_(secondsFromGMT / 86400.0) {
     const double deltaT0 = AstroUtilities::deltaTForTime(date);
     const auto day = GmtCalendar::date(date);
-    if (!day || !std::isfinite(deltaT0) || !std::isfinite(w_)) {
+    // A place off the globe has no events rather than events of a made-up place.
+    if (!day || !std::isfinite(deltaT0) || !std::isfinite(w_) || !location.coordinate().isValid()) {
         return;
     }
 

@@ -246,7 +246,7 @@ TEST(SunRiseSet, RandomInputsGiveBoundedWholeSecondResultsInsideTheWindow) {
         const Location place(lat, lon);
         const float h0 = (i % 2 == 0) ? static_cast<float>(SunObject::hValue()) : static_cast<float>(altitude(rng));
         const TRRiseSetTimes times = sun.altitudeTimesForDate(t, place, h0);
-        if (!GmtCalendar::date(t)) {
+        if (!GmtCalendar::date(t) || !place.coordinate().isValid()) {
             EXPECT_EQ(times, TRRiseSetTimes()) << i;
             continue;
         }
