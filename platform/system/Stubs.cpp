@@ -64,17 +64,4 @@ void HeadingProvider::stop() {}
 bool HeadingProvider::isRunning() const { return false; }
 void HeadingProvider::setSimulatedHeading(double) {}
 
-struct AnalyticsSink::Impl { std::filesystem::path p; };
-AnalyticsSink& AnalyticsSink::shared() { static AnalyticsSink s("x"); return s; }
-void AnalyticsSink::resetSharedForTesting() {}
-std::filesystem::path AnalyticsSink::defaultLogPath() { return {}; }
-AnalyticsSink::AnalyticsSink(std::filesystem::path p) : impl_(new Impl{p}) {}
-AnalyticsSink::~AnalyticsSink() = default;
-void AnalyticsSink::setEnabled(bool) {}
-bool AnalyticsSink::isEnabled() const { return true; }
-const std::filesystem::path& AnalyticsSink::logPath() const { return impl_->p; }
-bool AnalyticsSink::logEvent(const std::string&, const Parameters&) { return false; }
-bool AnalyticsSink::logEvent(const std::string&, const Parameters&, Instant) { return false; }
-std::string AnalyticsSink::formatLine(const std::string&, const Parameters&, Instant) { return {}; }
-
 } // namespace tarvo
