@@ -366,32 +366,37 @@ double valueNoise(double x, double y) {
 }
 
 // Relative brightness of the surface at a point of the unit disc: darker
-// plains, mottling, and a few bright craters.
+// plains with ragged edges, mottled highlands, and a few bright craters.
 double surfaceAlbedo(double x, double y) {
   struct Blob {
     double x, y, r, depth;
   };
   static constexpr Blob kPlains[] = {
-      {-0.38, -0.28, 0.30, 0.24}, {0.02, -0.42, 0.22, 0.20}, {0.30, -0.12, 0.22, 0.22},
-      {-0.12, 0.02, 0.26, 0.18},  {-0.50, 0.22, 0.22, 0.20}, {0.34, 0.30, 0.14, 0.16},
-      {0.12, 0.18, 0.12, 0.12},   {-0.20, -0.55, 0.14, 0.12},
+      {-0.34, -0.30, 0.36, 0.20}, {0.06, -0.40, 0.26, 0.18}, {0.30, -0.10, 0.28, 0.20},
+      {-0.08, 0.02, 0.30, 0.14},  {-0.50, 0.18, 0.28, 0.18}, {0.34, 0.32, 0.18, 0.14},
+      {0.56, 0.02, 0.14, 0.12},
   };
+  // Ragged, merging outlines: the distance to each plain's centre is shaken by noise.
+  const double shake = 0.55 * (valueNoise(x * 3.5 + 4.1, y * 3.5 + 9.3) - 0.5) +
+                       0.25 * (valueNoise(x * 9 + 1.7, y * 9 + 5.2) - 0.5);
   double a = 1.0;
   for (const Blob& b : kPlains) {
-    const double d2 = ((x - b.x) * (x - b.x) + (y - b.y) * (y - b.y)) / (b.r * b.r);
-    a -= b.depth * std::exp(-d2 * 1.6);
+    const double d = std::hypot(x - b.x, y - b.y) / b.r + shake;
+    a -= b.depth * (1.0 - smoothstep(0.25, 1.25, d));
   }
-  a += 0.07 * (valueNoise(x * 5 + 11.3, y * 5 + 2.7) - 0.5);
-  a += 0.05 * (valueNoise(x * 13 + 3.1, y * 13 + 8.9) - 0.5);
+  a += 0.08 * (valueNoise(x * 4 + 11.3, y * 4 + 2.7) - 0.5);
+  a += 0.06 * (valueNoise(x * 11 + 3.1, y * 11 + 8.9) - 0.5);
+  a += 0.04 * (valueNoise(x * 27 + 7.7, y * 27 + 1.3) - 0.5);
   struct Crater {
     double x, y, r;
   };
-  static constexpr Crater kCraters[] = {{-0.10, 0.62, 0.06}, {0.48, -0.48, 0.045}, {-0.60, -0.05, 0.04}};
+  static constexpr Crater kCraters[] = {{-0.10, 0.64, 0.06}, {0.50, -0.46, 0.045}, {-0.62, -0.04, 0.04},
+                                        {0.22, 0.58, 0.03},  {-0.40, 0.52, 0.035}};
   for (const Crater& c : kCraters) {
     const double d = std::hypot(x - c.x, y - c.y) / c.r;
-    a += 0.16 * std::exp(-d * d * 1.5) + 0.05 * std::exp(-(d - 1.8) * (d - 1.8) * 2.0);
+    a += 0.18 * std::exp(-d * d * 1.5) + 0.04 * std::exp(-(d - 1.8) * (d - 1.8) * 2.0);
   }
-  return std::clamp(a, 0.55, 1.15);
+  return std::clamp(a, 0.5, 1.15);
 }
 
 }  // namespace
@@ -492,8 +497,8 @@ void paintMoon(QImage& img, QPointF centre, double side, double fraction, bool w
         const double lit = k <= 0 ? 0.0 : (k >= 1 ? 1.0 : smoothstep(t - soft, t + soft, along));
         const double albedo = surfaceAlbedo(x, y);
         const double z = std::sqrt(std::max(0.0, 1.0 - r * r));
-        const double litGrey = 214.0 * albedo * (0.80 + 0.20 * z);
-        const double darkGrey = 52.0 * (0.85 + 0.15 * albedo);
+        const double litGrey = 222.0 * albedo * (0.80 + 0.20 * z);
+        const double darkGrey = 44.0 * (0.85 + 0.15 * albedo);
         const double g = darkGrey + (litGrey - darkGrey) * lit;
         // Cool, slightly blue shadow; neutral light.
         red = g * (1.0 - 0.06 * (1 - lit));
