@@ -63,6 +63,12 @@ TEST(Gazetteer, NearestAgreesWithAnExhaustiveSearch) {
         for (const Place& p : g.places())
             best = std::min(best, here.distanceFromLocation(Location(p.latitude, p.longitude)));
         EXPECT_NEAR(found->distance, best, 1.0) << lat << ", " << lng;
+        // Bounded by a distance: the same place when it lies within it, none otherwise.
+        const auto bounded = g.nearest(lat, lng, 300000.0);
+        EXPECT_EQ(bounded.has_value(), best <= 300000.0) << lat << ", " << lng;
+        if (bounded) {
+            EXPECT_EQ(bounded->place, found->place);
+        }
     }
 }
 
