@@ -1,0 +1,126 @@
+#pragma once
+// Fakes and fixtures shared by the services tests.
+#include "platform/system/AlertPresenter.h"
+#include "platform/system/Placemark.h"
+#include "services/TRGeocoding.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tarvo::testing {
+
+// Every reverse-geocoding request made by places while installed; the test answers them.
+class FakeGeocoding {
+public:
+    struct Request {
+        Location location;
+        TRReverseGeocoding::Completion completion;
+        bool answered = false;
+    };
+
+    FakeGeocoding() {
+        auto requests = requests_;
+        TRReverseGeocoding::setFactory([requests] { return std::make_shared<Geocoder>(requests); });
+    }
+    ~FakeGeocoding() { TRReverseGeocoding::setFactory({}); }
+    FakeGeocoding(const FakeGeocoding&) = delete;
+    FakeGeocoding& operator=(const FakeGeocoding&) = delete;
+
+    std::size_t count() const { return requests_->size(); }
+    Request& request(std::size_t i) { return requests_->at(i); }
+    Request& last() { return requests_->back(); }
+
+    void succeed(std::size_t i, std::shared_ptr<Placemark> placemark) {
+        answer(i, placemark ? std::vector<std::shared_ptr<Placemark>>{placemark}
+                            : std::vector<std::shared_ptr<Placemark>>{},
+               std::nullopt);
+    }
+    void fail(std::size_t i) { answer(i, {}, PlatformError{kGeocoderErrorDomain, GeocoderErrorNoResult, "none"}); }
+    void answer(std::size_t i, std::vector<std::shared_ptr<Placemark>> placemarks, std::optional<PlatformError> error) {
+        Request& r = request(i);
+        ASSERT_FALSE(r.answered) << "request " << i << " answered twice";
+        r.answered = true;
+        auto completion = std::move(r.completion);
+        completion(std::move(placemarks), std::move(error));
+    }
+    void succeedLast(std::shared_ptr<Placemark> placemark) { succeed(count() - 1, std::move(placemark)); }
+    void failLast() { fail(count() - 1); }
+
+private:
+    class Geocoder : public TRReverseGeocoding {
+    public:
+        explicit Geocoder(std::shared_ptr<std::vector<Request>> requests) : requests_(std::move(requests)) {}
+        void reverseGeocodeLocation(const Location& location, Completion completion) override {
+            requests_->push_back(Request{location, std::move(completion)});
+        }
+
+    private:
+        std::shared_ptr<std::vector<Request>> requests_;
+    };
+
+    std::shared_ptr<std::vector<Request>> requests_ = std::make_shared<std::vector<Request>>();
+};
+
+// A placemark at a coordinate with a locality and, optionally, a zone.
+inline std::shared_ptr<Placemark> makePlacemark(double latitude, double longitude, std::optional<std::string> locality,
+                                                std::optional<std::string> zone = std::nullopt) {
+    auto p = std::make_shared<Placemark>(Location(latitude, longitude));
+    p->locality = std::move(locality);
+    if (zone)
+        p->timeZone = TimeZone::named(*zone);
+    return p;
+}
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class TempDir {
+public:
+    TempDir() {
+        static std::atomic<int> counter{0};
+        path_ = std::filesystem::temp_directory_path() /
+                ("tarvo-services-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Installs a recording alert presenter for the life of the object.
+class RecordedAlerts {
+public:
+    RecordedAlerts() : presenter_(std::make_shared<RecordingAlertPresenter>()) { AlertPresenter::setShared(presenter_); }
+    ~RecordedAlerts() { AlertPresenter::setShared(nullptr); }
+    RecordedAlerts(const RecordedAlerts&) = delete;
+    RecordedAlerts& operator=(const RecordedAlerts&) = delete;
+
+    std::vector<Alert>& alerts() { return presenter_->alerts; }
+    RecordingAlertPresenter& presenter() { return *presenter_; }
+    // The titles of the alerts shown so far ("" for an alert without a title), then forgets them.
+    std::vector<std::string> takeTitles() {
+        std::vector<std::string> titles;
+        for (const auto& a : presenter_->alerts)
+            titles.push_back(a.title.value_or(""));
+        presenter_->alerts.clear();
+        return titles;
+    }
+
+private:
+    std::shared_ptr<RecordingAlertPresenter> presenter_;
+};
+
+} // namespace tarvo::testing
