@@ -410,6 +410,8 @@ public:
                 arena_ += '\0';
             }
         }
+        for (const char c : arena_)
+            ++byteCount_[static_cast<unsigned char>(c)];
         byName_.resize(entries_.size());
         for (std::uint32_t i = 0; i < byName_.size(); ++i)
             byName_[i] = i;
@@ -479,11 +481,28 @@ private:
         std::uint32_t offset, entry;
     };
 
+    // The first occurrence of the query in the arena at or after `from`: memchr for the query's
+    // rarest byte, then a comparison around each hit.
     std::size_t find(const std::string& query, std::size_t from) const {
-        if (from >= arena_.size())
+        std::size_t anchor = 0;
+        for (std::size_t k = 1; k < query.size(); ++k)
+            if (byteCount_[static_cast<unsigned char>(query[k])] < byteCount_[static_cast<unsigned char>(query[anchor])])
+                anchor = k;
+        if (from + anchor >= arena_.size())
             return std::string_view::npos;
-        const void* hit = ::memmem(arena_.data() + from, arena_.size() - from, query.data(), query.size());
-        return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - arena_.data()) : std::string_view::npos;
+        const char* const begin = arena_.data();
+        const char* const end = begin + arena_.size();
+        for (const char* p = begin + from + anchor; p < end;) {
+            p = static_cast<const char*>(std::memchr(p, query[anchor], static_cast<std::size_t>(end - p)));
+            if (!p)
+                break;
+            const char* start = p - anchor;
+            if (static_cast<std::size_t>(end - start) >= query.size() &&
+                std::memcmp(start, query.data(), query.size()) == 0)
+                return static_cast<std::size_t>(start - begin);
+            ++p;
+        }
+        return std::string_view::npos;
     }
 
     std::string_view name(std::uint32_t entry) const {
@@ -495,6 +514,7 @@ private:
     }
 
     std::string arena_;           // folded names, each followed by a NUL
+    std::array<std::size_t, 256> byteCount_{}; // how often each byte occurs in the arena
     std::vector<Entry> entries_;  // in arena order
     std::vector<std::uint32_t> byName_;
     std::vector<Word> words_;
