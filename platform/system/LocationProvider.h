@@ -54,6 +54,9 @@ public:
     //   a Qt position source    -> the system's positioning (status follows its access reports);
     //   otherwise               -> a simulated device at $TARVO_SIMULATED_LOCATION ("lat,lon[,alt]",
     //                              default the Greenwich meridian at 51.4779, -0.0015), authorised.
+    // $TARVO_LOCATION_DEVICE=simulated forces the simulated device. A system source that fails
+    // before its first fix for want of a positioning service (not for a refusal) hands over to the
+    // simulated device; a refusal makes the status Denied.
     // Must first be called on the GUI thread.
     static std::shared_ptr<LocationDevice> shared();
     // Installs a device (tests install a FakeLocationDevice); nullptr goes back to automatic choice.
@@ -159,7 +162,7 @@ public:
     virtual void didUpdateLocations(LocationProvider&, const std::vector<Location>&) {}
     virtual void didUpdateHeading(LocationProvider&, const Heading&) {}
     virtual void didFailWithError(LocationProvider&, const PlatformError&) {}
-    // Told only when the status changes after the provider was made.
+    // Every authorisation report of the device; the status may equal the one seen before.
     virtual void didChangeAuthorizationStatus(LocationProvider&, AuthorizationStatus) {}
 };
 
