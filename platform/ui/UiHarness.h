@@ -9,18 +9,15 @@
 //
 // Taps go to the widget found under the point in its window (respecting masks and widgets that
 // let mouse events through), so an overlay above a control really decides whether it is reached.
+#include "platform/ui/PhoneWindow.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QSize>
 #include <QString>
 #include <memory>
 
-class QWidget;
-
 namespace tarvo {
-
-class PhoneWindow;
-class ViewController;
 
 class UiHarness {
 public:

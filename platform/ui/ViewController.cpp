@@ -249,7 +249,10 @@ void ViewController::addChildViewController(ViewController* child) {
     if (child->parentVc_) child->removeFromParentViewController();
     child->parentVc_ = this;
     children_.append(child);
-    if (!child->parentWidget()) child->setParent(this);
+    if (!child->parentWidget()) {
+        child->setParent(this);
+        child->show();
+    }
     child->loadViewIfNeeded();
     if ((appearance_ == Appearance::Appeared || appearance_ == Appearance::Appearing) && !child->isHidden()) {
         child->beginAppearanceTransition(true, false);
@@ -308,6 +311,7 @@ ViewController* ViewController::performSegueWithIdentifier(const QString& identi
     case SegueKind::Embed: {
         QWidget* place = container ? container : this;
         destination->setParent(place);
+        destination->show();
         if (container) {
             if (!container->layout()) {
                 auto* layout = new QVBoxLayout(container);
@@ -317,7 +321,6 @@ ViewController* ViewController::performSegueWithIdentifier(const QString& identi
             container->layout()->addWidget(destination);
         }
         addChildViewController(destination);
-        destination->show();
         break;
     }
     case SegueKind::Present:

@@ -103,8 +103,9 @@ public:
     bool isBeingDismissed() const { return dismissing_; }
 
     // --- containment ---------------------------------------------------------------------------
-    // Makes `child` an embedded screen: it is loaded, becomes a child widget of this screen when it
-    // has no parent widget, and follows this screen's appearance while it is not hidden.
+    // Makes `child` an embedded screen: it is loaded, becomes a shown child widget of this screen
+    // when it has no parent widget (else it stays where the caller put it), and follows this
+    // screen's appearance while it is not hidden.
     void addChildViewController(ViewController* child);
     void removeFromParentViewController();
     QList<ViewController*> childViewControllers() const;
