@@ -28,7 +28,8 @@ class AssetCatalog {
 
   // The picture at its natural size (intrinsicSize) for defaultDevicePixelRatio().
   // The image carries its device pixel ratio; deviceIndependentSize() is its size
-  // in logical points.
+  // in logical points. Off the GUI thread, prefer the form with an explicit ratio
+  // (the default one reads the screens).
   static QImage image(const QString& name);
 
   // The picture for a view of logicalSize points on a screen of ratio dpr. An
