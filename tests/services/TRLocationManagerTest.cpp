@@ -72,6 +72,13 @@ protected:
         return keys;
     }
     int count(const std::string& name) const { return static_cast<int>(std::count(names_.begin(), names_.end(), name)); }
+    // A service whose updates run under an authorisation.
+    TRLocationManager& started() {
+        status(AuthorizationStatus::AuthorizedAlways);
+        manager().startUpdatingLocation();
+        EXPECT_TRUE(manager().isUpdatingLocation());
+        return manager();
+    }
     void fix(double latitude, double longitude) { device_->deliverLocations({Location(latitude, longitude)}); }
     std::shared_ptr<TRLocation> storedLastKnownLocation() {
         auto data = group_.dataForKey(TRLastKnownLocationPreferenceString);
@@ -219,7 +226,7 @@ TEST_F(TRLocationManagerTest, AuthorizationChanges) {
     EXPECT_EQ(takeAlerts(), std::vector<std::string>{"A5"});
     EXPECT_TRUE(manager().compassCalibrationAlertHasBeenShown());
     // The once-flag also silences the heading path.
-    device_->deliverHeading(Heading{});
+    manager().didUpdateHeading(manager().systemLocationManager(), Heading{});
     EXPECT_TRUE(takeAlerts().empty());
 
     // The same status again does nothing, not even a notice.
@@ -248,8 +255,9 @@ TEST_F(TRLocationManagerTest, UndeterminedChangeRequestsPermissionAgain) {
 }
 
 TEST_F(TRLocationManagerTest, UncalibratedCompassAlertsOncePerRunButStartAlwaysAlerts) {
-    status(AuthorizationStatus::AuthorizedAlways);
-    manager();
+    // Undetermined: updates and headings run while permission is asked for.
+    manager().startUpdatingLocation();
+    ASSERT_FALSE(manager().isUpdatingLocation());
     Heading invalid;
     invalid.trueHeading = -1;
     Heading valid;
@@ -259,20 +267,23 @@ TEST_F(TRLocationManagerTest, UncalibratedCompassAlertsOncePerRunButStartAlwaysA
     device_->deliverHeading(invalid);
     device_->deliverHeading(invalid);
     EXPECT_EQ(takeAlerts(), std::vector<std::string>{"A5"});
+    EXPECT_TRUE(manager().compassCalibrationAlertHasBeenShown());
     EXPECT_EQ(count(TRLocationManagerDidUpdateHeadingNotification), 3);
     const Heading* posted = last_[TRLocationManagerDidUpdateHeadingNotification].value<Heading>(TRLocationManagerHeadingKey);
     ASSERT_NE(posted, nullptr);
     EXPECT_EQ(*posted, invalid);
 
     // Starting without a heading sensor is not held back by the flag, and still starts updates.
+    status(AuthorizationStatus::AuthorizedAlways);
     device_->setHeadingAvailable(false);
     manager().startUpdatingLocation();
     EXPECT_EQ(takeAlerts(), std::vector<std::string>{"A5"});
+    EXPECT_TRUE(manager().isUpdatingLocation());
     EXPECT_TRUE(device_->positionUpdatesRunning());
 }
 
 TEST_F(TRLocationManagerTest, FailuresAreAnnouncedOnly) {
-    manager();
+    started();
     const PlatformError error{kLocationErrorDomain, LocationErrorLocationUnknown, "no fix"};
     device_->deliverError(error);
     ASSERT_EQ(count(TRLocationManagerDidFailNotification), 1);
@@ -283,7 +294,7 @@ TEST_F(TRLocationManagerTest, FailuresAreAnnouncedOnly) {
 }
 
 TEST_F(TRLocationManagerTest, RemindersFollowMovesOfMoreThan250Metres) {
-    manager();
+    started();
     fix(10, 20); // first fix of the process
     EXPECT_EQ(reminders_->updates, 1);
     const double near = 10 + 240.0 / kMetresPerDegree;
@@ -298,16 +309,18 @@ TEST_F(TRLocationManagerTest, RemindersFollowMovesOfMoreThan250Metres) {
 
     // Only the newest fix of a batch counts; impossible fixes are dropped.
     device_->deliverLocations({Location(12, 20), Location(13, 20), Location(200, 20)});
+    ASSERT_NE(manager().lastKnownUserLocation(), nullptr);
     EXPECT_EQ(manager().lastKnownUserLocation()->clLocation(), Location(13, 20));
     device_->deliverLocations({Location(std::nan(""), 0)});
     EXPECT_EQ(manager().lastKnownUserLocation()->clLocation(), Location(13, 20));
 }
 
 TEST_F(TRLocationManagerTest, DeviceFixesAreAnnouncedAndStoredForTheWidget) {
-    manager();
+    started();
     fix(10, 20);
     auto first = manager().lastKnownUserLocation();
     ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(last_.count(TRLocationManagerDidUpdateUserLocationNotification));
     const Notification& n1 = last_[TRLocationManagerDidUpdateUserLocationNotification];
     EXPECT_EQ(*n1.value<std::shared_ptr<TRLocation>>(TRLocationManagerNewLocationKey), first);
     EXPECT_FALSE(n1.contains(TRLocationManagerOldLocationKey));
@@ -332,7 +345,7 @@ TEST_F(TRLocationManagerTest, DeviceFixesAreAnnouncedAndStoredForTheWidget) {
 
 TEST_F(TRLocationManagerTest, TrackingFollowsTheDevicePlace) {
     std::vector<bool> told;
-    manager();
+    started();
     auto token = manager().observeTrackUserLocation([&](const PropertyChange<bool>& c) { told.push_back(c.newValue); });
 
     manager().setTrackUserLocation(true); // before any fix: nothing to select
