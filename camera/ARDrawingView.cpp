@@ -1,0 +1,256 @@
+#include "camera/ARDrawingView.h"
+#include "camera/ARPolyline.h"
+#include "camera/ARShared.h"
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPen>
+#include <cmath>
+#include <optional>
+
+namespace tarvo {
+
+namespace {
+constexpr double kPathAlpha = 0.75;
+constexpr std::uint32_t kSunColor = 0xFBE85D;
+constexpr std::uint32_t kMoonColor = 0xBEBEBE;
+constexpr std::uint32_t kEquinoxColor = 0x00FF80;
+constexpr std::uint32_t kJuneSolsticeColor = 0xE60026;
+constexpr std::uint32_t kDecemberSolsticeColor = 0x739BD0;
+constexpr std::uint32_t kHorizonColor = 0x2486F8;
+
+struct OverlayFormatters {
+    DateFormatter twelveHour{"ha"};
+    std::optional<DateFormatter> twentyFourHour;
+    DateFormatter date{"MMM d"};
+    OverlayFormatters()
+    {
+        twelveHour.setAMSymbol("am");
+        twelveHour.setPMSymbol("pm");
+    }
+};
+
+OverlayFormatters& formatters()
+{
+    static OverlayFormatters f;
+    return f;
+}
+
+QString labelText(const DateFormatter& formatter, Instant t) { return QString::fromStdString(formatter.stringFromDate(t)); }
+} // namespace
+
+ARDrawingView::ARDrawingView(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAutoFillBackground(false);
+
+    equinoxPath_.setShouldStrokeMajorPositions(true);
+    summerSolsticePath_.setShouldStrokeMajorPositions(true);
+    winterSolsticePath_.setShouldStrokeMajorPositions(true);
+
+    const QFont font = ar::font("AvenirNextCondensed-DemiBold", 14);
+    const struct {
+        const char* text;
+        double azimuth;
+    } compass[] = {
+        {"N", 0},
+        {"E", M_PI / 2},
+        {"S", M_PI},
+        {"W", 3 * M_PI / 2},
+        {"30°", M_PI / 6},
+        {"60°", M_PI / 3},
+        {"120°", 2 * M_PI / 3},
+        {"150°", 5 * M_PI / 6},
+        {"210°", 7 * M_PI / 6},
+        {"240°", 4 * M_PI / 3},
+        {"300°", 5 * M_PI / 3},
+        {"330°", 11 * M_PI / 6},
+    };
+    for (const auto& c : compass)
+        horizonLabels_.emplace_back(QString::fromUtf8(c.text), QColor(Qt::white), font, 0.0, c.azimuth);
+}
+
+void ARDrawingView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    drawRect(painter, QRectF(rect()));
+}
+
+DateFormatter& ARDrawingView::timeFormatter()
+{
+    OverlayFormatters& f = formatters();
+    if (!f.twentyFourHour)
+        f.twentyFourHour = ar::shared24HourTimeFormatter();
+    if (const auto zone = ar::selectedPlaceTimeZone()) {
+        f.twelveHour.setTimeZone(*zone);
+        f.twentyFourHour->setTimeZone(*zone);
+    }
+    return ar::prefers24HourTime() ? *f.twentyFourHour : f.twelveHour;
+}
+
+DateFormatter& ARDrawingView::dateLabelFormatter()
+{
+    OverlayFormatters& f = formatters();
+    if (const auto zone = ar::selectedPlaceTimeZone())
+        f.date.setTimeZone(*zone);
+    return f.date;
+}
+
+void ARDrawingView::setSkyObjectType(SkyObjectType type)
+{
+    skyObjectType_ = type;
+    if (type == SkyObjectTypeSun) {
+        skyObjectPath_.setPathColor(ar::colorWithHex(kSunColor, kPathAlpha));
+        equinoxPath_.setPathColor(ar::colorWithHex(kEquinoxColor, kPathAlpha));
+        summerSolsticePath_.setPathColor(ar::colorWithHex(kJuneSolsticeColor, kPathAlpha));
+        winterSolsticePath_.setPathColor(ar::colorWithHex(kDecemberSolsticeColor, kPathAlpha));
+    } else {
+        skyObjectPath_.setPathColor(ar::colorWithHex(kMoonColor, kPathAlpha));
+    }
+}
+
+void ARDrawingView::setSkyObjectPositions(std::vector<TRARSkyObjectPosition> positions)
+{
+    skyObjectPositions_ = std::move(positions);
+    skyObjectPath_.setPathPositions(skyObjectPositions_);
+    skyObjectLabels_.clear();
+    const QFont font = ar::font("AvenirNextCondensed-DemiBold", 12);
+    for (const TRARSkyObjectPosition& p : skyObjectPositions_) {
+        if (p.isMajorPosition())
+            skyObjectLabels_.emplace_back(labelText(timeFormatter(), p.time()), QColor(Qt::white), font, p);
+    }
+}
+
+std::vector<TRAROverlayText> ARDrawingView::seasonLabels(const std::vector<TRARSkyObjectPosition>& positions) const
+{
+    std::vector<TRAROverlayText> labels;
+    const QFont font = ar::font("AvenirNextCondensed-DemiBold", 12);
+    for (const TRARSkyObjectPosition& p : positions) {
+        if (!p.isMajorPosition())
+            continue;
+        const QString text = labelText(timeFormatter(), p.time()) + QLatin1Char(' ') +
+                             labelText(dateLabelFormatter(), p.time());
+        labels.emplace_back(text, QColor(Qt::white), font, p);
+    }
+    return labels;
+}
+
+void ARDrawingView::setEquinoxSkyObjectPositions(std::vector<TRARSkyObjectPosition> positions)
+{
+    equinoxSkyObjectPositions_ = std::move(positions);
+    equinoxPath_.setPathPositions(equinoxSkyObjectPositions_);
+    equinoxLabels_ = seasonLabels(equinoxSkyObjectPositions_);
+}
+
+void ARDrawingView::setSummerSolsticeSkyObjectPositions(std::vector<TRARSkyObjectPosition> positions)
+{
+    summerSolsticeSkyObjectPositions_ = std::move(positions);
+    summerSolsticePath_.setPathPositions(summerSolsticeSkyObjectPositions_);
+    summerSolsticeLabels_ = seasonLabels(summerSolsticeSkyObjectPositions_);
+}
+
+void ARDrawingView::setWinterSolsticeSkyObjectPositions(std::vector<TRARSkyObjectPosition> positions)
+{
+    winterSolsticeSkyObjectPositions_ = std::move(positions);
+    winterSolsticePath_.setPathPositions(winterSolsticeSkyObjectPositions_);
+    winterSolsticeLabels_ = seasonLabels(winterSolsticeSkyObjectPositions_);
+}
+
+QPointF ARDrawingView::getViewLocationOfHorizontalCoordinate(const HorizontalCoordinate& coordinate,
+                                                             bool allowingPointsBehind) const
+{
+    return ARUtilities::projectAltitudeAzimuth(coordinate.altitude(), coordinate.azimuth(), width(), height(),
+                                               projectionCameraTransform_, allowingPointsBehind);
+}
+
+float ARDrawingView::labelRotation() const
+{
+    Acceleration g;
+    if (motionManager_) {
+        if (const auto motion = motionManager_->deviceMotion())
+            g = motion->gravity;
+    }
+    return static_cast<float>(-(std::atan2(g.y, g.x) + M_PI / 2));
+}
+
+void ARDrawingView::drawRect(QPainter& context, const QRectF& r)
+{
+    const ARMatrix4& m = projectionCameraTransform_;
+    if (showsHorizon_)
+        drawHorizon(context);
+    if (showsEquinoxPath_)
+        equinoxPath_.draw(context, r, m);
+    if (showsSummerSolsticePath_)
+        summerSolsticePath_.draw(context, r, m);
+    if (showsWinterSolsticePath_)
+        winterSolsticePath_.draw(context, r, m);
+    skyObjectPath_.draw(context, r, m);
+
+    const float theta = labelRotation();
+    if (showsHorizon_) {
+        for (TRAROverlayText& label : horizonLabels_)
+            label.draw(context, r, m, theta, 0, 0);
+    }
+    for (TRAROverlayText& label : skyObjectLabels_)
+        label.draw(context, r, m, theta, 0, 30);
+    if (showsEquinoxPath_ && showsEquinoxSolsticeDates_) {
+        for (TRAROverlayText& label : equinoxLabels_)
+            label.draw(context, r, m, theta, 0, 20);
+    }
+    if (showsSummerSolsticePath_ && showsEquinoxSolsticeDates_) {
+        for (TRAROverlayText& label : summerSolsticeLabels_)
+            label.draw(context, r, m, theta, 40, 0);
+    }
+    if (showsWinterSolsticePath_ && showsEquinoxSolsticeDates_) {
+        for (TRAROverlayText& label : winterSolsticeLabels_)
+            label.draw(context, r, m, theta, -40, 0);
+    }
+}
+
+void ARDrawingView::drawHorizon(QPainter& context)
+{
+    if (horizonCoordinates_.empty()) {
+        for (int k = 0; k < 36; ++k)
+            horizonCoordinates_.emplace_back(0.0, k * 0.17453292519943295);
+    }
+    const QRectF bounds(0, 0, width(), height());
+    QPointF p[36];
+    bool inside[36];
+    for (int k = 0; k < 36; ++k) {
+        p[k] = getViewLocationOfHorizontalCoordinate(horizonCoordinates_[static_cast<std::size_t>(k)], false);
+        // left and top edges count as inside, right and bottom ones do not
+        inside[k] = ARPointIsShown(p[k]) && p[k].x() >= bounds.left() && p[k].x() < bounds.right() &&
+                    p[k].y() >= bounds.top() && p[k].y() < bounds.bottom();
+    }
+    ARPolyline line(bounds);
+    int first = -1;
+    bool usedFirst = false, usedLast = false;
+    for (int k = 0; k < 36; ++k) {
+        const bool used = ARPointIsShown(p[k]) && (inside[k] || inside[(k + 1) % 36] || inside[(k + 35) % 36]);
+        if (!used)
+            continue;
+        if (first < 0)
+            first = k;
+        if (k == 0)
+            usedFirst = true;
+        if (k == 35)
+            usedLast = true;
+        // used points are joined in order of k, also across points that were left out
+        line.lineTo(p[k]);
+    }
+    if (first >= 0 && usedFirst && usedLast)
+        line.lineTo(p[first]);
+    horizonPath_ = line.path();
+    if (first < 0)
+        return;
+    context.save();
+    QPen pen(ar::colorWithHex(kHorizonColor, 0.8), 5);
+    pen.setCapStyle(Qt::FlatCap);
+    context.setPen(pen);
+    context.setBrush(Qt::NoBrush);
+    context.drawPath(horizonPath_);
+    context.restore();
+}
+
+} // namespace tarvo

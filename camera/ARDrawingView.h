@@ -1,0 +1,117 @@
+#pragma once
+// The overlay laid over the camera picture. At every frame of the camera view it receives the combined
+// projection matrix and redraws, turned with the device's tilt: the horizon line, the equinox and
+// solstice paths (sun only), the day path, and the compass, hour and season labels.
+#include "astronomy/SkyObject.h"
+#include "camera/ARUtilities.h"
+#include "camera/TRAROverlayPath.h"
+#include "camera/TRAROverlayText.h"
+#include "camera/TRARSkyObjectPosition.h"
+#include "platform/motion/DeviceMotionManager.h"
+#include "services/DateFormatter.h"
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+namespace tarvo {
+
+class ARDrawingView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ARDrawingView(QWidget* parent = nullptr);
+
+    // The frame drawing into `context` for the rectangle `rect` (the overlay's bounds).
+    void drawRect(QPainter& context, const QRectF& rect);
+    void drawHorizon(QPainter& context);
+
+    QPointF getViewLocationOfHorizontalCoordinate(const HorizontalCoordinate& coordinate,
+                                                  bool allowingPointsBehind) const;
+    const ARMatrix4& projectionCameraTransform() const { return projectionCameraTransform_; }
+    void setProjectionCameraTransform(const ARMatrix4& matrix) { projectionCameraTransform_ = matrix; }
+
+    // Samples of the four paths; each setter also makes the labels of the whole-hour samples.
+    const std::vector<TRARSkyObjectPosition>& skyObjectPositions() const { return skyObjectPositions_; }
+    void setSkyObjectPositions(std::vector<TRARSkyObjectPosition> positions);
+    const std::vector<TRARSkyObjectPosition>& equinoxSkyObjectPositions() const { return equinoxSkyObjectPositions_; }
+    void setEquinoxSkyObjectPositions(std::vector<TRARSkyObjectPosition> positions);
+    const std::vector<TRARSkyObjectPosition>& summerSolsticeSkyObjectPositions() const
+    {
+        return summerSolsticeSkyObjectPositions_;
+    }
+    void setSummerSolsticeSkyObjectPositions(std::vector<TRARSkyObjectPosition> positions);
+    const std::vector<TRARSkyObjectPosition>& winterSolsticeSkyObjectPositions() const
+    {
+        return winterSolsticeSkyObjectPositions_;
+    }
+    void setWinterSolsticeSkyObjectPositions(std::vector<TRARSkyObjectPosition> positions);
+
+    // The overlay's formatters (process-wide), moved to the selected place's zone first.
+    static DateFormatter& timeFormatter();
+    static DateFormatter& dateLabelFormatter();
+
+    SkyObjectType skyObjectType() const { return skyObjectType_; }
+    // Stores the kind and colours the paths for it.
+    void setSkyObjectType(SkyObjectType type);
+
+    const std::shared_ptr<DeviceMotionManager>& motionManager() const { return motionManager_; }
+    void setMotionManager(std::shared_ptr<DeviceMotionManager> manager) { motionManager_ = std::move(manager); }
+
+    bool showsEquinoxPath() const { return showsEquinoxPath_; }
+    void setShowsEquinoxPath(bool shows) { showsEquinoxPath_ = shows; }
+    bool showsSummerSolsticePath() const { return showsSummerSolsticePath_; }
+    void setShowsSummerSolsticePath(bool shows) { showsSummerSolsticePath_ = shows; }
+    bool showsWinterSolsticePath() const { return showsWinterSolsticePath_; }
+    void setShowsWinterSolsticePath(bool shows) { showsWinterSolsticePath_ = shows; }
+    bool showsEquinoxSolsticeDates() const { return showsEquinoxSolsticeDates_; }
+    void setShowsEquinoxSolsticeDates(bool shows) { showsEquinoxSolsticeDates_ = shows; }
+    bool showsHorizon() const { return showsHorizon_; }
+    void setShowsHorizon(bool shows) { showsHorizon_ = shows; }
+
+    // The drawing items, for those who look at what is drawn.
+    const TRAROverlayPath& skyObjectPath() const { return skyObjectPath_; }
+    const TRAROverlayPath& equinoxPath() const { return equinoxPath_; }
+    const TRAROverlayPath& summerSolsticePath() const { return summerSolsticePath_; }
+    const TRAROverlayPath& winterSolsticePath() const { return winterSolsticePath_; }
+    const std::vector<TRAROverlayText>& skyObjectLabels() const { return skyObjectLabels_; }
+    const std::vector<TRAROverlayText>& equinoxLabels() const { return equinoxLabels_; }
+    const std::vector<TRAROverlayText>& summerSolsticeLabels() const { return summerSolsticeLabels_; }
+    const std::vector<TRAROverlayText>& winterSolsticeLabels() const { return winterSolsticeLabels_; }
+    const std::vector<TRAROverlayText>& horizonLabels() const { return horizonLabels_; }
+    // The horizon polyline of the last drawing (empty when nothing of it was used).
+    const QPainterPath& horizonPath() const { return horizonPath_; }
+
+    // The label rotation of the current device tilt: -(atan2(g.y, g.x) + pi/2), single precision.
+    float labelRotation() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::vector<TRAROverlayText> seasonLabels(const std::vector<TRARSkyObjectPosition>& positions) const;
+
+    std::vector<HorizontalCoordinate> horizonCoordinates_;
+    ARMatrix4 projectionCameraTransform_{};
+    TRAROverlayPath skyObjectPath_;
+    TRAROverlayPath equinoxPath_;
+    TRAROverlayPath summerSolsticePath_;
+    TRAROverlayPath winterSolsticePath_;
+    std::vector<TRAROverlayText> skyObjectLabels_;
+    std::vector<TRAROverlayText> equinoxLabels_;
+    std::vector<TRAROverlayText> summerSolsticeLabels_;
+    std::vector<TRAROverlayText> winterSolsticeLabels_;
+    std::vector<TRAROverlayText> horizonLabels_;
+    bool showsEquinoxPath_ = false;
+    bool showsSummerSolsticePath_ = false;
+    bool showsWinterSolsticePath_ = false;
+    bool showsEquinoxSolsticeDates_ = false;
+    bool showsHorizon_ = false;
+    SkyObjectType skyObjectType_ = SkyObjectTypeSun;
+    std::vector<TRARSkyObjectPosition> skyObjectPositions_;
+    std::vector<TRARSkyObjectPosition> equinoxSkyObjectPositions_;
+    std::vector<TRARSkyObjectPosition> summerSolsticeSkyObjectPositions_;
+    std::vector<TRARSkyObjectPosition> winterSolsticeSkyObjectPositions_;
+    std::shared_ptr<DeviceMotionManager> motionManager_;
+    QPainterPath horizonPath_;
+};
+
+} // namespace tarvo

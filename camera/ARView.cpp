@@ -1,0 +1,643 @@
+#include "camera/ARView.h"
+#include "astronomy/SunObject.h"
+#include "camera/SkyObjectViewFactory.h"
+#include "platform/system/LocationProvider.h"
+#include "platform/ui/Animation.h"
+#include "services/TRLocationManager.h"
+#include <QResizeEvent>
+#include <cmath>
+
+namespace tarvo {
+
+namespace {
+constexpr double kArrowAnimationSeconds = static_cast<double>(0.15f);
+constexpr double kArrowBackgroundTransitionSeconds = static_cast<double>(0.2f);
+constexpr double kArrowImageTransitionSeconds = 0.25;
+constexpr double kArrowSide = 105.0;
+const QSizeF kArrowSize(100, 35);
+
+QRectF lerp(const QRectF& a, const QRectF& b, double t)
+{
+    return QRectF(a.x() + (b.x() - a.x()) * t, a.y() + (b.y() - a.y()) * t, a.width() + (b.width() - a.width()) * t,
+                  a.height() + (b.height() - a.height()) * t);
+}
+QSizeF lerp(const QSizeF& a, const QSizeF& b, double t)
+{
+    return QSizeF(a.width() + (b.width() - a.width()) * t, a.height() + (b.height() - a.height()) * t);
+}
+double lerp(double a, double b, double t) { return a + (b - a) * t; }
+} // namespace
+
+Calendar& ARView::sampleCalendar()
+{
+    static Calendar calendar; // the process default zone as it is when first used
+    return calendar;
+}
+
+ARView::ARView(QWidget* parent) : QWidget(parent)
+{
+    arDrawingView_ = new ARDrawingView(this);
+    markerLayer_ = new ARMarkerLayer(this);
+    arDrawingView_->setGeometry(rect());
+    markerLayer_->setGeometry(rect());
+
+    arrowBackground_ = std::make_shared<ARImageView>(QStringLiteral("sun_arrow_bg"));
+    arrowBackground_->setPictureSize(QSizeF(kArrowSide, kArrowSide));
+    arrowBackground_->setHidden(true);
+    arrowBackground_->setAlpha(0);
+    arrowBackground_->setFrame(QRectF(width() / 2.0, arrowY(), 0, 0));
+    markerLayer_->addSubview(arrowBackground_);
+
+    arrowView_ = std::make_shared<ARImageView>(QStringLiteral("sun_arrow"));
+    arrowView_->setPictureSize(kArrowSize);
+    arrowView_->setSize(kArrowSize);
+    arrowView_->setCenter(arrowBackground_->center());
+    arrowView_->setHidden(true);
+    markerLayer_->addSubview(arrowView_);
+
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    selectedLocationObservation_ = center.addObserver(
+        TRLocationManagerDidUpdateSelectedLocationNotification,
+        [this](const Notification& n) { locationManagerDidUpdateLocation(n); });
+    headingObservation_ = center.addObserver(TRLocationManagerDidUpdateHeadingNotification,
+                                             [this](const Notification& n) { locationManagerDidUpdateHeading(n); });
+    failObservation_ = center.addObserver(TRLocationManagerDidFailNotification,
+                                          [this](const Notification& n) { locationManagerDidFail(n); });
+}
+
+ARView::~ARView()
+{
+    placemarkStatusObservation_.reset();
+    selectedLocationObservation_.reset();
+    headingObservation_.reset();
+    failObservation_.reset();
+    displayLink_.reset();
+    if (motionManager_)
+        motionManager_->stopDeviceMotionUpdates();
+}
+
+double ARView::arrowY() const { return std::min(0.67 * height(), height() - 72.5); }
+
+void ARView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutSubviews();
+}
+
+void ARView::layoutSubviews()
+{
+    arDrawingView_->setGeometry(rect());
+    markerLayer_->setGeometry(rect());
+    // the arrow keeps its place relative to the view's size
+    arrowView_->setCenter(QPointF(width() / 2.0, arrowY()));
+    if (!arrowEverShown_)
+        arrowBackground_->setFrame(QRectF(width() / 2.0, arrowY(), 0, 0));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Projection
+
+QPointF ARView::getViewLocationOfHorizontalCoordinate(const HorizontalCoordinate& coordinate,
+                                                      bool allowingPointsBehind) const
+{
+    return ARUtilities::projectAltitudeAzimuth(coordinate.altitude(), coordinate.azimuth() + azimuthOffset_, width(),
+                                               height(), projectionCameraTransform_, allowingPointsBehind);
+}
+
+void ARView::configureProjection(float fieldOfView, double zoomFactor)
+{
+    const double aspect = static_cast<double>(width()) / static_cast<double>(height());
+    horizontalFOV_ = makeCameraProjection(projectionTransform_, fieldOfView, zoomFactor, aspect);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Running
+
+void ARView::start()
+{
+    started_ = true;
+    startLocation();
+    startDeviceMotion();
+    startDisplayLink();
+}
+
+void ARView::stop()
+{
+    started_ = false;
+    stopDeviceMotion();
+    stopDisplayLink();
+}
+
+void ARView::startLocation()
+{
+    TRLocationManager& service = TRLocationManager::sharedInstance();
+    service.startUpdatingLocation();
+    setSelectedLocation(service.selectedLocation());
+}
+
+void ARView::startDeviceMotion()
+{
+    if (motionManager_)
+        motionManager_->stopDeviceMotionUpdates();
+    motionManager_ = std::make_shared<DeviceMotionManager>();
+    arDrawingView_->setMotionManager(motionManager_);
+    motionManager_->setShowsDeviceMovementDisplay(false);
+    motionManager_->setDeviceMotionUpdateInterval(0.01);
+    motionManager_->startDeviceMotionUpdatesUsingReferenceFrame(AttitudeReferenceFrame::XTrueNorthZVertical);
+}
+
+void ARView::stopDeviceMotion()
+{
+    if (motionManager_)
+        motionManager_->stopDeviceMotionUpdates();
+    motionManager_.reset();
+    arDrawingView_->setMotionManager(nullptr);
+}
+
+void ARView::startDisplayLink()
+{
+    stopDisplayLink();
+    displayLink_ = std::make_unique<DisplayLink>([this](DisplayLink& link) { onDisplayLink(link); });
+    displayLink_->setPreferredFramesPerSecond(60);
+    displayLink_->addToRunLoop();
+}
+
+void ARView::stopDisplayLink()
+{
+    if (!displayLink_)
+        return;
+    displayLink_->setPaused(true);
+    displayLink_->invalidate();
+    displayLink_.reset();
+}
+
+void ARView::onDisplayLink(DisplayLink&)
+{
+    if (!motionManager_)
+        return;
+    const auto motion = motionManager_->deviceMotion();
+    if (!motion)
+        return;
+    matrixFromRotationMatrix(cameraTransform_, motion->rotationMatrix());
+    drawFrame();
+}
+
+void ARView::drawFrame()
+{
+    if (!inForeground_)
+        return;
+    // a view that was never shown has had no resize events yet
+    if (arDrawingView_->size() != size() || markerLayer_->size() != size())
+        layoutSubviews();
+
+    multiplyMatrices(projectionCameraTransform_, projectionTransform_, cameraTransform_);
+    arDrawingView_->setProjectionCameraTransform(projectionCameraTransform_);
+    arDrawingView_->update();
+
+    Acceleration g;
+    if (motionManager_) {
+        if (const auto motion = motionManager_->deviceMotion())
+            g = motion->gravity;
+    }
+    const double r = -(std::atan2(g.y, g.x) + M_PI / 2);
+    const double W = width();
+    const double H = height();
+
+    bool hide = false;
+    for (const auto& view : skyObjectViews_) {
+        if (!view->coord())
+            break;
+        const QPointF p = getViewLocationOfHorizontalCoordinate(*view->coord(), false);
+        const bool shown = ARPointIsShown(p);
+        if (shown) {
+            view->setCenter(p);
+            view->setRotation(r);
+        }
+        view->setHidden(!shown);
+        const double x = view->center().x();
+        const double y = view->center().y();
+        if (x > 20 && x < W - 20 && y > 20 && y < H - 20 && !view->isHidden() && arrowView_->isHidden()) {
+            hide = true;
+            continue;
+        }
+        if (x > 40 && x < W - 40 && y > 40 && y < H - 40 && !view->isHidden())
+            hide = hide || !arrowView_->isHidden();
+    }
+
+    if (!currentSkyObjectPosition_)
+        calculatePositionForSelectedTime();
+    auto place = [&](const std::shared_ptr<SkyObjectView>& marker, const std::optional<HorizontalCoordinate>& c) {
+        if (!marker)
+            return;
+        const QPointF p = c ? getViewLocationOfHorizontalCoordinate(*c, false) : ARHiddenPoint();
+        if (ARPointIsShown(p)) {
+            marker->setCenter(p);
+            marker->setRotation(r);
+            marker->setHidden(false);
+        } else {
+            marker->setHidden(true);
+        }
+    };
+    place(currentSkyObjectView_, currentSkyObjectPosition_);
+    place(currentSkyObjectHorizonProjection_,
+          currentSkyObjectHorizonProjection_ ? currentSkyObjectHorizonProjection_->coord() : std::nullopt);
+
+    if (hide) {
+        hideArrow();
+    } else {
+        if (!currentSkyObjectPosition_)
+            calculatePositionForSelectedTime();
+        if (currentSkyObjectPosition_) {
+            const QPointF p = getViewLocationOfHorizontalCoordinate(*currentSkyObjectPosition_, true);
+            showArrowWithAngle(std::atan2(p.y() - H / 2, p.x() - W / 2));
+        }
+    }
+    markerLayer_->update();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Notices
+
+void ARView::locationManagerDidUpdateLocation(const Notification& notification)
+{
+    if (const auto* place = notification.value<std::shared_ptr<TRLocation>>(TRLocationManagerNewLocationKey))
+        setSelectedLocation(*place);
+}
+
+void ARView::locationManagerDidFail(const Notification&)
+{
+    for (const auto& view : skyObjectViews_)
+        markerLayer_->removeFromSuperview(view.get());
+    skyObjectViews_.clear();
+    markerLayer_->update();
+}
+
+void ARView::locationManagerDidUpdateHeading(const Notification& notification)
+{
+    const auto* heading = notification.value<Heading>(TRLocationManagerHeadingKey);
+    if (!heading)
+        return;
+    if (heading->trueHeading < 0) {
+        stopDisplayLink();
+        return;
+    }
+    // A valid heading brings back a frame loop that a heading loss stopped, while the view runs.
+    if (started_ && (!displayLink_ || displayLink_->isPaused()))
+        startDisplayLink();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Model
+
+void ARView::removeSelectedMarkers()
+{
+    if (currentSkyObjectView_)
+        markerLayer_->removeFromSuperview(currentSkyObjectView_.get());
+    if (currentSkyObjectHorizonProjection_)
+        markerLayer_->removeFromSuperview(currentSkyObjectHorizonProjection_.get());
+    currentSkyObjectView_.reset();
+    currentSkyObjectHorizonProjection_.reset();
+}
+
+void ARView::setSkyObject(std::shared_ptr<SkyObject> body)
+{
+    skyObject_ = std::move(body);
+    removeSelectedMarkers();
+    arDrawingView_->setSkyObjectType(skyObject_ ? skyObject_->skyObjectType() : SkyObjectTypeSun);
+    calculateSkyObjectPositions();
+    calculateEquinoxAndSolstices();
+}
+
+void ARView::setSkyObjectViews(std::vector<std::shared_ptr<SkyObjectView>> views)
+{
+    skyObjectViews_ = std::move(views);
+    if (selectedLocation_ && selectedLocation_->placemarkStatus() == TRPlacemarkStatusFound &&
+        selectedLocation_->placemark()) {
+        const std::optional<TimeZone> zone = selectedLocation_->placemark()->timeZone;
+        for (const auto& view : skyObjectViews_)
+            view->setTimeZone(zone);
+    }
+}
+
+void ARView::setDate(std::optional<Instant> date)
+{
+    date_ = date;
+    removeSelectedMarkers();
+    calculateSkyObjectPositions();
+    calculateEquinoxAndSolstices();
+}
+
+void ARView::setSelectedPositionTime(std::optional<Instant> time)
+{
+    selectedPositionTime_ = time;
+    calculatePositionForSelectedTime();
+}
+
+void ARView::setSelectedLocation(std::shared_ptr<TRLocation> place)
+{
+    placemarkStatusObservation_.reset();
+    selectedLocation_ = std::move(place);
+    if (selectedLocation_) {
+        std::weak_ptr<TRLocation> observed = selectedLocation_;
+        placemarkStatusObservation_ = selectedLocation_->observePlacemarkStatus(
+            [this, observed](const PropertyChange<TRPlacemarkStatus>& change) {
+                if (change.phase != ChangePhase::After)
+                    return;
+                const auto reporter = observed.lock();
+                if (!reporter || reporter != selectedLocation_) {
+                    placemarkStatusObservation_.reset();
+                    return;
+                }
+                if (change.newValue == TRPlacemarkStatusFound)
+                    placementStatusChanged();
+            });
+    }
+    if (updateRiseSetTimes_)
+        updateRiseSetTimes_();
+    calculateSkyObjectPositions();
+    calculateEquinoxAndSolstices();
+}
+
+void ARView::placementStatusChanged()
+{
+    calculateSkyObjectPositions();
+    calculateEquinoxAndSolstices();
+}
+
+void ARView::applySampleCalendarZone()
+{
+    if (selectedLocation_ && selectedLocation_->placemarkStatus() == TRPlacemarkStatusFound &&
+        selectedLocation_->placemark() && selectedLocation_->placemark()->timeZone)
+        sampleCalendar().setTimeZone(*selectedLocation_->placemark()->timeZone);
+}
+
+std::vector<TRARSkyObjectPosition> ARView::daySamples(const DateComponents& day,
+                                                      std::vector<std::shared_ptr<SkyObjectView>>* views)
+{
+    const Calendar& calendar = sampleCalendar();
+    const SkyObject& body = *skyObject_;
+    const Location& location = selectedLocation_->clLocation();
+    auto sampleAt = [&](int hour, int minute) {
+        DateComponents c;
+        c.year = day.year;
+        c.month = day.month;
+        c.day = day.day;
+        c.hour = hour;
+        c.minute = minute;
+        const Instant t = calendar.dateFromComponents(c);
+        return TRARSkyObjectPosition(body.horizontalCoordinatesForTime(t, location), t);
+    };
+
+    std::vector<TRARSkyObjectPosition> hours;
+    std::vector<TRARSkyObjectPosition> halves;
+    std::vector<std::shared_ptr<SkyObjectView>> minorViews;
+    for (int h = 0; h < 24; ++h) {
+        TRARSkyObjectPosition sample = sampleAt(h, 0);
+        sample.setIsMajorPosition(true);
+        if (views) {
+            if (auto view = majorViewForTime(body, sample.time())) {
+                view->setCoord(sample.coordinate());
+                view->setHidden(true);
+                markerLayer_->addSubview(view);
+                views->push_back(std::move(view));
+            }
+        }
+        hours.push_back(sample);
+    }
+    const TRARSkyObjectPosition midnight = sampleAt(24, 0);
+    for (int h = 0; h < 24; ++h) {
+        TRARSkyObjectPosition sample = sampleAt(h, 30);
+        if (views) {
+            if (auto view = minorViewForTime(body, sample.time())) {
+                view->setCoord(sample.coordinate());
+                view->setHidden(true);
+                markerLayer_->addSubview(view);
+                minorViews.push_back(std::move(view));
+            }
+        }
+        halves.push_back(sample);
+    }
+    if (views)
+        views->insert(views->end(), minorViews.begin(), minorViews.end());
+
+    std::vector<TRARSkyObjectPosition> path;
+    path.reserve(49);
+    for (int h = 0; h < 24; ++h) {
+        path.push_back(hours[static_cast<std::size_t>(h)]);
+        path.push_back(halves[static_cast<std::size_t>(h)]);
+    }
+    path.push_back(midnight);
+    return path;
+}
+
+void ARView::calculateSkyObjectPositions()
+{
+    if (!date_ || !skyObject_ || !selectedLocation_)
+        return;
+    if (!selectedPositionTime_)
+        selectedPositionTime_ = date_;
+    for (const auto& view : skyObjectViews_)
+        markerLayer_->removeFromSuperview(view.get());
+
+    applySampleCalendarZone();
+    const DateComponents day = sampleCalendar().components(*date_);
+    std::vector<std::shared_ptr<SkyObjectView>> views;
+    std::vector<TRARSkyObjectPosition> path = daySamples(day, &views);
+
+    setSkyObjectViews(std::move(views));
+    calculatePositionForSelectedTime();
+    arDrawingView_->setSkyObjectPositions(std::move(path));
+    markerLayer_->update();
+}
+
+void ARView::calculatePositionForSelectedTime()
+{
+    if (!date_ || !skyObject_ || !selectedLocation_)
+        return;
+    const SkyObject& body = *skyObject_;
+    if (!currentSkyObjectView_) {
+        currentSkyObjectView_ = selectedViewForTime(body, *date_);
+        if (currentSkyObjectView_) {
+            currentSkyObjectView_->setHidden(true);
+            markerLayer_->addSubview(currentSkyObjectView_);
+        }
+    }
+    if (!currentSkyObjectHorizonProjection_) {
+        currentSkyObjectHorizonProjection_ = majorViewForTime(body, *date_);
+        if (currentSkyObjectHorizonProjection_) {
+            currentSkyObjectHorizonProjection_->setHidden(true);
+            markerLayer_->insertSubviewBelow(currentSkyObjectHorizonProjection_, arrowBackground_.get());
+        }
+    }
+    std::optional<HorizontalCoordinate> c;
+    if (selectedPositionTime_)
+        c = body.horizontalCoordinatesForTime(*selectedPositionTime_, selectedLocation_->clLocation());
+    currentSkyObjectPosition_ = c;
+    if (currentSkyObjectView_)
+        currentSkyObjectView_->setCoord(c);
+    if (currentSkyObjectHorizonProjection_)
+        currentSkyObjectHorizonProjection_->setCoord(c ? std::optional(HorizontalCoordinate(0.0, c->azimuth()))
+                                                       : std::nullopt);
+    if (currentSkyObjectView_)
+        markerLayer_->bringSubviewToFront(currentSkyObjectView_.get());
+    markerLayer_->update();
+}
+
+void ARView::calculateEquinoxAndSolstices()
+{
+    if (skyObject_ && skyObject_->skyObjectType() != SkyObjectTypeSun) {
+        arDrawingView_->setEquinoxSkyObjectPositions({});
+        arDrawingView_->setSummerSolsticeSkyObjectPositions({});
+        arDrawingView_->setWinterSolsticeSkyObjectPositions({});
+        return;
+    }
+    if (!date_ || !skyObject_ || !selectedLocation_)
+        return;
+    applySampleCalendarZone();
+    auto seasonPath = [&](Instant season) -> std::vector<TRARSkyObjectPosition> {
+        if (!season.isValid())
+            return {};
+        return daySamples(sampleCalendar().components(season), nullptr);
+    };
+    arDrawingView_->setEquinoxSkyObjectPositions(seasonPath(SunObject::vernalEquinoxForYear(*date_)));
+    arDrawingView_->setSummerSolsticeSkyObjectPositions(seasonPath(SunObject::summerSolsticeForYear(*date_)));
+    arDrawingView_->setWinterSolsticeSkyObjectPositions(seasonPath(SunObject::winterSolsticeForYear(*date_)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Arrow
+
+void ARView::setArrowBackground(const QString& imageName)
+{
+    arrowBackground_->setImageName(imageName, 0.0);
+    const int id = ++arrowBackgroundTransition_;
+    Animation::run(
+        this, kArrowBackgroundTransitionSeconds,
+        [this, id](double t) {
+            if (id == arrowBackgroundTransition_)
+                arrowBackground_->setTransitionProgress(t);
+            markerLayer_->update();
+        },
+        [this, id] {
+            if (id == arrowBackgroundTransition_)
+                arrowBackground_->setTransitionProgress(1.0);
+        },
+        QEasingCurve(QEasingCurve::Linear));
+}
+
+void ARView::setArrowImage(const QString& imageName)
+{
+    arrowView_->setImageName(imageName, 0.0);
+    const int id = ++arrowImageTransition_;
+    Animation::run(
+        this, kArrowImageTransitionSeconds,
+        [this, id](double t) {
+            if (id == arrowImageTransition_)
+                arrowView_->setTransitionProgress(t);
+            markerLayer_->update();
+        },
+        [this, id] {
+            if (id == arrowImageTransition_)
+                arrowView_->setTransitionProgress(1.0);
+        },
+        QEasingCurve(QEasingCurve::Linear));
+}
+
+void ARView::showArrowWithAngle(double radians)
+{
+    if (std::isnan(radians))
+        return;
+    if (!arrowView_->isHidden() || arrowAppearing_) {
+        arrowView_->setRotation(radians);
+        return;
+    }
+    arrowAppearing_ = true;
+    arrowEverShown_ = true;
+    arrowView_->setRotation(radians);
+    arrowView_->setSize(QSizeF(0, 0));
+    arrowView_->setAlpha(0);
+
+    const double W = width();
+    const double y = arrowY();
+    const QRectF backgroundFrom = arrowBackground_->frame();
+    const double backgroundAlphaFrom = arrowBackground_->alpha();
+    const QRectF backgroundTo(W / 2 - kArrowSide / 2, y - kArrowSide / 2, kArrowSide, kArrowSide);
+    const int backgroundId = ++backgroundAnimation_;
+    const int arrowId = ++arrowAnimation_;
+    Animation::run(
+        this, kArrowAnimationSeconds,
+        [=, this](double t) {
+            if (backgroundId == backgroundAnimation_) {
+                arrowBackground_->setFrame(lerp(backgroundFrom, backgroundTo, t));
+                arrowBackground_->setAlpha(lerp(backgroundAlphaFrom, 1.0, t));
+            }
+            if (arrowId == arrowAnimation_) {
+                arrowView_->setSize(lerp(QSizeF(0, 0), kArrowSize, t));
+                arrowView_->setAlpha(t);
+            }
+            markerLayer_->update();
+        },
+        [this] {
+            arrowView_->setHidden(false);
+            arrowBackground_->setHidden(false);
+            arrowAppearing_ = false;
+            markerLayer_->update();
+        },
+        QEasingCurve(QEasingCurve::OutQuad));
+}
+
+void ARView::hideArrow()
+{
+    if (arrowView_->isHidden())
+        return;
+    arrowView_->setHidden(true);
+    const QRectF from = arrowBackground_->frame();
+    const double alphaFrom = arrowBackground_->alpha();
+    const QRectF to(width() / 2.0, height() / 2.0, 0, 0);
+    const int id = ++backgroundAnimation_;
+    Animation::run(
+        this, kArrowAnimationSeconds,
+        [=, this](double t) {
+            if (id != backgroundAnimation_)
+                return;
+            arrowBackground_->setFrame(lerp(from, to, t));
+            arrowBackground_->setAlpha(lerp(alphaFrom, 0.0, t));
+            markerLayer_->update();
+        },
+        {}, QEasingCurve(QEasingCurve::OutQuad));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Display switches
+
+void ARView::setShowsEquinoxPath(bool shows)
+{
+    showsEquinoxPath_ = shows;
+    arDrawingView_->setShowsEquinoxPath(shows);
+}
+
+void ARView::setShowsSummerSolsticePath(bool shows)
+{
+    showsSummerSolsticePath_ = shows;
+    arDrawingView_->setShowsSummerSolsticePath(shows);
+}
+
+void ARView::setShowsWinterSolsticePath(bool shows)
+{
+    showsWinterSolsticePath_ = shows;
+    arDrawingView_->setShowsWinterSolsticePath(shows);
+}
+
+void ARView::setShowsEquinoxSolsticeDates(bool shows)
+{
+    showsEquinoxSolsticeDates_ = shows;
+    arDrawingView_->setShowsEquinoxSolsticeDates(shows);
+}
+
+void ARView::setShowsHorizon(bool shows)
+{
+    showsHorizon_ = shows;
+    arDrawingView_->setShowsHorizon(shows);
+}
+
+} // namespace tarvo

@@ -1,0 +1,23 @@
+#pragma once
+// The half-hour dot of a moon path: a small picture, nothing else.
+#include "camera/SkyObjectView.h"
+
+namespace tarvo {
+
+class MoonMinorView : public SkyObjectView {
+public:
+    explicit MoonMinorView(const QString& imageName) : picture_(imageName) {}
+    const QString& imageName() const { return picture_.imageName(); }
+
+protected:
+    void paintContent(QPainter& painter, const QRectF& bounds) const override
+    {
+        picture_.setSize(bounds.size());
+        picture_.paint(painter);
+    }
+
+private:
+    mutable ARImageView picture_;
+};
+
+} // namespace tarvo

@@ -1,0 +1,58 @@
+#include "camera/SunLabelView.h"
+#include "camera/ARLabelFormatters.h"
+#include "camera/ARShared.h"
+
+namespace tarvo {
+
+namespace {
+ar::LabelFormatters& formatters()
+{
+    static ar::LabelFormatters f;
+    return f;
+}
+} // namespace
+
+SunLabelView::SunLabelView(const QRectF& frame)
+    : imageName_(QStringLiteral("sun_image")), labelText_(QStringLiteral("12pm")),
+      labelFont_(ar::font("AvenirNextCondensed-DemiBold", 20)), labelColor_(Qt::red)
+{
+    setFrame(frame);
+}
+
+SunLabelView::SunLabelView(const QRectF& frame, std::optional<Instant> time) : SunLabelView(frame)
+{
+    setTime(time);
+}
+
+DateFormatter& SunLabelView::dateFormatter() const { return formatters().forZone(timeZone()); }
+
+void SunLabelView::setTime(std::optional<Instant> time)
+{
+    SkyObjectView::setTime(time);
+    setLabelText();
+}
+
+void SunLabelView::setTimeZone(std::optional<TimeZone> zone)
+{
+    SkyObjectView::setTimeZone(std::move(zone));
+    setLabelText();
+}
+
+void SunLabelView::setLabelText()
+{
+    labelText_ = time() ? ar::withoutSpaces(dateFormatter().stringFromDate(*time())) : QString();
+}
+
+void SunLabelView::paintContent(QPainter& painter, const QRectF& bounds) const
+{
+    ARImageView picture(imageName_);
+    picture.setSize(bounds.size());
+    picture.paint(painter);
+    if (labelText_.isEmpty())
+        return;
+    painter.setFont(labelFont_);
+    painter.setPen(labelColor_);
+    painter.drawText(QRectF(-27.5, -27.5, 55, 55), Qt::AlignCenter, labelText_);
+}
+
+} // namespace tarvo

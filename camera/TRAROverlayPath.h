@@ -1,0 +1,51 @@
+#pragma once
+// A sky path drawn as a projected polyline, 5 points wide, optionally with a dot at each major sample.
+// A sample that is not shown breaks the line; the next shown one starts a new piece.
+#include "camera/ARPolyline.h"
+#include "camera/TRAROverlayItem.h"
+#include "camera/TRARSkyObjectPosition.h"
+#include <QColor>
+#include <QPainterPath>
+#include <optional>
+#include <vector>
+
+namespace tarvo {
+
+class TRAROverlayPath : public TRAROverlayItem {
+public:
+    TRAROverlayPath();
+
+    using TRAROverlayItem::draw;
+    void draw(QPainter& context, const QRectF& rect, const ARMatrix4& projectionTransform) override;
+    // The same drawing; the offsets are not used.
+    void draw(QPainter& context, const QRectF& rect, const ARMatrix4& projectionTransform, double offsetX,
+              double offsetY) override;
+
+    const std::vector<TRARSkyObjectPosition>& pathPositions() const { return pathPositions_; }
+    void setPathPositions(std::vector<TRARSkyObjectPosition> positions) { pathPositions_ = std::move(positions); }
+    const QColor& pathColor() const { return pathColor_; }
+    void setPathColor(const QColor& color) { pathColor_ = color; }
+    bool shouldStrokeMajorPositions() const { return shouldStrokeMajorPositions_; }
+    void setShouldStrokeMajorPositions(bool stroke) { shouldStrokeMajorPositions_ = stroke; }
+    const std::optional<QColor>& majorPositionColor() const { return majorPositionColor_; }
+    void setMajorPositionColor(std::optional<QColor> color) { majorPositionColor_ = color; }
+    float majorPositionRadius() const { return majorPositionRadius_; }
+    void setMajorPositionRadius(float radius) { majorPositionRadius_ = radius; }
+
+    // The polyline of the last drawing and whether it placed at least one sample.
+    const QPainterPath& bezierPath() const { return bezierPath_; }
+    bool pathVisible() const { return pathVisible_; }
+
+    static constexpr double kLineWidth = 5.0;
+
+private:
+    QPainterPath bezierPath_;
+    bool pathVisible_ = false;
+    bool shouldStrokeMajorPositions_ = false;
+    float majorPositionRadius_ = 10.0f;
+    std::vector<TRARSkyObjectPosition> pathPositions_;
+    QColor pathColor_;
+    std::optional<QColor> majorPositionColor_;
+};
+
+} // namespace tarvo
