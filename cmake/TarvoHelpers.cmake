@@ -38,3 +38,18 @@ function(tarvo_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# tarvo_add_screen_library(<name> <dir> LIBS ...): a library of screens whose scenes register
+# themselves with the scene registry at start-up (static registrars). Every .cpp/.h of <dir> goes
+# into the archive <name>_objects; <name> is what others link, and it always takes the whole
+# archive, so no registrar is dropped by the linker.
+function(tarvo_add_screen_library name dir)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  add_library(${name}_objects STATIC ${_src})
+  set_target_properties(${name}_objects PROPERTIES AUTOMOC ON)
+  target_include_directories(${name}_objects PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name}_objects PUBLIC ${ARG_LIBS})
+  add_library(${name} INTERFACE)
+  target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_objects>")
+endfunction()

@@ -84,16 +84,19 @@ void Button::setSelected(bool selected) {
 }
 
 void Button::setTitleAlignment(Qt::Alignment alignment) {
+    if (alignment == titleAlignment_) return;
     titleAlignment_ = alignment;
     update();
 }
 
 void Button::setImageEdgeInsets(const QMarginsF& insets) {
+    if (insets == imageInsets_) return;
     imageInsets_ = insets;
     relayout();
 }
 
 void Button::setImageContentMode(ContentMode mode) {
+    if (mode == contentMode_) return;
     contentMode_ = mode;
     update();
 }

@@ -65,7 +65,7 @@ ViewController::~ViewController() {
     if (ViewController* presenter = presenting_) {
         if (presenter->presented_ == this) {
             presenter->presented_ = nullptr;
-            if (style_ == ModalPresentationStyle::FullScreen &&
+            if (presentedStyle_ == ModalPresentationStyle::FullScreen &&
                 presenter->appearance_ == Appearance::Disappeared) {
                 presenter->beginAppearanceTransition(true, false);
                 presenter->endAppearanceTransition();
@@ -167,7 +167,8 @@ void ViewController::presentViewController(ViewController* vc, bool animated, st
     delete vc->hostFollower_;
     vc->hostFollower_ = new FillParent(vc, host);
 
-    const bool fullScreen = vc->style_ == ModalPresentationStyle::FullScreen;
+    vc->presentedStyle_ = vc->style_;
+    const bool fullScreen = vc->presentedStyle_ == ModalPresentationStyle::FullScreen;
     if (fullScreen) beginAppearanceTransition(false, animated);
     vc->beginAppearanceTransition(true, animated);
     if (animated) Animation::setAlpha(vc, 0.0);
@@ -203,7 +204,7 @@ void ViewController::finishDismissalOf(ViewController* p, bool animated, std::fu
     if (!p || p->dismissing_) return;
     if (p->presented_) p->finishDismissalOf(p->presented_, false, {});
     p->dismissing_ = true;
-    const bool fullScreen = p->style_ == ModalPresentationStyle::FullScreen;
+    const bool fullScreen = p->presentedStyle_ == ModalPresentationStyle::FullScreen;
     p->beginAppearanceTransition(false, animated);
     if (fullScreen) beginAppearanceTransition(true, animated);
 

@@ -98,6 +98,7 @@ public:
     virtual void dismissViewControllerAnimated(bool animated, std::function<void()> completion = {});
     ViewController* presentingViewController() const { return presenting_; }
     ViewController* presentedViewController() const { return presented_; }
+    // Read when the screen is presented; a later change affects only later presentations.
     ModalPresentationStyle modalPresentationStyle() const { return style_; }
     void setModalPresentationStyle(ModalPresentationStyle style) { style_ = style; }
     bool isBeingDismissed() const { return dismissing_; }
@@ -161,6 +162,7 @@ private:
     bool animatedTransition_ = false;
     Appearance appearance_ = Appearance::Disappeared;
     ModalPresentationStyle style_ = ModalPresentationStyle::FullScreen;
+    ModalPresentationStyle presentedStyle_ = ModalPresentationStyle::FullScreen; // as at presentation
     QPointer<ViewController> presenting_;
     QPointer<ViewController> presented_;
     QPointer<ViewController> parentVc_;

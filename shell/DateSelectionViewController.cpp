@@ -1,0 +1,206 @@
+#include "shell/DateSelectionViewController.h"
+
+#include "platform/assets/SceneIdentifiers.h"
+#include "platform/core/Calendar.h"
+#include "platform/ui/DatePicker.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Storyboard.h"
+#include "shell/TRColors.h"
+#include "shell/TRDesignableButton.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace tarvo {
+
+TARVO_REGISTER_SCENE(kStoryboardMain, kSceneDateViewController, DateSelectionViewController);
+
+namespace {
+
+class CalendarPanel : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 14, 14);
+        p.fillPath(path, colorWithHex(TRPalette::kPanel));
+    }
+};
+
+QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    return label;
+}
+
+TRDesignableButton* makeButton(const QString& title, bool filled, QWidget* parent) {
+    auto* b = new TRDesignableButton(title, parent);
+    b->setTitleFont(Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 18));
+    b->setCornerRadius(10);
+    if (filled) {
+        b->setBackgroundColor(colorWithHex(TRPalette::kBlue));
+        b->setTitleColor(Qt::white);
+    } else {
+        b->setBorderWidth(1.5);
+        b->setBorderColor(colorWithHex(TRPalette::kBlue));
+        b->setTitleColor(colorWithHex(TRPalette::kBlue));
+    }
+    b->setMinimumHeight(50);
+    return b;
+}
+
+// A picked day with the year counted astronomically (year 0 is 1 BC).
+QString summaryOf(const DateComponents& c) {
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    static const char* const weekdays[] = {"", "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    const QString weekday = (c.weekday >= 1 && c.weekday <= 7) ? QString::fromLatin1(weekdays[c.weekday]) : QString();
+    return QStringLiteral("%1, %2 %3, %4")
+        .arg(weekday, english.monthName(std::clamp(c.month, 1, 12)))
+        .arg(c.day)
+        .arg(c.year);
+}
+
+} // namespace
+
+DateSelectionViewController::DateSelectionViewController(QWidget* parent) : ViewController(parent) {
+    setObjectName(QStringLiteral("DateViewController"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, colorWithHex(TRPalette::kNavy));
+    setPalette(pal);
+    setFocusPolicy(Qt::StrongFocus);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 20, 16, 28);
+    column->setSpacing(0);
+
+    auto* title = makeLabel(QStringLiteral("Select a Date"), Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 22),
+                            Qt::white, this);
+    title->setObjectName(QStringLiteral("DateTitleLabel"));
+    column->addWidget(title);
+    column->addSpacing(6);
+    summaryLabel_ = makeLabel(QString(), Fonts::font(QStringLiteral("AvenirNext-Medium"), 16),
+                              colorWithHex(TRPalette::kMoon), this);
+    summaryLabel_->setObjectName(QStringLiteral("DateSummaryLabel"));
+    column->addWidget(summaryLabel_);
+    column->addSpacing(22);
+
+    auto* panel = new CalendarPanel(this);
+    auto* panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(6, 6, 6, 10);
+    datePicker_ = new DatePicker(panel);
+    panelLayout->addWidget(datePicker_);
+    column->addWidget(panel);
+    column->addSpacing(20);
+
+    todayButton_ = makeButton(QStringLiteral("Today"), false, this);
+    todayButton_->setObjectName(QStringLiteral("TodayButton"));
+    todayButton_->setMinimumHeight(44);
+    todayButton_->setFixedWidth(150);
+    column->addWidget(todayButton_, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(16);
+    cancelButton_ = makeButton(QStringLiteral("Cancel"), false, this);
+    cancelButton_->setObjectName(QStringLiteral("CancelButton"));
+    cancelButton_->setBorderColor(colorWithHex(TRPalette::kMoon));
+    cancelButton_->setTitleColor(Qt::white);
+    goButton_ = makeButton(QStringLiteral("Go"), true, this);
+    goButton_->setObjectName(QStringLiteral("GoButton"));
+    row->addWidget(cancelButton_, 1);
+    row->addWidget(goButton_, 1);
+    column->addLayout(row);
+
+    connect(todayButton_, &Button::clicked, this, &DateSelectionViewController::todayButtonAction);
+    connect(goButton_, &Button::clicked, this, &DateSelectionViewController::goButtonAction);
+    connect(cancelButton_, &Button::clicked, this, &DateSelectionViewController::cancelButtonAction);
+    connect(datePicker_, &DatePicker::valueChanged, this, &DateSelectionViewController::updateSummary);
+    updateSummary();
+}
+
+DateSelectionViewControllerDelegate* DateSelectionViewController::delegate() const {
+    return (delegateGuarded_ && !delegateGuard_) ? nullptr : delegate_;
+}
+
+void DateSelectionViewController::setDelegate(DateSelectionViewControllerDelegate* delegate) {
+    delegate_ = delegate;
+    delegateGuard_ = dynamic_cast<QObject*>(delegate);
+    delegateGuarded_ = !delegateGuard_.isNull();
+}
+
+void DateSelectionViewController::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    if (currentDate_) datePicker_->setDate(*currentDate_, false);
+    updateSummary();
+}
+
+void DateSelectionViewController::viewDidAppear(bool animated) {
+    ViewController::viewDidAppear(animated);
+    datePicker_->setFocus(Qt::OtherFocusReason);
+}
+
+void DateSelectionViewController::todayButtonAction() {
+    datePicker_->setDate(Instant::now(), true);
+    updateSummary();
+}
+
+Instant DateSelectionViewController::startOfPickedDay(Instant instant) {
+    Calendar calendar(TimeZone::defaultZone());
+    const DateComponents c = calendar.components(instant);
+    // The day's first instant: 00:00, or the end of the gap when the clocks skip midnight.
+    DateComponents noon;
+    noon.year = c.year;
+    noon.month = c.month;
+    noon.day = c.day;
+    noon.hour = 12;
+    return calendar.startOfDay(calendar.dateFromComponents(noon));
+}
+
+void DateSelectionViewController::goButtonAction() {
+    const Instant picked = startOfPickedDay(datePicker_->date());
+    if (DateSelectionViewControllerDelegate* d = delegate()) d->dateSelectionViewController(this, picked);
+    dismissViewControllerAnimated(true);
+}
+
+void DateSelectionViewController::cancelButtonAction() {
+    if (DateSelectionViewControllerDelegate* d = delegate()) d->dateSelectionViewControllerDidCancel(this);
+    dismissViewControllerAnimated(true);
+}
+
+void DateSelectionViewController::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        goButtonAction();
+        return;
+    case Qt::Key_Escape:
+        event->accept();
+        cancelButtonAction();
+        return;
+    default:
+        ViewController::keyPressEvent(event);
+    }
+}
+
+void DateSelectionViewController::updateSummary() {
+    Calendar calendar(datePicker_->effectiveTimeZone());
+    summaryLabel_->setText(summaryOf(calendar.components(datePicker_->date())));
+}
+
+} // namespace tarvo

@@ -1,0 +1,155 @@
+#include "shell/LoadLocationTableViewController.h"
+
+#include "platform/assets/AssetCatalog.h"
+#include "platform/assets/AssetNames.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Storyboard.h"
+#include "services/TRAnalytics.h"
+#include "services/TRLocation.h"
+#include "services/TRLocationManager.h"
+#include "services/TRLocationPersistenceManager.h"
+#include "shell/LoadLocationTableViewCell.h"
+#include "shell/LocationLabel.h"
+#include "shell/LocationScreenServices.h"
+#include "shell/LocationTableView.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace tarvo {
+
+TARVO_REGISTER_SCENE(kStoryboardMain, kSceneLoadLocationTableViewController, LoadLocationTableViewController);
+
+namespace {
+constexpr int kBarHeight = 56;
+const QColor kNavy(0x0F, 0x1C, 0x2C);
+const QColor kPanel(0x1F, 0x3B, 0x58);
+} // namespace
+
+LoadLocationTableViewController::LoadLocationTableViewController(QWidget* parent) : ViewController(parent) {
+    buildLayout();
+}
+
+LoadLocationTableViewController::~LoadLocationTableViewController() = default;
+
+void LoadLocationTableViewController::buildLayout() {
+    setObjectName(QStringLiteral("LoadLocationTableViewController"));
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, kNavy);
+    setPalette(palette);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    navigationBar_ = new QWidget(this);
+    navigationBar_->setObjectName(QStringLiteral("navigationBar"));
+    navigationBar_->setFixedHeight(kBarHeight);
+    auto* bar = new QHBoxLayout(navigationBar_);
+    bar->setContentsMargins(4, 0, 4, 0);
+    bar->setSpacing(0);
+    backButton_ = new Button(navigationBar_);
+    backButton_->setObjectName(QStringLiteral("backButton"));
+    backButton_->setAccessibleName(QStringLiteral("Back"));
+    backButton_->setImage(AssetCatalog::icon(kImageBackWhite), Button::ControlState::Normal, QSizeF(24, 24));
+    backButton_->setFixedSize(48, kBarHeight);
+    connect(backButton_, &QAbstractButton::clicked, this, [this] { backButtonPressed(); });
+    auto* title = new QLabel(QStringLiteral("Saved Locations"), navigationBar_);
+    title->setObjectName(QStringLiteral("titleLabel"));
+    title->setTextFormat(Qt::PlainText);
+    title->setAlignment(Qt::AlignCenter);
+    title->setFont(Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 18));
+    QPalette titlePalette = title->palette();
+    titlePalette.setColor(QPalette::WindowText, Qt::white);
+    title->setPalette(titlePalette);
+    auto* balance = new QWidget(navigationBar_); // keeps the title centred opposite the back button
+    balance->setFixedSize(48, kBarHeight);
+    bar->addWidget(backButton_);
+    bar->addWidget(title, 1);
+    bar->addWidget(balance);
+    layout->addWidget(navigationBar_);
+
+    tableView_ = new LocationTableView(this);
+    tableView_->setObjectName(QStringLiteral("tableView"));
+    tableView_->setRowsDeletable(true);
+    tableView_->setEmptyText(QStringLiteral("No saved locations"));
+    tableView_->setDataSource([this] { return tableViewNumberOfRowsInSection(0); },
+                              [this](int row) { return tableViewCellForRowAtIndexPath(row); });
+    connect(tableView_, &LocationTableView::rowSelected, this, [this](int row) { tableViewDidSelectRowAtIndexPath(row); });
+    connect(tableView_, &LocationTableView::deleteRequested, this, [this](int row) {
+        tableViewCommitEditingStyle(tableViewEditingStyleForRowAtIndexPath(row), row);
+    });
+    layout->addWidget(tableView_, 1);
+}
+
+void LoadLocationTableViewController::viewDidLoad() {
+    ViewController::viewDidLoad();
+    savedLocations_ = LocationScreenServices::persistenceManager().savedLocations().value_or(
+        std::vector<std::shared_ptr<TRLocation>>{});
+    tableView_->setBackgroundColor(kPanel);
+    tableView_->reloadData();
+    tableView_->setFocus(Qt::OtherFocusReason);
+}
+
+int LoadLocationTableViewController::tableViewNumberOfRowsInSection(int) const {
+    return static_cast<int>(savedLocations_.size());
+}
+
+QWidget* LoadLocationTableViewController::tableViewCellForRowAtIndexPath(int row) {
+    auto* cell = qobject_cast<LoadLocationTableViewCell*>(
+        storyboard()->dequeueReusableCellWithIdentifier(QString::fromLatin1(kCellLoadLocation)));
+    if (!cell)
+        cell = new LoadLocationTableViewCell;
+    if (row >= 0 && row < static_cast<int>(savedLocations_.size())) {
+        const auto& place = savedLocations_[static_cast<std::size_t>(row)];
+        cell->nicknameLabel()->setText(QString::fromStdString(place->nickname().value_or(std::string())));
+        cell->addressLabel()->setText(QString::fromStdString(place->formattedAddress()));
+    }
+    return cell;
+}
+
+void LoadLocationTableViewController::tableViewDidSelectRowAtIndexPath(int row) {
+    if (row < 0 || row >= static_cast<int>(savedLocations_.size()))
+        return;
+    TRAnalytics::logEvent("User_opened_saved_location");
+    auto place = savedLocations_[static_cast<std::size_t>(row)];
+    place->refreshPlacemark();
+    LocationScreenServices::locationManager().setSelectedLocation(place);
+    dismissViewControllerAnimated(true);
+}
+
+LoadLocationTableViewController::EditingStyle
+LoadLocationTableViewController::tableViewEditingStyleForRowAtIndexPath(int) const {
+    return EditingStyle::Delete;
+}
+
+void LoadLocationTableViewController::tableViewCommitEditingStyle(EditingStyle style, int row) {
+    if (style != EditingStyle::Delete || row < 0 || row >= static_cast<int>(savedLocations_.size()))
+        return;
+    TRAnalytics::logEvent("User_deleted_saved_location");
+    const std::shared_ptr<TRLocation> place = savedLocations_[static_cast<std::size_t>(row)];
+    LocationScreenServices::persistenceManager().deleteLocation(place);
+    // The selected place is another object read from the same file: it is no longer saved unless it
+    // still has a file of its own (a place whose coordinate only shares the number).
+    const auto& selected = LocationScreenServices::locationManager().selectedLocation();
+    if (selected && selected->hash() == place->hash() && !LocationScreenServices::hasSavedFile(*selected))
+        selected->setIsSaved(false);
+    savedLocations_.erase(std::find(savedLocations_.begin(), savedLocations_.end(), place));
+    tableView_->deleteRow(row, true);
+}
+
+void LoadLocationTableViewController::backButtonPressed() { dismissViewControllerAnimated(true); }
+
+void LoadLocationTableViewController::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        backButtonPressed();
+        return;
+    }
+    ViewController::keyPressEvent(event);
+}
+
+} // namespace tarvo

@@ -1,0 +1,66 @@
+#pragma once
+// The strip at the top of the module screens: the selected place as a city line and an address
+// line, a location arrow lit while the selected place follows the device, the menu button and the
+// place button that opens the location popup.
+#include "platform/system/NotificationCenter.h"
+#include "platform/ui/ViewController.h"
+
+#include <memory>
+
+namespace tarvo {
+
+class Button;
+class LocationLabel;
+class TRLocation;
+
+class LocationHeaderViewController : public ViewController {
+    Q_OBJECT
+public:
+    static constexpr int kPreferredHeight = 64;
+
+    explicit LocationHeaderViewController(QWidget* parent = nullptr);
+    ~LocationHeaderViewController() override;
+
+    LocationLabel* cityLabel() const { return cityLabel_; }
+    LocationLabel* addressLabel() const { return addressLabel_; }
+    Button* locationArrowButton() const { return locationArrowButton_; }
+    Button* revealButton() const { return revealButton_; }
+    Button* locationButton() const { return locationButton_; }
+
+    const std::shared_ptr<TRLocation>& selectedLocation() const { return selectedLocation_; }
+    void setSelectedLocation(std::shared_ptr<TRLocation> location);
+    void repopulateFieldsForCurrentLocation();
+
+    void revealButtonPressed();
+    void locationButtonPressed();
+    void locationManagerDidUpdateSelectedLocation(const Notification& notification);
+
+    QSize sizeHint() const override { return {390, kPreferredHeight}; }
+
+protected:
+    void viewDidLoad() override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void commonInit();
+    void buildLayout();
+    void layoutParts();
+    void placeDidChange(const std::weak_ptr<TRLocation>& reporter);
+    void stopObservingPlace();
+    void refreshArrow();
+
+    LocationLabel* cityLabel_ = nullptr;
+    LocationLabel* addressLabel_ = nullptr;
+    Button* locationArrowButton_ = nullptr;
+    Button* revealButton_ = nullptr;
+    Button* locationButton_ = nullptr;
+    std::shared_ptr<TRLocation> selectedLocation_;
+
+    ObservationToken selectionObservation_;
+    ObservationToken trackObservation_;
+    ObservationToken statusObservation_;
+    ObservationToken nicknameObservation_;
+};
+
+} // namespace tarvo

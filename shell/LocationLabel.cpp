@@ -1,0 +1,125 @@
+#include "shell/LocationLabel.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+#include <cmath>
+
+namespace tarvo {
+
+LocationLabel::LocationLabel(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setTextInteractionFlags(Qt::NoTextInteraction);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+LocationLabel::LocationLabel(const QString& text, QWidget* parent) : LocationLabel(parent) { setText(text); }
+
+void LocationLabel::setMaximumLines(int lines) {
+    maxLines_ = std::max(0, lines);
+    updateGeometry();
+    update();
+}
+
+QStringList LocationLabel::layoutLines(int width, bool* truncated) const {
+    if (truncated)
+        *truncated = false;
+    QStringList lines;
+    if (width <= 0)
+        return lines;
+    const QFontMetricsF metrics(font());
+    QTextOption option;
+    option.setWrapMode(maxLines_ == 1 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const QStringList paragraphs = text().split(QLatin1Char('\n'));
+    for (int p = 0; p < paragraphs.size(); ++p) {
+        const QString& paragraph = paragraphs[p];
+        QTextLayout layout(paragraph, font());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (;;) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            const bool last = maxLines_ > 0 && lines.size() == maxLines_ - 1;
+            const int start = line.textStart();
+            if (last) {
+                // Everything from here on goes on this line, elided when it is more than fits.
+                QString rest = paragraph.mid(start);
+                for (int q = p + 1; q < paragraphs.size(); ++q)
+                    rest += QLatin1Char(' ') + paragraphs[q];
+                if (truncated)
+                    *truncated = metrics.horizontalAdvance(rest) > width;
+                lines << metrics.elidedText(rest, Qt::ElideRight, width);
+                layout.endLayout();
+                return lines;
+            }
+            lines << paragraph.mid(start, line.textLength()).trimmed();
+        }
+        layout.endLayout();
+    }
+    return lines;
+}
+
+QStringList LocationLabel::displayedLines(int width) const {
+    return layoutLines(width < 0 ? contentsRect().width() : width, nullptr);
+}
+
+bool LocationLabel::isTruncated() const {
+    bool truncated = false;
+    layoutLines(contentsRect().width(), &truncated);
+    return truncated;
+}
+
+int LocationLabel::heightForWidth(int width) const {
+    const QFontMetricsF metrics(font());
+    const int lines = std::max<qsizetype>(1, layoutLines(width - contentsMargins().left() - contentsMargins().right(), nullptr).size());
+    return static_cast<int>(std::ceil(lines * metrics.lineSpacing())) + contentsMargins().top() +
+           contentsMargins().bottom();
+}
+
+QSize LocationLabel::sizeHint() const {
+    const QFontMetricsF metrics(font());
+    const int width = static_cast<int>(std::ceil(metrics.horizontalAdvance(text().section(QLatin1Char('\n'), 0, 0))));
+    const int w = std::max(width, 10) + contentsMargins().left() + contentsMargins().right();
+    return {w, maxLines_ == 1 ? singleLineHeight() : heightForWidth(w)};
+}
+
+int LocationLabel::singleLineHeight() const {
+    return static_cast<int>(std::ceil(QFontMetricsF(font()).lineSpacing())) + contentsMargins().top() +
+           contentsMargins().bottom();
+}
+
+QSize LocationLabel::minimumSizeHint() const { return {0, singleLineHeight()}; }
+
+void LocationLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRect area = contentsRect();
+    const QFontMetricsF metrics(font());
+    const QStringList lines = layoutLines(area.width(), nullptr);
+    const double lineHeight = metrics.lineSpacing();
+    const double total = lines.size() * lineHeight;
+    const Qt::Alignment align = alignment();
+    double y = area.top();
+    if (align & Qt::AlignVCenter)
+        y = area.top() + (area.height() - total) / 2.0;
+    else if (align & Qt::AlignBottom)
+        y = area.bottom() + 1 - total;
+    painter.setFont(font());
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+    const Qt::Alignment horizontal = align & Qt::AlignHorizontal_Mask;
+    for (const QString& line : lines) {
+        const QRectF box(area.left(), y, area.width(), lineHeight);
+        painter.drawText(box, static_cast<int>(horizontal | Qt::AlignVCenter) | Qt::TextSingleLine, line);
+        y += lineHeight;
+    }
+}
+
+void LocationLabel::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        updateGeometry();
+}
+
+} // namespace tarvo

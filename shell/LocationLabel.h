@@ -1,0 +1,40 @@
+#pragma once
+// A label for user-supplied text (nicknames, place names, addresses, notes): always plain text,
+// never markup, wrapped at word boundaries up to a number of lines, the last line ending in an
+// ellipsis when the text does not fit.
+#include <QLabel>
+#include <QStringList>
+
+namespace tarvo {
+
+class LocationLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit LocationLabel(QWidget* parent = nullptr);
+    LocationLabel(const QString& text, QWidget* parent = nullptr);
+
+    // 1 by default; 0 means as many as the text needs.
+    int maximumLines() const { return maxLines_; }
+    void setMaximumLines(int lines);
+
+    // The lines drawn at `width` points (the widget's own width when negative).
+    QStringList displayedLines(int width = -1) const;
+    // True when the text does not fit in full at the widget's width.
+    bool isTruncated() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return maxLines_ != 1; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QStringList layoutLines(int width, bool* truncated) const;
+    int singleLineHeight() const;
+    int maxLines_ = 1;
+};
+
+} // namespace tarvo

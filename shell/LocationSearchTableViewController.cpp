@@ -1,0 +1,246 @@
+#include "shell/LocationSearchTableViewController.h"
+
+#include "platform/assets/AssetCatalog.h"
+#include "platform/assets/AssetNames.h"
+#include "platform/system/AlertPresenter.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/TextField.h"
+#include "services/TRAnalytics.h"
+#include "services/TRLocation.h"
+#include "services/TRLocationManager.h"
+#include "shell/LocationActivityIndicator.h"
+#include "shell/LocationLabel.h"
+#include "shell/LocationScreenServices.h"
+#include "shell/LocationSearchTableViewCell.h"
+#include "shell/LocationTableView.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace tarvo {
+
+TARVO_REGISTER_SCENE(kStoryboardMain, kSceneLocationSearchTableViewController, LocationSearchTableViewController);
+
+namespace {
+constexpr int kSearchBarHeight = 58;
+const QColor kNavy(0x0F, 0x1C, 0x2C);
+const QColor kPanel(0x1F, 0x3B, 0x58);
+} // namespace
+
+LocationSearchTableViewController::LocationSearchTableViewController(QWidget* parent) : ViewController(parent) {
+    buildLayout();
+}
+
+LocationSearchTableViewController::~LocationSearchTableViewController() = default;
+
+void LocationSearchTableViewController::buildLayout() {
+    setObjectName(QStringLiteral("LocationSearchTableViewController"));
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, kNavy);
+    setPalette(palette);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    searchBarArea_ = new QWidget(this);
+    searchBarArea_->setObjectName(QStringLiteral("searchBarArea"));
+    searchBarArea_->setFixedHeight(kSearchBarHeight);
+    auto* bar = new QHBoxLayout(searchBarArea_);
+    bar->setContentsMargins(12, 10, 6, 10);
+    bar->setSpacing(6);
+
+    searchBar_ = new TextField(searchBarArea_);
+    searchBar_->setObjectName(QStringLiteral("searchBar"));
+    searchBar_->setPlaceholderText(QStringLiteral("Search for a place"));
+    searchBar_->setFont(Fonts::font(QStringLiteral("AvenirNext-Medium"), 17));
+    searchBar_->setClearButtonEnabled(true);
+    searchBar_->addAction(AssetCatalog::icon(kImageSearchWhite), QLineEdit::LeadingPosition);
+    searchBar_->setStyleSheet(QStringLiteral(
+        "QLineEdit { background: #1F3B58; color: white; border: none; border-radius: 10px;"
+        " padding: 0 6px 0 2px; selection-background-color: #2486F8; }"));
+    QPalette fieldPalette = searchBar_->palette();
+    fieldPalette.setColor(QPalette::PlaceholderText, QColor(0xBE, 0xBE, 0xBE));
+    fieldPalette.setColor(QPalette::Text, Qt::white);
+    searchBar_->setPalette(fieldPalette);
+    searchBar_->setMinimumHeight(38);
+    searchBar_->installEventFilter(this);
+    connect(searchBar_, &QLineEdit::textChanged, this, [this](const QString& text) { searchBarTextDidChange(text); });
+    connect(searchBar_, &QLineEdit::returnPressed, this, [this] { searchBarSearchButtonClicked(); });
+    bar->addWidget(searchBar_, 1);
+
+    cancelButton_ = new Button(QStringLiteral("Cancel"), searchBarArea_);
+    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
+    cancelButton_->setTitleFont(Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 17));
+    cancelButton_->setFixedWidth(80);
+    connect(cancelButton_, &QAbstractButton::clicked, this, [this] { searchBarCancelButtonClicked(); });
+    bar->addWidget(cancelButton_);
+    layout->addWidget(searchBarArea_);
+
+    tableView_ = new LocationTableView(this);
+    tableView_->setObjectName(QStringLiteral("tableView"));
+    tableView_->setDataSource([this] { return tableViewNumberOfRowsInSection(0); },
+                              [this](int row) { return tableViewCellForRowAtIndexPath(row); });
+    connect(tableView_, &LocationTableView::rowSelected, this, [this](int row) { tableViewDidSelectRowAtIndexPath(row); });
+    layout->addWidget(tableView_, 1);
+}
+
+void LocationSearchTableViewController::viewDidLoad() {
+    ViewController::viewDidLoad();
+    tableView_->setBackgroundColor(kPanel);
+    searchBar_->becomeFirstResponder();
+    searchCompleter_ = LocationSearchService::make();
+    QPointer<LocationSearchTableViewController> self(this);
+    searchCompleter_->setCompleterHandlers(
+        [self](const std::vector<PlaceSearchCompletion>& results) {
+            if (self)
+                self->completerDidUpdateResults(results);
+        },
+        [self](const PlatformError& error) {
+            if (self)
+                self->completerDidFailWithError(error);
+        });
+    searchCompletions_.clear();
+    tableView_->reloadData();
+}
+
+int LocationSearchTableViewController::tableViewNumberOfRowsInSection(int) const {
+    return static_cast<int>(searchCompletions_.size());
+}
+
+QWidget* LocationSearchTableViewController::tableViewCellForRowAtIndexPath(int row) {
+    auto* cell = qobject_cast<LocationSearchTableViewCell*>(
+        storyboard()->dequeueReusableCellWithIdentifier(QString::fromLatin1(kCellSearchCompletion)));
+    if (!cell)
+        cell = new LocationSearchTableViewCell;
+    if (row >= 0 && row < static_cast<int>(searchCompletions_.size())) {
+        const auto& completion = searchCompletions_[static_cast<std::size_t>(row)];
+        cell->addressLineOneLabel()->setText(QString::fromStdString(completion.title));
+        cell->addressLineTwoLabel()->setText(QString::fromStdString(completion.subtitle));
+    }
+    return cell;
+}
+
+void LocationSearchTableViewController::tableViewDidSelectRowAtIndexPath(int row) {
+    if (row < 0 || row >= static_cast<int>(searchCompletions_.size()))
+        return;
+    LocationSearchService::Request request;
+    request.completion = searchCompletions_[static_cast<std::size_t>(row)];
+    startSearch(request);
+}
+
+void LocationSearchTableViewController::searchBarCancelButtonClicked() {
+    searchBar_->resignFirstResponder();
+    dismissViewControllerAnimated(true);
+}
+
+void LocationSearchTableViewController::searchBarTextDidChange(const QString& text) {
+    if (searchCompleter_)
+        searchCompleter_->setQueryFragment(text.toStdString());
+}
+
+void LocationSearchTableViewController::searchBarSearchButtonClicked() {
+    LocationSearchService::Request request;
+    request.naturalLanguageQuery = searchBar_->text().toStdString();
+    startSearch(request);
+}
+
+void LocationSearchTableViewController::completerDidUpdateResults(const std::vector<PlaceSearchCompletion>& results) {
+    searchCompletions_ = results;
+    tableView_->reloadData();
+}
+
+void LocationSearchTableViewController::completerDidFailWithError(const PlatformError&) {
+    // The list keeps the last results.
+}
+
+std::vector<LocationActivityIndicator*> LocationSearchTableViewController::runningIndicators() const {
+    std::vector<LocationActivityIndicator*> running;
+    for (const auto& [id, indicator] : indicators_)
+        if (indicator && indicator->isAnimating())
+            running.push_back(indicator);
+    return running;
+}
+
+void LocationSearchTableViewController::startSearch(const LocationSearchService::Request& request) {
+    if (!searchCompleter_)
+        return; // not loaded yet
+    searchBar_->resignFirstResponder();
+    searchCompletions_.clear();
+    tableView_->reloadData();
+
+    auto* indicator = new LocationActivityIndicator(this);
+    indicator->centreInParent();
+    indicator->startAnimating();
+    const int searchId = nextSearchId_++;
+    indicators_[searchId] = indicator;
+
+    QPointer<LocationSearchTableViewController> self(this);
+    searchCompleter_->startSearch(
+        request, [self, searchId](std::vector<std::shared_ptr<Placemark>> placemarks, std::optional<PlatformError> error) {
+            if (self)
+                self->searchDidFinish(searchId, std::move(placemarks), std::move(error));
+        });
+}
+
+void LocationSearchTableViewController::searchDidFinish(int searchId, std::vector<std::shared_ptr<Placemark>> placemarks,
+                                                        std::optional<PlatformError> error) {
+    if (auto it = indicators_.find(searchId); it != indicators_.end()) {
+        if (it->second) {
+            it->second->stopAnimating();
+            it->second->deleteLater();
+        }
+        indicators_.erase(it);
+    }
+    // A response without a usable place is reported like a failed search.
+    std::shared_ptr<TRLocation> place;
+    if (!error && !placemarks.empty() && placemarks.front())
+        place = TRLocation::initWithPlacemark(placemarks.front());
+    if (!place) {
+        showSearchError();
+        return;
+    }
+    TRAnalytics::logEvent("User_searched_for_location");
+    place->refreshPlacemark();
+    LocationScreenServices::locationManager().setSelectedLocation(place);
+    dismissViewControllerAnimated(true);
+}
+
+void LocationSearchTableViewController::showSearchError() {
+    Alert alert;
+    alert.message = kLocationSearchErrorMessage;
+    alert.addAction("Okay", AlertActionStyle::Cancel);
+    AlertPresenter::shared().present(std::move(alert));
+}
+
+void LocationSearchTableViewController::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        searchBarCancelButtonClicked();
+        return;
+    }
+    ViewController::keyPressEvent(event);
+}
+
+bool LocationSearchTableViewController::eventFilter(QObject* watched, QEvent* event) {
+    // Down from the field moves into the list, so a completion can be chosen with the keyboard.
+    if (watched == searchBar_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Down && tableView_->numberOfRows() > 0) {
+            tableView_->setFocus(Qt::TabFocusReason);
+            tableView_->setCurrentRow(0);
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            searchBarCancelButtonClicked();
+            return true;
+        }
+    }
+    return ViewController::eventFilter(watched, event);
+}
+
+} // namespace tarvo

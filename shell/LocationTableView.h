@@ -1,0 +1,83 @@
+#pragma once
+// The list of the location screens: one column of rows made by a data source, chosen by a tap or
+// Return, with an optional delete action per row (swipe the row to the left, or press Delete or
+// Backspace on the current row). Rows are separated by thin lines; no lines follow the last row.
+#include <QColor>
+#include <QPointer>
+#include <QScrollArea>
+#include <functional>
+#include <vector>
+
+namespace tarvo {
+
+class Button;
+class LocationLabel;
+class LocationTableRow;
+
+class LocationTableView : public QScrollArea {
+    Q_OBJECT
+public:
+    using RowCount = std::function<int()>;
+    using CellForRow = std::function<QWidget*(int row)>; // a new cell, owned by the table from then on
+
+    static constexpr int kDeleteButtonWidth = 88;
+
+    explicit LocationTableView(QWidget* parent = nullptr);
+    ~LocationTableView() override;
+
+    void setDataSource(RowCount rowCount, CellForRow cellForRow);
+    // Asks the data source again for every row.
+    void reloadData();
+    int numberOfRows() const { return static_cast<int>(rows_.size()); }
+    // The cell shown in a row; nullptr for a row that does not exist.
+    QWidget* cellForRow(int row) const;
+    // Removes a row (fading out); the data source must already hold one row fewer.
+    void deleteRow(int row, bool animated);
+
+    bool rowsDeletable() const { return deletable_; }
+    void setRowsDeletable(bool deletable);
+    // Shows or hides a row's delete button, as a swipe does.
+    void setDeleteRevealed(int row, bool revealed, bool animated = false);
+    bool isDeleteRevealed(int row) const;
+    Button* deleteButtonForRow(int row) const;
+
+    // The row that Return chooses and Delete removes; -1 for none.
+    int currentRow() const { return current_; }
+    void setCurrentRow(int row);
+
+    QColor backgroundColor() const { return background_; }
+    void setBackgroundColor(const QColor& colour);
+    QColor highlightColor() const { return highlight_; }
+    // A text shown in the middle of an empty list (none when empty).
+    void setEmptyText(const QString& text);
+    LocationLabel* emptyLabel() const { return emptyLabel_; }
+
+signals:
+    void rowSelected(int row);
+    void deleteRequested(int row);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    friend class LocationTableRow;
+    int indexOfRow(const LocationTableRow* row) const;
+    void rowTapped(LocationTableRow* row);
+    void rowDeleteTapped(LocationTableRow* row);
+    void rowSwipeBegan(LocationTableRow* row);
+    void refreshRows();
+    LocationTableRow* makeRow(int index);
+
+    RowCount rowCount_;
+    CellForRow cellForRow_;
+    QWidget* content_ = nullptr;
+    std::vector<QPointer<LocationTableRow>> rows_;
+    LocationLabel* emptyLabel_ = nullptr;
+    QColor background_;
+    QColor highlight_;
+    int current_ = -1;
+    bool deletable_ = false;
+};
+
+} // namespace tarvo

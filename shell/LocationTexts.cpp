@@ -1,0 +1,125 @@
+#include "shell/LocationTexts.h"
+
+#include "platform/core/TimeZoneIcu.h"
+#include "services/TRLocation.h"
+#include "services/TRNumberText.h"
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace tarvo {
+
+namespace {
+
+QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
+
+// "%.1f" of a finite value, locale-independent.
+QString oneDecimal(double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.1f", value);
+    return QString::fromLatin1(buffer);
+}
+
+} // namespace
+
+QString coordinatePairText(const Location& fix) {
+    return fromUtf8(formatFixed6(fix.latitude()) + ", " + formatFixed6(fix.longitude()));
+}
+
+QString degreesText(double degrees) { return fromUtf8(formatFixed6(degrees)) + QChar(0x00B0); }
+
+QString elevationText(double metres, bool metric) {
+    if (!std::isfinite(metres))
+        return QStringLiteral("---");
+    if (metric)
+        return oneDecimal(metres) + QStringLiteral(" m");
+    return oneDecimal(metres * 3.28) + QStringLiteral(" ft");
+}
+
+QString timeZoneDisplayName(const TimeZone& zone) {
+    icu::UnicodeString name;
+    icuTimeZone(zone).getDisplayName(false, icu::TimeZone::LONG_GENERIC, icu::Locale::getDefault(), name);
+    if (name.isEmpty())
+        return fromUtf8(zone.identifier());
+    return QString(reinterpret_cast<const QChar*>(name.getBuffer()), name.length());
+}
+
+std::optional<QString> nonEmptyNickname(const TRLocation& place) {
+    const auto& nickname = place.nickname();
+    if (!nickname || nickname->empty())
+        return std::nullopt;
+    return fromUtf8(*nickname);
+}
+
+std::optional<LocationHeaderTexts> locationHeaderTexts(const TRLocation& place) {
+    const QString coordinates = coordinatePairText(place.clLocation());
+    const auto nickname = nonEmptyNickname(place);
+    switch (place.placemarkStatus()) {
+    case TRPlacemarkStatusPending:
+        return LocationHeaderTexts{QStringLiteral("---"), coordinates};
+    case TRPlacemarkStatusFailed:
+        return LocationHeaderTexts{nickname.value_or(QStringLiteral("Unavailable")), coordinates};
+    case TRPlacemarkStatusFound: {
+        const Placemark* placemark = place.placemark().get();
+        QString city = QStringLiteral("Unknown");
+        if (nickname)
+            city = *nickname;
+        else if (placemark && placemark->locality)
+            city = fromUtf8(*placemark->locality);
+        QString address = coordinates;
+        if (placemark) {
+            if (placemark->name)
+                address = fromUtf8(*placemark->name);
+            else if (placemark->subThoroughfare && placemark->thoroughfare)
+                address = fromUtf8(*placemark->subThoroughfare + " " + *placemark->thoroughfare);
+            else if (placemark->thoroughfare)
+                address = fromUtf8(*placemark->thoroughfare);
+            else if (placemark->subLocality)
+                address = fromUtf8(*placemark->subLocality);
+        }
+        return LocationHeaderTexts{city, address};
+    }
+    }
+    return std::nullopt;
+}
+
+std::optional<LocationPopupAddressTexts> locationPopupAddressTexts(const TRLocation& place) {
+    switch (place.placemarkStatus()) {
+    case TRPlacemarkStatusPending:
+        return LocationPopupAddressTexts{QStringLiteral("---"), QStringLiteral("---")};
+    case TRPlacemarkStatusFailed:
+        return LocationPopupAddressTexts{QStringLiteral("Unavailable"), QStringLiteral("Unavailable")};
+    case TRPlacemarkStatusFound: {
+        const Placemark* placemark = place.placemark().get();
+        QString zone = QStringLiteral("Unknown");
+        if (placemark && placemark->timeZone)
+            zone = timeZoneDisplayName(*placemark->timeZone);
+        return LocationPopupAddressTexts{fromUtf8(place.formattedAddress()), zone};
+    }
+    }
+    return std::nullopt;
+}
+
+bool coordinateFieldAccepts(const QString& text) {
+    static const QString allowed = QStringLiteral("-0123456789.");
+    int points = 0;
+    for (QChar c : text) {
+        if (!allowed.contains(c))
+            return false;
+        if (c == QLatin1Char('.'))
+            ++points;
+    }
+    return points <= 1;
+}
+
+std::optional<double> parseCoordinateField(const QString& text, double limit) {
+    const auto value = parseNumber(text.toStdString());
+    if (!value || !(std::fabs(*value) <= limit))
+        return std::nullopt;
+    return *value;
+}
+
+} // namespace tarvo

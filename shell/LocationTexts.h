@@ -1,0 +1,51 @@
+#pragma once
+// The texts the location screens show for a place, and the rules of the coordinate entry fields.
+// Kept apart from the widgets so that every rule can be checked without a window.
+#include "platform/core/Location.h"
+#include "platform/core/TimeZone.h"
+
+#include <QString>
+#include <optional>
+
+namespace tarvo {
+
+class TRLocation;
+
+// The two lines of the location header. nullopt for an address state the header does not know,
+// which leaves the lines as they were.
+struct LocationHeaderTexts {
+    QString cityLine;
+    QString addressLine;
+};
+std::optional<LocationHeaderTexts> locationHeaderTexts(const TRLocation& place);
+
+// "48.856613, 2.352222": latitude and longitude with six decimals, whatever the locale.
+QString coordinatePairText(const Location& fix);
+// "48.856613°".
+QString degreesText(double degrees);
+// "100.0 m" (metric) or "328.0 ft" (imperial, metres x 3.28); "---" for a missing altitude.
+QString elevationText(double metres, bool metric);
+// The zone's generic long name in the current locale ("Central European Time"); the identifier
+// when ICU has no name for it.
+QString timeZoneDisplayName(const TimeZone& zone);
+
+// The address and time-zone lines of the location popup; nullopt for an address state it does
+// not know (the labels keep their texts).
+struct LocationPopupAddressTexts {
+    QString address;
+    QString timeZone;
+};
+std::optional<LocationPopupAddressTexts> locationPopupAddressTexts(const TRLocation& place);
+
+// The user's nickname when it is not empty.
+std::optional<QString> nonEmptyNickname(const TRLocation& place);
+
+// Whether typing may turn a coordinate field's text into `text`: only "-0123456789." and at most
+// one decimal point. Nothing else is checked while typing.
+bool coordinateFieldAccepts(const QString& text);
+
+// A typed latitude or longitude read as a number within ±limit degrees; nullopt for empty text,
+// text that is not a number ("-", ".", "--5") and values out of range.
+std::optional<double> parseCoordinateField(const QString& text, double limit);
+
+} // namespace tarvo

@@ -1,0 +1,265 @@
+#include "shell/TRPopupViewController.h"
+
+#include "platform/ui/Animation.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/assets/SceneIdentifiers.h"
+#include "platform/ui/Storyboard.h"
+#include "shell/TRColors.h"
+#include "shell/TRDesignableButton.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace tarvo {
+
+namespace {
+
+constexpr double kFadeSeconds = 0.3;
+constexpr int kEdgeMargin = 16;
+constexpr int kPreferredPanelWidth = 320;
+
+// The default panel: a rounded rectangle in the panel colour.
+class PopupPanel : public QWidget {
+public:
+    explicit PopupPanel(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("PopupContentView"));
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(20, 20, 20, 20);
+        layout->setSpacing(12);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 12, 12);
+        p.fillPath(path, colorWithHex(TRPalette::kPanel));
+    }
+};
+
+} // namespace
+
+TRPopupViewController::TRPopupViewController(QWidget* parent) : ViewController(parent) {
+    yConstraint_ = new LayoutConstraint(this);
+    connect(yConstraint_, &LayoutConstraint::changed, this, &TRPopupViewController::layoutContent);
+    setContentView(new PopupPanel(this));
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+TRPopupViewController::~TRPopupViewController() = default;
+
+void TRPopupViewController::viewDidLoad() {
+    ViewController::viewDidLoad();
+    keyboardShown_ = connect(&Keyboard::instance(), &Keyboard::didShow, this, &TRPopupViewController::keyboardWasShown);
+    keyboardHidden_ =
+        connect(&Keyboard::instance(), &Keyboard::willHide, this, &TRPopupViewController::keyboardWillBeHidden);
+
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("DoneAccessoryToolbar"));
+    bar->setAutoFillBackground(true);
+    QPalette pal = bar->palette();
+    pal.setColor(QPalette::Window, colorWithHex(TRPalette::kPanel));
+    bar->setPalette(pal);
+    bar->setGeometry(0, 0, width(), 44);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(12, 0, 12, 0);
+    row->addStretch(1);
+    auto* done = new Button(QStringLiteral("Done"), bar);
+    done->setObjectName(QStringLiteral("DoneButton"));
+    done->setTitleColor(colorWithHex(TRPalette::kBlue));
+    done->setTitleFont(Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 17));
+    connect(done, &Button::clicked, this, &TRPopupViewController::dismissKeyboard);
+    row->addWidget(done);
+    bar->hide();
+    doneAccessoryToolbar_ = bar;
+}
+
+void TRPopupViewController::presentFromViewController(ViewController* presenter, bool animated) {
+    if (!presenter) return;
+    setModalPresentationStyle(ModalPresentationStyle::OverCurrentContext);
+    setViewAlpha(0.0);
+    presenter->presentViewController(this, false);
+    if (presentingViewController() != presenter) {
+        setViewAlpha(1.0);
+        return;
+    }
+    if (animated) {
+        Animation::fade(this, 1.0, kFadeSeconds);
+    } else {
+        setViewAlpha(1.0);
+    }
+}
+
+void TRPopupViewController::dismiss() {
+    if (ViewController* presenter = presentingViewController()) presenter->dismissViewControllerAnimated(true);
+}
+
+void TRPopupViewController::dismissKeyboard() {
+    if (activeField_) activeField_->clearFocus();
+}
+
+void TRPopupViewController::keyboardWasShown(const QRectF& keyboardEndFrameGlobal) {
+    const QPointF origin = mapFromGlobal(keyboardEndFrameGlobal.topLeft());
+    const QRectF k(origin, keyboardEndFrameGlobal.size());
+    const NavigationController* nav = navigationController();
+    const double limit = height() + (nav ? nav->navigationBarHeight() : 0);
+    if (k.y() + k.height() > limit) return;
+    if (!activeField_ || !isAncestorOf(activeField_)) return;
+    // The field's place with the panel at rest, so that a second notice (the keyboard staying up
+    // while another field begins editing) gives the same offset instead of undoing the first.
+    const QPoint fieldTop = activeField_->mapTo(this, QPoint(0, 0));
+    const double fieldMaxY = fieldTop.y() + activeField_->height() - yConstraint_->constant();
+    const double rootMaxY = geometry().y() + height();
+    yConstraint_->setConstant(std::min(0.0, rootMaxY - k.height() - fieldMaxY));
+}
+
+void TRPopupViewController::keyboardWillBeHidden() { yConstraint_->setConstant(0.0); }
+
+bool TRPopupViewController::gestureRecognizerShouldReceiveTouch(const QWidget* touched) const {
+    if (!contentView_) return true;
+    for (const QWidget* w = touched; w; w = w->parentWidget()) {
+        if (w == contentView_) return false;
+        if (w == this) break;
+    }
+    return true;
+}
+
+void TRPopupViewController::textFieldDidBeginEditing(TextField* field) { activeField_ = field; }
+
+void TRPopupViewController::textFieldDidEndEditing(TextField* field) {
+    Q_UNUSED(field);
+    activeField_ = nullptr;
+}
+
+void TRPopupViewController::setContentView(QWidget* view) {
+    if (view == contentView_) return;
+    if (contentView_ && contentView_->parentWidget() == this) contentView_->deleteLater();
+    contentView_ = view;
+    if (view) {
+        view->setParent(this);
+        view->show();
+    }
+    layoutContent();
+}
+
+void TRPopupViewController::setDimColor(const QColor& color) {
+    dim_ = color;
+    update();
+}
+
+QRect TRPopupViewController::contentRestFrame() const {
+    if (!contentView_) return {};
+    const int available = std::max(0, width() - 2 * kEdgeMargin);
+    int w = contentView_->maximumWidth() < QWIDGETSIZE_MAX ? contentView_->maximumWidth()
+                                                           : std::max(kPreferredPanelWidth, contentView_->sizeHint().width());
+    w = std::min(w, available);
+    int h = contentView_->hasHeightForWidth() ? contentView_->heightForWidth(w) : contentView_->sizeHint().height();
+    if (contentView_->layout() && contentView_->layout()->hasHeightForWidth()) h = contentView_->layout()->totalHeightForWidth(w);
+    h = std::clamp(h, 0, std::max(0, height() - 2 * kEdgeMargin));
+    return QRect((width() - w) / 2, (height() - h) / 2, w, h);
+}
+
+void TRPopupViewController::layoutContent() {
+    if (!contentView_) return;
+    const QRect rest = contentRestFrame();
+    contentView_->setGeometry(rest.translated(0, static_cast<int>(std::lround(yConstraint_->constant()))));
+}
+
+void TRPopupViewController::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), dim_);
+}
+
+void TRPopupViewController::resizeEvent(QResizeEvent* event) {
+    ViewController::resizeEvent(event);
+    layoutContent();
+    if (doneAccessoryToolbar_) doneAccessoryToolbar_->setGeometry(0, 0, width(), 44);
+}
+
+void TRPopupViewController::mousePressEvent(QMouseEvent* event) {
+    const QWidget* touched = childAt(event->position().toPoint());
+    pressOutside_ = gestureRecognizerShouldReceiveTouch(touched ? touched : this);
+    event->accept();
+}
+
+void TRPopupViewController::mouseReleaseEvent(QMouseEvent* event) {
+    const bool wasOutside = pressOutside_;
+    pressOutside_ = false;
+    event->accept();
+    if (!wasOutside || !rect().contains(event->position().toPoint())) return;
+    const QWidget* touched = childAt(event->position().toPoint());
+    if (gestureRecognizerShouldReceiveTouch(touched ? touched : this)) dismiss();
+}
+
+void TRPopupViewController::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        dismiss();
+        return;
+    }
+    ViewController::keyPressEvent(event);
+}
+
+} // namespace tarvo
+
+// --- the what's-new popup: a plain popup whose panel holds the release note ----------------------
+
+namespace tarvo {
+
+namespace {
+
+QLabel* whatsNewLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFont(font);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    return label;
+}
+
+ViewController* makeWhatsNewPopup() {
+    auto* popup = new TRPopupViewController;
+    QWidget* panel = popup->contentView();
+    auto* layout = panel->layout();
+    layout->setContentsMargins(24, 26, 24, 22);
+    auto* title = whatsNewLabel(QStringLiteral("What's New"), Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 22),
+                                Qt::white, panel);
+    title->setObjectName(QStringLiteral("WhatsNewTitle"));
+    auto* body = whatsNewLabel(QStringLiteral("Thanks for updating Tarvo! This version brings smoother sun and moon "
+                                              "paths, clearer labels and many small fixes throughout the app."),
+                               Fonts::font(QStringLiteral("AvenirNext-Medium"), 16), colorWithHex(TRPalette::kMoon),
+                               panel);
+    body->setObjectName(QStringLiteral("WhatsNewBody"));
+    auto* done = new TRDesignableButton(QStringLiteral("Continue"), panel);
+    done->setObjectName(QStringLiteral("WhatsNewDoneButton"));
+    done->setTitleFont(Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 18));
+    done->setTitleColor(Qt::white);
+    done->setBackgroundColor(colorWithHex(TRPalette::kBlue));
+    done->setCornerRadius(10);
+    done->setMinimumHeight(48);
+    QObject::connect(done, &Button::clicked, popup, &TRPopupViewController::dismiss);
+    layout->addWidget(title);
+    layout->addWidget(body);
+    static_cast<QVBoxLayout*>(layout)->addSpacing(8);
+    layout->addWidget(done);
+    return popup;
+}
+
+} // namespace
+
+const SceneRegistrar whatsNewRegistrar(kStoryboardMain, kSceneWhatsNewViewController, &makeWhatsNewPopup);
+
+} // namespace tarvo
