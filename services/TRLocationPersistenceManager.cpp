@@ -157,19 +157,26 @@ std::string TRLocationPersistenceManager::filenameForLocation(const TRLocation& 
     return std::to_string(location.hash()) + "." + TRSavedLocationFileExtension;
 }
 
-std::vector<fs::path> TRLocationPersistenceManager::filesForLocation(const TRLocation& location) const {
+std::vector<fs::path> TRLocationPersistenceManager::filesForLocation(const TRLocation& location,
+                                                                    bool firstOnly) const {
     std::vector<fs::path> files;
     const std::string key = coordinateKey(location.clLocation());
     const fs::path named = directory_ / filenameForLocation(location);
-    if (storedCoordinateKey(named) == key)
+    if (storedCoordinateKey(named) == key) {
         files.push_back(named);
+        if (firstOnly)
+            return files;
+    }
     std::error_code ec;
     for (fs::directory_iterator it(directory_, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path& path = it->path();
         if (path == named || !hasPlaceExtension(path))
             continue;
-        if (storedCoordinateKey(path) == key)
+        if (storedCoordinateKey(path) == key) {
             files.push_back(path);
+            if (firstOnly)
+                break;
+        }
     }
     return files;
 }
@@ -187,7 +194,7 @@ std::optional<fs::path> TRLocationPersistenceManager::freeFileForLocation(const 
 }
 
 fs::path TRLocationPersistenceManager::urlForLocation(const TRLocation& location) const {
-    auto own = filesForLocation(location);
+    auto own = filesForLocation(location, true);
     if (!own.empty())
         return own.front();
     return freeFileForLocation(location).value_or(directory_ / filenameForLocation(location));
@@ -217,7 +224,7 @@ bool TRLocationPersistenceManager::persistLocation(const std::shared_ptr<TRLocat
         reportSaveFailure();
         return false;
     }
-    const auto own = filesForLocation(*location);
+    const auto own = filesForLocation(*location, true);
     if (!own.empty() && !overwritingExistingFile)
         return false;
     const std::optional<fs::path> target = own.empty() ? freeFileForLocation(*location) : own.front();
@@ -233,7 +240,7 @@ void TRLocationPersistenceManager::deleteLocation(const std::shared_ptr<TRLocati
     if (!location)
         return;
     std::error_code ec;
-    for (const auto& path : filesForLocation(*location))
+    for (const auto& path : filesForLocation(*location, false))
         fs::remove(path, ec);
 }
 

@@ -48,7 +48,9 @@ public:
     void deleteLocation(const std::shared_ptr<TRLocation>& location);
 
 private:
-    std::vector<std::filesystem::path> filesForLocation(const TRLocation& location) const;
+    // The files holding the place's coordinate, the one named after its hash first; with
+    // `firstOnly` the search stops at the first.
+    std::vector<std::filesystem::path> filesForLocation(const TRLocation& location, bool firstOnly) const;
     // The first free name from the place's hash on; nullopt when none is found in kMaxNameProbes.
     std::optional<std::filesystem::path> freeFileForLocation(const TRLocation& location) const;
     static constexpr int kMaxNameProbes = 10000;
