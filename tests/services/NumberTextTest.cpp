@@ -10,15 +10,22 @@ namespace tarvo {
 namespace {
 
 TEST(NumberText, FixedSixDecimalsIgnoreTheProcessLocale) {
-    // A locale with a decimal comma must not leak into stored or hashed texts.
-    const char* old = std::setlocale(LC_ALL, nullptr);
-    std::string saved = old ? old : "C";
-    std::setlocale(LC_ALL, "de_DE.UTF-8");
+    // A locale with a decimal comma (where the machine has one) must not leak into stored or
+    // hashed texts.
+    const char* current = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = current ? current : "C";
+    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "ru_RU.UTF-8", "de_DE"})
+        if (std::setlocale(LC_ALL, name))
+            break;
     EXPECT_EQ(formatFixed6(48.8566), "48.856600");
     EXPECT_EQ(formatFixed6(-0.123), "-0.123000");
     EXPECT_EQ(formatFixed6(-0.0), "-0.000000");
     EXPECT_EQ(formatFixed6(180.0), "180.000000");
     EXPECT_EQ(formatFixed6(1e-7), "0.000000");
+    // Rounded from the exact binary value, as "%f" does (0.0000005 is stored just below it).
+    EXPECT_EQ(formatFixed6(0.0000005), "0.000000");
+    EXPECT_EQ(formatFixed6(2.5e-6), "0.000003");
+    EXPECT_EQ(parseNumber("12.5"), 12.5);
     std::setlocale(LC_ALL, saved.c_str());
 }
 
