@@ -1,0 +1,117 @@
+#include "shell/CoordinateEntryViewController.h"
+
+#include "platform/assets/SceneIdentifiers.h"
+#include "platform/system/AlertPresenter.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Storyboard.h"
+#include "services/TRAnalytics.h"
+#include "services/TRLocation.h"
+#include "services/TRLocationManager.h"
+#include "shell/LocationPopupStyle.h"
+#include "shell/LocationScreenServices.h"
+#include "shell/LocationTexts.h"
+#include "shell/TRDesignableButton.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace tarvo {
+
+TARVO_REGISTER_SCENE(kStoryboardMain, kSceneCoordinateEntryViewController, CoordinateEntryViewController);
+
+CoordinateEntryViewController::CoordinateEntryViewController(QWidget* parent) : TRPopupViewController(parent) {
+    namespace style = locationpopupstyle;
+    setObjectName(QStringLiteral("CoordinateEntryViewController"));
+    QWidget* panel = contentView();
+    panel->setMaximumWidth(style::kPanelWidth);
+    auto* layout = static_cast<QVBoxLayout*>(panel->layout());
+    layout->setContentsMargins(20, 22, 20, 20);
+    layout->setSpacing(14);
+    layout->addWidget(style::makeTitle(QStringLiteral("Enter Coordinates"), panel));
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(10);
+    latitudeField_ = style::makeTextField(QStringLiteral("48.8566"), panel);
+    latitudeField_->setObjectName(QStringLiteral("latitudeField"));
+    longitudeField_ = style::makeTextField(QStringLiteral("2.3522"), panel);
+    longitudeField_->setObjectName(QStringLiteral("longitudeField"));
+    for (TextField* field : {latitudeField_, longitudeField_}) {
+        field->setDelegate(this);
+        field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    }
+    grid->addWidget(style::makeCaption(QStringLiteral("Latitude"), panel), 0, 0);
+    grid->addWidget(latitudeField_, 0, 1);
+    grid->addWidget(style::makeCaption(QStringLiteral("Longitude"), panel), 1, 0);
+    grid->addWidget(longitudeField_, 1, 1);
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid);
+    auto* hint = style::makeCaption(QStringLiteral("Degrees; north and east are positive."), panel);
+    hint->setAlignment(Qt::AlignCenter);
+    layout->addWidget(hint);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    cancelButton_ = style::makeActionButton(QStringLiteral("Cancel"), false, panel);
+    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
+    goButton_ = style::makeActionButton(QStringLiteral("Go"), true, panel);
+    goButton_->setObjectName(QStringLiteral("goButton"));
+    connect(cancelButton_, &QAbstractButton::clicked, this, [this] { cancelButtonPressed(); });
+    connect(goButton_, &QAbstractButton::clicked, this, [this] { goButtonPressed(); });
+    row->addWidget(cancelButton_, 1);
+    row->addWidget(goButton_, 1);
+    layout->addLayout(row);
+}
+
+CoordinateEntryViewController::~CoordinateEntryViewController() = default;
+
+void CoordinateEntryViewController::viewDidAppear(bool animated) {
+    TRPopupViewController::viewDidAppear(animated);
+    latitudeField_->becomeFirstResponder();
+}
+
+void CoordinateEntryViewController::refuse(const char* message) {
+    Alert alert;
+    alert.message = message;
+    alert.addAction("Okay", AlertActionStyle::Cancel);
+    presentViewController(new AlertController(std::move(alert)), true);
+}
+
+void CoordinateEntryViewController::goButtonPressed() {
+    // Text that is not a number ("-", ".", "--5") or lies outside the globe is refused like an
+    // empty field; it never becomes a place.
+    const auto latitude = parseCoordinateField(latitudeField_->text(), 90.0);
+    if (!latitude) {
+        refuse(kInvalidLatitudeMessage);
+        return;
+    }
+    const auto longitude = parseCoordinateField(longitudeField_->text(), 180.0);
+    if (!longitude) {
+        refuse(kInvalidLongitudeMessage);
+        return;
+    }
+    TRAnalytics::logEvent("User_manually_entered_location");
+    TRLocationManager& manager = LocationScreenServices::locationManager();
+    manager.setTrackUserLocation(false);
+    if (auto place = TRLocation::initWithCLLocation(Location(*latitude, *longitude)))
+        manager.setSelectedLocation(place);
+    dismiss();
+}
+
+void CoordinateEntryViewController::cancelButtonPressed() { dismiss(); }
+
+bool CoordinateEntryViewController::textFieldShouldReturn(TextField* field) {
+    if (field == latitudeField_)
+        longitudeField_->becomeFirstResponder();
+    else if (field == longitudeField_)
+        longitudeField_->resignFirstResponder();
+    return false;
+}
+
+bool CoordinateEntryViewController::textFieldShouldChangeText(TextField*, const QString&, const QString& newText) {
+    return coordinateFieldAccepts(newText);
+}
+
+} // namespace tarvo

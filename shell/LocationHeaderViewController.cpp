@@ -1,0 +1,196 @@
+#include "shell/LocationHeaderViewController.h"
+
+#include "platform/assets/AssetCatalog.h"
+#include "platform/assets/AssetNames.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/WalkthroughOverlay.h"
+#include "services/TRAnalytics.h"
+#include "services/TRLocation.h"
+#include "services/TRLocationManager.h"
+#include "shell/LocationLabel.h"
+#include "shell/LocationPopupViewController.h"
+#include "shell/LocationScreenServices.h"
+#include "shell/LocationTexts.h"
+#include "shell/CustomWalkthroughView.h"
+
+#include <QPainter>
+#include <QPointer>
+
+namespace tarvo {
+
+// The header is embedded in module screens through the segue; its scene is named after its class.
+TARVO_REGISTER_SCENE(kStoryboardMain, "LocationHeaderViewController", LocationHeaderViewController);
+TARVO_REGISTER_SEGUE(kStoryboardMain, kSegueEmbedHeader, "LocationHeaderViewController", SegueKind::Embed);
+
+namespace {
+constexpr int kSideButtonWidth = 48;
+constexpr int kArrowSize = 22;
+const QColor kHeaderBackground(0x0F, 0x1C, 0x2C, 235);
+const QColor kHairline(255, 255, 255, 30);
+const QColor kSecondaryText(0xBE, 0xBE, 0xBE);
+} // namespace
+
+LocationHeaderViewController::LocationHeaderViewController(QWidget* parent) : ViewController(parent) {
+    buildLayout();
+    commonInit();
+}
+
+LocationHeaderViewController::~LocationHeaderViewController() = default;
+
+void LocationHeaderViewController::commonInit() {
+    QPointer<LocationHeaderViewController> self(this);
+    selectionObservation_ = NotificationCenter::defaultCenter().addObserver(
+        TRLocationManagerDidUpdateSelectedLocationNotification, [self](const Notification& notification) {
+            if (self)
+                self->locationManagerDidUpdateSelectedLocation(notification);
+        });
+    trackObservation_ = LocationScreenServices::locationManager().observeTrackUserLocation(
+        [self](const PropertyChange<bool>&) {
+            if (self)
+                self->refreshArrow();
+        });
+}
+
+void LocationHeaderViewController::buildLayout() {
+    setObjectName(QStringLiteral("LocationHeader"));
+    setAttribute(Qt::WA_StyledBackground, false);
+
+    revealButton_ = new Button(this);
+    revealButton_->setObjectName(QStringLiteral("revealButton"));
+    revealButton_->setImage(AssetCatalog::icon(kImageRevealIcon), Button::ControlState::Normal, QSizeF(24, 24));
+    revealButton_->setAccessibleName(QStringLiteral("Menu"));
+    connect(revealButton_, &QAbstractButton::clicked, this, [this] { revealButtonPressed(); });
+
+    locationButton_ = new Button(this);
+    locationButton_->setObjectName(QStringLiteral("locationButton"));
+    locationButton_->setAccessibleName(QStringLiteral("Location"));
+    connect(locationButton_, &QAbstractButton::clicked, this, [this] { locationButtonPressed(); });
+
+    cityLabel_ = new LocationLabel(locationButton_);
+    cityLabel_->setObjectName(QStringLiteral("cityLabel"));
+    cityLabel_->setFont(Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 18));
+    cityLabel_->setAlignment(Qt::AlignCenter);
+    addressLabel_ = new LocationLabel(locationButton_);
+    addressLabel_->setObjectName(QStringLiteral("addressLabel"));
+    addressLabel_->setFont(Fonts::font(QStringLiteral("AvenirNext-Medium"), 13));
+    addressLabel_->setAlignment(Qt::AlignCenter);
+    for (auto* label : {cityLabel_, addressLabel_}) {
+        label->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, label == cityLabel_ ? QColor(Qt::white) : kSecondaryText);
+        label->setPalette(p);
+    }
+
+    // The arrow only shows whether the place follows the device; taps on it reach the place button.
+    locationArrowButton_ = new Button(this);
+    locationArrowButton_->setObjectName(QStringLiteral("locationArrowButton"));
+    locationArrowButton_->setImage(AssetCatalog::icon(kImageLocationArrowOff), Button::ControlState::Normal,
+                                   QSizeF(kArrowSize, kArrowSize));
+    locationArrowButton_->setImage(AssetCatalog::icon(kImageLocationArrowOn), Button::ControlState::Selected,
+                                   QSizeF(kArrowSize, kArrowSize));
+    locationArrowButton_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+
+    setMinimumHeight(44);
+    layoutParts();
+}
+
+void LocationHeaderViewController::layoutParts() {
+    const int w = width();
+    const int h = height();
+    revealButton_->setGeometry(0, 0, kSideButtonWidth, h);
+    locationButton_->setGeometry(kSideButtonWidth, 0, std::max(0, w - kSideButtonWidth), h);
+    locationArrowButton_->setGeometry(w - kSideButtonWidth, 0, kSideButtonWidth, h);
+    // The two lines stay centred on the whole strip, clear of the buttons at either side.
+    const int inset = 4;
+    const int textWidth = std::max(0, w - 2 * kSideButtonWidth - 2 * inset);
+    const int cityHeight = cityLabel_->sizeHint().height();
+    const int addressHeight = addressLabel_->sizeHint().height();
+    const int top = (h - cityHeight - addressHeight) / 2;
+    cityLabel_->setGeometry(inset, top, textWidth, cityHeight);
+    addressLabel_->setGeometry(inset, top + cityHeight, textWidth, addressHeight);
+}
+
+void LocationHeaderViewController::resizeEvent(QResizeEvent* event) {
+    ViewController::resizeEvent(event);
+    layoutParts();
+}
+
+void LocationHeaderViewController::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), kHeaderBackground);
+    painter.fillRect(QRect(0, height() - 1, width(), 1), kHairline);
+}
+
+void LocationHeaderViewController::viewDidLoad() {
+    ViewController::viewDidLoad();
+    setSelectedLocation(LocationScreenServices::locationManager().selectedLocation());
+    refreshArrow();
+}
+
+void LocationHeaderViewController::refreshArrow() {
+    locationArrowButton_->setSelected(LocationScreenServices::locationManager().trackUserLocation());
+}
+
+void LocationHeaderViewController::revealButtonPressed() {
+    LocationScreenServices::toggleSideMenu(this);
+    if (Walkthrough::isRunning())
+        CustomWalkthroughView::setComplete(CustomWalkthroughView::TRHamburgerWalkthroughCompleteKey(), true);
+}
+
+void LocationHeaderViewController::locationButtonPressed() {
+    TRAnalytics::logEvent("Location_header_tapped");
+    auto* popup = storyboard()->instantiate<LocationPopupViewController>(kSceneLocationPopupViewController);
+    if (!popup)
+        return;
+    ViewController* presenter = parentViewController() ? parentViewController() : this;
+    popup->presentFromViewController(presenter, true);
+}
+
+void LocationHeaderViewController::setSelectedLocation(std::shared_ptr<TRLocation> location) {
+    stopObservingPlace();
+    selectedLocation_ = std::move(location);
+    repopulateFieldsForCurrentLocation();
+    if (!selectedLocation_)
+        return;
+    std::weak_ptr<TRLocation> weak = selectedLocation_;
+    QPointer<LocationHeaderViewController> self(this);
+    statusObservation_ = selectedLocation_->observePlacemarkStatus([self, weak](const PropertyChange<TRPlacemarkStatus>&) {
+        if (self)
+            self->placeDidChange(weak);
+    });
+    nicknameObservation_ = selectedLocation_->observeNickname(
+        [self, weak](const PropertyChange<std::optional<std::string>>&) {
+            if (self)
+                self->placeDidChange(weak);
+        });
+}
+
+void LocationHeaderViewController::stopObservingPlace() {
+    statusObservation_.reset();
+    nicknameObservation_.reset();
+}
+
+void LocationHeaderViewController::placeDidChange(const std::weak_ptr<TRLocation>& reporter) {
+    // Observations end when another place is shown, so a report always comes from the place shown;
+    // anything else is ignored.
+    auto place = reporter.lock();
+    if (place && place == selectedLocation_)
+        repopulateFieldsForCurrentLocation();
+}
+
+void LocationHeaderViewController::repopulateFieldsForCurrentLocation() {
+    if (!selectedLocation_)
+        return;
+    if (auto texts = locationHeaderTexts(*selectedLocation_)) {
+        cityLabel_->setText(texts->cityLine);
+        addressLabel_->setText(texts->addressLine);
+    }
+}
+
+void LocationHeaderViewController::locationManagerDidUpdateSelectedLocation(const Notification&) {
+    setSelectedLocation(LocationScreenServices::locationManager().selectedLocation());
+}
+
+} // namespace tarvo

@@ -1,0 +1,360 @@
+#include "shell/LocationPopupViewController.h"
+
+#include "platform/assets/AssetCatalog.h"
+#include "platform/assets/AssetNames.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/LayoutConstraint.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/WalkthroughOverlay.h"
+#include "services/TRAnalytics.h"
+#include "services/TRLocation.h"
+#include "services/TRLocationManager.h"
+#include "services/TRSettingsManager.h"
+#include "shell/CoordinateEntryViewController.h"
+#include "shell/CustomWalkthroughView.h"
+#include "shell/LocationLabel.h"
+#include "shell/LocationPopupStyle.h"
+#include "shell/LocationScreenServices.h"
+#include "shell/LocationTexts.h"
+#include "shell/NotesViewController.h"
+#include "shell/SaveLocationViewController.h"
+#include "shell/TRColors.h"
+#include "shell/TRVerticalButton.h"
+#include "shell/WalkthroughLabelView.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace tarvo {
+
+TARVO_REGISTER_SCENE(kStoryboardMain, kSceneLocationPopupViewController, LocationPopupViewController);
+
+namespace {
+constexpr int kRenameRowHeight = 34;
+constexpr int kActionButtonHeight = 70;
+constexpr double kBubbleWidth = 300;
+constexpr double kBubbleHeight = 250;
+} // namespace
+
+LocationPopupViewController::LocationPopupViewController(QWidget* parent) : TRPopupViewController(parent) {
+    setObjectName(QStringLiteral("LocationPopupViewController"));
+    buildLayout();
+    QPointer<LocationPopupViewController> self(this);
+    selectionObservation_ = NotificationCenter::defaultCenter().addObserver(
+        TRLocationManagerDidUpdateSelectedLocationNotification, [self](const Notification& notification) {
+            if (self)
+                self->locationManagerDidUpdateSelectedLocation(notification);
+        });
+}
+
+LocationPopupViewController::~LocationPopupViewController() = default;
+
+TRVerticalButton* LocationPopupViewController::makeActionButton(const QString& title, const char* image,
+                                                               void (LocationPopupViewController::*action)()) {
+    auto* button = new TRVerticalButton(contentView());
+    button->setTitle(title);
+    button->setAccessibleName(title);
+    button->setImage(AssetCatalog::icon(QString::fromLatin1(image)), Button::ControlState::Normal, QSizeF(26, 26));
+    button->setTitleFont(Fonts::font(QStringLiteral("AvenirNext-Medium"), 13));
+    button->setTitleColor(Qt::white);
+    button->setBackgroundColor(colorWithHex(TRPalette::kNavy));
+    button->setCornerRadius(10);
+    button->setBorderWidth(1);
+    button->setBorderColor(colorWithHexAlpha(TRPalette::kBlue, 0.55));
+    button->setBottomMarginPercentage(12);
+    button->setImageTextGapPercentage(20);
+    button->setFixedHeight(kActionButtonHeight);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(button, &QAbstractButton::clicked, this, [this, action] { (this->*action)(); });
+    return button;
+}
+
+void LocationPopupViewController::buildLayout() {
+    namespace style = locationpopupstyle;
+    QWidget* panel = contentView();
+    panel->setMaximumWidth(style::kPanelWidth);
+    auto* layout = static_cast<QVBoxLayout*>(panel->layout());
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(12);
+
+    // Nickname row: the name and its edit button, or the rename field while renaming.
+    nicknameRow_ = new QWidget(panel);
+    nicknameRow_->setObjectName(QStringLiteral("nicknameRow"));
+    auto* nameRow = new QHBoxLayout(nicknameRow_);
+    nameRow->setContentsMargins(0, 0, 0, 0);
+    nameRow->setSpacing(8);
+    nicknameLabel_ = style::makeValue(nicknameRow_, 18, true);
+    nicknameLabel_->setObjectName(QStringLiteral("nicknameLabel"));
+    editButton_ = new Button(QStringLiteral("Edit"), nicknameRow_);
+    editButton_->setObjectName(QStringLiteral("editButton"));
+    editButton_->setTitleFont(Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 15));
+    editButton_->setTitleColor(colorWithHex(TRPalette::kBlue));
+    editButton_->setFixedWidth(44);
+    connect(editButton_, &QAbstractButton::clicked, this, [this] { editButtonAction(); });
+    nicknameTextField_ = style::makeTextField(QStringLiteral("Nickname"), nicknameRow_);
+    nicknameTextField_->setObjectName(QStringLiteral("nicknameTextField"));
+    nicknameTextField_->setMinimumHeight(0);
+    nicknameTextField_->setStyleSheet(nicknameTextField_->styleSheet().replace(QStringLiteral("padding: 4px 8px"),
+                                                                               QStringLiteral("padding: 0 6px")));
+    nicknameTextField_->setDelegate(this);
+    nicknameTextField_->hide();
+    nameRow->addWidget(nicknameLabel_, 1);
+    nameRow->addWidget(nicknameTextField_, 1);
+    nameRow->addWidget(editButton_);
+    nicknameHeightConstraint_ = new LayoutConstraint(this);
+    connect(nicknameHeightConstraint_, &LayoutConstraint::changed, this, [this] { applyNicknameRowHeight(); });
+    layout->addWidget(nicknameRow_);
+
+    addressLabel_ = style::makeValue(panel, 15, false);
+    addressLabel_->setObjectName(QStringLiteral("addressLabel"));
+    addressLabel_->setMaximumLines(3);
+    layout->addWidget(addressLabel_);
+    layout->addWidget(style::makeSeparator(panel));
+
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(7);
+    auto addRow = [&](int row, const QString& caption, LocationLabel*& value, const char* name) {
+        grid->addWidget(style::makeCaption(caption, panel), row, 0);
+        value = style::makeValue(panel, 15, true);
+        value->setObjectName(QString::fromLatin1(name));
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(value, row, 1);
+    };
+    addRow(0, QStringLiteral("Latitude"), latitudeLabel_, "latitudeLabel");
+    addRow(1, QStringLiteral("Longitude"), longitudeLabel_, "longitudeLabel");
+    addRow(2, QStringLiteral("Elevation"), elevationLabel_, "elevationLabel");
+    addRow(3, QStringLiteral("Time Zone"), timezoneLabel_, "timezoneLabel");
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid);
+    layout->addWidget(style::makeSeparator(panel));
+
+    auto* buttons = new QGridLayout;
+    buttons->setContentsMargins(0, 4, 0, 0);
+    buttons->setSpacing(10);
+    gpsButton_ = makeActionButton(QStringLiteral("GPS"), kImageLocationArrowOn, &LocationPopupViewController::gpsButtonTapped);
+    searchButton_ = makeActionButton(QStringLiteral("Search"), kImageSearchWhite, &LocationPopupViewController::searchButtonTapped);
+    openButton_ = makeActionButton(QStringLiteral("Open"), kImageSavedPlacesWhite, &LocationPopupViewController::openButtonTapped);
+    saveButton_ = makeActionButton(QStringLiteral("Save"), kImageBookmarkWhite, &LocationPopupViewController::saveButtonTapped);
+    enterButton_ = makeActionButton(QStringLiteral("Coordinates"), kImageCoordinatesWhite,
+                                    &LocationPopupViewController::enterButtonTapped);
+    notesButton_ = makeActionButton(QStringLiteral("Notes"), kImageNotesWhite, &LocationPopupViewController::notesButtonTapped);
+    gpsButton_->setObjectName(QStringLiteral("gpsButton"));
+    searchButton_->setObjectName(QStringLiteral("searchButton"));
+    openButton_->setObjectName(QStringLiteral("openButton"));
+    saveButton_->setObjectName(QStringLiteral("saveButton"));
+    enterButton_->setObjectName(QStringLiteral("enterButton"));
+    notesButton_->setObjectName(QStringLiteral("notesButton"));
+    buttons->addWidget(gpsButton_, 0, 0);
+    buttons->addWidget(searchButton_, 0, 1);
+    buttons->addWidget(openButton_, 0, 2);
+    buttons->addWidget(saveButton_, 1, 0);
+    buttons->addWidget(enterButton_, 1, 1);
+    buttons->addWidget(notesButton_, 1, 2);
+    layout->addLayout(buttons);
+    applyNicknameRowHeight();
+}
+
+void LocationPopupViewController::applyNicknameRowHeight() {
+    const int height = static_cast<int>(nicknameHeightConstraint_->constant());
+    nicknameRow_->setFixedHeight(renaming_ ? std::max(height, kRenameRowHeight) : height);
+    nicknameRow_->setVisible(renaming_ || height > 0);
+    layoutContent();
+}
+
+void LocationPopupViewController::viewDidLoad() {
+    TRPopupViewController::viewDidLoad();
+    setSelectedLocation(LocationScreenServices::locationManager().selectedLocation());
+}
+
+void LocationPopupViewController::viewDidAppear(bool animated) {
+    TRPopupViewController::viewDidAppear(animated);
+    handleWalkthrough();
+}
+
+void LocationPopupViewController::handleWalkthrough() {
+    if (!Walkthrough::isRunning())
+        return;
+    WalkthroughOverlay* overlay = Walkthrough::runningOverlay();
+    if (!overlay)
+        return;
+    overlay->cutHoles({WalkthroughHole{gpsButton_, 5, 5, 5}});
+    auto* walkthrough = qobject_cast<CustomWalkthroughView*>(overlay);
+    if (!walkthrough)
+        return;
+    WalkthroughLabelView* bubble = walkthrough->helpLabel();
+    bubble->setText(QString::fromUtf8(kWalkthroughText));
+    const double top = safeAreaInsets().top();
+    QRectF frame(0, 0, kBubbleWidth, kBubbleHeight);
+    frame.moveCenter(QPointF(overlay->width() / 2.0, kBubbleHeight / 2.0 + top + 20));
+    bubble->setGeometry(frame.toRect());
+    bubble->raise();
+    walkthrough->setSkipTutorialDelegate(this);
+}
+
+void LocationPopupViewController::skipTutorial() {
+    CustomWalkthroughView::setAllWalkthroughFlags(true);
+    Walkthrough::finish();
+}
+
+void LocationPopupViewController::setSelectedLocation(std::shared_ptr<TRLocation> location) {
+    statusObservation_.reset();
+    nicknameObservation_.reset();
+    selectedLocation_ = std::move(location);
+    repopulateFieldsForCurrentLocation();
+    if (!selectedLocation_)
+        return;
+    std::weak_ptr<TRLocation> weak = selectedLocation_;
+    QPointer<LocationPopupViewController> self(this);
+    statusObservation_ = selectedLocation_->observePlacemarkStatus([self, weak](const PropertyChange<TRPlacemarkStatus>&) {
+        if (self)
+            self->placeDidChange(weak);
+    });
+    nicknameObservation_ = selectedLocation_->observeNickname(
+        [self, weak](const PropertyChange<std::optional<std::string>>&) {
+            if (self)
+                self->placeDidChange(weak);
+        });
+}
+
+void LocationPopupViewController::placeDidChange(const std::weak_ptr<TRLocation>& reporter) {
+    // Observations end when another place is shown, so only the place shown reports.
+    auto place = reporter.lock();
+    if (place && place == selectedLocation_)
+        repopulateFieldsForCurrentLocation();
+}
+
+void LocationPopupViewController::repopulateFieldsForCurrentLocation() {
+    if (!selectedLocation_)
+        return;
+    const Location& fix = selectedLocation_->clLocation();
+    latitudeLabel_->setText(degreesText(fix.latitude()));
+    longitudeLabel_->setText(degreesText(fix.longitude()));
+    elevationLabel_->setText(
+        elevationText(fix.altitude(), LocationScreenServices::settingsManager().preferredUnitType() != 0));
+    if (auto texts = locationPopupAddressTexts(*selectedLocation_)) {
+        addressLabel_->setText(texts->address);
+        timezoneLabel_->setText(texts->timeZone);
+    }
+    const auto nickname = nonEmptyNickname(*selectedLocation_);
+    nicknameLabel_->setText(nickname.value_or(QString()));
+    nicknameHeightConstraint_->setConstant(nickname ? kNicknameRowHeight : 0);
+    editButton_->setHidden(!nickname || renaming_);
+    applyNicknameRowHeight();
+}
+
+void LocationPopupViewController::locationManagerDidUpdateSelectedLocation(const Notification&) {
+    setSelectedLocation(LocationScreenServices::locationManager().selectedLocation());
+}
+
+void LocationPopupViewController::presentAlert(Alert alert) {
+    presentViewController(new AlertController(std::move(alert)), true);
+}
+
+void LocationPopupViewController::gpsButtonTapped() {
+    TRAnalytics::logEvent("Location_popup_tapped_GPS");
+    LocationScreenServices::locationManager().setTrackUserLocation(true);
+    if (Walkthrough::isRunning())
+        CustomWalkthroughView::setComplete(CustomWalkthroughView::TRLocationWalkthroughCompleteKey(), true);
+    const auto callback = dismissCallback_;
+    dismiss();
+    if (callback)
+        callback();
+}
+
+void LocationPopupViewController::searchButtonTapped() {
+    TRAnalytics::logEvent("Location_popup_tapped_search");
+    if (ViewController* search = storyboard()->instantiateViewControllerWithIdentifier(kSceneLocationSearchTableViewController))
+        presentViewController(search, true);
+}
+
+void LocationPopupViewController::openButtonTapped() {
+    TRAnalytics::logEvent("Location_popup_tapped_open");
+    if (ViewController* list = storyboard()->instantiateViewControllerWithIdentifier(kSceneLoadLocationTableViewController))
+        presentViewController(list, true);
+}
+
+void LocationPopupViewController::saveButtonTapped() {
+    TRAnalytics::logEvent("Location_popup_tapped_save");
+    if (selectedLocation_ && selectedLocation_->isSaved()) {
+        Alert alert;
+        alert.message = kLocationAlreadySavedMessage;
+        alert.addAction("Okay", AlertActionStyle::Cancel);
+        presentAlert(std::move(alert));
+        return;
+    }
+    auto* save = storyboard()->instantiate<SaveLocationViewController>(kSceneSaveLocationViewController);
+    if (!save)
+        return;
+    save->setLocation(selectedLocation_);
+    save->presentFromViewController(this, true);
+}
+
+void LocationPopupViewController::enterButtonTapped() {
+    TRAnalytics::logEvent("Location_popup_tapped_enter");
+    if (auto* entry = storyboard()->instantiate<CoordinateEntryViewController>(kSceneCoordinateEntryViewController))
+        entry->presentFromViewController(this, true);
+}
+
+void LocationPopupViewController::notesButtonTapped() {
+    TRAnalytics::logEvent("Location_popup_tapped_notes");
+    if (selectedLocation_ && selectedLocation_->isSaved()) {
+        auto* notes = storyboard()->instantiate<NotesViewController>(kSceneNotesViewController);
+        if (!notes)
+            return;
+        notes->setLocation(selectedLocation_);
+        notes->presentFromViewController(this, true);
+        return;
+    }
+    QPointer<LocationPopupViewController> self(this);
+    Alert alert;
+    alert.message = kNotesNeedSavedLocationMessage;
+    alert.addAction("Cancel", AlertActionStyle::Cancel);
+    alert.addAction("Save", AlertActionStyle::Default, [self] {
+        if (self)
+            self->saveButtonTapped();
+    });
+    alert.preferredActionIndex = 1;
+    presentAlert(std::move(alert));
+}
+
+void LocationPopupViewController::editButtonAction() {
+    renaming_ = true;
+    nicknameLabel_->hide();
+    editButton_->hide();
+    nicknameTextField_->setText(nicknameLabel_->text());
+    nicknameTextField_->show();
+    applyNicknameRowHeight();
+    nicknameTextField_->becomeFirstResponder();
+}
+
+bool LocationPopupViewController::textFieldShouldReturn(TextField* field) {
+    field->resignFirstResponder();
+    return false;
+}
+
+void LocationPopupViewController::textFieldDidEndEditing(TextField* field) {
+    TRPopupViewController::textFieldDidEndEditing(field);
+    if (field != nicknameTextField_)
+        return;
+    renaming_ = false;
+    const QString text = nicknameTextField_->text();
+    nicknameTextField_->hide();
+    nicknameLabel_->show();
+    editButton_->show();
+    if (!text.isEmpty() && selectedLocation_) {
+        TRAnalytics::logEvent("User_edited_nickname_of_a_saved_location");
+        selectedLocation_->setNickname(text.toStdString());
+        // Only a place that is still saved is written again; renaming never creates a file.
+        LocationScreenServices::rewriteSavedPlace(selectedLocation_);
+    }
+    repopulateFieldsForCurrentLocation();
+}
+
+} // namespace tarvo

@@ -1,0 +1,41 @@
+#pragma once
+// The save popup: gives a copy of the place a nickname and stores it as a saved place.
+#include "shell/TRPopupViewController.h"
+
+#include <memory>
+
+namespace tarvo {
+
+class TRDesignableButton;
+class TRLocation;
+
+class SaveLocationViewController : public TRPopupViewController {
+    Q_OBJECT
+public:
+    explicit SaveLocationViewController(QWidget* parent = nullptr);
+    ~SaveLocationViewController() override;
+
+    TextField* nicknameField() const { return nicknameField_; }
+    TRDesignableButton* saveButton() const { return saveButton_; }
+    TRDesignableButton* cancelButton() const { return cancelButton_; }
+
+    const std::shared_ptr<TRLocation>& location() const { return location_; }
+    void setLocation(std::shared_ptr<TRLocation> location) { location_ = std::move(location); }
+
+    void saveButtonPressed();
+    void cancelButtonPressed();
+
+    bool textFieldShouldReturn(TextField* field) override;
+
+protected:
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+
+private:
+    TextField* nicknameField_ = nullptr;
+    TRDesignableButton* saveButton_ = nullptr;
+    TRDesignableButton* cancelButton_ = nullptr;
+    std::shared_ptr<TRLocation> location_;
+};
+
+} // namespace tarvo
