@@ -1,6 +1,7 @@
 #include "platform/system/AnalyticsSink.h"
 
 #include "platform/system/FileUtilities.h"
+#include "platform/system/Utf8.h"
 
 #include <cerrno>
 #include <cmath>
@@ -41,19 +42,8 @@ void appendJsonString(std::string& out, const std::string& text) {
             ++i;
             continue;
         }
-        // Length and minimum value of a UTF-8 sequence by its lead byte.
-        std::size_t len = 0;
-        std::uint32_t cp = 0, min = 0;
-        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; min = 0x80; }
-        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; min = 0x800; }
-        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; min = 0x10000; }
-        bool valid = len > 0 && i + len <= n;
-        for (std::size_t k = 1; valid && k < len; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80) valid = false;
-            else cp = (cp << 6) | (s[i + k] & 0x3F);
-        }
-        if (valid && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) valid = false;
-        if (valid) {
+        const std::size_t len = utf8SequenceLength(std::string_view(text).substr(i));
+        if (len > 0) {
             out.append(text, i, len);
             i += len;
         } else {

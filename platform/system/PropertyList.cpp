@@ -1,7 +1,10 @@
 #include "platform/system/PropertyList.h"
 
+#include "platform/system/Utf8.h"
+
 #include <plist/plist.h>
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -29,6 +32,67 @@ std::optional<double> numberFromText(std::string_view text) {
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
     if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return std::nullopt;
     return value;
+}
+
+// libplist aborts the process when it hands out a string or dictionary key with a NUL inside, so
+// such input is refused before it is parsed. Returns an error message, or empty when the input may
+// be handed to libplist.
+std::string screenBinaryPlist(const std::uint8_t* d, std::size_t size) {
+    constexpr std::size_t kTrailer = 32;
+    if (size < 8 + kTrailer) return "truncated binary property list";
+    const std::uint8_t* t = d + size - kTrailer;
+    const unsigned offsetSize = t[6];
+    auto be = [](const std::uint8_t* p, unsigned n) {
+        std::uint64_t v = 0;
+        for (unsigned i = 0; i < n; ++i) v = (v << 8) | p[i];
+        return v;
+    };
+    const std::uint64_t count = be(t + 8, 8);
+    const std::uint64_t table = be(t + 24, 8);
+    const std::uint64_t limit = size - kTrailer;
+    if (offsetSize < 1 || offsetSize > 8 || table > limit || count > (limit - table) / offsetSize)
+        return "malformed binary property list";
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint64_t off = be(d + table + i * offsetSize, offsetSize);
+        if (off < 8 || off >= limit) return "malformed binary property list";
+        const std::uint8_t marker = d[off];
+        const unsigned kind = marker >> 4;
+        if (kind != 0x5 && kind != 0x6) continue;
+        std::uint64_t length = marker & 0x0F;
+        std::uint64_t start = off + 1;
+        if (length == 0x0F) {
+            if (start >= limit || (d[start] >> 4) != 0x1) return "malformed binary property list";
+            const unsigned bytes = 1u << (d[start] & 0x0F);
+            if (bytes > 8 || start + 1 + bytes > limit) return "malformed binary property list";
+            length = be(d + start + 1, bytes);
+            start += 1 + bytes;
+        }
+        const std::uint64_t unit = kind == 0x6 ? 2 : 1;
+        if (length > (limit - start) / unit) return "malformed binary property list";
+        for (std::uint64_t k = 0; k < length; ++k) {
+            const std::uint8_t* c = d + start + k * unit;
+            if (c[0] == 0 && (unit == 1 || c[1] == 0)) return "a text in the property list holds a NUL character";
+        }
+    }
+    return {};
+}
+
+// The XML counterpart: a raw NUL byte, or a character reference to code point 0.
+std::string screenXmlPlist(const std::string& text) {
+    if (text.find('\0') != std::string::npos) return "a NUL byte in an XML property list";
+    for (std::size_t pos = text.find("&#"); pos != std::string::npos; pos = text.find("&#", pos + 2)) {
+        std::size_t i = pos + 2;
+        const bool hex = i < text.size() && (text[i] == 'x' || text[i] == 'X');
+        if (hex) ++i;
+        bool digits = false, nonZero = false;
+        for (; i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); ++i) {
+            if (!hex && !std::isdigit(static_cast<unsigned char>(text[i]))) break;
+            digits = true;
+            if (text[i] != '0') nonZero = true;
+        }
+        if (digits && !nonZero) return "a text in the property list holds a NUL character";
+    }
+    return {};
 }
 
 struct PlistDeleter {
@@ -66,15 +130,10 @@ bool fromPlist(plist_t node, int depth, const PropertyListLimits& limits, Proper
         out = PropertyValue(v);
         return true;
     }
-    case PLIST_STRING:
-    case PLIST_KEY: {
-        char* v = nullptr;
-        if (plist_get_node_type(node) == PLIST_STRING)
-            plist_get_string_val(node, &v);
-        else
-            plist_get_key_val(node, &v);
-        out = PropertyValue(std::string(v ? v : ""));
-        std::free(v);
+    case PLIST_STRING: {
+        uint64_t length = 0;
+        const char* v = plist_get_string_ptr(node, &length);
+        out = PropertyValue(std::string(v ? v : "", v ? length : 0));
         return true;
     }
     case PLIST_DATA: {
@@ -157,13 +216,22 @@ bool fromPlist(plist_t node, int depth, const PropertyListLimits& limits, Proper
     }
 }
 
+// Valid UTF-8 with every NUL dropped.
+std::string cleanText(const std::string& text) {
+    std::string out = toValidUtf8(text);
+    std::erase(out, '\0');
+    return out;
+}
+
 plist_t toPlist(const PropertyValue& value, std::string& error) {
     struct Visitor {
         std::string& error;
         plist_t operator()(bool v) const { return plist_new_bool(v ? 1 : 0); }
         plist_t operator()(std::int64_t v) const { return plist_new_uint(static_cast<uint64_t>(v)); }
         plist_t operator()(double v) const { return plist_new_real(v); }
-        plist_t operator()(const std::string& v) const { return plist_new_string(v.c_str()); }
+        // libplist writes text it cannot read back when the text is not valid UTF-8 (and cuts it
+        // at a NUL), so both are mended here.
+        plist_t operator()(const std::string& v) const { return plist_new_string(cleanText(v).c_str()); }
         plist_t operator()(const PropertyData& v) const {
             return plist_new_data(reinterpret_cast<const char*>(v.data()), v.size());
         }
@@ -203,7 +271,7 @@ plist_t toPlist(const PropertyValue& value, std::string& error) {
                     plist_free(dict);
                     return nullptr;
                 }
-                plist_dict_set_item(dict, key.c_str(), child);
+                plist_dict_set_item(dict, cleanText(key).c_str(), child);
             }
             return dict;
         }
@@ -251,10 +319,12 @@ std::optional<PropertyValue> parsePropertyList(const std::uint8_t* bytes, std::s
     plist_t root = nullptr;
     const char* data = reinterpret_cast<const char*>(bytes);
     if (size >= 8 && std::memcmp(data, "bplist00", 8) == 0) {
+        if (auto refusal = screenBinaryPlist(bytes, size); !refusal.empty()) return fail(refusal);
         plist_from_bin(data, static_cast<uint32_t>(size), &root);
     } else {
         // The XML reader wants the text to be terminated.
         std::string text(data, size);
+        if (auto refusal = screenXmlPlist(text); !refusal.empty()) return fail(refusal);
         plist_from_xml(text.c_str(), static_cast<uint32_t>(text.size()), &root);
     }
     PlistPtr guard(root);

@@ -163,6 +163,13 @@ TEST(KeyedArchive, RefusesMalformedInputWithAnError) {
         objects.push_back(chainClass);
         deep = archive(objects);
     }
+    // A text with a NUL inside (which the property-list library cannot hand out safely).
+    PropertyData nulInText = archive({PropertyValue("$null"), PropertyValue("xQy")});
+    for (auto& byte : nulInText)
+        if (byte == 'Q') byte = 0;
+    const std::string xmlText = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>$archiver</key>"
+                                "<string>NSKeyedArchiver&#x0;</string></dict></plist>";
+    const PropertyData xmlWithNul(xmlText.begin(), xmlText.end());
     struct Case {
         const char* what;
         PropertyData data;
@@ -189,6 +196,8 @@ TEST(KeyedArchive, RefusesMalformedInputWithAnError) {
          archive({PropertyValue("$null"), PropertyValue(PropertyDictionary{{"$class", uid(2)}}), classInfo("Other")}),
          ArchiveErrorWrongClass},
         {"no root", archive({PropertyValue("$null")}, {}), ArchiveErrorNoRoot},
+        {"NUL in text", nulInText, ArchiveErrorMalformed},
+        {"NUL in XML text", xmlWithNul, ArchiveErrorMalformed},
     };
     for (const auto& c : cases) {
         PlatformError error;
@@ -196,6 +205,9 @@ TEST(KeyedArchive, RefusesMalformedInputWithAnError) {
         EXPECT_FALSE(object) << c.what;
         EXPECT_EQ(error.domain, kArchiveErrorDomain) << c.what;
         EXPECT_EQ(error.code, c.code) << c.what << ": " << error.message;
+        if (std::string(c.what).find("NUL") != std::string::npos) {
+            EXPECT_NE(error.message.find("NUL"), std::string::npos) << c.what;
+        }
     }
 }
 

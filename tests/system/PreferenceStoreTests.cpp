@@ -180,3 +180,18 @@ TEST(PreferenceStore, SharedStoresFollowTheConfigFolder) {
     ::unsetenv("XDG_CONFIG_HOME");
     PreferenceStore::resetSharedForTesting();
 }
+
+TEST(PreferenceStore, TextThatIsNotCleanUtf8StillLeavesAReadableFile) {
+    TempFolder dir;
+    {
+        PreferenceStore store(dir / "prefs.plist");
+        store.setString("nickname", std::string("Caf\xe9 \xff", 6));
+        store.setString("withNul", std::string("a\0b", 3));
+        store.setString("kept", "ok");
+    }
+    PreferenceStore store(dir / "prefs.plist");
+    EXPECT_TRUE(store.lastError().empty()) << store.lastError();
+    EXPECT_EQ(store.stringForKey("nickname"), "Caf\xEF\xBF\xBD \xEF\xBF\xBD");
+    EXPECT_EQ(store.stringForKey("withNul"), "ab");
+    EXPECT_EQ(store.stringForKey("kept"), "ok");
+}
