@@ -23,12 +23,13 @@ QPointF ARPolyline::finite(const QPointF& p) const
 {
     double dx = p.x() - centre_.x();
     double dy = p.y() - centre_.y();
-    if (std::isinf(dx) || std::isinf(dy)) {
+    const bool infinite = std::isinf(dx) || std::isinf(dy);
+    if (infinite) {
         dx = std::isinf(dx) ? std::copysign(1.0, dx) : 0.0;
         dy = std::isinf(dy) ? std::copysign(1.0, dy) : 0.0;
     }
     const double r = std::hypot(dx, dy);
-    if (r > kFarAway)
+    if (infinite || r > kFarAway)
         return QPointF(centre_.x() + dx / r * kFarAway, centre_.y() + dy / r * kFarAway);
     return p;
 }
