@@ -19,6 +19,7 @@ LoadLocationTableViewCell::LoadLocationTableViewCell(QWidget* parent) : QWidget(
     nicknameLabel_ = new LocationLabel(this);
     nicknameLabel_->setObjectName(QStringLiteral("nicknameLabel"));
     nicknameLabel_->setFont(Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 18));
+    nicknameLabel_->setMaximumLines(2);
     addressLabel_ = new LocationLabel(this);
     addressLabel_->setObjectName(QStringLiteral("addressLabel"));
     addressLabel_->setFont(Fonts::font(QStringLiteral("AvenirNext-Medium"), 14));

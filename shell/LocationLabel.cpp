@@ -10,14 +10,20 @@ namespace tarvo {
 
 LocationLabel::LocationLabel(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
+    // The text colour is the label's own, also inside buttons (whose text role differs).
+    setForegroundRole(QPalette::WindowText);
     setTextInteractionFlags(Qt::NoTextInteraction);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
 LocationLabel::LocationLabel(const QString& text, QWidget* parent) : LocationLabel(parent) { setText(text); }
 
 void LocationLabel::setMaximumLines(int lines) {
     maxLines_ = std::max(0, lines);
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(maxLines_ != 1);
+    setSizePolicy(policy);
     updateGeometry();
     update();
 }
@@ -106,6 +112,9 @@ void LocationLabel::paintEvent(QPaintEvent*) {
         y = area.top() + (area.height() - total) / 2.0;
     else if (align & Qt::AlignBottom)
         y = area.bottom() + 1 - total;
+    if (total > area.height())
+        y = area.top(); // never lose the first line
+
     painter.setFont(font());
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
     const Qt::Alignment horizontal = align & Qt::AlignHorizontal_Mask;

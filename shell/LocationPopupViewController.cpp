@@ -60,7 +60,8 @@ TRVerticalButton* LocationPopupViewController::makeActionButton(const QString& t
     button->setTitle(title);
     button->setAccessibleName(title);
     button->setImage(AssetCatalog::icon(QString::fromLatin1(image)), Button::ControlState::Normal, QSizeF(26, 26));
-    button->setTitleFont(Fonts::font(QStringLiteral("AvenirNext-Medium"), 13));
+    button->setTitleFont(Fonts::font(QStringLiteral("AvenirNext-Medium"), 12));
+    button->setAdjustsFontSizeToFitWidth(true, 0.8);
     button->setTitleColor(Qt::white);
     button->setBackgroundColor(colorWithHex(TRPalette::kNavy));
     button->setCornerRadius(10);
@@ -79,7 +80,7 @@ void LocationPopupViewController::buildLayout() {
     QWidget* panel = contentView();
     panel->setMaximumWidth(style::kPanelWidth);
     auto* layout = static_cast<QVBoxLayout*>(panel->layout());
-    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setContentsMargins(18, 18, 18, 18);
     layout->setSpacing(12);
 
     // Nickname row: the name and its edit button, or the rename field while renaming.
@@ -137,7 +138,7 @@ void LocationPopupViewController::buildLayout() {
 
     auto* buttons = new QGridLayout;
     buttons->setContentsMargins(0, 4, 0, 0);
-    buttons->setSpacing(10);
+    buttons->setSpacing(8);
     gpsButton_ = makeActionButton(QStringLiteral("GPS"), kImageLocationArrowOn, &LocationPopupViewController::gpsButtonTapped);
     searchButton_ = makeActionButton(QStringLiteral("Search"), kImageSearchWhite, &LocationPopupViewController::searchButtonTapped);
     openButton_ = makeActionButton(QStringLiteral("Open"), kImageSavedPlacesWhite, &LocationPopupViewController::openButtonTapped);

@@ -41,7 +41,10 @@ public:
         QPalette p = separator_->palette();
         p.setColor(QPalette::Window, kSeparatorColour);
         separator_->setPalette(p);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        // Rows are as tall as their cell needs at the table's width.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
         refreshColours();
     }
 
@@ -70,11 +73,14 @@ public:
             [this] { setOffset(offset_); });
     }
 
-    bool hasHeightForWidth() const override { return cell_->hasHeightForWidth(); }
+    bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override {
         return cell_->hasHeightForWidth() ? cell_->heightForWidth(width) : cell_->sizeHint().height();
     }
-    QSize sizeHint() const override { return cell_->sizeHint(); }
+    QSize sizeHint() const override {
+        const int w = width() > 0 ? width() : cell_->sizeHint().width();
+        return {cell_->sizeHint().width(), heightForWidth(w)};
+    }
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
 
 protected:
@@ -179,6 +185,12 @@ LocationTableView::LocationTableView(QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A thin light bar over the list instead of the desktop's grey trough.
+    verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px 1px 2px 0; }"
+        " QScrollBar::handle:vertical { background: rgba(255, 255, 255, 80); border-radius: 2px; min-height: 32px; }"
+        " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     setFocusPolicy(Qt::StrongFocus);
     content_ = new QWidget;
     auto* layout = new QVBoxLayout(content_);

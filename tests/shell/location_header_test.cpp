@@ -1,0 +1,116 @@
+// The location header follows the selected place, its address state and nickname, and the
+// tracking switch; its buttons toggle the menu and open the location popup.
+#include "location_test_support.h"
+#include "platform/assets/SceneIdentifiers.h"
+#include "platform/ui/Button.h"
+#include "shell/CustomWalkthroughView.h"
+#include "shell/LocationHeaderViewController.h"
+#include "shell/LocationLabel.h"
+#include "shell/LocationPopupViewController.h"
+
+#include <QPointer>
+
+using namespace tarvo;
+using namespace tarvo::locationtest;
+
+namespace {
+
+// A module screen inside a side-menu container: it offers the container's toggle.
+class MenuContainer : public ViewController {
+    Q_OBJECT
+public:
+    int toggles = 0;
+    Q_INVOKABLE void revealToggleAnimated(bool) { ++toggles; }
+};
+
+class LocationHeaderTest : public LocationScreensTest {
+protected:
+    void SetUp() override {
+        LocationScreensTest::SetUp();
+        container = new MenuContainer;
+        container->setParent(root());
+        root()->addChildViewController(container);
+        container->setGeometry(root()->rect());
+        container->show();
+        module = new ViewController(container);
+        container->addChildViewController(module);
+        module->setGeometry(container->rect());
+        module->show();
+        header = qobject_cast<LocationHeaderViewController*>(module->performSegueWithIdentifier(kSegueEmbedHeader));
+        ASSERT_NE(header, nullptr);
+        header->setGeometry(0, 0, module->width(), LocationHeaderViewController::kPreferredHeight);
+    }
+
+    std::string city() const { return header->cityLabel()->text().toStdString(); }
+    std::string line() const { return header->addressLabel()->text().toStdString(); }
+
+    HeldGeocoding geocoding;
+    MenuContainer* container = nullptr;
+    ViewController* module = nullptr;
+    QPointer<LocationHeaderViewController> header;
+};
+
+TEST_F(LocationHeaderTest, FollowsTheSelectedPlaceItsAddressAndNickname) {
+    auto place = TRLocation::initWithCLLocation(Location(48.856613, 2.352222));
+    manager().setSelectedLocation(place);
+    EXPECT_EQ(header->selectedLocation(), place);
+    EXPECT_EQ(city(), "---");
+    EXPECT_EQ(line(), "48.856613, 2.352222");
+
+    geocoding.answerNext(placemark(48.856613, 2.352222, "Paris", "Europe/Paris"));
+    EXPECT_EQ(city(), "Paris");
+    EXPECT_EQ(line(), "Paris");
+
+    place->setNickname("Home <b>sweet</b>");
+    EXPECT_EQ(city(), "Home <b>sweet</b>");
+    EXPECT_EQ(header->cityLabel()->textFormat(), Qt::PlainText);
+
+    // Another place is selected: changes of the old one no longer reach the labels.
+    auto other = TRLocation::initWithCLLocation(Location(-33.8688, 151.2093));
+    manager().setSelectedLocation(other);
+    geocoding.answerNext(nullptr);
+    EXPECT_EQ(city(), "Unavailable");
+    EXPECT_EQ(line(), "-33.868800, 151.209300");
+    place->setNickname("Stale");
+    place->setPlacemarkStatus(TRPlacemarkStatusPending);
+    EXPECT_EQ(city(), "Unavailable");
+    other->setNickname("Harbour");
+    EXPECT_EQ(city(), "Harbour");
+}
+
+TEST_F(LocationHeaderTest, ArrowIsLitWhileThePlaceFollowsTheDevice) {
+    manager().setTrackUserLocation(true);
+    EXPECT_TRUE(header->locationArrowButton()->isSelected());
+    manager().setSelectedLocation(TRLocation::initWithCLLocation(Location(10, 20)));
+    EXPECT_FALSE(manager().trackUserLocation());
+    EXPECT_FALSE(header->locationArrowButton()->isSelected());
+    manager().setTrackUserLocation(true);
+    EXPECT_TRUE(header->locationArrowButton()->isSelected());
+}
+
+TEST_F(LocationHeaderTest, MenuButtonTogglesAndMarksTheTutorialStepOnlyDuringAWalkthrough) {
+    const char* key = CustomWalkthroughView::TRHamburgerWalkthroughCompleteKey();
+    CustomWalkthroughView::setComplete(key, false);
+    UiHarness::tap(header->revealButton());
+    EXPECT_EQ(container->toggles, 1);
+    EXPECT_FALSE(CustomWalkthroughView::isComplete(key));
+
+    Walkthrough::start(new CustomWalkthroughView);
+    header->revealButtonPressed();
+    EXPECT_EQ(container->toggles, 2);
+    EXPECT_TRUE(CustomWalkthroughView::isComplete(key));
+}
+
+TEST_F(LocationHeaderTest, PlaceButtonOpensThePopupOverTheModuleScreen) {
+    manager().setSelectedLocation(TRLocation::initWithCLLocation(Location(10, 20)));
+    UiHarness::tap(header->locationButton());
+    EXPECT_TRUE(logged("Location_header_tapped"));
+    auto* popup = qobject_cast<LocationPopupViewController*>(module->presentedViewController());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->selectedLocation(), manager().selectedLocation());
+    EXPECT_TRUE(popup->isVisible());
+}
+
+} // namespace
+
+#include "location_header_test.moc"

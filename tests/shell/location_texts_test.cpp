@@ -1,0 +1,153 @@
+// What the location header and popup print for a place, and the coordinate fields' rules.
+#include "location_test_support.h"
+#include "shell/LocationTexts.h"
+
+#include <gtest/gtest.h>
+
+using namespace tarvo;
+using namespace tarvo::locationtest;
+
+namespace {
+
+// A place at 48.856613, 2.352222 in the given address state, with an optional nickname.
+std::shared_ptr<TRLocation> parisAt(TRPlacemarkStatus status, std::optional<std::string> nickname,
+                                    std::shared_ptr<Placemark> address = nullptr) {
+    auto place = TRLocation::initWithPlacemark(std::make_shared<Placemark>(Location(48.856613, 2.352222)));
+    place->setPlacemark(std::move(address));
+    place->setPlacemarkStatus(status);
+    place->setNickname(std::move(nickname));
+    return place;
+}
+
+std::shared_ptr<Placemark> address(std::optional<std::string> locality, std::optional<std::string> name,
+                                   std::optional<std::string> number, std::optional<std::string> street,
+                                   std::optional<std::string> district) {
+    auto p = std::make_shared<Placemark>(Location(48.856613, 2.352222));
+    p->locality = std::move(locality);
+    p->name = std::move(name);
+    p->subThoroughfare = std::move(number);
+    p->thoroughfare = std::move(street);
+    p->subLocality = std::move(district);
+    return p;
+}
+
+} // namespace
+
+TEST(LocationHeaderTexts, StatusAndNicknameTable) {
+    const auto full = address("Paris", "Hôtel de Ville", "29", "Rue de Rivoli", "4e");
+    struct Case {
+        TRPlacemarkStatus status;
+        std::optional<std::string> nickname;
+        std::shared_ptr<Placemark> address;
+        const char* city;
+        const char* line;
+    };
+    const Case cases[] = {
+        {TRPlacemarkStatusPending, std::nullopt, nullptr, "---", "48.856613, 2.352222"},
+        {TRPlacemarkStatusPending, "Home", full, "---", "48.856613, 2.352222"},
+        {TRPlacemarkStatusFailed, std::nullopt, nullptr, "Unavailable", "48.856613, 2.352222"},
+        {TRPlacemarkStatusFailed, "", nullptr, "Unavailable", "48.856613, 2.352222"},
+        {TRPlacemarkStatusFailed, "Home", nullptr, "Home", "48.856613, 2.352222"},
+        {TRPlacemarkStatusFound, std::nullopt, full, "Paris", "Hôtel de Ville"},
+        {TRPlacemarkStatusFound, "", full, "Paris", "Hôtel de Ville"},
+        {TRPlacemarkStatusFound, "Home", full, "Home", "Hôtel de Ville"},
+        {TRPlacemarkStatusFound, std::nullopt, address(std::nullopt, std::nullopt, "29", "Rue de Rivoli", std::nullopt),
+         "Unknown", "29 Rue de Rivoli"},
+        {TRPlacemarkStatusFound, std::nullopt, address("Paris", std::nullopt, std::nullopt, "Rue de Rivoli", "4e"),
+         "Paris", "Rue de Rivoli"},
+        // A street number without a street is no address line: on to the district, then the coordinates.
+        {TRPlacemarkStatusFound, std::nullopt, address("Paris", std::nullopt, "29", std::nullopt, "4e"), "Paris", "4e"},
+        {TRPlacemarkStatusFound, std::nullopt, address("Paris", std::nullopt, "29", std::nullopt, std::nullopt), "Paris",
+         "48.856613, 2.352222"},
+        {TRPlacemarkStatusFound, std::nullopt, nullptr, "Unknown", "48.856613, 2.352222"},
+    };
+    for (const auto& c : cases) {
+        auto place = parisAt(c.status, c.nickname, c.address);
+        auto texts = locationHeaderTexts(*place);
+        ASSERT_TRUE(texts.has_value());
+        EXPECT_EQ(texts->cityLine.toStdString(), c.city) << "status " << c.status << " nickname " << c.nickname.value_or("<none>");
+        EXPECT_EQ(texts->addressLine.toStdString(), c.line) << "status " << c.status;
+    }
+    EXPECT_FALSE(locationHeaderTexts(*parisAt(static_cast<TRPlacemarkStatus>(7), "Home")).has_value());
+}
+
+TEST(LocationHeaderTexts, CoordinatesKeepSixDecimalsAndSigns) {
+    EXPECT_EQ(coordinatePairText(Location(-33.8688, 151.2093)).toStdString(), "-33.868800, 151.209300");
+    EXPECT_EQ(coordinatePairText(Location(0.0000004, -0.5)).toStdString(), "0.000000, -0.500000");
+    EXPECT_EQ(degreesText(-90).toStdString(), "-90.000000°");
+}
+
+TEST(LocationPopupTexts, ElevationInMetresOrFeet) {
+    EXPECT_EQ(elevationText(100, true).toStdString(), "100.0 m");
+    EXPECT_EQ(elevationText(100, false).toStdString(), "328.0 ft"); // 3.28 feet to the metre
+    EXPECT_EQ(elevationText(-28.04, true).toStdString(), "-28.0 m");
+    EXPECT_EQ(elevationText(std::nan(""), false).toStdString(), "---");
+}
+
+TEST(LocationPopupTexts, AddressAndZoneByStatus) {
+    auto lines = address("Paris", "Paris", std::nullopt, std::nullopt, std::nullopt);
+    lines->formattedAddressLines = {"Paris", "Île-de-France", "France"};
+    auto zoned = lines->copy();
+    zoned->timeZone = TimeZone::named("Europe/Paris");
+
+    auto pending = locationPopupAddressTexts(*parisAt(TRPlacemarkStatusPending, std::nullopt, zoned));
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(pending->address.toStdString(), "---");
+    EXPECT_EQ(pending->timeZone.toStdString(), "---");
+
+    auto failed = locationPopupAddressTexts(*parisAt(TRPlacemarkStatusFailed, "Home"));
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->address.toStdString(), "Unavailable");
+    EXPECT_EQ(failed->timeZone.toStdString(), "Unavailable");
+
+    auto noZone = locationPopupAddressTexts(*parisAt(TRPlacemarkStatusFound, std::nullopt, lines));
+    ASSERT_TRUE(noZone);
+    EXPECT_EQ(noZone->address.toStdString(), "Paris\nÎle-de-France\nFrance");
+    EXPECT_EQ(noZone->timeZone.toStdString(), "Unknown");
+
+    auto found = locationPopupAddressTexts(*parisAt(TRPlacemarkStatusFound, std::nullopt, zoned));
+    ASSERT_TRUE(found);
+    // The generic name, without standard or summer time in it.
+    EXPECT_EQ(found->timeZone, timeZoneDisplayName(*TimeZone::named("Europe/Paris")));
+    EXPECT_FALSE(found->timeZone.isEmpty());
+    EXPECT_FALSE(found->timeZone.contains(QStringLiteral("Summer"))) << found->timeZone.toStdString();
+    EXPECT_FALSE(found->timeZone.contains(QStringLiteral("Standard"))) << found->timeZone.toStdString();
+
+    EXPECT_FALSE(locationPopupAddressTexts(*parisAt(static_cast<TRPlacemarkStatus>(-1), std::nullopt)).has_value());
+}
+
+TEST(CoordinateFields, TypingFilter) {
+    struct Case {
+        const char* text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"", true},          {"-33.8688", true}, {"151.2093", true}, {"--5", true}, {"-", true},
+        {".", true},         {"5-", true},       {"1.2.3", false},   {"1..", false}, {"12a", false},
+        {"+5", false},       {" 5", false},      {"1e5", false},     {"4,5", false}, {"٣", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(coordinateFieldAccepts(QString::fromUtf8(c.text)), c.accepted) << '"' << c.text << '"';
+}
+
+TEST(CoordinateFields, ReadingRefusesWhatIsNoCoordinate) {
+    struct Case {
+        const char* text;
+        double limit;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"-33.8688", 90, -33.8688}, {"90", 90, 90.0},      {"-180", 180, -180.0}, {"0", 90, 0.0},
+        {".5", 90, 0.5},            {"5.", 90, 5.0},       {"", 90, std::nullopt}, {"-", 90, std::nullopt},
+        {".", 90, std::nullopt},    {"--5", 90, std::nullopt}, {"5-", 90, std::nullopt}, {"-.", 180, std::nullopt},
+        {"90.000001", 90, std::nullopt}, {"-91", 90, std::nullopt}, {"180.5", 180, std::nullopt},
+        {"99999999999999999999999999999", 180, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto value = parseCoordinateField(QString::fromUtf8(c.text), c.limit);
+        EXPECT_EQ(value.has_value(), c.value.has_value()) << '"' << c.text << '"';
+        if (value && c.value) {
+            EXPECT_DOUBLE_EQ(*value, *c.value) << '"' << c.text << '"';
+        }
+    }
+}
