@@ -2,6 +2,8 @@
 
 #include "platform/system/FileUtilities.h"
 
+#include <QCoreApplication>
+#include <QFileSystemWatcher>
 #include <QtGlobal>
 
 #include <cmath>
@@ -53,6 +55,7 @@ struct PreferenceStore::Impl {
     bool fileIsCorrupt = false; // the file on disk could not be read; keep it aside at the next write
     std::string lastError;
     detail::ObserverList<KeyObserver> observers;
+    std::unique_ptr<QFileSystemWatcher> watcher;
 
     // Reads the file into `out`. Missing file: empty, no error. Returns false for a corrupt file.
     bool readFile(PropertyDictionary& out, std::string& error) const {
@@ -283,6 +286,28 @@ std::vector<std::string> PreferenceStore::reload() {
     }
     for (const auto& key : changed) impl_->observers.notify(key);
     return changed;
+}
+
+bool PreferenceStore::startWatchingForOutsideChanges() {
+    if (!QCoreApplication::instance()) return false;
+    if (impl_->watcher) return true;
+    // Writers replace the file by renaming over it, so the folder is watched as well as the file.
+    std::error_code ec;
+    std::filesystem::create_directories(impl_->path.parent_path(), ec);
+    impl_->watcher = std::make_unique<QFileSystemWatcher>();
+    auto rewatch = [this] {
+        const QString file = QString::fromStdString(impl_->path.string());
+        if (std::filesystem::exists(impl_->path) && !impl_->watcher->files().contains(file)) impl_->watcher->addPath(file);
+    };
+    impl_->watcher->addPath(QString::fromStdString(impl_->path.parent_path().string()));
+    rewatch();
+    auto changed = [this, rewatch] {
+        rewatch();
+        reload();
+    };
+    QObject::connect(impl_->watcher.get(), &QFileSystemWatcher::fileChanged, impl_->watcher.get(), changed);
+    QObject::connect(impl_->watcher.get(), &QFileSystemWatcher::directoryChanged, impl_->watcher.get(), changed);
+    return true;
 }
 
 ObservationToken PreferenceStore::observeKey(const std::string& key, std::function<void(const std::string&)> observer) {

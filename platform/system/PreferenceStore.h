@@ -67,6 +67,11 @@ public:
     // whose stored value changed. Returns those keys.
     std::vector<std::string> reload();
 
+    // Watches the file for changes made by other programs (a settings page) and reloads it on the
+    // GUI thread when it changes, telling the observers of the changed keys. Needs the Qt
+    // application object; returns false without one. Stops with the store.
+    bool startWatchingForOutsideChanges();
+
     // Observes writes to `key` (also writes of an equal value and removals), called after the store
     // holds the new value, on the writing thread. Ends with the token.
     [[nodiscard]] ObservationToken observeKey(const std::string& key,

@@ -1,8 +1,11 @@
 #include "platform/system/NotificationCenter.h"
 
+#include "platform/system/MainThread.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -114,4 +117,17 @@ TEST(ObserverHooks, PriorAndAfterPhasesOnEverySet) {
     copy.setStatus(2);
     EXPECT_TRUE(seen.empty());
     EXPECT_EQ(place.statusHooks.observerCount(), 2u);
+}
+
+TEST(MainThread, WorkRunsLaterOnTheGuiThreadInOrder) {
+    std::vector<int> order;
+    bool fromWorkerOnMain = false;
+    runOnMainThread([&] { order.push_back(1); });
+    std::thread worker([&] { runOnMainThread([&] { fromWorkerOnMain = isMainThread(); order.push_back(2); }); });
+    worker.join();
+    EXPECT_TRUE(order.empty()); // nothing runs inside the call
+    EXPECT_TRUE(isMainThread());
+    ASSERT_TRUE(processMainThreadEventsUntil([&] { return order.size() == 2; }));
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(fromWorkerOnMain);
 }

@@ -1,6 +1,7 @@
 #include "platform/system/PreferenceStore.h"
 
 #include "TempFolder.h"
+#include "platform/system/MainThread.h"
 
 #include <gtest/gtest.h>
 
@@ -194,4 +195,25 @@ TEST(PreferenceStore, TextThatIsNotCleanUtf8StillLeavesAReadableFile) {
     EXPECT_EQ(store.stringForKey("nickname"), "Caf\xEF\xBF\xBD \xEF\xBF\xBD");
     EXPECT_EQ(store.stringForKey("withNul"), "ab");
     EXPECT_EQ(store.stringForKey("kept"), "ok");
+}
+
+TEST(PreferenceStore, OutsideEditsAreNoticedWhileWatching) {
+    TempFolder dir;
+    const auto file = dir / "prefs.plist";
+    PreferenceStore store(file);
+    store.setInteger("units_preference", 0);
+    ASSERT_TRUE(store.startWatchingForOutsideChanges());
+    std::vector<std::string> told;
+    auto token = store.observeKey("units_preference", [&](const std::string& key) { told.push_back(key); });
+
+    // Another program replaces the file the way the store itself does (write aside, rename).
+    {
+        PreferenceStore other(dir / "elsewhere.plist");
+        other.setInteger("units_preference", 1);
+        other.setString("time_format_preference", "1");
+    }
+    std::filesystem::rename(dir / "elsewhere.plist", file);
+    ASSERT_TRUE(processMainThreadEventsUntil([&] { return !told.empty(); }, 5000));
+    EXPECT_EQ(store.integerForKey("units_preference"), 1);
+    EXPECT_EQ(store.integerForKey("time_format_preference"), 1);
 }
