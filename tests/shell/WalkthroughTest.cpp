@@ -1,0 +1,126 @@
+// The tutorial overlay's bubble, the skip path and the eight flags.
+#include "platform/system/PreferenceStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UiHarness.h"
+#include "services/TRAnalytics.h"
+#include "shell/CustomWalkthroughView.h"
+#include "shell/WalkthroughLabelView.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+using namespace tarvo;
+
+namespace {
+
+// A screen that runs a tutorial step and, like every such screen, skips by setting all eight
+// flags and finishing the walkthrough.
+class StepScreen : public ViewController, public SkipTutorialDelegate {
+public:
+    int skips = 0;
+    void skipTutorial() override {
+        ++skips;
+        CustomWalkthroughView::setAllWalkthroughFlags(true);
+        Walkthrough::finish();
+    }
+    CustomWalkthroughView* startStep() {
+        auto* overlay = new CustomWalkthroughView;
+        overlay->setDimColor(QColor(0, 0, 0, 204));
+        overlay->setSkipTutorialDelegate(this);
+        Walkthrough::start(overlay);
+        overlay->helpLabel()->setText("Tap the location header at the top of the screen to begin!");
+        overlay->helpLabel()->setGeometry(0, 0, 300, 225);
+        overlay->helpLabel()->move((overlay->width() - 300) / 2, (overlay->height() - 225) / 2);
+        return overlay;
+    }
+};
+
+struct WalkthroughFixture : ::testing::Test {
+    std::unique_ptr<PhoneWindow> window;
+    StepScreen* screen = nullptr;
+    std::vector<std::string> events;
+
+    void SetUp() override {
+        TRAnalytics::setHandler([this](const std::string& name, const TRAnalytics::Attributes&) { events.push_back(name); });
+        CustomWalkthroughView::setAllWalkthroughFlags(false);
+        screen = new StepScreen;
+        window = UiHarness::showInWindow(screen);
+    }
+    void TearDown() override {
+        Walkthrough::finish();
+        window.reset();
+        TRAnalytics::setHandler({});
+        UiHarness::settle();
+    }
+    static int completedFlags() {
+        int n = 0;
+        for (const char* key : CustomWalkthroughView::TRWalkthroughCompleteKeys()) n += CustomWalkthroughView::isComplete(key);
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(WalkthroughFixture, TheBubbleLaysOutItsTextAndSkipButton) {
+    WalkthroughLabelView bubble;
+    bubble.resize(300, 225);
+    bubble.show();
+    const QSizeF s = bubble.skipButton()->intrinsicContentSize();
+    ASSERT_GT(s.height(), 0);
+    EXPECT_EQ(bubble.textLabel()->geometry(), QRectF(15, 10, 270, 185 - s.height()).toRect());
+    const QRect label = bubble.textLabel()->geometry();
+    EXPECT_EQ(bubble.skipButton()->geometry().right() + 1, 300 - 15);
+    EXPECT_EQ(bubble.skipButton()->geometry().top(), label.top() + label.height() + 10);
+    EXPECT_EQ(bubble.skipButton()->currentTitle(), "Skip Tutorial");
+    EXPECT_EQ(bubble.textLabel()->textFormat(), Qt::PlainText);
+}
+
+TEST_F(WalkthroughFixture, SkipInTheBubbleSetsAllEightFlagsAndEndsTheWalkthrough) {
+    CustomWalkthroughView* overlay = screen->startStep();
+    QPointer<CustomWalkthroughView> guard(overlay);
+    ASSERT_TRUE(Walkthrough::isRunning());
+
+    std::vector<std::string> order;
+    std::vector<ObservationToken> tokens;
+    for (const char* key : CustomWalkthroughView::TRWalkthroughCompleteKeys()) {
+        tokens.push_back(PreferenceStore::standard().observeKey(key, [&](const std::string& k) { order.push_back(k); }));
+    }
+    UiHarness::tap(overlay->helpLabel()->skipButton()); // a real tap, through the overlay
+    EXPECT_EQ(screen->skips, 1);
+    EXPECT_EQ(completedFlags(), 8);
+    EXPECT_EQ(order, std::vector<std::string>({"locationWalkthroughComplete", "dateWalkthroughComplete",
+                                               "sunMoonWalkthroughComplete", "hamburgerWalkthroughComplete",
+                                               "sliderWalkthroughComplete", "incrementWalkthroughComplete",
+                                               "nowWalkthroughComplete", "mapWalkthroughComplete"}));
+    EXPECT_EQ(events, std::vector<std::string>({"Skip_tutorial_tapped"}));
+    EXPECT_FALSE(Walkthrough::isRunning());
+    UiHarness::settle();
+    EXPECT_TRUE(guard.isNull());
+}
+
+TEST_F(WalkthroughFixture, SkipWithoutADelegateOnlyLogs) {
+    CustomWalkthroughView* overlay = screen->startStep();
+    overlay->setSkipTutorialDelegate(nullptr);
+    overlay->helpLabel()->skipTutorial();
+    EXPECT_EQ(events, std::vector<std::string>({"Skip_tutorial_tapped"}));
+    EXPECT_EQ(completedFlags(), 0);
+    EXPECT_TRUE(Walkthrough::isRunning());
+
+    // A delegate screen that is gone is not called either.
+    auto* gone = new StepScreen;
+    overlay->setSkipTutorialDelegate(gone);
+    delete gone;
+    overlay->skipTutorial();
+    EXPECT_EQ(completedFlags(), 0);
+    EXPECT_EQ(events.size(), 2u);
+}
+
+TEST_F(WalkthroughFixture, TheBubbleKeepsItsPlaceRelativeToTheCentre) {
+    CustomWalkthroughView* overlay = screen->startStep();
+    const QPoint fromCentre = overlay->helpLabel()->geometry().center() - overlay->rect().center();
+    window->resize(430, 900);
+    UiHarness::settle();
+    EXPECT_EQ(overlay->size(), window->contentArea()->size());
+    EXPECT_LE((overlay->helpLabel()->geometry().center() - overlay->rect().center() - fromCentre).manhattanLength(), 1);
+}
