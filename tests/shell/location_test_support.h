@@ -2,12 +2,14 @@
 // The location screens' test bench: services over a private folder (the shared instances are left
 // alone), a fake device, address lookups answered by the test (or by the gazetteer), usage events
 // and alerts kept in memory, and a phone window with a plain root screen to present from.
+#include "platform/assets/SceneIdentifiers.h"
 #include "platform/core/TimeZone.h"
 #include "platform/system/AlertPresenter.h"
 #include "platform/system/LocationProvider.h"
 #include "platform/system/PreferenceStore.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/PhoneWindow.h"
+#include "platform/ui/Storyboard.h"
 #include "platform/ui/UiHarness.h"
 #include "platform/ui/WalkthroughOverlay.h"
 #include "services/TRAnalytics.h"

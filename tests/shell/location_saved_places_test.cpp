@@ -1,0 +1,260 @@
+// Saved places: the list (choose, delete by swipe or key), the save popup, the notes popup.
+#include "location_test_support.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TextField.h"
+#include "shell/LoadLocationTableViewCell.h"
+#include "shell/LoadLocationTableViewController.h"
+#include "shell/LocationLabel.h"
+#include "shell/LocationPopupViewController.h"
+#include "shell/LocationTableView.h"
+#include "shell/NotesViewController.h"
+#include "shell/SaveLocationViewController.h"
+#include "shell/TRDesignableButton.h"
+
+#include <QMouseEvent>
+#include <QPointer>
+
+using namespace tarvo;
+using namespace tarvo::locationtest;
+
+namespace {
+
+class SavedPlacesTest : public LocationScreensTest {
+protected:
+    std::shared_ptr<TRLocation> storePlace(double latitude, double longitude, const char* nickname) {
+        auto place = TRLocation::initWithPlacemark(placemark(latitude, longitude, std::string("Town ") + nickname));
+        place->setNickname(nickname);
+        EXPECT_TRUE(store().persistLocation(place, false));
+        return place;
+    }
+
+    LoadLocationTableViewController* openList() {
+        auto* list = Storyboard::named(kStoryboardMain)
+                         ->instantiate<LoadLocationTableViewController>(kSceneLoadLocationTableViewController);
+        EXPECT_NE(list, nullptr);
+        root()->presentViewController(list, false);
+        UiHarness::settle();
+        return list;
+    }
+
+    template <class Popup>
+    Popup* openPopup(const char* scene, const std::shared_ptr<TRLocation>& place) {
+        auto* popup = Storyboard::named(kStoryboardMain)->instantiate<Popup>(scene);
+        EXPECT_NE(popup, nullptr);
+        popup->setLocation(place);
+        popup->presentFromViewController(root(), false);
+        UiHarness::settle();
+        return popup;
+    }
+
+    static std::string nicknameInRow(LoadLocationTableViewController* list, int row) {
+        auto* cell = qobject_cast<LoadLocationTableViewCell*>(list->tableView()->cellForRow(row));
+        return cell ? cell->nicknameLabel()->text().toStdString() : std::string("<no row>");
+    }
+
+    HeldGeocoding geocoding;
+};
+
+TEST_F(SavedPlacesTest, ListShowsTheStoreAndIsEmptyWithoutOne) {
+    auto* empty = openList();
+    EXPECT_EQ(empty->tableView()->numberOfRows(), 0);
+    EXPECT_TRUE(empty->tableView()->emptyLabel()->isVisible());
+    empty->backButtonPressed();
+    UiHarness::settle();
+
+    auto place = TRLocation::initWithPlacemark(placemark(48.85, 2.35, "Paris", std::nullopt, {"Paris", "France"}));
+    place->setNickname("<b>Home</b> & away");
+    ASSERT_TRUE(store().persistLocation(place, false));
+    auto* list = openList();
+    ASSERT_EQ(list->tableView()->numberOfRows(), 1);
+    auto* cell = qobject_cast<LoadLocationTableViewCell*>(list->tableView()->cellForRow(0));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->nicknameLabel()->text().toStdString(), "<b>Home</b> & away");
+    EXPECT_EQ(cell->nicknameLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(cell->addressLabel()->text().toStdString(), "Paris\nFrance");
+    EXPECT_FALSE(list->tableView()->emptyLabel()->isVisible());
+}
+
+TEST_F(SavedPlacesTest, ChoosingARowSelectsThatPlaceAndRefreshesItsAddress) {
+    storePlace(10, 20, "Cabin");
+    auto* list = openList();
+    QPointer<LoadLocationTableViewController> guard(list);
+    const std::size_t lookups = geocoding.pending();
+    UiHarness::tap(list->tableView()->cellForRow(0));
+    EXPECT_TRUE(logged("User_opened_saved_location"));
+    ASSERT_NE(manager().selectedLocation(), nullptr);
+    EXPECT_EQ(manager().selectedLocation()->nickname(), "Cabin");
+    EXPECT_TRUE(manager().selectedLocation()->isSaved());
+    EXPECT_EQ(manager().selectedLocation()->placemarkStatus(), TRPlacemarkStatusPending);
+    EXPECT_EQ(geocoding.pending(), lookups + 1);
+    UiHarness::settle();
+    EXPECT_TRUE(guard.isNull());
+}
+
+TEST_F(SavedPlacesTest, DeletingTheSelectedPlaceClearsItsSavedFlag) {
+    storePlace(10, 20, "Cabin");
+    storePlace(30, 40, "Beach");
+    auto* list = openList();
+    ASSERT_EQ(list->tableView()->numberOfRows(), 2);
+    const int cabinRow = nicknameInRow(list, 0) == "Cabin" ? 0 : 1;
+    UiHarness::tap(list->tableView()->cellForRow(cabinRow));
+    auto selected = manager().selectedLocation();
+    ASSERT_TRUE(selected && selected->isSaved());
+
+    // The list again: delete the selected place by swiping its row and tapping Delete.
+    list = openList();
+    const int row = nicknameInRow(list, 0) == "Cabin" ? 0 : 1;
+    list->tableView()->setDeleteRevealed(row, true);
+    ASSERT_TRUE(list->tableView()->isDeleteRevealed(row));
+    UiHarness::tap(list->tableView()->deleteButtonForRow(row));
+    EXPECT_TRUE(logged("User_deleted_saved_location"));
+    EXPECT_EQ(list->tableView()->numberOfRows(), 1);
+    EXPECT_EQ(list->savedLocations().size(), 1u);
+    EXPECT_EQ(nicknameInRow(list, 0), "Beach");
+    EXPECT_EQ(savedFileCount(), 1u);
+    EXPECT_FALSE(selected->isSaved());
+
+    // The popup now offers saving instead of notes, and notes written anyway store nothing.
+    list->backButtonPressed();
+    UiHarness::settle();
+    auto* popup = Storyboard::named(kStoryboardMain)
+                      ->instantiate<LocationPopupViewController>(kSceneLocationPopupViewController);
+    popup->presentFromViewController(root(), false);
+    popup->notesButtonTapped();
+    EXPECT_EQ(messageOf(alertOver(popup)), kNotesNeedSavedLocationMessage);
+    popup->dismissViewControllerAnimated(false);
+    popup->dismiss();
+    UiHarness::settle();
+    auto* notes = openPopup<NotesViewController>(kSceneNotesViewController, selected);
+    notes->notesTextView()->setText(QStringLiteral("back again?"));
+    notes->saveButtonAction();
+    EXPECT_EQ(savedFileCount(), 1u);
+}
+
+TEST_F(SavedPlacesTest, DeleteKeyAndASwipeGestureRemoveRows) {
+    storePlace(10, 20, "A");
+    storePlace(30, 40, "B");
+    storePlace(50, 60, "C");
+    auto* list = openList();
+    LocationTableView* table = list->tableView();
+    ASSERT_EQ(table->numberOfRows(), 3);
+
+    table->setFocus();
+    UiHarness::key(table, Qt::Key_Down);
+    EXPECT_EQ(table->currentRow(), 0);
+    UiHarness::key(table, Qt::Key_Delete);
+    EXPECT_EQ(table->numberOfRows(), 2);
+    EXPECT_EQ(savedFileCount(), 2u);
+
+    // A drag to the left uncovers the delete button; a short drag does not.
+    QWidget* row = table->cellForRow(0)->parentWidget();
+    auto drag = [&](int dx) {
+        const QPointF start(row->width() - 40, row->height() / 2.0);
+        auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, at, at, row->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(row, &e);
+        };
+        send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+        for (int step = 1; step <= 5; ++step)
+            send(QEvent::MouseMove, start + QPointF(dx * step / 5.0, 0), Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, start + QPointF(dx, 0), Qt::NoButton);
+        UiHarness::settle();
+    };
+    drag(-20);
+    EXPECT_FALSE(table->isDeleteRevealed(0));
+    drag(-120);
+    EXPECT_TRUE(table->isDeleteRevealed(0));
+    EXPECT_EQ(table->numberOfRows(), 2); // uncovering deletes nothing
+    UiHarness::tap(table->deleteButtonForRow(0));
+    EXPECT_EQ(table->numberOfRows(), 1);
+    EXPECT_TRUE(table->deleteButtonForRow(0)->isHidden());
+
+    table->setDeleteRevealed(0, true);
+    UiHarness::tap(table->deleteButtonForRow(0));
+    EXPECT_EQ(table->numberOfRows(), 0);
+    EXPECT_EQ(savedFileCount(), 0u);
+    EXPECT_TRUE(table->emptyLabel()->isVisible());
+}
+
+TEST_F(SavedPlacesTest, SavedCopyTakesThePlacemarkCoordinateAndNeverReplacesAnotherPlace) {
+    // A device fix whose address was found a little way off: the copy sits at the placemark.
+    auto fix = TRLocation::initWithCLLocation(Location(48.8570, 2.3530));
+    geocoding.answerNext(placemark(48.856613, 2.352222, "Paris", "Europe/Paris"));
+    fix->setNickname("Old name");
+    fix->setNotes("Old notes");
+    manager().setSelectedLocation(fix);
+    auto* save = openPopup<SaveLocationViewController>(kSceneSaveLocationViewController, fix);
+    save->nicknameField()->setText(QStringLiteral("Town hall"));
+    UiHarness::tap(save->saveButton());
+    EXPECT_TRUE(logged("User_saved_location"));
+
+    auto copy = manager().selectedLocation();
+    ASSERT_NE(copy, fix);
+    EXPECT_DOUBLE_EQ(copy->clLocation().latitude(), 48.856613);
+    EXPECT_DOUBLE_EQ(copy->clLocation().longitude(), 2.352222);
+    EXPECT_EQ(copy->nickname(), "Town hall");
+    EXPECT_FALSE(copy->notes().has_value());
+    EXPECT_TRUE(copy->isSaved());
+    EXPECT_FALSE(fix->isSaved());
+    EXPECT_TRUE(std::filesystem::exists(folder() / "SavedLocations" / TRLocationPersistenceManager::filenameForLocation(*copy)));
+    EXPECT_EQ(TRLocationPersistenceManager::filenameForLocation(*copy), "488566132352222.loc");
+
+    // The same place again stores nothing; the unsaved copy is still selected.
+    save = openPopup<SaveLocationViewController>(kSceneSaveLocationViewController, copy);
+    save->nicknameField()->setText(QStringLiteral("Duplicate"));
+    save->saveButtonPressed();
+    EXPECT_NE(manager().selectedLocation(), copy);
+    EXPECT_FALSE(manager().selectedLocation()->isSaved());
+    EXPECT_EQ(savedFileCount(), 1u);
+
+    // A place whose file name collides (signs differ) keeps both files.
+    auto south = TRLocation::initWithPlacemark(placemark(-48.856613, -2.352222, "Elsewhere"));
+    save = openPopup<SaveLocationViewController>(kSceneSaveLocationViewController, south);
+    save->nicknameField()->setText(QStringLiteral("Antipode-ish"));
+    save->saveButtonPressed();
+    EXPECT_EQ(savedFileCount(), 2u);
+    std::vector<std::string> names;
+    const auto stored = store().savedLocations();
+    ASSERT_TRUE(stored.has_value());
+    for (const auto& p : *stored)
+        names.push_back(p->nickname().value_or("<none>"));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Antipode-ish", "Town hall"}));
+}
+
+TEST_F(SavedPlacesTest, BlankNicknameLeavesThePlaceNamedAfterItsTown) {
+    auto place = TRLocation::initWithPlacemark(placemark(10, 20, "Springfield"));
+    auto* save = openPopup<SaveLocationViewController>(kSceneSaveLocationViewController, place);
+    save->nicknameField()->setText(QStringLiteral("   "));
+    save->saveButtonPressed();
+    auto stored = store().savedLocations();
+    ASSERT_TRUE(stored && stored->size() == 1);
+    EXPECT_EQ(stored->front()->nickname(), "Springfield");
+}
+
+TEST_F(SavedPlacesTest, NotesAreStoredOnlyWhenSaved) {
+    auto place = storePlace(10, 20, "Cabin");
+    place->setNotes("Bring water");
+    ASSERT_TRUE(store().persistLocation(place, true));
+    auto* notes = openPopup<NotesViewController>(kSceneNotesViewController, place);
+    EXPECT_EQ(notes->nicknameLabel()->text().toStdString(), "Cabin");
+    EXPECT_EQ(notes->notesTextView()->text().toStdString(), "Bring water");
+
+    notes->notesTextView()->setText(QStringLiteral("Bring water\nand <b>matches</b>"));
+    notes->cancelButtonAction();
+    UiHarness::settle();
+    EXPECT_EQ(store().savedLocations()->front()->notes(), "Bring water"); // cancel stores nothing
+
+    notes = openPopup<NotesViewController>(kSceneNotesViewController, place);
+    notes->notesTextView()->setText(QStringLiteral("Bring water\nand <b>matches</b>"));
+    UiHarness::tap(notes->saveButton());
+    EXPECT_EQ(store().savedLocations()->front()->notes(), "Bring water\nand <b>matches</b>");
+
+    notes = openPopup<NotesViewController>(kSceneNotesViewController, place);
+    notes->notesTextView()->setText(QString());
+    notes->saveButtonAction();
+    EXPECT_EQ(store().savedLocations()->front()->notes(), ""); // an empty note is a note
+    EXPECT_EQ(savedFileCount(), 1u);
+}
+
+} // namespace
