@@ -181,6 +181,7 @@ public:
     // Fixes closer than this (metres) to the last reported one are not reported.
     void setDistanceFilter(double metres);
     double distanceFilter() const;
+    // Kept for callers; the desktop sources offer no accuracy or pausing control of their own.
     void setDesiredAccuracy(double metres);
     double desiredAccuracy() const;
     void setPausesLocationUpdatesAutomatically(bool pauses);
