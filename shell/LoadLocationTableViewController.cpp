@@ -92,6 +92,11 @@ void LoadLocationTableViewController::viewDidLoad() {
         std::vector<std::shared_ptr<TRLocation>>{});
     tableView_->setBackgroundColor(kPanel);
     tableView_->reloadData();
+}
+
+void LoadLocationTableViewController::viewDidAppear(bool animated) {
+    ViewController::viewDidAppear(animated);
+    // Arrows, Return and Delete work on the list from the start.
     tableView_->setFocus(Qt::OtherFocusReason);
 }
 

@@ -109,6 +109,13 @@ void LocationSearchTableViewController::viewDidLoad() {
     tableView_->reloadData();
 }
 
+void LocationSearchTableViewController::viewDidAppear(bool animated) {
+    ViewController::viewDidAppear(animated);
+    // The presentation focuses the screen itself; the keyboard belongs in the field.
+    if (searchCompletions_.empty() && indicators_.empty())
+        searchBar_->becomeFirstResponder();
+}
+
 int LocationSearchTableViewController::tableViewNumberOfRowsInSection(int) const {
     return static_cast<int>(searchCompletions_.size());
 }

@@ -13,6 +13,9 @@
 #include "shell/LocationSearchTableViewController.h"
 #include "shell/LoadLocationTableViewController.h"
 #include "shell/LocationTableView.h"
+#include "shell/CoordinateEntryViewController.h"
+#include "shell/NotesViewController.h"
+#include "shell/SaveLocationViewController.h"
 #include "shell/TRColors.h"
 
 #include <QLinearGradient>
@@ -153,6 +156,40 @@ TEST_F(LocationGrabs, SavedPlaces) {
         grab(QStringLiteral("location-saved%1").arg(QLatin1String(size.suffix)));
         list->tableView()->setDeleteRevealed(1, true);
         grab(QStringLiteral("location-saved-delete%1").arg(QLatin1String(size.suffix)));
+        window.reset();
+        UiHarness::settle();
+    }
+}
+
+TEST_F(LocationGrabs, SmallPopups) {
+    auto place = paris();
+    place->setNickname("Grandmother's flat");
+    place->setNotes("Third floor, blue door.\nThe courtyard faces west: sunsets over the roofs in June.");
+    place->setIsSaved(true);
+    manager().setSelectedLocation(place);
+    for (const auto& size : kSizes) {
+        SCOPED_TRACE(size.suffix);
+        showModule(size.size);
+        auto* save = new SaveLocationViewController;
+        save->setLocation(place);
+        save->presentFromViewController(root(), false);
+        save->nicknameField()->setText(QStringLiteral("Sunset terrace"));
+        grab(QStringLiteral("location-save%1").arg(QLatin1String(size.suffix)));
+        save->dismissViewControllerAnimated(false);
+
+        auto* notes = new NotesViewController;
+        notes->setLocation(place);
+        notes->presentFromViewController(root(), false);
+        expectFits(notes->nicknameLabel());
+        grab(QStringLiteral("location-notes%1").arg(QLatin1String(size.suffix)));
+        notes->dismissViewControllerAnimated(false);
+
+        auto* entry = new CoordinateEntryViewController;
+        entry->presentFromViewController(root(), false);
+        entry->latitudeField()->setText(QStringLiteral("-33.8688"));
+        grab(QStringLiteral("location-coordinates%1").arg(QLatin1String(size.suffix)));
+        entry->goButtonPressed(); // the longitude is missing: the alert says so
+        grab(QStringLiteral("location-coordinates-alert%1").arg(QLatin1String(size.suffix)));
         window.reset();
         UiHarness::settle();
     }

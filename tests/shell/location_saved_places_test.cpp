@@ -139,7 +139,7 @@ TEST_F(SavedPlacesTest, DeleteKeyAndASwipeGestureRemoveRows) {
     LocationTableView* table = list->tableView();
     ASSERT_EQ(table->numberOfRows(), 3);
 
-    table->setFocus();
+    EXPECT_TRUE(table->hasFocus());
     UiHarness::key(table, Qt::Key_Down);
     EXPECT_EQ(table->currentRow(), 0);
     UiHarness::key(table, Qt::Key_Delete);

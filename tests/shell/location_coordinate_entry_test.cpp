@@ -1,0 +1,115 @@
+// Typed coordinates: the typing filter, Return between the fields, and what Go accepts.
+#include "location_test_support.h"
+#include "platform/ui/TextField.h"
+#include "shell/CoordinateEntryViewController.h"
+#include "shell/TRDesignableButton.h"
+
+#include <QPointer>
+
+using namespace tarvo;
+using namespace tarvo::locationtest;
+
+namespace {
+
+class CoordinateEntryTest : public LocationScreensTest {
+protected:
+    void SetUp() override {
+        LocationScreensTest::SetUp();
+        entry = Storyboard::named(kStoryboardMain)
+                    ->instantiate<CoordinateEntryViewController>(kSceneCoordinateEntryViewController);
+        ASSERT_NE(entry, nullptr);
+        entry->presentFromViewController(root(), false);
+        UiHarness::settle();
+    }
+
+    // Types `text` into a field key by key, as a user would.
+    void type(TextField* field, const QString& text) {
+        field->setFocus();
+        for (QChar c : text)
+            UiHarness::key(field, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    }
+
+    HeldGeocoding geocoding;
+    QPointer<CoordinateEntryViewController> entry;
+};
+
+TEST_F(CoordinateEntryTest, TypingKeepsOnlySignsDigitsAndOnePoint) {
+    type(entry->latitudeField(), QStringLiteral("-33.8a6.8+8e"));
+    EXPECT_EQ(entry->latitudeField()->text().toStdString(), "-33.8688");
+    type(entry->longitudeField(), QStringLiteral("--1,5"));
+    EXPECT_EQ(entry->longitudeField()->text().toStdString(), "--15");
+}
+
+TEST_F(CoordinateEntryTest, ReturnMovesToLongitudeThenClosesTheKeyboardWithoutSubmitting) {
+    entry->latitudeField()->setText(QStringLiteral("10"));
+    entry->longitudeField()->setText(QStringLiteral("20"));
+    entry->latitudeField()->setFocus();
+    UiHarness::key(entry->latitudeField(), Qt::Key_Return);
+    EXPECT_TRUE(entry->longitudeField()->hasFocus());
+    UiHarness::key(entry->longitudeField(), Qt::Key_Return);
+    EXPECT_FALSE(entry->longitudeField()->hasFocus());
+    EXPECT_FALSE(logged("User_manually_entered_location"));
+    EXPECT_FALSE(entry.isNull());
+    EXPECT_EQ(entry->presentingViewController(), root());
+}
+
+TEST_F(CoordinateEntryTest, GoRefusesWhatIsNoCoordinate) {
+    const auto before = manager().selectedLocation();
+    struct Case {
+        const char* latitude;
+        const char* longitude;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "20", kInvalidLatitudeMessage},     {"10", "", kInvalidLongitudeMessage},
+        {"", "", kInvalidLatitudeMessage},       {"--5", "20", kInvalidLatitudeMessage},
+        {"-", "20", kInvalidLatitudeMessage},    {".", "20", kInvalidLatitudeMessage},
+        {"10", "-.", kInvalidLongitudeMessage},  {"90.5", "20", kInvalidLatitudeMessage},
+        {"-91", "20", kInvalidLatitudeMessage},  {"45", "180.000001", kInvalidLongitudeMessage},
+        {"45", "-540", kInvalidLongitudeMessage},
+    };
+    for (const auto& c : cases) {
+        entry->latitudeField()->setText(QString::fromLatin1(c.latitude));
+        entry->longitudeField()->setText(QString::fromLatin1(c.longitude));
+        UiHarness::tap(entry->goButton());
+        AlertController* alert = alertOver(entry);
+        EXPECT_EQ(messageOf(alert), c.message) << c.latitude << " / " << c.longitude;
+        if (alert) {
+            EXPECT_EQ(alert->alert().actions.size(), 1u);
+            alert->chooseAction(0);
+            UiHarness::settle();
+        }
+    }
+    EXPECT_EQ(manager().selectedLocation(), before);
+    EXPECT_FALSE(logged("User_manually_entered_location"));
+    EXPECT_FALSE(entry.isNull());
+}
+
+TEST_F(CoordinateEntryTest, GoSelectsTheTypedPlaceAndStopsFollowingTheDevice) {
+    manager().setTrackUserLocation(true);
+    entry->latitudeField()->setText(QStringLiteral("-33.8688"));
+    entry->longitudeField()->setText(QStringLiteral("151.2093"));
+    UiHarness::tap(entry->goButton());
+    EXPECT_TRUE(logged("User_manually_entered_location"));
+    EXPECT_FALSE(manager().trackUserLocation());
+    auto place = manager().selectedLocation();
+    ASSERT_NE(place, nullptr);
+    EXPECT_DOUBLE_EQ(place->clLocation().latitude(), -33.8688);
+    EXPECT_DOUBLE_EQ(place->clLocation().longitude(), 151.2093);
+    EXPECT_EQ(place->placemarkStatus(), TRPlacemarkStatusPending);
+    EXPECT_EQ(geocoding.pending(), 1u);
+    UiHarness::settle();
+    EXPECT_TRUE(entry.isNull());
+
+    // The poles and the date line are places too.
+    auto* again = Storyboard::named(kStoryboardMain)
+                      ->instantiate<CoordinateEntryViewController>(kSceneCoordinateEntryViewController);
+    again->presentFromViewController(root(), false);
+    again->latitudeField()->setText(QStringLiteral("-90"));
+    again->longitudeField()->setText(QStringLiteral("180"));
+    again->goButtonPressed();
+    EXPECT_DOUBLE_EQ(manager().selectedLocation()->clLocation().latitude(), -90.0);
+    EXPECT_DOUBLE_EQ(manager().selectedLocation()->clLocation().longitude(), 180.0);
+}
+
+} // namespace
