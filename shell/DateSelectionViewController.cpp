@@ -113,6 +113,7 @@ DateSelectionViewController::DateSelectionViewController(QWidget* parent) : View
     todayButton_->setFixedWidth(150);
     column->addWidget(todayButton_, 0, Qt::AlignHCenter);
     column->addStretch(1);
+    column->addSpacing(16);
 
     auto* row = new QHBoxLayout;
     row->setSpacing(16);

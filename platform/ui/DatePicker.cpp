@@ -144,7 +144,7 @@ QRectF DatePicker::dayCellRect(QDate day) const {
 
 QRectF DatePicker::nextYearButtonRect() const { return QRectF(width() - kMargin - kArrowWidth, 0, kArrowWidth, kHeaderHeight); }
 QRectF DatePicker::nextMonthButtonRect() const { return nextYearButtonRect().translated(-kArrowWidth, 0); }
-QRectF DatePicker::previousMonthButtonRect() const { return nextMonthButtonRect().translated(-kArrowWidth - 6, 0); }
+QRectF DatePicker::previousMonthButtonRect() const { return nextMonthButtonRect().translated(-kArrowWidth, 0); }
 QRectF DatePicker::previousYearButtonRect() const { return previousMonthButtonRect().translated(-kArrowWidth, 0); }
 
 void DatePicker::paintEvent(QPaintEvent*) {

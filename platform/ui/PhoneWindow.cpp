@@ -2,6 +2,7 @@
 
 #include "platform/ui/FillParent.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/WalkthroughOverlay.h"
 
 #include <QPainter>
 #include <QShowEvent>
@@ -24,6 +25,10 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), QColor(0x0F, 0x1C, 0x2C));
+        // A running walkthrough dims the whole window, this strip included.
+        if (WalkthroughOverlay* overlay = Walkthrough::runningOverlay()) {
+            if (overlay->window() == window()) p.fillRect(rect(), overlay->dimColor());
+        }
     }
 };
 

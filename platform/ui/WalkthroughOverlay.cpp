@@ -52,9 +52,16 @@ WalkthroughOverlay::~WalkthroughOverlay() {
     }
 }
 
+namespace {
+void repaintStatusBar(QWidget* overlay) {
+    if (auto* phone = qobject_cast<PhoneWindow*>(overlay ? overlay->window() : nullptr)) phone->statusBar()->update();
+}
+} // namespace
+
 void WalkthroughOverlay::setDimColor(const QColor& color) {
     dim_ = color;
     update();
+    if (Walkthrough::runningOverlay() == this) repaintStatusBar(this);
 }
 
 void WalkthroughOverlay::watch(QWidget* w) {
@@ -186,6 +193,7 @@ void Walkthrough::start(WalkthroughOverlay* overlay) {
     overlay->show();
     overlay->raise();
     overlay->refreshHoles();
+    repaintStatusBar(overlay);
     Animation::fade(overlay, 1.0, 0.2);
 }
 
@@ -198,6 +206,7 @@ void Walkthrough::finish() {
     running() = nullptr;
     if (!overlay) return;
     QPointer<WalkthroughOverlay> guard(overlay);
+    repaintStatusBar(overlay);
     overlay->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     Animation::fade(overlay, 0.0, 0.2, [guard] {
         if (guard) {
