@@ -111,6 +111,35 @@ TEST_F(LocationHeaderTest, PlaceButtonOpensThePopupOverTheModuleScreen) {
     EXPECT_TRUE(popup->isVisible());
 }
 
+// Every location scene and cell is made from the storyboard by its identifier, as the right class.
+TEST(LocationScenes, RegisteredByIdentifier) {
+    Storyboard* board = Storyboard::named(kStoryboardMain);
+    const std::pair<const char*, const char*> scenes[] = {
+        {"LocationHeaderViewController", "tarvo::LocationHeaderViewController"},
+        {kSceneLocationPopupViewController, "tarvo::LocationPopupViewController"},
+        {kSceneLocationSearchTableViewController, "tarvo::LocationSearchTableViewController"},
+        {kSceneLoadLocationTableViewController, "tarvo::LoadLocationTableViewController"},
+        {kSceneSaveLocationViewController, "tarvo::SaveLocationViewController"},
+        {kSceneNotesViewController, "tarvo::NotesViewController"},
+        {kSceneCoordinateEntryViewController, "tarvo::CoordinateEntryViewController"},
+    };
+    for (const auto& [identifier, className] : scenes) {
+        std::unique_ptr<ViewController> scene(board->instantiateViewControllerWithIdentifier(identifier));
+        ASSERT_NE(scene, nullptr) << identifier;
+        EXPECT_STREQ(scene->metaObject()->className(), className);
+    }
+    const std::pair<const char*, const char*> cells[] = {
+        {kCellSearchCompletion, "tarvo::LocationSearchTableViewCell"},
+        {kCellLoadLocation, "tarvo::LoadLocationTableViewCell"},
+    };
+    for (const auto& [identifier, className] : cells) {
+        std::unique_ptr<QWidget> cell(board->dequeueReusableCellWithIdentifier(identifier));
+        ASSERT_NE(cell, nullptr) << identifier;
+        EXPECT_STREQ(cell->metaObject()->className(), className);
+    }
+    EXPECT_EQ(board->segueKind(kSegueEmbedHeader), SegueKind::Embed);
+}
+
 } // namespace
 
 #include "location_header_test.moc"
