@@ -1,11 +1,10 @@
 #include "shell/LocationScreenServices.h"
 
-#include "platform/ui/ViewController.h"
+#include "platform/ui/RevealViewController.h"
 #include "services/TRLocationManager.h"
 #include "services/TRLocationPersistenceManager.h"
 #include "services/TRSettingsManager.h"
 
-#include <QMetaObject>
 #include <filesystem>
 
 namespace tarvo {
@@ -16,15 +15,12 @@ struct Installed {
     TRLocationManager* locationManager = nullptr;
     TRLocationPersistenceManager* persistenceManager = nullptr;
     TRSettingsManager* settingsManager = nullptr;
-    LocationScreenServices::SideMenuToggleHandler toggleHandler;
 };
 
 Installed& installed() {
     static Installed services;
     return services;
 }
-
-constexpr const char* kToggleSignature = "revealToggleAnimated(bool)";
 
 } // namespace
 
@@ -67,30 +63,12 @@ bool LocationScreenServices::rewriteSavedPlace(const std::shared_ptr<TRLocation>
     return persistenceManager().persistLocation(place, /*overwritingExistingFile=*/true);
 }
 
-void LocationScreenServices::setSideMenuToggleHandler(SideMenuToggleHandler handler) {
-    installed().toggleHandler = std::move(handler);
-}
-
 bool LocationScreenServices::toggleSideMenu(ViewController* screen) {
-    if (!screen)
+    RevealViewController* container = screen ? RevealViewController::revealViewController(screen) : nullptr;
+    if (!container)
         return false;
-    if (const auto& handler = installed().toggleHandler)
-        return handler(screen);
-    // Parent screens first (a presented or embedded screen may not sit inside its container's
-    // widget), then plain parent widgets.
-    auto tryToggle = [](QObject* candidate) {
-        const QMetaObject* meta = candidate->metaObject();
-        if (meta->indexOfMethod(QMetaObject::normalizedSignature(kToggleSignature).constData()) < 0)
-            return false;
-        return QMetaObject::invokeMethod(candidate, "revealToggleAnimated", Qt::DirectConnection, Q_ARG(bool, true));
-    };
-    for (ViewController* vc = screen->parentViewController(); vc; vc = vc->parentViewController())
-        if (tryToggle(vc))
-            return true;
-    for (QWidget* w = screen->parentWidget(); w; w = w->parentWidget())
-        if (tryToggle(w))
-            return true;
-    return false;
+    container->revealToggleAnimated(true);
+    return true;
 }
 
 } // namespace tarvo

@@ -1,7 +1,6 @@
 #pragma once
 // The services the location screens work with: the shared instances unless others are installed
 // (tests install services over temporary folders, and "restart" them with fresh instances).
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,14 +31,9 @@ public:
     // place is marked unsaved. Returns whether it was written.
     static bool rewriteSavedPlace(const std::shared_ptr<TRLocation>& place);
 
-    // Toggles the side menu of the container that encloses `screen`. The container is found by
-    // walking up from the screen through its parent screens and widgets to the first object that
-    // offers the invokable method `revealToggleAnimated(bool)`; a handler installed with
-    // setSideMenuToggleHandler is used instead when there is one. Returns false when no container
-    // was found.
+    // Toggles the side menu of the container that encloses `screen` (opens it when closed, closes it
+    // when open). Returns false when the screen is in no side-menu container.
     static bool toggleSideMenu(ViewController* screen);
-    using SideMenuToggleHandler = std::function<bool(ViewController* screen)>;
-    static void setSideMenuToggleHandler(SideMenuToggleHandler handler);
 };
 
 } // namespace tarvo

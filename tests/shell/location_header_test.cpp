@@ -3,6 +3,7 @@
 #include "location_test_support.h"
 #include "platform/assets/SceneIdentifiers.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/RevealViewController.h"
 #include "shell/CustomWalkthroughView.h"
 #include "shell/LocationHeaderViewController.h"
 #include "shell/LocationLabel.h"
@@ -15,27 +16,15 @@ using namespace tarvo::locationtest;
 
 namespace {
 
-// A module screen inside a side-menu container: it offers the container's toggle.
-class MenuContainer : public ViewController {
-    Q_OBJECT
-public:
-    int toggles = 0;
-    Q_INVOKABLE void revealToggleAnimated(bool) { ++toggles; }
-};
-
 class LocationHeaderTest : public LocationScreensTest {
 protected:
     void SetUp() override {
         LocationScreensTest::SetUp();
-        container = new MenuContainer;
-        container->setParent(root());
-        root()->addChildViewController(container);
-        container->setGeometry(root()->rect());
-        container->show();
-        module = new ViewController(container);
-        container->addChildViewController(module);
-        module->setGeometry(container->rect());
-        module->show();
+        // A module screen in front of a side menu, as the application shows it.
+        module = new ViewController;
+        container = new RevealViewController(new ViewController, module);
+        window->setRootViewController(container);
+        UiHarness::settle();
         header = qobject_cast<LocationHeaderViewController*>(module->performSegueWithIdentifier(kSegueEmbedHeader));
         ASSERT_NE(header, nullptr);
         header->setGeometry(0, 0, module->width(), LocationHeaderViewController::kPreferredHeight);
@@ -45,7 +34,7 @@ protected:
     std::string line() const { return header->addressLabel()->text().toStdString(); }
 
     HeldGeocoding geocoding;
-    MenuContainer* container = nullptr;
+    RevealViewController* container = nullptr;
     ViewController* module = nullptr;
     QPointer<LocationHeaderViewController> header;
 };
@@ -92,12 +81,14 @@ TEST_F(LocationHeaderTest, MenuButtonTogglesAndMarksTheTutorialStepOnlyDuringAWa
     const char* key = CustomWalkthroughView::TRHamburgerWalkthroughCompleteKey();
     CustomWalkthroughView::setComplete(key, false);
     UiHarness::tap(header->revealButton());
-    EXPECT_EQ(container->toggles, 1);
+    EXPECT_TRUE(container->isRearOpen());
     EXPECT_FALSE(CustomWalkthroughView::isComplete(key));
+    header->revealButtonPressed();
+    EXPECT_FALSE(container->isRearOpen());
 
     Walkthrough::start(new CustomWalkthroughView);
     header->revealButtonPressed();
-    EXPECT_EQ(container->toggles, 2);
+    EXPECT_TRUE(container->isRearOpen());
     EXPECT_TRUE(CustomWalkthroughView::isComplete(key));
 }
 
@@ -141,5 +132,3 @@ TEST(LocationScenes, RegisteredByIdentifier) {
 }
 
 } // namespace
-
-#include "location_header_test.moc"
