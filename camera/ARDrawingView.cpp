@@ -1,6 +1,7 @@
 #include "camera/ARDrawingView.h"
 #include "camera/ARPolyline.h"
 #include "camera/ARShared.h"
+#include <QPaintDevice>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPen>
@@ -179,13 +180,15 @@ void ARDrawingView::drawRect(QPainter& context, const QRectF& r)
     const ARMatrix4& m = projectionCameraTransform_;
     if (showsHorizon_)
         drawHorizon(context);
+    std::vector<TRAROverlayPath*> paths;
     if (showsEquinoxPath_)
-        equinoxPath_.draw(context, r, m);
+        paths.push_back(&equinoxPath_);
     if (showsSummerSolsticePath_)
-        summerSolsticePath_.draw(context, r, m);
+        paths.push_back(&summerSolsticePath_);
     if (showsWinterSolsticePath_)
-        winterSolsticePath_.draw(context, r, m);
-    skyObjectPath_.draw(context, r, m);
+        paths.push_back(&winterSolsticePath_);
+    paths.push_back(&skyObjectPath_);
+    drawPaths(context, r, paths);
 
     const float theta = labelRotation();
     if (showsHorizon_) {
@@ -206,6 +209,53 @@ void ARDrawingView::drawRect(QPainter& context, const QRectF& r)
         for (TRAROverlayText& label : winterSolsticeLabels_)
             label.draw(context, r, m, theta, -40, 0);
     }
+}
+
+void ARDrawingView::drawPaths(QPainter& context, const QRectF& r, const std::vector<TRAROverlayPath*>& paths)
+{
+    const ARMatrix4& m = projectionCameraTransform_;
+    // one translucency for every colour involved, else each path is drawn as it is
+    const float alpha = paths.front()->pathColor().alphaF();
+    bool shared = alpha > 0.0f && alpha < 1.0f;
+    for (const TRAROverlayPath* path : paths) {
+        shared = shared && path->pathColor().alphaF() == alpha &&
+                 (!path->majorPositionColor() || path->majorPositionColor()->alphaF() == alpha);
+    }
+    const qreal dpr = context.device() ? context.device()->devicePixelRatioF() : 1.0;
+    const QSize pixels(static_cast<int>(std::ceil(r.width() * dpr)), static_cast<int>(std::ceil(r.height() * dpr)));
+    if (!shared || pixels.isEmpty() || pixels.width() > 8192 || pixels.height() > 8192) {
+        for (TRAROverlayPath* path : paths)
+            path->draw(context, r, m);
+        return;
+    }
+    if (pathLayer_.size() != pixels || pathLayer_.devicePixelRatio() != dpr) {
+        pathLayer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        pathLayer_.setDevicePixelRatio(dpr);
+    }
+    pathLayer_.fill(Qt::transparent);
+    {
+        QPainter layer(&pathLayer_);
+        layer.setRenderHint(QPainter::Antialiasing);
+        layer.translate(-r.topLeft());
+        for (TRAROverlayPath* path : paths) {
+            const QColor color = path->pathColor();
+            const std::optional<QColor> major = path->majorPositionColor();
+            auto opaque = [](QColor c) {
+                c.setAlphaF(1.0f);
+                return c;
+            };
+            path->setPathColor(opaque(color));
+            if (major)
+                path->setMajorPositionColor(opaque(*major));
+            path->draw(layer, r, m);
+            path->setPathColor(color);
+            path->setMajorPositionColor(major);
+        }
+    }
+    context.save();
+    context.setOpacity(context.opacity() * static_cast<double>(alpha));
+    context.drawImage(r, pathLayer_);
+    context.restore();
 }
 
 void ARDrawingView::drawHorizon(QPainter& context)

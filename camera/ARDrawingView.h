@@ -9,6 +9,7 @@
 #include "camera/TRARSkyObjectPosition.h"
 #include "platform/motion/DeviceMotionManager.h"
 #include "services/DateFormatter.h"
+#include <QImage>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -87,6 +88,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Draws the paths in order. Paths that share one translucency are drawn opaque into a layer that
+    // is then laid over at that translucency: much faster than translucent antialiased strokes, and
+    // crossings of the paths show the later path instead of a blend of the two.
+    void drawPaths(QPainter& context, const QRectF& rect, const std::vector<TRAROverlayPath*>& paths);
+
     std::vector<TRAROverlayText> seasonLabels(const std::vector<TRARSkyObjectPosition>& positions) const;
 
     std::vector<HorizontalCoordinate> horizonCoordinates_;
@@ -112,6 +118,7 @@ private:
     std::vector<TRARSkyObjectPosition> winterSolsticeSkyObjectPositions_;
     std::shared_ptr<DeviceMotionManager> motionManager_;
     QPainterPath horizonPath_;
+    QImage pathLayer_;
 };
 
 } // namespace tarvo

@@ -1,6 +1,9 @@
 #include "camera/ARItemView.h"
+#include "camera/ARImageTurn.h"
 #include "camera/ARShared.h"
 #include <QPaintDevice>
+#include <QTransform>
+#include <vector>
 #include <algorithm>
 #include <cmath>
 
@@ -17,12 +20,66 @@ void ARItemView::setFrame(const QRectF& frame)
     center_ = frame.center();
 }
 
+namespace {
+// Turned copies of shared pictures, for the few pictures and the one angle of a frame.
+const QImage& turnedPicture(const QImage& picture, long step, qreal dpr)
+{
+    struct Entry {
+        qint64 key;
+        long step;
+        QImage image;
+    };
+    static std::vector<Entry> cache;
+    for (const Entry& e : cache) {
+        if (e.key == picture.cacheKey() && e.step == step)
+            return e.image;
+    }
+    QImage turned = turnedImage(picture, static_cast<double>(step) * ARItemView::kRotationStep);
+    turned.setDevicePixelRatio(dpr);
+    if (cache.size() >= 32)
+        cache.erase(cache.begin());
+    cache.push_back(Entry{picture.cacheKey(), step, std::move(turned)});
+    return cache.back().image;
+}
+} // namespace
+
+long ARItemView::rotationStepFor(double radians, long currentStep)
+{
+    if (!std::isfinite(radians))
+        return 0;
+    const double a = std::remainder(radians, 2 * M_PI);
+    if (std::fabs(a - static_cast<double>(currentStep) * kRotationStep) <= 0.75 * kRotationStep)
+        return currentStep;
+    return std::lround(a / kRotationStep);
+}
+
 void ARItemView::paint(QPainter& painter) const
 {
     if (hidden_ || !(alpha_ > 0) || size_.isEmpty())
         return;
     if (!std::isfinite(center_.x()) || !std::isfinite(center_.y()))
         return;
+    turnStep_ = rotationStepFor(rotation_, turnStep_);
+    const long step = turnStep_;
+    if (step != 0) {
+        const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        const QImage picture = sharedPicture(dpr);
+        if (!picture.isNull()) {
+            const QImage& turned = turnedPicture(picture, step, dpr);
+            // the turned copy grows by the corners; its size relates to the view's as the pictures' do
+            const double sx = size_.width() / (picture.width() / dpr);
+            const double sy = size_.height() / (picture.height() / dpr);
+            const QSizeF size(turned.width() / dpr * sx, turned.height() / dpr * sy);
+            const double old = painter.opacity();
+            if (alpha_ < 1)
+                painter.setOpacity(old * alpha_);
+            painter.drawImage(QRectF(center_.x() - size.width() / 2, center_.y() - size.height() / 2, size.width(),
+                                     size.height()),
+                              turned);
+            painter.setOpacity(old);
+            return;
+        }
+    }
     painter.save();
     painter.translate(center_);
     if (rotation_ != 0 && std::isfinite(rotation_))
@@ -66,6 +123,13 @@ void ARImageView::paintImage(QPainter& painter, const QRectF& bounds, const QStr
     painter.setOpacity(old * opacity);
     painter.drawImage(bounds, picture);
     painter.setOpacity(old);
+}
+
+QImage ARImageView::sharedPicture(qreal dpr) const
+{
+    if (!previousImageName_.isEmpty() && transition_ < 1.0)
+        return QImage();
+    return ar::image(imageName_, pictureSize_.isEmpty() ? size() : pictureSize_, dpr);
 }
 
 void ARImageView::paintContent(QPainter& painter, const QRectF& bounds) const

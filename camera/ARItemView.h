@@ -34,9 +34,25 @@ public:
     // Paints the view in its parent's coordinates; nothing while hidden or fully transparent.
     void paint(QPainter& painter) const;
 
+    // Turned pictures (views and labels) turn in whole degrees: a turned copy is made once per degree
+    // and reused, which a hand-held device's small tremor does not upset, and a label or marker half a
+    // degree off its exact angle does not show.
+    static constexpr double kRotationStep = 3.14159265358979323846 / 180.0;
+    // The step for an angle, keeping the current step while the angle stays within three quarters of
+    // a step of it.
+    static long rotationStepFor(double radians, long currentStep);
+
 protected:
     // Paints the content into `bounds`, a rectangle of the view's size centred on the origin.
     virtual void paintContent(QPainter& painter, const QRectF& bounds) const = 0;
+    // The whole content as one picture for the screen ratio, when it is a catalogue picture that views
+    // share; a turned view then draws a turned copy kept for all views showing that picture. Null (the
+    // default) paints the content turned instead.
+    virtual QImage sharedPicture(qreal dpr) const
+    {
+        (void)dpr;
+        return QImage();
+    }
 
 private:
     QSizeF size_;
@@ -44,6 +60,7 @@ private:
     double rotation_ = 0;
     double alpha_ = 1;
     bool hidden_ = false;
+    mutable long turnStep_ = 0;
 };
 
 // A view showing one catalogue picture scaled to its bounds; a new picture can cross-dissolve in.
@@ -63,6 +80,7 @@ public:
 
 protected:
     void paintContent(QPainter& painter, const QRectF& bounds) const override;
+    QImage sharedPicture(qreal dpr) const override;
     void paintImage(QPainter& painter, const QRectF& bounds, const QString& name, double opacity) const;
 
 private:

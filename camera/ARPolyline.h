@@ -10,10 +10,12 @@ namespace tarvo {
 
 class ARPolyline {
 public:
-    // view: the rectangle being drawn; segments are clipped to it grown by margin on every side.
+    // view: the rectangle being drawn; segments are clipped to it grown by margin on every side. The
+    // margin only has to hide the cut ends of a line: the lines drawn are at most a few points wide,
+    // and stroking lines far off screen costs more than all the rest of a frame.
     explicit ARPolyline(const QRectF& view, double margin = kDefaultMargin);
 
-    static constexpr double kDefaultMargin = 2000.0;
+    static constexpr double kDefaultMargin = 20.0;
 
     // Continues the current piece to p (or starts it at p). p must be a shown point (no NaN).
     void lineTo(const QPointF& p);

@@ -4,7 +4,7 @@
 #include "services/TRDateFormatterProvider.h"
 #include "services/TRLocationManager.h"
 #include "services/TRSettingsManager.h"
-#include <QHash>
+#include <vector>
 #include <cmath>
 
 namespace tarvo::ar {
@@ -20,20 +20,28 @@ QImage image(const QString& name, QSizeF logicalSize, qreal dpr)
 {
     if (!(dpr > 0) || !std::isfinite(dpr))
         dpr = 1;
+    if (!std::isfinite(logicalSize.width()) || !std::isfinite(logicalSize.height()) || logicalSize.width() > 4096 ||
+        logicalSize.height() > 4096)
+        return QImage();
     const QSize size(static_cast<int>(std::ceil(logicalSize.width())), static_cast<int>(std::ceil(logicalSize.height())));
     if (size.isEmpty())
         return QImage();
-    const QString key = name + QLatin1Char('@') + QString::number(size.width()) + QLatin1Char('x') +
-                        QString::number(size.height()) + QLatin1Char('@') + QString::number(dpr);
-    static QHash<QString, QImage> cache;
-    auto it = cache.constFind(key);
-    if (it != cache.constEnd())
-        return *it;
-    QImage picture = AssetCatalog::image(name, size, dpr);
-    if (cache.size() > 512)
-        cache.clear();
-    cache.insert(key, picture);
-    return picture;
+    // A handful of pictures at a handful of sizes: a short list searched in order is the quickest.
+    struct Entry {
+        QString name;
+        QSize size;
+        qreal dpr;
+        QImage image;
+    };
+    static std::vector<Entry> cache;
+    for (const Entry& e : cache) {
+        if (e.size == size && e.dpr == dpr && e.name == name)
+            return e.image;
+    }
+    if (cache.size() >= 128)
+        cache.erase(cache.begin());
+    cache.push_back(Entry{name, size, dpr, AssetCatalog::image(name, size, dpr)});
+    return cache.back().image;
 }
 
 QFont font(const char* name, double points) { return Fonts::font(QString::fromLatin1(name), points); }

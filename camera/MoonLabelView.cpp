@@ -90,6 +90,12 @@ void MoonLabelView::setShowsTimeLabel(bool shows)
     labelHidden_ = !shows;
 }
 
+QImage MoonLabelView::sharedPicture(qreal dpr) const
+{
+    // without a visible hour text the marker is its picture alone
+    return (labelHidden_ || labelText_.isEmpty()) ? ar::image(imageName_, size(), dpr) : QImage();
+}
+
 void MoonLabelView::paintContent(QPainter& painter, const QRectF& bounds) const
 {
     ARImageView picture(imageName_);

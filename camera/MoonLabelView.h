@@ -33,6 +33,7 @@ public:
 
 protected:
     void paintContent(QPainter& painter, const QRectF& bounds) const override;
+    QImage sharedPicture(qreal dpr) const override;
 
 private:
     bool showsTimeLabel_ = false;

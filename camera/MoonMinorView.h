@@ -1,5 +1,6 @@
 #pragma once
 // The half-hour dot of a moon path: a small picture, nothing else.
+#include "camera/ARShared.h"
 #include "camera/SkyObjectView.h"
 
 namespace tarvo {
@@ -15,6 +16,8 @@ protected:
         picture_.setSize(bounds.size());
         picture_.paint(painter);
     }
+
+    QImage sharedPicture(qreal dpr) const override { return ar::image(picture_.imageName(), size(), dpr); }
 
 private:
     mutable ARImageView picture_;

@@ -43,6 +43,12 @@ void SunLabelView::setLabelText()
     labelText_ = time() ? ar::withoutSpaces(dateFormatter().stringFromDate(*time())) : QString();
 }
 
+QImage SunLabelView::sharedPicture(qreal dpr) const
+{
+    // without a visible hour text the marker is its picture alone
+    return labelText_.isEmpty() ? ar::image(imageName_, size(), dpr) : QImage();
+}
+
 void SunLabelView::paintContent(QPainter& painter, const QRectF& bounds) const
 {
     ARImageView picture(imageName_);

@@ -27,6 +27,7 @@ public:
 
 protected:
     void paintContent(QPainter& painter, const QRectF& bounds) const override;
+    QImage sharedPicture(qreal dpr) const override;
 
 private:
     QString imageName_;

@@ -1,7 +1,48 @@
 #include "camera/TRAROverlayPath.h"
+#include <QImage>
+#include <QPaintDevice>
 #include <QPen>
+#include <cmath>
+#include <utility>
+#include <vector>
 
 namespace tarvo {
+
+namespace {
+// A filled circle of the colour and radius, drawn once per screen ratio and reused: translucent
+// antialiased fills are slow to draw one by one.
+const QImage& dotPicture(const QColor& color, float radius, qreal dpr)
+{
+    struct Key {
+        QRgb rgba;
+        float radius;
+        qreal dpr;
+        bool operator==(const Key&) const = default;
+    };
+    static std::vector<std::pair<Key, QImage>> cache;
+    const Key key{color.rgba(), radius, dpr};
+    for (const auto& [k, image] : cache) {
+        if (k == key)
+            return image;
+    }
+    const float diameter = 2.0f * radius;
+    const int side = static_cast<int>(std::ceil((diameter + 2) * dpr));
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    const double centre = side / dpr / 2;
+    painter.drawEllipse(QRectF(centre - radius, centre - radius, diameter, diameter));
+    painter.end();
+    if (cache.size() > 64)
+        cache.clear();
+    cache.emplace_back(key, std::move(image));
+    return cache.back().second;
+}
+} // namespace
 
 TRAROverlayPath::TRAROverlayPath() : pathColor_(QColor::fromRgbF(1.0f, 1.0f, 0.0f, 0.65f)) {}
 
@@ -19,8 +60,8 @@ void TRAROverlayPath::draw(QPainter& context, const QRectF& rect, const ARMatrix
     pathVisible_ = false;
     bool previousShown = false;
     const QColor dotColor = majorPositionColor_.value_or(pathColor_);
-    const float diameter = 2.0f * majorPositionRadius_;
     const QRectF& bounds = line.clipRect();
+    const qreal dpr = context.device() ? context.device()->devicePixelRatioF() : 1.0;
 
     for (const TRARSkyObjectPosition& sample : pathPositions_) {
         QPointF p = ARHiddenPoint();
@@ -35,13 +76,11 @@ void TRAROverlayPath::draw(QPainter& context, const QRectF& rect, const ARMatrix
             pathVisible_ = true;
             if (shouldStrokeMajorPositions_ && sample.isMajorPosition()) {
                 const QPointF c = line.finite(p);
-                if (bounds.contains(c)) {
-                    const QRectF dot(c.x() - majorPositionRadius_, c.y() - majorPositionRadius_, diameter, diameter);
-                    context.save();
-                    context.setPen(Qt::NoPen);
-                    context.setBrush(dotColor);
-                    context.drawEllipse(dot);
-                    context.restore();
+                const double reach = static_cast<double>(majorPositionRadius_);
+                if (bounds.adjusted(-reach, -reach, reach, reach).contains(c)) {
+                    const QImage& dot = dotPicture(dotColor, majorPositionRadius_, dpr);
+                    const double side = dot.width() / dpr;
+                    context.drawImage(QRectF(c.x() - side / 2, c.y() - side / 2, side, side), dot);
                 }
             }
         }

@@ -1,6 +1,10 @@
 #include "camera/TRAROverlayText.h"
+#include "camera/ARImageTurn.h"
+#include "camera/ARItemView.h"
 #include <QFontMetricsF>
+#include <QPaintDevice>
 #include <QPainterPath>
+#include <QTransform>
 #include <cmath>
 
 namespace tarvo {
@@ -37,10 +41,47 @@ void TRAROverlayText::measure()
 {
     const QFontMetricsF metrics(font_);
     textSize_ = metrics.size(Qt::TextSingleLine, text_);
-    staticText_ = QStaticText(text_);
-    staticText_.setTextFormat(Qt::PlainText);
-    staticText_.setPerformanceHint(QStaticText::AggressiveCaching);
-    staticText_.prepare(QTransform(), font_);
+    sprite_ = QImage();
+    turnedSprite_ = QImage();
+}
+
+const QImage& TRAROverlayText::turnedSprite(qreal dpr, long step)
+{
+    const QImage& plain = sprite(dpr);
+    if (!turnedSprite_.isNull() && turnedStep_ == step && turnedSprite_.devicePixelRatio() == dpr)
+        return turnedSprite_;
+    turnedSprite_ = turnedImage(plain, static_cast<double>(step) * ARItemView::kRotationStep);
+    turnedStep_ = step;
+    return turnedSprite_;
+}
+
+const QImage& TRAROverlayText::sprite(qreal dpr)
+{
+    if (!sprite_.isNull() && sprite_.devicePixelRatio() == dpr)
+        return sprite_;
+    turnedSprite_ = QImage();
+    const double w = textSize_.width();
+    const double h = textSize_.height();
+    // room for the background and a pixel of antialiasing on every side
+    const QSizeF logical(w + 12, h + 6);
+    sprite_ = QImage(static_cast<int>(std::ceil(logical.width() * dpr)), static_cast<int>(std::ceil(logical.height() * dpr)),
+                     QImage::Format_ARGB32_Premultiplied);
+    sprite_.setDevicePixelRatio(dpr);
+    sprite_.fill(Qt::transparent);
+    QPainter painter(&sprite_);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.translate(logical.width() / 2, logical.height() / 2);
+    if (!hideBackground_) {
+        QPainterPath background;
+        background.addRoundedRect(QRectF(-w / 2 - 5, -h / 2 - 2, w + 10, h + 4), 5, 5);
+        painter.fillPath(background, QColor::fromRgbF(0, 0, 0, 0.25f));
+    }
+    painter.setFont(font_);
+    painter.setPen(color_);
+    const QFontMetricsF metrics(font_);
+    painter.drawText(QPointF(-w / 2, -h / 2 + metrics.ascent()), text_);
+    return sprite_;
 }
 
 void TRAROverlayText::draw(QPainter& context, const QRectF& rect, const ARMatrix4& projectionTransform)
@@ -83,18 +124,14 @@ void TRAROverlayText::draw(QPainter& context, const QRectF& rect, const QPointF&
     const double dx = static_cast<float>(c * ox - s * oy);
     const double dy = static_cast<float>(s * ox + c * oy);
 
-    context.save();
-    context.translate(p.x() + dx, p.y() + dy);
-    context.rotate(theta * 180.0 / M_PI);
-    if (!hideBackground_) {
-        QPainterPath background;
-        background.addRoundedRect(QRectF(-w / 2 - 5, -h / 2 - 2, w + 10, h + 4), 5, 5);
-        context.fillPath(background, QColor::fromRgbF(0, 0, 0, 0.25f));
-    }
-    context.setFont(font_);
-    context.setPen(color_);
-    context.drawStaticText(QPointF(-w / 2, -h / 2), staticText_);
-    context.restore();
+    // The label is drawn once into a picture for the screen's ratio and placed from there: filling
+    // translucent shapes and laying out text at every frame costs far more.
+    const qreal dpr = context.device() ? context.device()->devicePixelRatioF() : 1.0;
+    turnStep_ = ARItemView::rotationStepFor(theta, turnStep_);
+    const QImage& picture = turnStep_ == 0 ? sprite(dpr) : turnedSprite(dpr, turnStep_);
+    const QSizeF size(picture.width() / dpr, picture.height() / dpr);
+    context.drawImage(QRectF(p.x() + dx - size.width() / 2, p.y() + dy - size.height() / 2, size.width(), size.height()),
+                      picture);
 }
 
 } // namespace tarvo

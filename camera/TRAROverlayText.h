@@ -5,9 +5,10 @@
 #include "camera/TRARSkyObjectPosition.h"
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QSizeF>
-#include <QStaticText>
 #include <QString>
+#include <cmath>
 #include <optional>
 
 namespace tarvo {
@@ -32,7 +33,11 @@ public:
 
     const std::optional<HorizontalCoordinate>& coord() const { return coord_; }
     bool hideBackground() const { return hideBackground_; }
-    void setHideBackground(bool hide) { hideBackground_ = hide; }
+    void setHideBackground(bool hide)
+    {
+        hideBackground_ = hide;
+        sprite_ = QImage();
+    }
     float altitude() const { return altitude_; }
     void setAltitude(float a) { altitude_ = a; }
     float azimuth() const { return azimuth_; }
@@ -42,7 +47,11 @@ public:
     const QFont& font() const { return font_; }
     void setFont(const QFont& font);
     const QColor& color() const { return color_; }
-    void setColor(const QColor& color) { color_ = color; }
+    void setColor(const QColor& color)
+    {
+        color_ = color;
+        sprite_ = QImage();
+    }
     const std::optional<TRARSkyObjectPosition>& position() const { return position_; }
     void setPosition(std::optional<TRARSkyObjectPosition> position) { position_ = std::move(position); }
 
@@ -51,6 +60,10 @@ public:
 
 private:
     void measure();
+    // The label (background and text) drawn once for a screen ratio, centred in the picture.
+    const QImage& sprite(qreal dpr);
+    // The same turned by a whole number of rotation steps, kept while the step stays the same.
+    const QImage& turnedSprite(qreal dpr, long step);
 
     std::optional<HorizontalCoordinate> coord_;
     bool hideBackground_ = false;
@@ -62,7 +75,10 @@ private:
     std::optional<TRARSkyObjectPosition> position_;
 
     QSizeF textSize_;
-    QStaticText staticText_;
+    QImage sprite_;
+    QImage turnedSprite_;
+    long turnedStep_ = 0;
+    long turnStep_ = 0;
 };
 
 } // namespace tarvo

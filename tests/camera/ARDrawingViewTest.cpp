@@ -1,6 +1,7 @@
 // The overlay: path pieces and clipping, dots, the horizon, labels and the display switches.
 #include "CameraTestSupport.h"
 #include "camera/ARDrawingView.h"
+#include "camera/ARImageTurn.h"
 #include "camera/ARPolyline.h"
 #include "camera/ARShared.h"
 #include "platform/motion/DeviceAttitude.h"
@@ -297,6 +298,33 @@ TEST(ARDrawingView, HourLabelsTakeTheTimeFormatWhenTheSamplesAreSet)
     overlay.setSkyObjectPositions(samples);
     EXPECT_EQ(overlay.skyObjectLabels()[0].text(), "12:00");
     store.removeObjectForKey(TRTimeFormatPreferenceKey);
+}
+
+} // namespace
+} // namespace tarvo
+
+namespace tarvo {
+namespace {
+
+TEST(ARImageTurn, TurnsClockwiseAboutTheCentreAndKeepsTheRatio)
+{
+    QImage picture(21, 21, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(2);
+    picture.fill(Qt::transparent);
+    for (int y = 9; y <= 11; ++y)
+        for (int x = 17; x <= 19; ++x)
+            picture.setPixel(x, y, qRgba(255, 0, 0, 255)); // a dot right of the centre
+    const QImage turned = turnedImage(picture, M_PI / 2);
+    EXPECT_EQ(turned.devicePixelRatio(), 2.0);
+    const QPointF centre(turned.width() / 2.0, turned.height() / 2.0);
+    // a quarter turn clockwise on screen takes "right of the centre" to "below the centre"
+    EXPECT_GT(qAlpha(turned.pixel(static_cast<int>(centre.x()), static_cast<int>(centre.y() + 8))), 200);
+    EXPECT_EQ(qAlpha(turned.pixel(static_cast<int>(centre.x() + 8), static_cast<int>(centre.y()))), 0);
+    EXPECT_EQ(qAlpha(turned.pixel(static_cast<int>(centre.x()), static_cast<int>(centre.y() - 8))), 0);
+    // no turn is the same picture; NaN is left alone
+    const QImage same = turnedImage(picture, 0);
+    EXPECT_GT(qAlpha(same.pixel(same.width() / 2 + 8, same.height() / 2)), 200);
+    EXPECT_EQ(turnedImage(picture, std::nan("")), picture);
 }
 
 } // namespace
