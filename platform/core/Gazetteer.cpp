@@ -383,26 +383,33 @@ private:
 class SearchIndex {
 public:
     explicit SearchIndex(const std::vector<Place>& places) {
-        std::vector<std::string> names;
+        // (folded name, is it the place's own name rather than an alternate)
+        std::vector<std::pair<std::string, bool>> names;
         for (std::size_t p = 0; p < places.size(); ++p) {
             const Place& place = places[p];
             names.clear();
-            const auto add = [&](const std::string& name) {
+            const auto add = [&](const std::string& name, bool own) {
                 std::string folded;
                 appendFolded(folded, name);
                 if (!folded.empty())
-                    names.push_back(std::move(folded));
+                    names.emplace_back(std::move(folded), own);
             };
-            add(place.name);
-            add(place.asciiName);
+            add(place.name, true);
+            add(place.asciiName, true);
             for (const auto& alternate : place.alternateNames)
-                add(alternate);
-            std::sort(names.begin(), names.end());
-            names.erase(std::unique(names.begin(), names.end()), names.end());
-            for (const auto& name : names) {
+                add(alternate, false);
+            // Own names sort before an equal alternate, so the kept duplicate is the own one.
+            std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) {
+                return a.first != b.first ? a.first < b.first : a.second > b.second;
+            });
+            names.erase(std::unique(names.begin(), names.end(),
+                                    [](const auto& a, const auto& b) { return a.first == b.first; }),
+                        names.end());
+            for (const auto& [name, own] : names) {
                 const auto offset = static_cast<std::uint32_t>(arena_.size());
                 const auto entry = static_cast<std::uint32_t>(entries_.size());
-                entries_.push_back({offset, static_cast<std::uint32_t>(name.size()), static_cast<std::uint32_t>(p)});
+                entries_.push_back(
+                    {offset, static_cast<std::uint32_t>(name.size()), static_cast<std::uint32_t>(p), own});
                 for (std::size_t k = 1; k < name.size(); ++k)
                     if (isWordSeparator(name[k - 1]) && !isWordSeparator(name[k]))
                         words_.push_back({offset + static_cast<std::uint32_t>(k), entry});
@@ -423,26 +430,29 @@ public:
 
     std::vector<PlaceMatch> search(const std::vector<Place>& places, const std::string& query,
                                    std::size_t limit) const {
+        // Rank per place: quality first, then a match on the place's own name before one on an
+        // alternate name (alternates hold codes and foreign spellings that would crowd out the
+        // places the user means), then population.
         constexpr std::uint8_t kNone = 0xFF;
-        std::vector<std::uint8_t> quality(places.size(), kNone);
+        std::vector<std::uint8_t> rank(places.size(), kNone);
         std::size_t found = 0;
-        const auto mark = [&](std::uint32_t place, PlaceMatch::Quality q) {
-            auto& slot = quality[place];
+        const auto mark = [&](const Entry& e, PlaceMatch::Quality q) {
+            auto& slot = rank[e.place];
             if (slot == kNone)
                 ++found;
-            slot = std::min(slot, static_cast<std::uint8_t>(q));
+            slot = std::min(slot, static_cast<std::uint8_t>(static_cast<int>(q) * 2 + (e.own ? 0 : 1)));
         };
 
         const auto startsWithQuery = [&](std::string_view s) { return s.substr(0, query.size()) == query; };
         auto it = std::lower_bound(byName_.begin(), byName_.end(), query,
                                    [this](std::uint32_t e, const std::string& q) { return name(e) < q; });
         for (; it != byName_.end() && startsWithQuery(name(*it)); ++it)
-            mark(entries_[*it].place, entries_[*it].length == query.size() ? PlaceMatch::Quality::Exact
-                                                                           : PlaceMatch::Quality::Prefix);
+            mark(entries_[*it], entries_[*it].length == query.size() ? PlaceMatch::Quality::Exact
+                                                                     : PlaceMatch::Quality::Prefix);
         auto w = std::lower_bound(words_.begin(), words_.end(), query,
                                   [this](const Word& word, const std::string& q) { return suffix(word) < q; });
         for (; w != words_.end() && startsWithQuery(suffix(*w)); ++w)
-            mark(entries_[w->entry].place, PlaceMatch::Quality::WordPrefix);
+            mark(entries_[w->entry], PlaceMatch::Quality::WordPrefix);
 
         // Matches inside words rank last, so they are only looked for when the list is not full.
         if (found < limit) {
@@ -450,7 +460,7 @@ public:
                 const auto e = std::upper_bound(entries_.begin(), entries_.end(), pos,
                                                 [](std::size_t p, const Entry& en) { return p < en.offset; }) -
                                1;
-                mark(e->place, PlaceMatch::Quality::Substring);
+                mark(*e, PlaceMatch::Quality::Substring);
                 pos = e->offset + e->length + 1; // on to the next name
             }
         }
@@ -458,11 +468,13 @@ public:
         std::vector<PlaceMatch> matches;
         matches.reserve(found);
         for (std::size_t p = 0; p < places.size(); ++p)
-            if (quality[p] != kNone)
-                matches.push_back({&places[p], static_cast<PlaceMatch::Quality>(quality[p])});
-        const auto better = [](const PlaceMatch& a, const PlaceMatch& b) {
-            if (a.quality != b.quality)
-                return a.quality < b.quality;
+            if (rank[p] != kNone)
+                matches.push_back({&places[p], static_cast<PlaceMatch::Quality>(rank[p] / 2)});
+        const auto better = [&](const PlaceMatch& a, const PlaceMatch& b) {
+            const auto ra = rank[static_cast<std::size_t>(a.place - places.data())];
+            const auto rb = rank[static_cast<std::size_t>(b.place - places.data())];
+            if (ra != rb)
+                return ra < rb;
             if (a.place->population != b.place->population)
                 return a.place->population > b.place->population;
             return a.place->geonameId < b.place->geonameId;
@@ -476,6 +488,7 @@ public:
 private:
     struct Entry {
         std::uint32_t offset, length, place;
+        bool own; // the place's own name (not an alternate or a code)
     };
     struct Word {
         std::uint32_t offset, entry;

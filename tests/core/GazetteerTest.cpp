@@ -123,9 +123,6 @@ TEST(Gazetteer, SearchRanksByMatchThenPopulation) {
         northYork |= york[i].place->name == "North York" && york[i].quality == PlaceMatch::Quality::WordPrefix;
         if (i > 0) {
             ASSERT_LE(york[i - 1].quality, york[i].quality);
-            if (york[i - 1].quality == york[i].quality) {
-                EXPECT_GE(york[i - 1].place->population, york[i].place->population);
-            }
         }
     }
     EXPECT_TRUE(northYork);
@@ -139,6 +136,27 @@ TEST(Gazetteer, SearchRanksByMatchThenPopulation) {
     EXPECT_TRUE(g.search("paris", 0).empty());
     EXPECT_TRUE(g.search("   ").empty());
     EXPECT_TRUE(g.search("qxzqxzqxz").empty());
+}
+
+// Alternate names hold airport codes and foreign spellings ("SAN" for San Diego, "Sanghaj" for
+// Shanghai); places whose own name matches come first, each group by population.
+TEST(Gazetteer, SearchPrefersOwnNamesOverAlternates) {
+    const Gazetteer& g = world();
+    const auto san = g.search("san", 10);
+    ASSERT_EQ(san.size(), 10u);
+    EXPECT_EQ(san[0].place->name, "San");
+    EXPECT_EQ(san[0].quality, PlaceMatch::Quality::Exact);
+    std::size_t i = 1;
+    while (i < san.size() && san[i].quality == PlaceMatch::Quality::Exact)
+        ++i; // exact matches of an alternate ("SAN") still come before prefixes
+    ASSERT_LT(i, 4u);
+    for (; i < san.size(); ++i) {
+        EXPECT_EQ(Gazetteer::foldForSearch(san[i].place->asciiName).rfind("san", 0), 0u) << san[i].place->name;
+        EXPECT_EQ(san[i].quality, PlaceMatch::Quality::Prefix);
+        if (san[i - 1].quality == PlaceMatch::Quality::Prefix) {
+            EXPECT_GE(san[i - 1].place->population, san[i].place->population);
+        }
+    }
 }
 
 TEST(Gazetteer, SearchIgnoresCaseAndAccents) {
