@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPen>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <optional>
 
 namespace tarvo {
@@ -211,51 +213,85 @@ void ARDrawingView::drawRect(QPainter& context, const QRectF& r)
     }
 }
 
-void ARDrawingView::drawPaths(QPainter& context, const QRectF& r, const std::vector<TRAROverlayPath*>& paths)
+void ARDrawingView::drawThroughLayer(QPainter& context, const QRectF& view, const QRectF& area, double alpha,
+                                     const std::function<void(QPainter&)>& paint)
 {
-    const ARMatrix4& m = projectionCameraTransform_;
-    // one translucency for every colour involved, else each path is drawn as it is
-    const float alpha = paths.front()->pathColor().alphaF();
-    bool shared = alpha > 0.0f && alpha < 1.0f;
-    for (const TRAROverlayPath* path : paths) {
-        shared = shared && path->pathColor().alphaF() == alpha &&
-                 (!path->majorPositionColor() || path->majorPositionColor()->alphaF() == alpha);
-    }
     const qreal dpr = context.device() ? context.device()->devicePixelRatioF() : 1.0;
-    const QSize pixels(static_cast<int>(std::ceil(r.width() * dpr)), static_cast<int>(std::ceil(r.height() * dpr)));
-    if (!shared || pixels.isEmpty() || pixels.width() > 8192 || pixels.height() > 8192) {
-        for (TRAROverlayPath* path : paths)
-            path->draw(context, r, m);
+    const QSize pixels(static_cast<int>(std::ceil(view.width() * dpr)), static_cast<int>(std::ceil(view.height() * dpr)));
+    if (pixels.isEmpty() || pixels.width() > 8192 || pixels.height() > 8192) {
+        context.save();
+        context.setOpacity(context.opacity() * alpha);
+        paint(context);
+        context.restore();
         return;
     }
     if (pathLayer_.size() != pixels || pathLayer_.devicePixelRatio() != dpr) {
         pathLayer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         pathLayer_.setDevicePixelRatio(dpr);
     }
-    pathLayer_.fill(Qt::transparent);
+    const QRect used = QRectF((area.x() - view.x()) * dpr, (area.y() - view.y()) * dpr, area.width() * dpr,
+                              area.height() * dpr)
+                           .toAlignedRect() &
+                       QRect(QPoint(0, 0), pixels);
+    if (used.isEmpty())
+        return;
+    for (int y = used.top(); y <= used.bottom(); ++y)
+        std::memset(pathLayer_.scanLine(y) + used.left() * 4, 0, static_cast<std::size_t>(used.width()) * 4);
     {
         QPainter layer(&pathLayer_);
         layer.setRenderHint(QPainter::Antialiasing);
-        layer.translate(-r.topLeft());
-        for (TRAROverlayPath* path : paths) {
+        layer.translate(-view.topLeft());
+        paint(layer);
+    }
+    context.save();
+    context.setOpacity(context.opacity() * alpha);
+    context.drawImage(QRectF(view.x() + used.x() / dpr, view.y() + used.y() / dpr, used.width() / dpr,
+                             used.height() / dpr),
+                      pathLayer_, QRectF(used));
+    context.restore();
+}
+
+void ARDrawingView::drawPaths(QPainter& context, const QRectF& r, const std::vector<TRAROverlayPath*>& paths)
+{
+    const ARMatrix4& m = projectionCameraTransform_;
+    std::vector<TRAROverlayPath*> drawn;
+    QRectF area;
+    for (TRAROverlayPath* path : paths) {
+        if (path->pathPositions().empty())
+            continue;
+        area |= path->prepare(r, m);
+        drawn.push_back(path);
+    }
+    if (drawn.empty())
+        return;
+    // one translucency for every colour involved, else each path is drawn as it is
+    const float alpha = drawn.front()->pathColor().alphaF();
+    bool shared = alpha > 0.0f && alpha < 1.0f;
+    for (const TRAROverlayPath* path : drawn) {
+        shared = shared && path->pathColor().alphaF() == alpha &&
+                 (!path->majorPositionColor() || path->majorPositionColor()->alphaF() == alpha);
+    }
+    if (!shared) {
+        for (TRAROverlayPath* path : drawn)
+            path->paint(context);
+        return;
+    }
+    auto opaque = [](QColor c) {
+        c.setAlphaF(1.0f);
+        return c;
+    };
+    drawThroughLayer(context, r, area, static_cast<double>(alpha), [&](QPainter& layer) {
+        for (TRAROverlayPath* path : drawn) {
             const QColor color = path->pathColor();
             const std::optional<QColor> major = path->majorPositionColor();
-            auto opaque = [](QColor c) {
-                c.setAlphaF(1.0f);
-                return c;
-            };
             path->setPathColor(opaque(color));
             if (major)
                 path->setMajorPositionColor(opaque(*major));
-            path->draw(layer, r, m);
+            path->paint(layer);
             path->setPathColor(color);
             path->setMajorPositionColor(major);
         }
-    }
-    context.save();
-    context.setOpacity(context.opacity() * static_cast<double>(alpha));
-    context.drawImage(r, pathLayer_);
-    context.restore();
+    });
 }
 
 void ARDrawingView::drawHorizon(QPainter& context)
@@ -292,15 +328,17 @@ void ARDrawingView::drawHorizon(QPainter& context)
     if (first >= 0 && usedFirst && usedLast)
         line.lineTo(p[first]);
     horizonPath_ = line.path();
-    if (first < 0)
+    if (first < 0 || horizonPath_.isEmpty())
         return;
-    context.save();
-    QPen pen(ar::colorWithHex(kHorizonColor, 0.8), 5);
-    pen.setCapStyle(Qt::FlatCap);
-    context.setPen(pen);
-    context.setBrush(Qt::NoBrush);
-    context.drawPath(horizonPath_);
-    context.restore();
+    // drawn opaque through a layer laid over at 0.8 (see drawPaths)
+    drawThroughLayer(context, bounds, horizonPath_.controlPointRect().adjusted(-10, -10, 10, 10), 0.8,
+                     [this](QPainter& layer) {
+                         QPen pen(ar::colorWithHex(kHorizonColor), 5);
+                         pen.setCapStyle(Qt::FlatCap);
+                         layer.setPen(pen);
+                         layer.setBrush(Qt::NoBrush);
+                         layer.drawPath(horizonPath_);
+                     });
 }
 
 } // namespace tarvo

@@ -11,6 +11,7 @@
 #include "services/DateFormatter.h"
 #include <QImage>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -92,6 +93,9 @@ private:
     // is then laid over at that translucency: much faster than translucent antialiased strokes, and
     // crossings of the paths show the later path instead of a blend of the two.
     void drawPaths(QPainter& context, const QRectF& rect, const std::vector<TRAROverlayPath*>& paths);
+    // Paints opaque drawing into the layer over `area` only, then lays that part over the context at `alpha`.
+    void drawThroughLayer(QPainter& context, const QRectF& view, const QRectF& area, double alpha,
+                          const std::function<void(QPainter&)>& paint);
 
     std::vector<TRAROverlayText> seasonLabels(const std::vector<TRARSkyObjectPosition>& positions) const;
 

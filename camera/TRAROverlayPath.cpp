@@ -56,13 +56,23 @@ void TRAROverlayPath::draw(QPainter& context, const QRectF& rect, const ARMatrix
 {
     if (pathPositions_.empty())
         return;
+    prepare(rect, projectionTransform);
+    paint(context);
+}
+
+QRectF TRAROverlayPath::prepare(const QRectF& rect, const ARMatrix4& projectionTransform)
+{
+    dots_.clear();
+    if (pathPositions_.empty()) {
+        // nothing is drawn, and the last polyline stays as it was
+        return QRectF();
+    }
     ARPolyline line(rect);
     pathVisible_ = false;
     bool previousShown = false;
-    const QColor dotColor = majorPositionColor_.value_or(pathColor_);
-    const QRectF& bounds = line.clipRect();
-    const qreal dpr = context.device() ? context.device()->devicePixelRatioF() : 1.0;
-
+    const double reach = static_cast<double>(majorPositionRadius_);
+    const QRectF dotArea = line.clipRect().adjusted(-reach, -reach, reach, reach);
+    QRectF extent;
     for (const TRARSkyObjectPosition& sample : pathPositions_) {
         QPointF p = ARHiddenPoint();
         if (sample.coordinate())
@@ -76,17 +86,31 @@ void TRAROverlayPath::draw(QPainter& context, const QRectF& rect, const ARMatrix
             pathVisible_ = true;
             if (shouldStrokeMajorPositions_ && sample.isMajorPosition()) {
                 const QPointF c = line.finite(p);
-                const double reach = static_cast<double>(majorPositionRadius_);
-                if (bounds.adjusted(-reach, -reach, reach, reach).contains(c)) {
-                    const QImage& dot = dotPicture(dotColor, majorPositionRadius_, dpr);
-                    const double side = dot.width() / dpr;
-                    context.drawImage(QRectF(c.x() - side / 2, c.y() - side / 2, side, side), dot);
+                if (dotArea.contains(c)) {
+                    dots_.push_back(c);
+                    extent |= QRectF(c.x() - reach - 1, c.y() - reach - 1, 2 * reach + 2, 2 * reach + 2);
                 }
             }
         }
         previousShown = shown;
     }
     bezierPath_ = line.path();
+    if (pathVisible_ && !bezierPath_.isEmpty())
+        extent |= bezierPath_.controlPointRect().adjusted(-kLineWidth * 2, -kLineWidth * 2, kLineWidth * 2,
+                                                          kLineWidth * 2);
+    return extent;
+}
+
+void TRAROverlayPath::paint(QPainter& context) const
+{
+    const qreal dpr = context.device() ? context.device()->devicePixelRatioF() : 1.0;
+    // the dots first, at once, then the line over them
+    if (!dots_.empty()) {
+        const QImage& dot = dotPicture(majorPositionColor_.value_or(pathColor_), majorPositionRadius_, dpr);
+        const double side = dot.width() / dpr;
+        for (const QPointF& c : dots_)
+            context.drawImage(QRectF(c.x() - side / 2, c.y() - side / 2, side, side), dot);
+    }
     if (pathVisible_) {
         context.save();
         QPen pen(pathColor_, kLineWidth);

@@ -32,6 +32,11 @@ public:
     float majorPositionRadius() const { return majorPositionRadius_; }
     void setMajorPositionRadius(float radius) { majorPositionRadius_ = radius; }
 
+    // The drawing in two steps: projecting the samples (returns the area the drawing will cover, empty
+    // when nothing is drawn) and painting what was projected.
+    QRectF prepare(const QRectF& rect, const ARMatrix4& projectionTransform);
+    void paint(QPainter& context) const;
+
     // The polyline of the last drawing and whether it placed at least one sample.
     const QPainterPath& bezierPath() const { return bezierPath_; }
     bool pathVisible() const { return pathVisible_; }
@@ -41,6 +46,7 @@ public:
 private:
     QPainterPath bezierPath_;
     bool pathVisible_ = false;
+    std::vector<QPointF> dots_;
     bool shouldStrokeMajorPositions_ = false;
     float majorPositionRadius_ = 10.0f;
     std::vector<TRARSkyObjectPosition> pathPositions_;
