@@ -115,49 +115,37 @@ double phaseForDate(Instant date, Phase phase) {
 // thousands of years away, where no answer is given.
 constexpr int kMaxLunationSteps = 64;
 
-// The first phase not before the instant.
-Instant nextPhaseForDate(Instant date, Phase phase) {
+// The phase nearest the instant on one side of it: the first not before it (`forward`) or the
+// last not after it.
+Instant phaseBesideDate(Instant date, Phase phase, bool forward) {
     const double b = AstroUtilities::julianDateForDate(date);
     double k = std::floor((decimalYearForDate(date) - 2000.0) * 12.3685) + phaseOffset(phase);
     double a = phaseJDE(k, phase);
     if (!std::isfinite(a) || !std::isfinite(b))
         return Instant(kNaN);
+    const double step = forward ? 1.0 : -1.0;
+    // Whether a phase lies on the wrong side of the instant.
+    const auto wrongSide = [b, forward](double jde) { return forward ? jde < b : jde > b; };
     int steps = 0;
-    for (; a < b && steps < kMaxLunationSteps; ++steps)
-        a = phaseJDE(++k, phase);
+    for (; wrongSide(a) && steps < kMaxLunationSteps; ++steps) {
+        k += step;
+        a = phaseJDE(k, phase);
+    }
     for (; steps < kMaxLunationSteps; ++steps) {
-        const double previous = phaseJDE(k - 1.0, phase);
-        if (previous < b)
+        const double nearer = phaseJDE(k - step, phase);
+        if (wrongSide(nearer))
             break;
-        k -= 1.0;
-        a = previous;
+        k -= step;
+        a = nearer;
     }
     if (steps >= kMaxLunationSteps)
         return Instant(kNaN);
     return AstroUtilities::dateForJulianDate(a);
 }
 
-// The last phase not after the instant.
-Instant mostRecentPhaseForDate(Instant date, Phase phase) {
-    const double b = AstroUtilities::julianDateForDate(date);
-    double k = std::floor((decimalYearForDate(date) - 2000.0) * 12.3685) + phaseOffset(phase);
-    double a = phaseJDE(k, phase);
-    if (!std::isfinite(a) || !std::isfinite(b))
-        return Instant(kNaN);
-    int steps = 0;
-    for (; a > b && steps < kMaxLunationSteps; ++steps)
-        a = phaseJDE(--k, phase);
-    for (; steps < kMaxLunationSteps; ++steps) {
-        const double following = phaseJDE(k + 1.0, phase);
-        if (following > b)
-            break;
-        k += 1.0;
-        a = following;
-    }
-    if (steps >= kMaxLunationSteps)
-        return Instant(kNaN);
-    return AstroUtilities::dateForJulianDate(a);
-}
+Instant nextPhaseForDate(Instant date, Phase phase) { return phaseBesideDate(date, phase, true); }
+
+Instant mostRecentPhaseForDate(Instant date, Phase phase) { return phaseBesideDate(date, phase, false); }
 
 double meanApsisJDE(double k) {
     const double T = k / 1325.55;
