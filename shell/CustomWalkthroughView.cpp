@@ -37,13 +37,11 @@ void CustomWalkthroughView::setHelpLabel(WalkthroughLabelView* label) {
 }
 
 SkipTutorialDelegate* CustomWalkthroughView::skipTutorialDelegate() const {
-    return (delegateGuarded_ && !delegateGuard_) ? nullptr : delegate_;
+    return delegate_.get();
 }
 
 void CustomWalkthroughView::setSkipTutorialDelegate(SkipTutorialDelegate* delegate) {
-    delegate_ = delegate;
-    delegateGuard_ = dynamic_cast<QObject*>(delegate);
-    delegateGuarded_ = !delegateGuard_.isNull();
+    delegate_.set(delegate);
 }
 
 void CustomWalkthroughView::skipTutorial() {

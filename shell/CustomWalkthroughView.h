@@ -6,6 +6,7 @@
 // colour (black at alpha 0.8), make the screen its skipTutorialDelegate and Walkthrough::start it;
 // then cut the step's holes in Walkthrough::runningOverlay(), set the bubble's text with
 // helpLabel()->setText(...), and give the bubble its frame (300 wide) and centre.
+#include "platform/ui/DelegatePointer.h"
 #include "platform/ui/WalkthroughOverlay.h"
 #include "shell/SkipTutorialDelegate.h"
 
@@ -54,9 +55,7 @@ protected:
 
 private:
     QPointer<WalkthroughLabelView> helpLabel_;
-    SkipTutorialDelegate* delegate_ = nullptr;
-    QPointer<QObject> delegateGuard_;
-    bool delegateGuarded_ = false;
+    DelegatePointer<SkipTutorialDelegate> delegate_;
 };
 
 } // namespace tarvo

@@ -135,13 +135,11 @@ DateSelectionViewController::DateSelectionViewController(QWidget* parent) : View
 }
 
 DateSelectionViewControllerDelegate* DateSelectionViewController::delegate() const {
-    return (delegateGuarded_ && !delegateGuard_) ? nullptr : delegate_;
+    return delegate_.get();
 }
 
 void DateSelectionViewController::setDelegate(DateSelectionViewControllerDelegate* delegate) {
-    delegate_ = delegate;
-    delegateGuard_ = dynamic_cast<QObject*>(delegate);
-    delegateGuarded_ = !delegateGuard_.isNull();
+    delegate_.set(delegate);
 }
 
 void DateSelectionViewController::viewWillAppear(bool animated) {

@@ -4,6 +4,7 @@
 // in the process default time zone; each caller puts its own hour and minute on it.
 // Scene "DateViewController". Keys: Return = go, Esc = cancel, arrows move the day.
 #include "platform/core/Instant.h"
+#include "platform/ui/DelegatePointer.h"
 #include "platform/ui/ViewController.h"
 
 #include <QPointer>
@@ -63,9 +64,7 @@ private:
     TRDesignableButton* todayButton_ = nullptr;
     TRDesignableButton* cancelButton_ = nullptr;
     std::optional<Instant> currentDate_;
-    DateSelectionViewControllerDelegate* delegate_ = nullptr;
-    QPointer<QObject> delegateGuard_;
-    bool delegateGuarded_ = false;
+    DelegatePointer<DateSelectionViewControllerDelegate> delegate_;
 };
 
 } // namespace tarvo

@@ -26,17 +26,6 @@ TextField::TextField(QWidget* parent) : QLineEdit(parent) {
     });
 }
 
-TextFieldDelegate* TextField::delegate() const {
-    // A delegate that is a QObject is forgotten when it is destroyed.
-    return (guarded_ && !delegateGuard_) ? nullptr : delegate_;
-}
-
-void TextField::setDelegate(TextFieldDelegate* delegate) {
-    delegate_ = delegate;
-    delegateGuard_ = dynamic_cast<QObject*>(delegate);
-    guarded_ = !delegateGuard_.isNull();
-}
-
 void TextField::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
     if (editing_) return;
@@ -52,17 +41,6 @@ void TextField::focusOutEvent(QFocusEvent* event) {
 }
 
 TextView::TextView(QWidget* parent) : QPlainTextEdit(parent) {}
-
-TextViewDelegate* TextView::delegate() const {
-    // A delegate that is a QObject is forgotten when it is destroyed.
-    return (guarded_ && !delegateGuard_) ? nullptr : delegate_;
-}
-
-void TextView::setDelegate(TextViewDelegate* delegate) {
-    delegate_ = delegate;
-    delegateGuard_ = dynamic_cast<QObject*>(delegate);
-    guarded_ = !delegateGuard_.isNull();
-}
 
 void TextView::focusInEvent(QFocusEvent* event) {
     QPlainTextEdit::focusInEvent(event);

@@ -1,6 +1,8 @@
 #pragma once
 // Single-line and multi-line text editors that report editing to a delegate, as a phone's text
 // fields and text views do.
+#include "platform/ui/DelegatePointer.h"
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -29,8 +31,9 @@ class TextField : public QLineEdit {
 public:
     explicit TextField(QWidget* parent = nullptr);
 
-    TextFieldDelegate* delegate() const;
-    void setDelegate(TextFieldDelegate* delegate);
+    // Not owned; a delegate that is a QObject is forgotten when it is destroyed.
+    TextFieldDelegate* delegate() const { return delegate_.get(); }
+    void setDelegate(TextFieldDelegate* delegate) { delegate_.set(delegate); }
 
     void becomeFirstResponder() { setFocus(Qt::OtherFocusReason); }
     void resignFirstResponder() { clearFocus(); }
@@ -46,9 +49,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    TextFieldDelegate* delegate_ = nullptr;
-    QPointer<QObject> delegateGuard_;
-    bool guarded_ = false;
+    DelegatePointer<TextFieldDelegate> delegate_;
     QString accepted_;
     bool editing_ = false;
     bool reverting_ = false;
@@ -67,8 +68,9 @@ class TextView : public QPlainTextEdit {
 public:
     explicit TextView(QWidget* parent = nullptr);
 
-    TextViewDelegate* delegate() const;
-    void setDelegate(TextViewDelegate* delegate);
+    // Not owned; a delegate that is a QObject is forgotten when it is destroyed.
+    TextViewDelegate* delegate() const { return delegate_.get(); }
+    void setDelegate(TextViewDelegate* delegate) { delegate_.set(delegate); }
     QString text() const { return toPlainText(); }
     void setText(const QString& text) { setPlainText(text); }
     void becomeFirstResponder() { setFocus(Qt::OtherFocusReason); }
@@ -81,9 +83,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    TextViewDelegate* delegate_ = nullptr;
-    QPointer<QObject> delegateGuard_;
-    bool guarded_ = false;
+    DelegatePointer<TextViewDelegate> delegate_;
     bool editing_ = false;
     QPointer<QWidget> accessory_;
 };
