@@ -62,13 +62,7 @@ ViewController* NavigationController::topViewController() const {
 void NavigationController::pushViewController(ViewController* vc, bool animated) {
     if (!vc || stack_.contains(QPointer<ViewController>(vc))) return;
     ViewController* below = topViewController();
-    vc->setParent(stackArea_);
-    vc->setGeometry(stackArea_->rect());
-    vc->hide();
-    stack_.append(vc);
-    addChildViewController(vc);
-    connect(vc->navigationItem(), &NavigationItem::changed, this, &NavigationController::refreshBar,
-            Qt::UniqueConnection);
+    appendScreen(vc);
     const bool onScreen = appearance() == Appearance::Appeared;
     if (onScreen) {
         if (below) below->beginAppearanceTransition(false, animated);
@@ -137,13 +131,7 @@ void NavigationController::setViewControllers(const QList<ViewController*>& newS
     stack_.clear();
     for (ViewController* vc : newStack) {
         if (!vc) continue;
-        vc->setParent(stackArea_);
-        vc->setGeometry(stackArea_->rect());
-        vc->hide();
-        stack_.append(vc);
-        addChildViewController(vc);
-        connect(vc->navigationItem(), &NavigationItem::changed, this, &NavigationController::refreshBar,
-                Qt::UniqueConnection);
+        appendScreen(vc);
     }
     ViewController* newTop = topViewController();
     if (onScreen && oldTop && oldTop != newTop) {
@@ -161,6 +149,16 @@ void NavigationController::setViewControllers(const QList<ViewController*>& newS
         }
     }
     refreshBar();
+}
+
+void NavigationController::appendScreen(ViewController* vc) {
+    vc->setParent(stackArea_);
+    vc->setGeometry(stackArea_->rect());
+    vc->hide();
+    stack_.append(vc);
+    addChildViewController(vc);
+    connect(vc->navigationItem(), &NavigationItem::changed, this, &NavigationController::refreshBar,
+            Qt::UniqueConnection);
 }
 
 void NavigationController::removeScreen(ViewController* vc) {

@@ -40,6 +40,8 @@ protected:
 private:
     void layoutStack();
     void refreshBar();
+    // Puts a screen on top of the stack, hidden, as a child whose item changes refresh the bar.
+    void appendScreen(ViewController* vc);
     void removeScreen(ViewController* vc);
 
     QWidget* bar_ = nullptr;
