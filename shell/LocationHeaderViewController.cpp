@@ -149,27 +149,11 @@ void LocationHeaderViewController::locationButtonPressed() {
 }
 
 void LocationHeaderViewController::setSelectedLocation(std::shared_ptr<TRLocation> location) {
-    stopObservingPlace();
+    placeObservation_.reset();
     selectedLocation_ = std::move(location);
     repopulateFieldsForCurrentLocation();
-    if (!selectedLocation_)
-        return;
-    std::weak_ptr<TRLocation> weak = selectedLocation_;
-    QPointer<LocationHeaderViewController> self(this);
-    statusObservation_ = selectedLocation_->observePlacemarkStatus([self, weak](const PropertyChange<TRPlacemarkStatus>&) {
-        if (self)
-            self->placeDidChange(weak);
-    });
-    nicknameObservation_ = selectedLocation_->observeNickname(
-        [self, weak](const PropertyChange<std::optional<std::string>>&) {
-            if (self)
-                self->placeDidChange(weak);
-        });
-}
-
-void LocationHeaderViewController::stopObservingPlace() {
-    statusObservation_.reset();
-    nicknameObservation_.reset();
+    placeObservation_.observe(selectedLocation_, this,
+                              [this](const std::weak_ptr<TRLocation>& reporter) { placeDidChange(reporter); });
 }
 
 void LocationHeaderViewController::placeDidChange(const std::weak_ptr<TRLocation>& reporter) {

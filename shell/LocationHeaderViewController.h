@@ -4,6 +4,7 @@
 // place button that opens the location popup.
 #include "platform/system/NotificationCenter.h"
 #include "platform/ui/ViewController.h"
+#include "shell/PlaceChangeObservation.h"
 
 #include <memory>
 
@@ -47,7 +48,6 @@ private:
     void buildLayout();
     void layoutParts();
     void placeDidChange(const std::weak_ptr<TRLocation>& reporter);
-    void stopObservingPlace();
     void refreshArrow();
 
     LocationLabel* cityLabel_ = nullptr;
@@ -59,8 +59,7 @@ private:
 
     ObservationToken selectionObservation_;
     ObservationToken trackObservation_;
-    ObservationToken statusObservation_;
-    ObservationToken nicknameObservation_;
+    PlaceChangeObservation placeObservation_;
 };
 
 } // namespace tarvo

@@ -205,23 +205,11 @@ void LocationPopupViewController::skipTutorial() {
 }
 
 void LocationPopupViewController::setSelectedLocation(std::shared_ptr<TRLocation> location) {
-    statusObservation_.reset();
-    nicknameObservation_.reset();
+    placeObservation_.reset();
     selectedLocation_ = std::move(location);
     repopulateFieldsForCurrentLocation();
-    if (!selectedLocation_)
-        return;
-    std::weak_ptr<TRLocation> weak = selectedLocation_;
-    QPointer<LocationPopupViewController> self(this);
-    statusObservation_ = selectedLocation_->observePlacemarkStatus([self, weak](const PropertyChange<TRPlacemarkStatus>&) {
-        if (self)
-            self->placeDidChange(weak);
-    });
-    nicknameObservation_ = selectedLocation_->observeNickname(
-        [self, weak](const PropertyChange<std::optional<std::string>>&) {
-            if (self)
-                self->placeDidChange(weak);
-        });
+    placeObservation_.observe(selectedLocation_, this,
+                              [this](const std::weak_ptr<TRLocation>& reporter) { placeDidChange(reporter); });
 }
 
 void LocationPopupViewController::placeDidChange(const std::weak_ptr<TRLocation>& reporter) {

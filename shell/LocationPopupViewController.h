@@ -4,6 +4,7 @@
 // place, save, enter coordinates and notes. Shows a tutorial sub-step over the GPS button.
 #include "platform/system/AlertPresenter.h"
 #include "platform/system/NotificationCenter.h"
+#include "shell/PlaceChangeObservation.h"
 #include "shell/SkipTutorialDelegate.h"
 #include "shell/TRPopupViewController.h"
 
@@ -103,8 +104,7 @@ private:
     bool renaming_ = false;
 
     ObservationToken selectionObservation_;
-    ObservationToken statusObservation_;
-    ObservationToken nicknameObservation_;
+    PlaceChangeObservation placeObservation_;
 };
 
 } // namespace tarvo
