@@ -10,6 +10,7 @@
 #include "services/TRLocationManager.h"
 #include "services/TRLocationPersistenceManager.h"
 #include "shell/LoadLocationTableViewCell.h"
+#include "shell/LocationListScreen.h"
 #include "shell/LocationLabel.h"
 #include "shell/LocationScreenServices.h"
 #include "shell/LocationTableView.h"
@@ -25,8 +26,6 @@ TARVO_REGISTER_SCENE(kStoryboardMain, kSceneLoadLocationTableViewController, Loa
 
 namespace {
 constexpr int kBarHeight = 56;
-const QColor kNavy(0x0F, 0x1C, 0x2C);
-const QColor kPanel(0x1F, 0x3B, 0x58);
 } // namespace
 
 LoadLocationTableViewController::LoadLocationTableViewController(QWidget* parent) : ViewController(parent) {
@@ -36,15 +35,7 @@ LoadLocationTableViewController::LoadLocationTableViewController(QWidget* parent
 LoadLocationTableViewController::~LoadLocationTableViewController() = default;
 
 void LoadLocationTableViewController::buildLayout() {
-    setObjectName(QStringLiteral("LoadLocationTableViewController"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, kNavy);
-    setPalette(palette);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = locationlist::makeScreenColumn(this, QStringLiteral("LoadLocationTableViewController"));
 
     navigationBar_ = new QWidget(this);
     navigationBar_->setObjectName(QStringLiteral("navigationBar"));
@@ -73,13 +64,12 @@ void LoadLocationTableViewController::buildLayout() {
     bar->addWidget(balance);
     layout->addWidget(navigationBar_);
 
-    tableView_ = new LocationTableView(this);
-    tableView_->setObjectName(QStringLiteral("tableView"));
+    tableView_ = locationlist::makeTable(
+        this, [this] { return tableViewNumberOfRowsInSection(0); },
+        [this](int row) { return tableViewCellForRowAtIndexPath(row); },
+        [this](int row) { tableViewDidSelectRowAtIndexPath(row); });
     tableView_->setRowsDeletable(true);
     tableView_->setEmptyText(QStringLiteral("No saved locations"));
-    tableView_->setDataSource([this] { return tableViewNumberOfRowsInSection(0); },
-                              [this](int row) { return tableViewCellForRowAtIndexPath(row); });
-    connect(tableView_, &LocationTableView::rowSelected, this, [this](int row) { tableViewDidSelectRowAtIndexPath(row); });
     connect(tableView_, &LocationTableView::deleteRequested, this, [this](int row) {
         tableViewCommitEditingStyle(tableViewEditingStyleForRowAtIndexPath(row), row);
     });
@@ -90,7 +80,7 @@ void LoadLocationTableViewController::viewDidLoad() {
     ViewController::viewDidLoad();
     savedLocations_ = LocationScreenServices::persistenceManager().savedLocations().value_or(
         std::vector<std::shared_ptr<TRLocation>>{});
-    tableView_->setBackgroundColor(kPanel);
+    tableView_->setBackgroundColor(locationlist::tableBackground());
     tableView_->reloadData();
 }
 

@@ -12,6 +12,7 @@
 #include "services/TRLocationManager.h"
 #include "shell/LocationActivityIndicator.h"
 #include "shell/LocationLabel.h"
+#include "shell/LocationListScreen.h"
 #include "shell/LocationScreenServices.h"
 #include "shell/LocationSearchTableViewCell.h"
 #include "shell/LocationTableView.h"
@@ -27,8 +28,6 @@ TARVO_REGISTER_SCENE(kStoryboardMain, kSceneLocationSearchTableViewController, L
 
 namespace {
 constexpr int kSearchBarHeight = 58;
-const QColor kNavy(0x0F, 0x1C, 0x2C);
-const QColor kPanel(0x1F, 0x3B, 0x58);
 } // namespace
 
 LocationSearchTableViewController::LocationSearchTableViewController(QWidget* parent) : ViewController(parent) {
@@ -38,15 +37,7 @@ LocationSearchTableViewController::LocationSearchTableViewController(QWidget* pa
 LocationSearchTableViewController::~LocationSearchTableViewController() = default;
 
 void LocationSearchTableViewController::buildLayout() {
-    setObjectName(QStringLiteral("LocationSearchTableViewController"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, kNavy);
-    setPalette(palette);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = locationlist::makeScreenColumn(this, QStringLiteral("LocationSearchTableViewController"));
 
     searchBarArea_ = new QWidget(this);
     searchBarArea_->setObjectName(QStringLiteral("searchBarArea"));
@@ -82,17 +73,16 @@ void LocationSearchTableViewController::buildLayout() {
     bar->addWidget(cancelButton_);
     layout->addWidget(searchBarArea_);
 
-    tableView_ = new LocationTableView(this);
-    tableView_->setObjectName(QStringLiteral("tableView"));
-    tableView_->setDataSource([this] { return tableViewNumberOfRowsInSection(0); },
-                              [this](int row) { return tableViewCellForRowAtIndexPath(row); });
-    connect(tableView_, &LocationTableView::rowSelected, this, [this](int row) { tableViewDidSelectRowAtIndexPath(row); });
+    tableView_ = locationlist::makeTable(
+        this, [this] { return tableViewNumberOfRowsInSection(0); },
+        [this](int row) { return tableViewCellForRowAtIndexPath(row); },
+        [this](int row) { tableViewDidSelectRowAtIndexPath(row); });
     layout->addWidget(tableView_, 1);
 }
 
 void LocationSearchTableViewController::viewDidLoad() {
     ViewController::viewDidLoad();
-    tableView_->setBackgroundColor(kPanel);
+    tableView_->setBackgroundColor(locationlist::tableBackground());
     searchBar_->becomeFirstResponder();
     searchCompleter_ = LocationSearchService::make();
     QPointer<LocationSearchTableViewController> self(this);
