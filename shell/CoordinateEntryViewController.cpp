@@ -25,10 +25,7 @@ CoordinateEntryViewController::CoordinateEntryViewController(QWidget* parent) : 
     namespace style = locationpopupstyle;
     setObjectName(QStringLiteral("CoordinateEntryViewController"));
     QWidget* panel = contentView();
-    panel->setMaximumWidth(style::kPanelWidth);
-    auto* layout = static_cast<QVBoxLayout*>(panel->layout());
-    layout->setContentsMargins(20, 22, 20, 20);
-    layout->setSpacing(14);
+    QVBoxLayout* layout = style::makeFormColumn(panel);
     layout->addWidget(style::makeTitle(QStringLiteral("Enter Coordinates"), panel));
 
     auto* grid = new QGridLayout;
@@ -52,17 +49,12 @@ CoordinateEntryViewController::CoordinateEntryViewController(QWidget* parent) : 
     hint->setAlignment(Qt::AlignCenter);
     layout->addWidget(hint);
 
-    auto* row = new QHBoxLayout;
-    row->setSpacing(12);
-    cancelButton_ = style::makeActionButton(QStringLiteral("Cancel"), false, panel);
-    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
-    goButton_ = style::makeActionButton(QStringLiteral("Go"), true, panel);
-    goButton_->setObjectName(QStringLiteral("goButton"));
+    const style::ActionRow row = style::makeCancelConfirmRow(QStringLiteral("Go"), QStringLiteral("goButton"), panel);
+    cancelButton_ = row.cancel;
+    goButton_ = row.confirm;
     connect(cancelButton_, &QAbstractButton::clicked, this, [this] { cancelButtonPressed(); });
     connect(goButton_, &QAbstractButton::clicked, this, [this] { goButtonPressed(); });
-    row->addWidget(cancelButton_, 1);
-    row->addWidget(goButton_, 1);
-    layout->addLayout(row);
+    layout->addLayout(row.layout);
 }
 
 CoordinateEntryViewController::~CoordinateEntryViewController() = default;

@@ -6,7 +6,9 @@
 #include "shell/TRColors.h"
 #include "shell/TRDesignableButton.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
 namespace tarvo::locationpopupstyle {
 
@@ -76,6 +78,27 @@ TRDesignableButton* makeActionButton(const QString& title, bool primary, QWidget
         button->setTitleColor(colorWithHex(TRPalette::kBlue));
     }
     return button;
+}
+
+QVBoxLayout* makeFormColumn(QWidget* panel) {
+    panel->setMaximumWidth(kPanelWidth);
+    auto* layout = static_cast<QVBoxLayout*>(panel->layout());
+    layout->setContentsMargins(20, 22, 20, 20);
+    layout->setSpacing(14);
+    return layout;
+}
+
+ActionRow makeCancelConfirmRow(const QString& confirmTitle, const QString& confirmName, QWidget* panel) {
+    ActionRow row;
+    row.layout = new QHBoxLayout;
+    row.layout->setSpacing(12);
+    row.cancel = makeActionButton(QStringLiteral("Cancel"), false, panel);
+    row.cancel->setObjectName(QStringLiteral("cancelButton"));
+    row.confirm = makeActionButton(confirmTitle, true, panel);
+    row.confirm->setObjectName(confirmName);
+    row.layout->addWidget(row.cancel, 1);
+    row.layout->addWidget(row.confirm, 1);
+    return row;
 }
 
 QWidget* makeSeparator(QWidget* parent) {

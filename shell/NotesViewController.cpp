@@ -20,10 +20,7 @@ NotesViewController::NotesViewController(QWidget* parent) : TRPopupViewControlle
     namespace style = locationpopupstyle;
     setObjectName(QStringLiteral("NotesViewController"));
     QWidget* panel = contentView();
-    panel->setMaximumWidth(style::kPanelWidth);
-    auto* layout = static_cast<QVBoxLayout*>(panel->layout());
-    layout->setContentsMargins(20, 22, 20, 20);
-    layout->setSpacing(14);
+    QVBoxLayout* layout = style::makeFormColumn(panel);
     nicknameLabel_ = style::makeValue(panel, 20, true);
     nicknameLabel_->setObjectName(QStringLiteral("nicknameLabel"));
     nicknameLabel_->setAlignment(Qt::AlignCenter);
@@ -41,18 +38,13 @@ NotesViewController::NotesViewController(QWidget* parent) : TRPopupViewControlle
     notesTextView_->setTabChangesFocus(true);
     notesTextView_->setDelegate(this);
     layout->addWidget(notesTextView_);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(12);
-    cancelButton_ = style::makeActionButton(QStringLiteral("Cancel"), false, panel);
-    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
-    saveButton_ = style::makeActionButton(QStringLiteral("Save"), true, panel);
-    saveButton_->setObjectName(QStringLiteral("saveButton"));
+    const style::ActionRow row = style::makeCancelConfirmRow(QStringLiteral("Save"), QStringLiteral("saveButton"), panel);
+    cancelButton_ = row.cancel;
+    saveButton_ = row.confirm;
     connect(cancelButton_, &QAbstractButton::clicked, this, [this] { cancelButtonAction(); });
     connect(saveButton_, &QAbstractButton::clicked, this, [this] { saveButtonAction(); });
-    row->addWidget(cancelButton_, 1);
-    row->addWidget(saveButton_, 1);
     layout->addSpacing(4);
-    layout->addLayout(row);
+    layout->addLayout(row.layout);
 }
 
 NotesViewController::~NotesViewController() = default;

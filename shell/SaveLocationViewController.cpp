@@ -22,27 +22,19 @@ SaveLocationViewController::SaveLocationViewController(QWidget* parent) : TRPopu
     namespace style = locationpopupstyle;
     setObjectName(QStringLiteral("SaveLocationViewController"));
     QWidget* panel = contentView();
-    panel->setMaximumWidth(style::kPanelWidth);
-    auto* layout = static_cast<QVBoxLayout*>(panel->layout());
-    layout->setContentsMargins(20, 22, 20, 20);
-    layout->setSpacing(14);
+    QVBoxLayout* layout = style::makeFormColumn(panel);
     layout->addWidget(style::makeTitle(QStringLiteral("Save Location"), panel));
     nicknameField_ = style::makeTextField(QStringLiteral("Nickname"), panel);
     nicknameField_->setObjectName(QStringLiteral("nicknameField"));
     nicknameField_->setDelegate(this);
     layout->addWidget(nicknameField_);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(12);
-    cancelButton_ = style::makeActionButton(QStringLiteral("Cancel"), false, panel);
-    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
-    saveButton_ = style::makeActionButton(QStringLiteral("Save"), true, panel);
-    saveButton_->setObjectName(QStringLiteral("saveButton"));
+    const style::ActionRow row = style::makeCancelConfirmRow(QStringLiteral("Save"), QStringLiteral("saveButton"), panel);
+    cancelButton_ = row.cancel;
+    saveButton_ = row.confirm;
     connect(cancelButton_, &QAbstractButton::clicked, this, [this] { cancelButtonPressed(); });
     connect(saveButton_, &QAbstractButton::clicked, this, [this] { saveButtonPressed(); });
-    row->addWidget(cancelButton_, 1);
-    row->addWidget(saveButton_, 1);
     layout->addSpacing(4);
-    layout->addLayout(row);
+    layout->addLayout(row.layout);
 }
 
 SaveLocationViewController::~SaveLocationViewController() = default;
