@@ -35,6 +35,7 @@ public:
 
     std::size_t count() const { return requests_->size(); }
     Request& request(std::size_t i) { return requests_->at(i); }
+    const Request& request(std::size_t i) const { return requests_->at(i); }
     Request& last() { return requests_->back(); }
 
     void succeed(std::size_t i, std::shared_ptr<Placemark> placemark) {

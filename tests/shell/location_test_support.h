@@ -19,6 +19,7 @@
 #include "services/TRLocationPersistenceManager.h"
 #include "services/TRSettingsManager.h"
 #include "shell/LocationScreenServices.h"
+#include "tests/services/ServicesTestSupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -33,57 +34,37 @@
 
 namespace tarvo::locationtest {
 
-// Address lookups of places, held until the test answers them.
+// Address lookups of places, held until the test answers them, oldest first.
 class HeldGeocoding {
 public:
-    struct Request {
-        Location location;
-        TRReverseGeocoding::Completion completion;
-    };
-
-    HeldGeocoding() {
-        auto requests = requests_;
-        TRReverseGeocoding::setFactory([requests] { return std::make_shared<Geocoder>(requests); });
+    std::size_t pending() const {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < geocoding_.count(); ++i)
+            n += !geocoding_.request(i).answered;
+        return n;
     }
-    ~HeldGeocoding() { TRReverseGeocoding::setFactory({}); }
-    HeldGeocoding(const HeldGeocoding&) = delete;
-    HeldGeocoding& operator=(const HeldGeocoding&) = delete;
-
-    std::size_t pending() const { return requests_->size(); }
     // Answers the oldest request with `placemark` (none: a failure).
     void answerNext(std::shared_ptr<Placemark> placemark) {
-        ASSERT_FALSE(requests_->empty());
-        Request r = std::move(requests_->front());
-        requests_->erase(requests_->begin());
+        std::size_t i = 0;
+        while (i < geocoding_.count() && geocoding_.request(i).answered)
+            ++i;
+        ASSERT_LT(i, geocoding_.count()) << "no request waits for an answer";
         if (placemark)
-            r.completion({placemark}, std::nullopt);
+            geocoding_.succeed(i, std::move(placemark));
         else
-            r.completion({}, PlatformError{kGeocoderErrorDomain, GeocoderErrorNoResult, "none"});
+            geocoding_.fail(i);
     }
 
 private:
-    class Geocoder : public TRReverseGeocoding {
-    public:
-        explicit Geocoder(std::shared_ptr<std::vector<Request>> requests) : requests_(std::move(requests)) {}
-        void reverseGeocodeLocation(const Location& location, Completion completion) override {
-            requests_->push_back(Request{location, std::move(completion)});
-        }
-
-    private:
-        std::shared_ptr<std::vector<Request>> requests_;
-    };
-    std::shared_ptr<std::vector<Request>> requests_ = std::make_shared<std::vector<Request>>();
+    testing::FakeGeocoding geocoding_;
 };
 
-// A placemark with a town, an optional zone and address lines.
+// A placemark with a town (also its name), an optional zone and address lines.
 inline std::shared_ptr<Placemark> placemark(double latitude, double longitude, std::optional<std::string> locality,
                                             std::optional<std::string> zone = std::nullopt,
                                             std::vector<std::string> lines = {}) {
-    auto p = std::make_shared<Placemark>(Location(latitude, longitude));
-    p->locality = locality;
-    p->name = locality;
-    if (zone)
-        p->timeZone = TimeZone::named(*zone);
+    auto p = testing::makePlacemark(latitude, longitude, locality, std::move(zone));
+    p->name = std::move(locality);
     p->formattedAddressLines = std::move(lines);
     return p;
 }
