@@ -4,6 +4,7 @@
 #include "platform/core/Calendar.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/PanelPainting.h"
 #include "platform/ui/Storyboard.h"
 #include "shell/TRColors.h"
 #include "shell/TRDesignableButton.h"
@@ -29,10 +30,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 14, 14);
-        p.fillPath(path, colorWithHex(TRPalette::kPanel));
+        fillRoundedPanel(p, QRectF(rect()), 14, colorWithHex(TRPalette::kPanel));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/FillParent.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/PanelPainting.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/UiLog.h"
 
@@ -34,10 +35,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 14, 14);
-        p.fillPath(path, kCardColor);
+        fillRoundedPanel(p, QRectF(rect()), 14, kCardColor);
         p.setPen(QPen(kSeparator, 1));
         for (const auto& l : separators) p.drawLine(l);
     }

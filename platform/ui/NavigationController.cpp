@@ -3,6 +3,7 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/PanelPainting.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -19,7 +20,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.fillRect(rect(), QColor(0x0F, 0x1C, 0x2C));
+        p.fillRect(rect(), screenBackgroundColor());
         p.fillRect(QRectF(0, height() - 0.5, width(), 0.5), QColor(255, 255, 255, 40));
     }
 };

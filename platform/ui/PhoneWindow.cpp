@@ -1,6 +1,7 @@
 #include "platform/ui/PhoneWindow.h"
 
 #include "platform/ui/FillParent.h"
+#include "platform/ui/PanelPainting.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WalkthroughOverlay.h"
 
@@ -24,7 +25,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.fillRect(rect(), QColor(0x0F, 0x1C, 0x2C));
+        p.fillRect(rect(), screenBackgroundColor());
         // A running walkthrough dims the whole window, this strip included.
         if (WalkthroughOverlay* overlay = Walkthrough::runningOverlay()) {
             if (overlay->window() == window()) p.fillRect(rect(), overlay->dimColor());
@@ -41,7 +42,7 @@ PhoneWindow::PhoneWindow(QWidget* parent) : QWidget(parent) {
     resize(defaultSize());
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0x0F, 0x1C, 0x2C));
+    pal.setColor(QPalette::Window, screenBackgroundColor());
     setPalette(pal);
 
     statusBar_ = new StatusStrip(this);
