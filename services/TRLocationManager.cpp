@@ -98,6 +98,17 @@ void TRLocationManager::startLocationAndHeadingUpdates() {
     systemLocationManager_->startUpdatingHeading();
 }
 
+void TRLocationManager::handleUnauthorizedStatus(std::int32_t status, bool fromAuthorizationChange) {
+    if (status == kDenied) {
+        showLocationServicesDisabledForAppAlert();
+    } else if (status == kRestricted) {
+        present(locationServicesRestrictedAlert(fromAuthorizationChange));
+    } else {
+        startLocationAndHeadingUpdates();
+        systemLocationManager_->requestWhenInUseAuthorization();
+    }
+}
+
 void TRLocationManager::startUpdatingLocation() {
     if (isUpdatingLocation_)
         return;
@@ -112,13 +123,8 @@ void TRLocationManager::startUpdatingLocation() {
         startLocationAndHeadingUpdates();
         isUpdatingLocation_ = true;
         center_.post(TRLocationManagerDidStartUpdatingLocation, this);
-    } else if (status == kDenied) {
-        showLocationServicesDisabledForAppAlert();
-    } else if (status == kRestricted) {
-        present(locationServicesRestrictedAlert(false));
     } else {
-        startLocationAndHeadingUpdates();
-        systemLocationManager_->requestWhenInUseAuthorization();
+        handleUnauthorizedStatus(status, /*fromAuthorizationChange=*/false);
     }
 }
 
@@ -270,13 +276,8 @@ void TRLocationManager::didChangeAuthorizationStatus(LocationProvider&, Authoriz
         }
         isUpdatingLocation_ = true;
         center_.post(TRLocationManagerDidStartUpdatingLocation, this);
-    } else if (status == kDenied) {
-        showLocationServicesDisabledForAppAlert();
-    } else if (status == kRestricted) {
-        present(locationServicesRestrictedAlert(true));
     } else {
-        startLocationAndHeadingUpdates();
-        systemLocationManager_->requestWhenInUseAuthorization();
+        handleUnauthorizedStatus(status, /*fromAuthorizationChange=*/true);
     }
 }
 

@@ -95,6 +95,8 @@ public:
 private:
     void setLastKnownUserLocation(std::shared_ptr<TRLocation> location);
     void startLocationAndHeadingUpdates();
+    // Without permission: says why (denied, restricted), or starts and asks while undetermined.
+    void handleUnauthorizedStatus(std::int32_t status, bool fromAuthorizationChange);
     void placemarkStatusChanged(const std::weak_ptr<TRLocation>& reporter);
     void applySelectedTimeZone();
     void present(Alert alert);
