@@ -36,7 +36,10 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         fillRoundedPanel(p, QRectF(rect()), 14, kCardColor);
+        // A faint rim keeps the card apart from a popup panel of the same colour behind it.
         p.setPen(QPen(kSeparator, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
         for (const auto& l : separators) p.drawLine(l);
     }
 };
