@@ -4,10 +4,9 @@
 #include "CameraTestSupport.h"
 #include "astronomy/SunObject.h"
 #include "platform/ui/Animation.h"
-#include <QApplication>
+#include "platform/ui/UiHarness.h"
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -137,14 +136,10 @@ BENCHMARK(BM_ProjectAllSamples)->Unit(benchmark::kMicrosecond)->MeasureProcessCP
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir config;
-    qputenv("TARVO_CONFIG_HOME", config.path().toUtf8());
-    QApplication app(argc, argv);
-    tarvo::Animation::setDurationScale(0);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tarvo::UiHarness::runHeadless(argc, argv, [&] {
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        return 0;
+    });
 }

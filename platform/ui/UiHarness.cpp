@@ -1,9 +1,12 @@
 #include "platform/ui/UiHarness.h"
 
+#include "platform/system/PreferenceStore.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/ViewController.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -100,6 +103,17 @@ bool UiHarness::grab(QWidget* widget, const QString& path, double dpr) {
 QString UiHarness::grabDirectory() {
     const QString env = qEnvironmentVariable("TARVO_GRAB_DIR");
     return env.isEmpty() ? QStringLiteral("out/screens") : env;
+}
+
+int UiHarness::runHeadless(int& argc, char** argv, const std::function<int()>& body) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir config;
+    qputenv("TARVO_CONFIG_HOME", config.path().toUtf8());
+    PreferenceStore::resetSharedForTesting();
+    QApplication app(argc, argv);
+    Animation::setDurationScale(0);
+    return body();
 }
 
 } // namespace tarvo

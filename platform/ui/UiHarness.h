@@ -15,6 +15,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace tarvo {
@@ -43,6 +44,11 @@ public:
     static bool grab(QWidget* widget, const QString& path, double dpr = 2.0);
     // $TARVO_GRAB_DIR when set, else "out/screens" (relative to the working folder).
     static QString grabDirectory();
+
+    // The main of a test or benchmark binary that drives widgets: headless unless a display
+    // platform was asked for, preferences in a folder of this run (never the user's own), the
+    // application object made and animations finishing at once; then `body`'s result.
+    static int runHeadless(int& argc, char** argv, const std::function<int()>& body);
 };
 
 } // namespace tarvo
