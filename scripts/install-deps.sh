@@ -11,7 +11,11 @@ packages=(
   libicu-dev libplist-dev libtimezonemap-data
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-lato fonts-roboto-unhinted
-  xvfb
+  libsqlite3-dev sqlite3
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
+  libexiv2-dev
+  dbus dbus-x11 xvfb xauth x11-utils imagemagick
+  appstream desktop-file-utils
 )
 
 missing=()
