@@ -6,6 +6,7 @@
 #include "platform/ui/PanelPainting.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PhoneWindow.h"
 #include "platform/assets/SceneIdentifiers.h"
 #include "platform/ui/Storyboard.h"
 #include "shell/TRColors.h"
@@ -45,6 +46,24 @@ protected:
     }
 };
 
+// The keyboard's "Done" bar: a slim panel docked under the popup's panel while an editor is edited.
+class DoneBar : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    // A tap on the bar is not a tap outside the popup.
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        fillRoundedPanel(p, QRectF(rect()), 10, colorWithHex(TRPalette::kPanel).lighter(125));
+    }
+};
+
+constexpr int kDoneBarHeight = 40;
+constexpr int kDoneBarGap = 6;
+
 } // namespace
 
 TRPopupViewController::TRPopupViewController(QWidget* parent) : ViewController(parent) {
@@ -52,6 +71,7 @@ TRPopupViewController::TRPopupViewController(QWidget* parent) : ViewController(p
     connect(yConstraint_, &LayoutConstraint::changed, this, &TRPopupViewController::layoutContent);
     setContentView(new PopupPanel(this));
     setFocusPolicy(Qt::StrongFocus);
+    setProperty(PhoneWindow::kStatusBarDimProperty, dim_);
 }
 
 TRPopupViewController::~TRPopupViewController() = default;
@@ -62,24 +82,21 @@ void TRPopupViewController::viewDidLoad() {
     keyboardHidden_ =
         connect(&Keyboard::instance(), &Keyboard::willHide, this, &TRPopupViewController::keyboardWillBeHidden);
 
-    auto* bar = new QWidget(this);
+    auto* bar = new DoneBar(this);
     bar->setObjectName(QStringLiteral("DoneAccessoryToolbar"));
-    bar->setAutoFillBackground(true);
-    QPalette pal = bar->palette();
-    pal.setColor(QPalette::Window, colorWithHex(TRPalette::kPanel));
-    bar->setPalette(pal);
-    bar->setGeometry(0, 0, width(), 44);
     auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(12, 0, 12, 0);
+    row->setContentsMargins(14, 0, 14, 0);
     row->addStretch(1);
     auto* done = new Button(QStringLiteral("Done"), bar);
     done->setObjectName(QStringLiteral("DoneButton"));
+    done->setFocusPolicy(Qt::NoFocus); // tapping it must not take the focus from the editor first
     done->setTitleColor(colorWithHex(TRPalette::kBlue));
     done->setTitleFont(Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 17));
     connect(done, &Button::clicked, this, &TRPopupViewController::dismissKeyboard);
     row->addWidget(done);
     bar->hide();
     doneAccessoryToolbar_ = bar;
+    layoutContent();
 }
 
 void TRPopupViewController::presentFromViewController(ViewController* presenter, bool animated) {
@@ -152,6 +169,7 @@ void TRPopupViewController::setContentView(QWidget* view) {
 
 void TRPopupViewController::setDimColor(const QColor& color) {
     dim_ = color;
+    setProperty(PhoneWindow::kStatusBarDimProperty, dim_);
     update();
 }
 
@@ -170,18 +188,31 @@ QRect TRPopupViewController::contentRestFrame() const {
 void TRPopupViewController::layoutContent() {
     if (!contentView_) return;
     const QRect rest = contentRestFrame();
-    contentView_->setGeometry(rest.translated(0, static_cast<int>(std::lround(yConstraint_->constant()))));
+    const QRect panel = rest.translated(0, static_cast<int>(std::lround(yConstraint_->constant())));
+    contentView_->setGeometry(panel);
+    if (doneAccessoryToolbar_) {
+        // Docked under the panel; at the window's bottom edge (where an on-screen keyboard would be)
+        // when the panel leaves no room below it.
+        const int below = panel.bottom() + 1 + kDoneBarGap;
+        const int y = std::min(below, height() - kDoneBarHeight - kDoneBarGap);
+        doneAccessoryToolbar_->setGeometry(panel.x(), std::max(0, y), panel.width(), kDoneBarHeight);
+    }
 }
 
 void TRPopupViewController::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), dim_);
+    PhoneWindow::statusBarDimChanged(this); // the strip above follows, also while fading
+}
+
+void TRPopupViewController::hideEvent(QHideEvent* event) {
+    ViewController::hideEvent(event);
+    PhoneWindow::statusBarDimChanged(this);
 }
 
 void TRPopupViewController::resizeEvent(QResizeEvent* event) {
     ViewController::resizeEvent(event);
     layoutContent();
-    if (doneAccessoryToolbar_) doneAccessoryToolbar_->setGeometry(0, 0, width(), 44);
 }
 
 void TRPopupViewController::mousePressEvent(QMouseEvent* event) {
@@ -202,6 +233,11 @@ void TRPopupViewController::mouseReleaseEvent(QMouseEvent* event) {
 void TRPopupViewController::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         event->accept();
+        // Escape first ends editing, as the "Done" bar does; a second one closes the popup.
+        if (activeField_ && activeField_->hasFocus()) {
+            dismissKeyboard();
+            return;
+        }
         dismiss();
         return;
     }

@@ -30,6 +30,17 @@ protected:
         if (WalkthroughOverlay* overlay = Walkthrough::runningOverlay()) {
             if (overlay->window() == window()) p.fillRect(rect(), overlay->dimColor());
         }
+        // So do the dimmed backgrounds of popups.
+        auto* phone = qobject_cast<PhoneWindow*>(window());
+        if (!phone) return;
+        const auto dimmers = phone->contentArea()->findChildren<QWidget*>();
+        for (QWidget* w : dimmers) {
+            const QVariant dim = w->property(PhoneWindow::kStatusBarDimProperty);
+            if (!dim.isValid() || !w->isVisible()) continue;
+            QColor color = dim.value<QColor>();
+            if (auto* vc = qobject_cast<ViewController*>(w)) color.setAlphaF(color.alphaF() * vc->viewAlpha());
+            p.fillRect(rect(), color);
+        }
     }
 };
 
@@ -59,6 +70,10 @@ PhoneWindow::~PhoneWindow() {
 }
 
 PhoneWindow* PhoneWindow::current() { return currentWindow(); }
+
+void PhoneWindow::statusBarDimChanged(QWidget* dimmer) {
+    if (auto* phone = dimmer ? qobject_cast<PhoneWindow*>(dimmer->window()) : nullptr) phone->statusBar()->update();
+}
 
 void PhoneWindow::setRootViewController(ViewController* root) {
     if (root == root_) return;

@@ -31,6 +31,11 @@ public:
 
     QWidget* contentArea() const { return content_; }
     QWidget* statusBar() const { return statusBar_; }
+    // A shown widget of the content area whose property kStatusBarDimProperty holds a colour dims
+    // the status strip with it too (times its screen's alpha while it fades), as it dims the
+    // screens beneath it. It calls statusBarDimChanged() when it shows, hides or repaints.
+    static constexpr const char* kStatusBarDimProperty = "tarvoStatusBarDim";
+    static void statusBarDimChanged(QWidget* dimmer);
     // The part of the window that no bar covers, in window coordinates (the content area).
     QRect safeAreaRect() const;
 

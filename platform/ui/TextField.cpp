@@ -26,10 +26,20 @@ TextField::TextField(QWidget* parent) : QLineEdit(parent) {
     });
 }
 
+namespace {
+// The accessory bar shows exactly while its editor is being edited.
+void showAccessory(QWidget* accessory, bool shown) {
+    if (!accessory) return;
+    accessory->setVisible(shown);
+    if (shown) accessory->raise();
+}
+} // namespace
+
 void TextField::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
     if (editing_) return;
     editing_ = true;
+    showAccessory(accessory_, true);
     if (TextFieldDelegate* d = delegate()) d->textFieldDidBeginEditing(this);
 }
 
@@ -37,6 +47,7 @@ void TextField::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     if (!editing_ || event->reason() == Qt::PopupFocusReason) return;
     editing_ = false;
+    showAccessory(accessory_, false);
     if (TextFieldDelegate* d = delegate()) d->textFieldDidEndEditing(this);
 }
 
@@ -46,6 +57,7 @@ void TextView::focusInEvent(QFocusEvent* event) {
     QPlainTextEdit::focusInEvent(event);
     if (editing_) return;
     editing_ = true;
+    showAccessory(accessory_, true);
     if (TextViewDelegate* d = delegate()) d->textViewDidBeginEditing(this);
 }
 
@@ -53,6 +65,7 @@ void TextView::focusOutEvent(QFocusEvent* event) {
     QPlainTextEdit::focusOutEvent(event);
     if (!editing_ || event->reason() == Qt::PopupFocusReason) return;
     editing_ = false;
+    showAccessory(accessory_, false);
     if (TextViewDelegate* d = delegate()) d->textViewDidEndEditing(this);
 }
 

@@ -40,7 +40,7 @@ public:
     bool isFirstResponder() const { return hasFocus(); }
     bool isEditing() const { return editing_; }
 
-    // A bar shown with the keyboard, when there is one (kept for the screens that set it).
+    // A bar shown (and raised) while the field is being edited, hidden when editing ends.
     QWidget* inputAccessoryView() const { return accessory_; }
     void setInputAccessoryView(QWidget* view) { accessory_ = view; }
 
@@ -75,6 +75,7 @@ public:
     void setText(const QString& text) { setPlainText(text); }
     void becomeFirstResponder() { setFocus(Qt::OtherFocusReason); }
     void resignFirstResponder() { clearFocus(); }
+    // A bar shown (and raised) while the view is being edited, hidden when editing ends.
     QWidget* inputAccessoryView() const { return accessory_; }
     void setInputAccessoryView(QWidget* view) { accessory_ = view; }
 

@@ -128,3 +128,18 @@ TEST_F(PopupFixture, WithoutAnActiveFieldTheKeyboardMovesNothing) {
     Keyboard::instance().postDidShow(keyboard(popup->height() - 100));
     EXPECT_EQ(popup->contentViewYPositionConstraint()->constant(), 0);
 }
+
+namespace {
+
+TEST_F(PopupFixture, StatusStripDimsWithThePopupAndBrightensAfter) {
+    auto stripColor = [&] { return UiHarness::render(window->statusBar(), 1.0).pixelColor(5, 5); };
+    const QColor dimmed = stripColor();
+    popup->dismiss();
+    UiHarness::settle();
+    const QColor bright = stripColor();
+    EXPECT_LT(dimmed.lightness(), bright.lightness());
+    // Half-black over the navy strip.
+    EXPECT_NEAR(dimmed.blue(), bright.blue() / 2, 2);
+}
+
+} // namespace
