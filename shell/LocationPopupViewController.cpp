@@ -50,9 +50,19 @@ LocationPopupViewController::LocationPopupViewController(QWidget* parent) : TRPo
             if (self)
                 self->locationManagerDidUpdateSelectedLocation(notification);
         });
+    trackObservation_ = LocationScreenServices::locationManager().observeTrackUserLocation(
+        [self](const PropertyChange<bool>&) {
+            if (self)
+                self->refreshGpsButton();
+        });
+    refreshGpsButton();
 }
 
 LocationPopupViewController::~LocationPopupViewController() = default;
+
+void LocationPopupViewController::refreshGpsButton() {
+    gpsButton_->setSelected(LocationScreenServices::locationManager().trackUserLocation());
+}
 
 TRVerticalButton* LocationPopupViewController::makeActionButton(const QString& title, const char* image,
                                                                void (LocationPopupViewController::*action)()) {
@@ -139,7 +149,10 @@ void LocationPopupViewController::buildLayout() {
     auto* buttons = new QGridLayout;
     buttons->setContentsMargins(0, 4, 0, 0);
     buttons->setSpacing(8);
-    gpsButton_ = makeActionButton(QStringLiteral("GPS"), kImageLocationArrowOn, &LocationPopupViewController::gpsButtonTapped);
+    gpsButton_ = makeActionButton(QStringLiteral("GPS"), kImageLocationArrowOff, &LocationPopupViewController::gpsButtonTapped);
+    // The arrow is lit while the selected place follows the device, as the header's is.
+    gpsButton_->setImage(AssetCatalog::icon(QString::fromLatin1(kImageLocationArrowOn)), Button::ControlState::Selected,
+                         QSizeF(26, 26));
     searchButton_ = makeActionButton(QStringLiteral("Search"), kImageSearchWhite, &LocationPopupViewController::searchButtonTapped);
     openButton_ = makeActionButton(QStringLiteral("Open"), kImageSavedPlacesWhite, &LocationPopupViewController::openButtonTapped);
     saveButton_ = makeActionButton(QStringLiteral("Save"), kImageBookmarkWhite, &LocationPopupViewController::saveButtonTapped);

@@ -103,7 +103,9 @@ private:
     std::shared_ptr<TRLocation> selectedLocation_;
     bool renaming_ = false;
 
+    void refreshGpsButton();
     ObservationToken selectionObservation_;
+    ObservationToken trackObservation_;
     PlaceChangeObservation placeObservation_;
 };
 

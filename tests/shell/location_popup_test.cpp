@@ -164,8 +164,14 @@ TEST_F(LocationPopupTest, GpsFollowsTheDeviceClosesAndRunsTheCallback) {
     selectPendingPlace();
     EXPECT_FALSE(manager().trackUserLocation());
 
-    // Outside the tutorial: no flag, no callback unless one is set.
+    // Outside the tutorial: no flag, no callback unless one is set. The arrow is lit only while
+    // the place follows the device.
     QPointer<LocationPopupViewController> popup = openPopup();
+    EXPECT_FALSE(popup->gpsButton()->isSelected());
+    manager().setTrackUserLocation(true);
+    EXPECT_TRUE(popup->gpsButton()->isSelected());
+    manager().setTrackUserLocation(false);
+    EXPECT_FALSE(popup->gpsButton()->isSelected());
     UiHarness::tap(popup->gpsButton());
     EXPECT_TRUE(logged("Location_popup_tapped_GPS"));
     EXPECT_TRUE(manager().trackUserLocation());
