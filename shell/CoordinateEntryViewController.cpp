@@ -31,9 +31,9 @@ CoordinateEntryViewController::CoordinateEntryViewController(QWidget* parent) : 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(10);
-    latitudeField_ = style::makeTextField(QStringLiteral("48.8566"), panel);
+    latitudeField_ = style::makeTextField(QStringLiteral("e.g. 48.8566"), panel);
     latitudeField_->setObjectName(QStringLiteral("latitudeField"));
-    longitudeField_ = style::makeTextField(QStringLiteral("2.3522"), panel);
+    longitudeField_ = style::makeTextField(QStringLiteral("e.g. 2.3522"), panel);
     longitudeField_->setObjectName(QStringLiteral("longitudeField"));
     for (TextField* field : {latitudeField_, longitudeField_}) {
         field->setDelegate(this);
