@@ -22,7 +22,10 @@ namespace {
 
 constexpr int kCardWidth = 270;
 constexpr int kButtonHeight = 44;
-const QColor kCardColor(0x1F, 0x3B, 0x58);
+// Lighter than the panels of popups, with a blue rim and a shadow, so an alert stands out over any
+// popup beneath it.
+const QColor kCardColor(0x2B, 0x4D, 0x72);
+const QColor kRim(0x24, 0x86, 0xF8, 150);
 const QColor kAccent(0x24, 0x86, 0xF8);
 const QColor kDestructive(0xFF, 0x45, 0x3A);
 const QColor kSeparator(255, 255, 255, 46);
@@ -36,10 +39,10 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         fillRoundedPanel(p, QRectF(rect()), 14, kCardColor);
-        // A faint rim keeps the card apart from a popup panel of the same colour behind it.
-        p.setPen(QPen(kSeparator, 1));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+        p.setPen(QPen(kRim, 1.5));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 14, 14);
+        p.setPen(QPen(kSeparator, 1));
         for (const auto& l : separators) p.drawLine(l);
     }
 };
@@ -125,6 +128,15 @@ void AlertController::chooseAction(std::size_t index) {
 void AlertController::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), QColor(0, 0, 0, 102));
+    // A soft shadow under the card, a little lower than it.
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(Qt::NoPen);
+    const QRectF card = QRectF(card_->geometry()).translated(0, 6);
+    constexpr int kShadowSteps = 14;
+    for (int i = kShadowSteps; i > 0; --i) {
+        p.setBrush(QColor(0, 0, 0, 9));
+        p.drawRoundedRect(card.adjusted(-i, -i, i, i), 14 + i, 14 + i);
+    }
 }
 
 void AlertController::keyPressEvent(QKeyEvent* event) {
