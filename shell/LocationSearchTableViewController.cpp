@@ -18,6 +18,7 @@
 #include "shell/LocationTableView.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -36,6 +37,12 @@ LocationSearchTableViewController::LocationSearchTableViewController(QWidget* pa
 
 LocationSearchTableViewController::~LocationSearchTableViewController() = default;
 
+namespace {
+constexpr int kSearchGlyph = 20; // points
+constexpr int kClearGlyph = 16;
+constexpr int kClearHit = 30;
+} // namespace
+
 void LocationSearchTableViewController::buildLayout() {
     auto* layout = locationlist::makeScreenColumn(this, QStringLiteral("LocationSearchTableViewController"));
 
@@ -50,18 +57,37 @@ void LocationSearchTableViewController::buildLayout() {
     searchBar_->setObjectName(QStringLiteral("searchBar"));
     searchBar_->setPlaceholderText(QStringLiteral("Search for a place"));
     searchBar_->setFont(Fonts::font(QStringLiteral("AvenirNext-Medium"), 17));
-    searchBar_->setClearButtonEnabled(true);
-    searchBar_->addAction(AssetCatalog::icon(kImageSearchWhite), QLineEdit::LeadingPosition);
     searchBar_->setStyleSheet(QStringLiteral(
         "QLineEdit { background: #1F3B58; color: white; border: none; border-radius: 10px;"
-        " padding: 0 6px 0 2px; selection-background-color: #2486F8; }"));
+        " padding: 0; selection-background-color: #2486F8; }"));
+    // The magnifier and the clear button are our own glyphs, laid inside the field's margins, so
+    // they keep the app's stroke and size and the clear button shows at every width.
+    searchIcon_ = new QLabel(searchBar_);
+    searchIcon_->setObjectName(QStringLiteral("searchIcon"));
+    searchIcon_->setPixmap(AssetCatalog::icon(kImageSearchWhite).pixmap(QSize(kSearchGlyph, kSearchGlyph)));
+    searchIcon_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    clearButton_ = new Button(searchBar_);
+    clearButton_->setObjectName(QStringLiteral("clearButton"));
+    clearButton_->setAccessibleName(QStringLiteral("Clear"));
+    clearButton_->setFocusPolicy(Qt::NoFocus);
+    clearButton_->setImage(AssetCatalog::icon(kImageCloseWhite), Button::ControlState::Normal,
+                           QSizeF(kClearGlyph, kClearGlyph));
+    clearButton_->hide();
+    connect(clearButton_, &QAbstractButton::clicked, this, [this] {
+        searchBar_->clear();
+        searchBar_->becomeFirstResponder();
+    });
+    searchBar_->setTextMargins(kSearchGlyph + 14, 0, kClearHit + 4, 0);
     QPalette fieldPalette = searchBar_->palette();
     fieldPalette.setColor(QPalette::PlaceholderText, QColor(0xBE, 0xBE, 0xBE));
     fieldPalette.setColor(QPalette::Text, Qt::white);
     searchBar_->setPalette(fieldPalette);
     searchBar_->setMinimumHeight(38);
     searchBar_->installEventFilter(this);
-    connect(searchBar_, &QLineEdit::textChanged, this, [this](const QString& text) { searchBarTextDidChange(text); });
+    connect(searchBar_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        clearButton_->setVisible(!text.isEmpty());
+        searchBarTextDidChange(text);
+    });
     connect(searchBar_, &QLineEdit::returnPressed, this, [this] { searchBarSearchButtonClicked(); });
     bar->addWidget(searchBar_, 1);
 
@@ -224,6 +250,11 @@ void LocationSearchTableViewController::keyPressEvent(QKeyEvent* event) {
 }
 
 bool LocationSearchTableViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == searchBar_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+        const int h = searchBar_->height();
+        searchIcon_->setGeometry(10, (h - kSearchGlyph) / 2, kSearchGlyph, kSearchGlyph);
+        clearButton_->setGeometry(searchBar_->width() - kClearHit - 4, (h - kClearHit) / 2, kClearHit, kClearHit);
+    }
     // Down from the field moves into the list, so a completion can be chosen with the keyboard.
     if (watched == searchBar_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);

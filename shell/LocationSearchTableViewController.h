@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+class QLabel;
+
 namespace tarvo {
 
 class Button;
@@ -28,6 +30,7 @@ public:
     ~LocationSearchTableViewController() override;
 
     TextField* searchBar() const { return searchBar_; }
+    Button* clearButton() const { return clearButton_; }
     Button* cancelButton() const { return cancelButton_; }
     LocationTableView* tableView() const { return tableView_; }
     const std::vector<PlaceSearchCompletion>& searchCompletions() const { return searchCompletions_; }
@@ -61,6 +64,8 @@ private:
 
     QWidget* searchBarArea_ = nullptr;
     TextField* searchBar_ = nullptr;
+    QLabel* searchIcon_ = nullptr;
+    Button* clearButton_ = nullptr;
     Button* cancelButton_ = nullptr;
     LocationTableView* tableView_ = nullptr;
     std::unique_ptr<LocationSearchService> searchCompleter_;

@@ -2,6 +2,7 @@
 // selects the best match, failures show the error alert and leave the screen ready for another
 // try. Last, the whole road through the real gazetteer: search Paris, save it, restart, find it.
 #include "location_test_support.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/TextField.h"
 #include "shell/LoadLocationTableViewCell.h"
 #include "shell/LoadLocationTableViewController.h"
@@ -176,6 +177,26 @@ TEST_F(LocationSearchTest, CancelClosesAndALateAnswerIsIgnored) {
 }
 
 // The whole road with the real gazetteer and the real address lookup.
+TEST_F(LocationSearchTest, ClearButtonShowsWithTextAtEveryWidthAndClears) {
+    for (int width : {320, 390, 600}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 700);
+        UiHarness::settle();
+        Button* clear = search->clearButton();
+        EXPECT_FALSE(clear->isVisible());
+        search->searchBar()->setText(QStringLiteral("Springfield"));
+        UiHarness::settle();
+        ASSERT_TRUE(clear->isVisible());
+        EXPECT_TRUE(search->searchBar()->rect().contains(clear->geometry()));
+        // The text never runs under it.
+        EXPECT_LE(search->searchBar()->width() - search->searchBar()->textMargins().right(), clear->x());
+        UiHarness::tap(clear);
+        EXPECT_TRUE(search->searchBar()->text().isEmpty());
+        EXPECT_FALSE(clear->isVisible());
+        EXPECT_TRUE(search->searchBar()->hasFocus());
+    }
+}
+
 class LocationSearchEndToEnd : public LocationScreensTest {};
 
 TEST_F(LocationSearchEndToEnd, ParisIsFoundSavedAndListedAfterARestart) {
