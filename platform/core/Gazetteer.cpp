@@ -430,17 +430,28 @@ public:
 
     std::vector<PlaceMatch> search(const std::vector<Place>& places, const std::string& query,
                                    std::size_t limit) const {
-        // Rank per place: quality first, then a match on the place's own name before one on an
-        // alternate name (alternates hold codes and foreign spellings that would crowd out the
-        // places the user means), then population.
+        // Each place keeps its best match: the quality, and whether it was on the place's own name
+        // or on an alternate (alternates hold codes and foreign spellings that would crowd out the
+        // places the user means). Places rank by the decimal logarithm of their population less a
+        // penalty for that match, so a weaker match wins only over a much smaller place: an exact
+        // name over a prefix up to 10 times larger, over a word inside a name up to 100 times
+        // larger; own names over alternates up to 30 times larger.
         constexpr std::uint8_t kNone = 0xFF;
+        constexpr double kPenalty[] = {0.0, 1.5, 1.0, 2.5, 2.0, 3.5, 3.0, 4.5}; // by quality * 2 + alternate
         std::vector<std::uint8_t> rank(places.size(), kNone);
         std::size_t found = 0;
         const auto mark = [&](const Entry& e, PlaceMatch::Quality q) {
             auto& slot = rank[e.place];
             if (slot == kNone)
                 ++found;
-            slot = std::min(slot, static_cast<std::uint8_t>(static_cast<int>(q) * 2 + (e.own ? 0 : 1)));
+            const auto code = static_cast<std::uint8_t>(static_cast<int>(q) * 2 + (e.own ? 0 : 1));
+            if (slot == kNone || kPenalty[code] < kPenalty[slot])
+                slot = code;
+        };
+        const auto score = [&](const PlaceMatch& m) {
+            const auto code = rank[static_cast<std::size_t>(m.place - places.data())];
+            return std::log10(static_cast<double>(std::max<std::int64_t>(m.place->population, 0)) + 1000.0) -
+                   kPenalty[code];
         };
 
         const auto startsWithQuery = [&](std::string_view s) { return s.substr(0, query.size()) == query; };
@@ -471,6 +482,9 @@ public:
             if (rank[p] != kNone)
                 matches.push_back({&places[p], static_cast<PlaceMatch::Quality>(rank[p] / 2)});
         const auto better = [&](const PlaceMatch& a, const PlaceMatch& b) {
+            const double sa = score(a), sb = score(b);
+            if (sa != sb)
+                return sa > sb;
             const auto ra = rank[static_cast<std::size_t>(a.place - places.data())];
             const auto rb = rank[static_cast<std::size_t>(b.place - places.data())];
             if (ra != rb)

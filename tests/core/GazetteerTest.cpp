@@ -115,18 +115,6 @@ TEST(Gazetteer, SearchRanksByMatchThenPopulation) {
     EXPECT_EQ(paris[0].quality, PlaceMatch::Quality::Exact);
     EXPECT_LE(paris.size(), 10u);
 
-    const auto york = g.search("york", 50);
-    ASSERT_FALSE(york.empty());
-    EXPECT_EQ(york[0].place->countryCode, "GB");
-    bool northYork = false;
-    for (std::size_t i = 0; i < york.size(); ++i) {
-        northYork |= york[i].place->name == "North York" && york[i].quality == PlaceMatch::Quality::WordPrefix;
-        if (i > 0) {
-            ASSERT_LE(york[i - 1].quality, york[i].quality);
-        }
-    }
-    EXPECT_TRUE(northYork);
-
     const auto inside = g.search("ngyearbye");
     ASSERT_EQ(inside.size(), 1u);
     EXPECT_EQ(inside[0].place->name, "Longyearbyen");
@@ -138,25 +126,46 @@ TEST(Gazetteer, SearchRanksByMatchThenPopulation) {
     EXPECT_TRUE(g.search("qxzqxzqxz").empty());
 }
 
-// Alternate names hold airport codes and foreign spellings ("SAN" for San Diego, "Sanghaj" for
-// Shanghai); places whose own name matches come first, each group by population.
-TEST(Gazetteer, SearchPrefersOwnNamesOverAlternates) {
+// Match quality weighed with population: a tiny town named exactly as typed does not outrank a
+// city fifty times larger whose name starts with it, but an exact match keeps its place before a
+// larger name that only contains the word, and places of one quality follow their population.
+TEST(Gazetteer, SearchWeighsMatchQualityWithPopulation) {
     const Gazetteer& g = world();
-    const auto san = g.search("san", 10);
-    ASSERT_EQ(san.size(), 10u);
-    EXPECT_EQ(san[0].place->name, "San");
-    EXPECT_EQ(san[0].quality, PlaceMatch::Quality::Exact);
-    std::size_t i = 1;
-    while (i < san.size() && san[i].quality == PlaceMatch::Quality::Exact)
-        ++i; // exact matches of an alternate ("SAN") still come before prefixes
-    ASSERT_LT(i, 4u);
-    for (; i < san.size(); ++i) {
-        EXPECT_EQ(Gazetteer::foldForSearch(san[i].place->asciiName).rfind("san", 0), 0u) << san[i].place->name;
-        EXPECT_EQ(san[i].quality, PlaceMatch::Quality::Prefix);
-        if (san[i - 1].quality == PlaceMatch::Quality::Prefix) {
-            EXPECT_GE(san[i - 1].place->population, san[i].place->population);
+    using Name = std::pair<std::string, std::string>; // name, country
+    struct Case {
+        const char* query;
+        std::vector<Name> before; // each listed before `after`
+        Name after;
+    };
+    const Case cases[] = {
+        {"san", {{"Santiago", "CL"}, {"San Antonio", "US"}, {"San Diego", "US"}}, {"San", "ML"}},
+        {"paris", {{"Paris", "FR"}}, {"Paris", "US"}},
+        {"york", {{"York", "GB"}}, {"New York City", "US"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        const auto found = g.search(c.query, 20);
+        auto indexOf = [&](const Name& n) {
+            for (std::size_t i = 0; i < found.size(); ++i)
+                if (found[i].place->name == n.first && found[i].place->countryCode == n.second)
+                    return i;
+            return found.size();
+        };
+        const std::size_t after = indexOf(c.after);
+        for (const Name& n : c.before)
+            EXPECT_LT(indexOf(n), after) << n.first;
+    }
+    EXPECT_EQ(g.search("paris", 1).at(0).place->countryCode, "FR");
+    EXPECT_EQ(g.search("york", 1).at(0).place->countryCode, "GB");
+    // Places of one quality follow their population (every Springfield is an exact match).
+    const auto springfields = g.search("springfield", 10);
+    for (std::size_t i = 1; i < springfields.size(); ++i) {
+        if (springfields[i].quality == PlaceMatch::Quality::Exact && springfields[i - 1].quality == PlaceMatch::Quality::Exact) {
+            EXPECT_GE(springfields[i - 1].place->population, springfields[i].place->population);
         }
     }
+    // The airport code "SAN" is an alternate name of San Diego: it does not put it first alone.
+    EXPECT_EQ(g.search("san", 1).at(0).place->name, "Santiago");
 }
 
 TEST(Gazetteer, SearchIgnoresCaseAndAccents) {
