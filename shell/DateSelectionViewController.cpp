@@ -6,6 +6,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/PanelPainting.h"
 #include "platform/ui/Storyboard.h"
+#include "shell/LocationPopupStyle.h"
 #include "shell/TRColors.h"
 #include "shell/TRDesignableButton.h"
 
@@ -22,6 +23,8 @@ namespace tarvo {
 TARVO_REGISTER_SCENE(kStoryboardMain, kSceneDateViewController, DateSelectionViewController);
 
 namespace {
+
+constexpr double kMaxCellHeight = 52;
 
 class CalendarPanel : public QWidget {
 public:
@@ -45,22 +48,6 @@ QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, Q
     return label;
 }
 
-TRDesignableButton* makeButton(const QString& title, bool filled, QWidget* parent) {
-    auto* b = new TRDesignableButton(title, parent);
-    b->setTitleFont(Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 18));
-    b->setCornerRadius(10);
-    if (filled) {
-        b->setBackgroundColor(colorWithHex(TRPalette::kBlue));
-        b->setTitleColor(Qt::white);
-    } else {
-        b->setBorderWidth(1.5);
-        b->setBorderColor(colorWithHex(TRPalette::kBlue));
-        b->setTitleColor(colorWithHex(TRPalette::kBlue));
-    }
-    b->setMinimumHeight(50);
-    return b;
-}
-
 // A picked day with the year counted astronomically (year 0 is 1 BC).
 QString summaryOf(const DateComponents& c) {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
@@ -82,48 +69,50 @@ DateSelectionViewController::DateSelectionViewController(QWidget* parent) : View
     setPalette(pal);
     setFocusPolicy(Qt::StrongFocus);
 
+    // One centred column: the title, the month grid and the buttons right under it. The grid takes
+    // what the window leaves (its cells at least 44 points tall on a 320 x 568 screen, at most
+    // kMaxCellHeight), and what is left over goes above and below the column, not between its parts.
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 20, 16, 28);
+    column->setContentsMargins(16, 10, 16, 14);
     column->setSpacing(0);
+    column->addStretch(1);
 
     auto* title = makeLabel(QStringLiteral("Select a Date"), Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 22),
                             Qt::white, this);
     title->setObjectName(QStringLiteral("DateTitleLabel"));
     column->addWidget(title);
-    column->addSpacing(6);
+    column->addSpacing(2);
     summaryLabel_ = makeLabel(QString(), Fonts::font(QStringLiteral("AvenirNext-Medium"), 16),
                               colorWithHex(TRPalette::kMoon), this);
     summaryLabel_->setObjectName(QStringLiteral("DateSummaryLabel"));
     column->addWidget(summaryLabel_);
-    column->addSpacing(22);
+    column->addSpacing(10);
 
     auto* panel = new CalendarPanel(this);
     auto* panelLayout = new QVBoxLayout(panel);
-    panelLayout->setContentsMargins(6, 6, 6, 10);
+    panelLayout->setContentsMargins(6, 4, 6, 8);
     datePicker_ = new DatePicker(panel);
+    datePicker_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    datePicker_->setMaximumHeight(DatePicker::heightForCellHeight(kMaxCellHeight));
     panelLayout->addWidget(datePicker_);
-    column->addWidget(panel);
-    column->addSpacing(20);
+    panel->setMaximumHeight(datePicker_->maximumHeight() + 4 + 8);
+    column->addWidget(panel, 100);
+    column->addSpacing(12);
 
-    todayButton_ = makeButton(QStringLiteral("Today"), false, this);
-    todayButton_->setObjectName(QStringLiteral("TodayButton"));
-    todayButton_->setMinimumHeight(44);
-    todayButton_->setFixedWidth(150);
-    column->addWidget(todayButton_, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    column->addSpacing(16);
-
+    // The popups' button style: secondary actions outlined in blue, the confirming one filled.
     auto* row = new QHBoxLayout;
-    row->setSpacing(16);
-    cancelButton_ = makeButton(QStringLiteral("Cancel"), false, this);
+    row->setSpacing(10);
+    cancelButton_ = locationpopupstyle::makeActionButton(QStringLiteral("Cancel"), false, this);
     cancelButton_->setObjectName(QStringLiteral("CancelButton"));
-    cancelButton_->setBorderColor(colorWithHex(TRPalette::kMoon));
-    cancelButton_->setTitleColor(Qt::white);
-    goButton_ = makeButton(QStringLiteral("Go"), true, this);
+    todayButton_ = locationpopupstyle::makeActionButton(QStringLiteral("Today"), false, this);
+    todayButton_->setObjectName(QStringLiteral("TodayButton"));
+    goButton_ = locationpopupstyle::makeActionButton(QStringLiteral("Go"), true, this);
     goButton_->setObjectName(QStringLiteral("GoButton"));
     row->addWidget(cancelButton_, 1);
+    row->addWidget(todayButton_, 1);
     row->addWidget(goButton_, 1);
     column->addLayout(row);
+    column->addStretch(1);
 
     connect(todayButton_, &Button::clicked, this, &DateSelectionViewController::todayButtonAction);
     connect(goButton_, &Button::clicked, this, &DateSelectionViewController::goButtonAction);

@@ -124,6 +124,10 @@ void DatePicker::selectDay(QDate day) {
 
 QSize DatePicker::sizeHint() const { return {358, static_cast<int>(kHeaderHeight + kWeekdayHeight + 6 * 46 + 8)}; }
 
+int DatePicker::heightForCellHeight(double cellHeight) {
+    return static_cast<int>(std::ceil(kHeaderHeight + kWeekdayHeight + 6 * cellHeight + 4));
+}
+
 QSize DatePicker::minimumSizeHint() const { return {250, static_cast<int>(kHeaderHeight + kWeekdayHeight + 6 * 32)}; }
 
 QRectF DatePicker::gridRect() const {
@@ -189,7 +193,8 @@ void DatePicker::paintEvent(QPaintEvent*) {
         const QDate day(month_.year(), month_.month(), d);
         const QRectF cell = dayCellRect(day);
         if (day == selected) {
-            const double r = std::min(cell.width(), cell.height()) / 2.0 - 2.0;
+            // A plain filled disc; the arrow keys act on it, so it needs no focus ring of its own.
+            const double r = std::min({cell.width(), cell.height(), 48.0}) / 2.0 - 2.0;
             p.setPen(Qt::NoPen);
             p.setBrush(kAccent);
             p.drawEllipse(cell.center(), r, r);
@@ -203,16 +208,6 @@ void DatePicker::paintEvent(QPaintEvent*) {
             p.setPen(Qt::white);
         }
         p.drawText(cell, Qt::AlignCenter, QString::number(d));
-    }
-    if (hasFocus()) {
-        // A thin ring round the selected day tells keyboard users where the arrows act.
-        const QRectF cell = dayCellRect(selected);
-        if (!cell.isEmpty()) {
-            const double r = std::min(cell.width(), cell.height()) / 2.0;
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(QColor(255, 255, 255, 110), 1.2));
-            p.drawEllipse(cell.center(), r - 0.5, r - 0.5);
-        }
     }
 }
 

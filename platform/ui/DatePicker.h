@@ -34,12 +34,15 @@ public:
 
     // Where a day of the displayed month is drawn (empty when it is not in that month).
     QRectF dayCellRect(QDate day) const;
+    double cellHeight() const; // of each of the six rows of days
     QRectF previousMonthButtonRect() const;
     QRectF nextMonthButtonRect() const;
     QRectF previousYearButtonRect() const;
     QRectF nextYearButtonRect() const;
 
     QSize sizeHint() const override;
+    // The height at which each of the six rows of days is `cellHeight` points tall.
+    static int heightForCellHeight(double cellHeight);
     QSize minimumSizeHint() const override;
 
 signals:
@@ -55,7 +58,6 @@ protected:
 private:
     QDate today() const;
     QRectF gridRect() const;
-    double cellHeight() const;
     Instant date_;
     std::optional<TimeZone> zone_;
     QDate month_;

@@ -160,6 +160,12 @@ TEST_F(ShellScreens, DatePicker) {
         EXPECT_EQ(picker->datePicker()->selectedDay(), QDate(2024, 6, 21));
         // Everything fits: the go button lies inside the window.
         EXPECT_TRUE(window->rect().contains(picker->goButton()->mapTo(window.get(), picker->goButton()->rect().bottomRight())));
+        // Days are comfortable to tap, and the buttons sit right under the grid.
+        EXPECT_GE(picker->datePicker()->cellHeight(), 44.0);
+        const int gridBottom = picker->datePicker()->mapTo(picker, QPoint(0, picker->datePicker()->height())).y();
+        EXPECT_LE(picker->goButton()->mapTo(picker, QPoint(0, 0)).y() - gridBottom, 30);
+        EXPECT_EQ(picker->todayButton()->height(), picker->goButton()->height());
+        EXPECT_EQ(picker->todayButton()->y(), picker->goButton()->y());
         Grab::write(window.get(), QStringLiteral("date-picker-%1x%2").arg(size.width()).arg(size.height()));
     }
 }
