@@ -39,6 +39,7 @@ constexpr int kRenameRowHeight = 34;
 constexpr int kActionButtonHeight = 70;
 constexpr double kBubbleWidth = 300;
 constexpr double kBubbleHeight = 250;
+constexpr int kTutorialGap = 10;
 } // namespace
 
 LocationPopupViewController::LocationPopupViewController(QWidget* parent) : TRPopupViewController(parent) {
@@ -127,13 +128,19 @@ void LocationPopupViewController::buildLayout() {
     layout->addWidget(addressLabel_);
     layout->addWidget(style::makeSeparator(panel));
 
+    // The coordinate rows and their separator, in one widget so a small screen can set them aside
+    // while the tutorial's bubble needs the room.
+    coordinateArea_ = new QWidget(panel);
+    auto* coordinateColumn = new QVBoxLayout(coordinateArea_);
+    coordinateColumn->setContentsMargins(0, 0, 0, 0);
+    coordinateColumn->setSpacing(layout->spacing());
     auto* grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(7);
     auto addRow = [&](int row, const QString& caption, LocationLabel*& value, const char* name) {
-        grid->addWidget(style::makeCaption(caption, panel), row, 0);
-        value = style::makeValue(panel, 15, true);
+        grid->addWidget(style::makeCaption(caption, coordinateArea_), row, 0);
+        value = style::makeValue(coordinateArea_, 15, true);
         value->setObjectName(QString::fromLatin1(name));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(value, row, 1);
@@ -143,8 +150,9 @@ void LocationPopupViewController::buildLayout() {
     addRow(2, QStringLiteral("Elevation"), elevationLabel_, "elevationLabel");
     addRow(3, QStringLiteral("Time Zone"), timezoneLabel_, "timezoneLabel");
     grid->setColumnStretch(1, 1);
-    layout->addLayout(grid);
-    layout->addWidget(style::makeSeparator(panel));
+    coordinateColumn->addLayout(grid);
+    coordinateColumn->addWidget(style::makeSeparator(coordinateArea_));
+    layout->addWidget(coordinateArea_);
 
     auto* buttons = new QGridLayout;
     buttons->setContentsMargins(0, 4, 0, 0);
@@ -210,11 +218,42 @@ void LocationPopupViewController::handleWalkthrough() {
     bubble->setGeometry(frame.toRect());
     bubble->raise();
     walkthrough->setSkipTutorialDelegate(this);
+    // The panel moves below the bubble, so the place summary and the GPS button stay in view.
+    tutorialPanelTop_ = mapFromGlobal(bubble->mapToGlobal(QPoint(0, bubble->height()))).y() + kTutorialGap;
+    layoutContent();
+    layoutForTutorial();
+}
+
+QRect LocationPopupViewController::contentRestFrame() const {
+    QRect frame = TRPopupViewController::contentRestFrame();
+    if (!tutorialPanelTop_)
+        return frame;
+    const int top = std::max(frame.top(), *tutorialPanelTop_);
+    frame.moveTop(top);
+    return frame;
+}
+
+void LocationPopupViewController::layoutForTutorial() {
+    if (!tutorialPanelTop_ || !contentView())
+        return;
+    // Where the whole panel does not fit below the bubble, the coordinate rows step aside.
+    const QRect frame = contentRestFrame();
+    if (frame.bottom() > height() - kTutorialGap && coordinateArea_->isVisible()) {
+        coordinateArea_->hide();
+        layoutContent();
+    }
+}
+
+void LocationPopupViewController::endTutorialLayout() {
+    tutorialPanelTop_.reset();
+    coordinateArea_->show();
+    layoutContent();
 }
 
 void LocationPopupViewController::skipTutorial() {
     CustomWalkthroughView::setAllWalkthroughFlags(true);
     Walkthrough::finish();
+    endTutorialLayout();
 }
 
 void LocationPopupViewController::setSelectedLocation(std::shared_ptr<TRLocation> location) {

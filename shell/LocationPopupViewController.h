@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // The location popup: the selected place in detail (nickname, address, latitude, longitude,
 // elevation, time zone), renaming, and six ways on: follow the device (GPS), search, open a saved
 // place, save, enter coordinates and notes. Shows a tutorial sub-step over the GPS button.
@@ -75,6 +76,7 @@ public:
 protected:
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
+    QRect contentRestFrame() const override;
 
 private:
     void buildLayout();
@@ -82,6 +84,8 @@ private:
     void placeDidChange(const std::weak_ptr<TRLocation>& reporter);
     void presentAlert(Alert alert);
     void applyNicknameRowHeight();
+    void layoutForTutorial();
+    void endTutorialLayout();
 
     LocationLabel* nicknameLabel_ = nullptr;
     LocationLabel* addressLabel_ = nullptr;
@@ -102,6 +106,8 @@ private:
     std::function<void()> dismissCallback_;
     std::shared_ptr<TRLocation> selectedLocation_;
     bool renaming_ = false;
+    QWidget* coordinateArea_ = nullptr;
+    std::optional<int> tutorialPanelTop_; // the panel's lowest top while the tutorial's bubble is up
 
     void refreshGpsButton();
     ObservationToken selectionObservation_;

@@ -16,7 +16,11 @@
 #include "shell/CoordinateEntryViewController.h"
 #include "shell/NotesViewController.h"
 #include "shell/SaveLocationViewController.h"
+#include "shell/CustomWalkthroughView.h"
 #include "shell/TRColors.h"
+#include "shell/TRVerticalButton.h"
+#include "shell/WalkthroughLabelView.h"
+#include "platform/ui/WalkthroughOverlay.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -193,6 +197,41 @@ TEST_F(LocationGrabs, SmallPopups) {
         window.reset();
         UiHarness::settle();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The tutorial's step in the location popup: its bubble and the GPS hole both stay clear of the
+// popup's place summary, also on a small screen.
+TEST_F(LocationGrabs, PopupTutorialStep) {
+    const char* key = CustomWalkthroughView::TRLocationWalkthroughCompleteKey();
+    for (const auto& size : kSizes) {
+        SCOPED_TRACE(size.suffix);
+        CustomWalkthroughView::setComplete(key, false);
+        showModule(size.size);
+        auto place = paris();
+        manager().setSelectedLocation(place);
+        Walkthrough::start(new CustomWalkthroughView);
+        header->locationButtonPressed();
+        auto* popup = qobject_cast<LocationPopupViewController*>(root()->presentedViewController());
+        ASSERT_NE(popup, nullptr);
+        UiHarness::settle();
+        auto* overlay = qobject_cast<CustomWalkthroughView*>(Walkthrough::runningOverlay());
+        ASSERT_NE(overlay, nullptr);
+        const QRect bubble(overlay->helpLabel()->mapTo(window.get(), QPoint(0, 0)), overlay->helpLabel()->size());
+        const QRect gps(popup->gpsButton()->mapTo(window.get(), QPoint(0, 0)), popup->gpsButton()->size());
+        const QRect summary(popup->addressLabel()->mapTo(window.get(), QPoint(0, 0)), popup->addressLabel()->size());
+        EXPECT_FALSE(bubble.intersects(gps));
+        EXPECT_FALSE(bubble.intersects(summary));
+        EXPECT_TRUE(window->rect().contains(gps));
+        grab(QStringLiteral("location-popup-tutorial%1").arg(QLatin1String(size.suffix)));
+        Walkthrough::finish();
+        window.reset();
+        UiHarness::settle();
+    }
+    CustomWalkthroughView::setComplete(key, true);
 }
 
 } // namespace
