@@ -29,6 +29,7 @@ const QColor kRim(0x24, 0x86, 0xF8, 150);
 const QColor kAccent(0x24, 0x86, 0xF8);
 const QColor kDestructive(0xFF, 0x45, 0x3A);
 const QColor kSeparator(255, 255, 255, 46);
+const QColor kDim(0, 0, 0, 102);
 
 class Card : public QWidget {
 public:
@@ -65,6 +66,7 @@ AlertController::AlertController(Alert alert, QWidget* parent) : ViewController(
     setObjectName(QStringLiteral("AlertController"));
     setModalPresentationStyle(ModalPresentationStyle::OverCurrentContext);
     setFocusPolicy(Qt::StrongFocus);
+    setProperty(PhoneWindow::kStatusBarDimProperty, kDim);
     card_ = new Card(this);
     card_->setObjectName(QStringLiteral("AlertCard"));
     titleLabel_ = makeLabel(card_, Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 17), Qt::white);
@@ -127,7 +129,8 @@ void AlertController::chooseAction(std::size_t index) {
 
 void AlertController::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 102));
+    p.fillRect(rect(), kDim);
+    PhoneWindow::statusBarDimChanged(this);
     // A soft shadow under the card, a little lower than it.
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(Qt::NoPen);
@@ -286,5 +289,14 @@ void AlertPresenterWindow::present(Alert alert) {
 void AlertPresenterWindow::install() { AlertPresenter::setShared(std::make_shared<AlertPresenterWindow>()); }
 
 AlertController* AlertPresenterWindow::visibleAlert() { return queue().visible; }
+
+} // namespace tarvo
+
+namespace tarvo {
+
+void AlertController::hideEvent(QHideEvent* event) {
+    ViewController::hideEvent(event);
+    PhoneWindow::statusBarDimChanged(this);
+}
 
 } // namespace tarvo

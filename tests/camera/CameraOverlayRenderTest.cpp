@@ -3,6 +3,8 @@
 // labels, over a plain sky. Saved as out/camera-overlay.png (under $TARVO_OUT_DIR when set, else
 // under the source tree) and checked at a few pixels.
 #include "CameraTestSupport.h"
+#include "astronomy/MoonObject.h"
+#include "platform/assets/AssetNames.h"
 #include "astronomy/SunObject.h"
 #include "services/TRLocationManager.h"
 #include <QDir>
@@ -95,6 +97,62 @@ TEST(CameraOverlayRender, ParisInJuneLookingSouthWest)
     EXPECT_TRUE(near(px(QPointF(8, 8)), QColor(0x3C, 0x6E, 0xB4), 6));
 
     // leave the process as the other tests expect it: a place in UTC
+    TRLocationManager::sharedInstance().setSelectedLocation(test::placeIn("UTC", 0, 1));
+    TimeZone::setDefaultZone(*TimeZone::named("UTC"));
+}
+
+// The moon on a tilted device: its grey path with phase markers and the compass letters on the
+// horizon (out/camera-overlay-moon.png); then, turned away from every marker of its path, the arrow
+// pointing to it (out/camera-overlay-moon-arrow.png).
+TEST(CameraOverlayRender, MoonOnATiltedDeviceAndItsArrow)
+{
+    test::CameraRig rig;
+    ARView& view = *rig.view;
+    view.configureProjection(0.0f, 0.5);
+    view.setShowsHorizon(true);
+    TRLocationManager::sharedInstance().setSelectedLocation(test::placeIn("Europe/Paris", 48.8566, 2.3522));
+    view.setSkyObject(std::make_shared<MoonObject>());
+    // The screen gives the arrow the moon's pictures when the moon is chosen.
+    view.setArrowBackground(QString::fromLatin1(kImageMoonArrowBackground));
+    view.setArrowImage(QString::fromLatin1(kImageMoonArrow));
+    view.setDate(test::at("Europe/Paris", 2024, 6, 10, 12));
+    view.setSelectedPositionTime(test::at("Europe/Paris", 2024, 6, 10, 20, 0));
+    view.setInForeground(true);
+
+    const double W = 390, H = 844, dpr = 2;
+    auto render = [&](const DevicePose& pose, const char* name) {
+        rig.frameAt(pose);
+        rig.frameAt(pose);
+        QImage image(static_cast<int>(W * dpr), static_cast<int>(H * dpr), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(QColor(0x1B, 0x2A, 0x44)); // an evening sky
+        {
+            QPainter painter(&image);
+            view.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        }
+        QDir().mkpath(outputDirectory());
+        const QString file = QDir(outputDirectory()).filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(image.save(file)) << file.toStdString();
+        return image;
+    };
+
+    // Looking south-west, tilted by 15 degrees: the evening path, its phase markers, "S" on the horizon.
+    const QImage path = render(DevicePose{205, 25, 15}, "camera-overlay-moon.png");
+    EXPECT_FALSE(view.currentSkyObjectView()->isHidden());
+    int grey = 0;
+    for (int y = 0; y < path.height(); y += 3)
+        for (int x = 0; x < path.width(); x += 3)
+            grey += near(path.pixel(x, y), QColor(0xBE, 0xBE, 0xBE), 20) ? 1 : 0;
+    EXPECT_GT(grey, 50);
+    EXPECT_TRUE(view.arrowView()->isHidden());
+
+    // Near the June full moon its whole path stays low in the south; looking up toward the north no
+    // marker is in view, so the arrow points the way.
+    view.setDate(test::at("Europe/Paris", 2024, 6, 21, 12));
+    view.setSelectedPositionTime(test::at("Europe/Paris", 2024, 6, 21, 23, 30));
+    render(DevicePose{10, 60, -10}, "camera-overlay-moon-arrow.png");
+    EXPECT_FALSE(view.arrowView()->isHidden()); // animations are instant in tests
+
     TRLocationManager::sharedInstance().setSelectedLocation(test::placeIn("UTC", 0, 1));
     TimeZone::setDefaultZone(*TimeZone::named("UTC"));
 }

@@ -17,7 +17,9 @@
 #include "shell/NotesViewController.h"
 #include "shell/SaveLocationViewController.h"
 #include "shell/CustomWalkthroughView.h"
+#include "shell/LocationSearchService.h"
 #include "shell/TRColors.h"
+#include "platform/ui/AlertController.h"
 #include "shell/TRVerticalButton.h"
 #include "shell/WalkthroughLabelView.h"
 #include "platform/ui/WalkthroughOverlay.h"
@@ -232,6 +234,59 @@ TEST_F(LocationGrabs, PopupTutorialStep) {
         UiHarness::settle();
     }
     CustomWalkthroughView::setComplete(key, true);
+}
+
+} // namespace
+
+namespace {
+
+// A search service whose answers the grab gives by hand.
+struct HeldSearch : LocationSearchService {
+    ResultsHandler results;
+    SearchCompletion pending;
+    void setCompleterHandlers(ResultsHandler r, ErrorHandler) override { results = std::move(r); }
+    void setQueryFragment(const std::string&) override {}
+    void startSearch(const Request&, SearchCompletion completion) override { pending = std::move(completion); }
+};
+
+// A chosen completion while its search runs (the row's activity indicator), then the search's
+// failure with its alert.
+TEST_F(LocationGrabs, SearchActivityAndError) {
+    HeldSearch* held = nullptr;
+    LocationSearchService::setFactory([&held] {
+        auto service = std::make_unique<HeldSearch>();
+        held = service.get();
+        return service;
+    });
+    for (const auto& size : kSizes) {
+        SCOPED_TRACE(size.suffix);
+        window = UiHarness::showInWindow(new ViewController, size.size);
+        QApplication::setActiveWindow(window.get());
+        auto* search = new LocationSearchTableViewController;
+        root()->presentViewController(search, false);
+        UiHarness::settle();
+        ASSERT_NE(held, nullptr);
+        search->searchBar()->setText(QStringLiteral("Springfield"));
+        held->results({{"Springfield", "Illinois, United States", 1}, {"Springfield", "Missouri, United States", 2}});
+        UiHarness::settle();
+        search->tableViewDidSelectRowAtIndexPath(0);
+        UiHarness::settle();
+        ASSERT_TRUE(held->pending);
+        grab(QStringLiteral("location-search-activity%1").arg(QLatin1String(size.suffix)));
+
+        alerts->alerts.clear();
+        auto completion = std::move(held->pending);
+        completion({}, PlatformError{kPlaceSearchErrorDomain, GeocoderErrorNoResult, "offline"});
+        UiHarness::settle();
+        ASSERT_EQ(alerts->alerts.size(), 1u);
+        EXPECT_EQ(alerts->alerts[0].message, kLocationSearchErrorMessage);
+        // The alert as the presenter shows it over the screen in front.
+        search->presentViewController(new AlertController(alerts->alerts[0]), false);
+        grab(QStringLiteral("location-search-error%1").arg(QLatin1String(size.suffix)));
+        window.reset();
+        UiHarness::settle();
+    }
+    LocationSearchService::setFactory({});
 }
 
 } // namespace
