@@ -1,4 +1,5 @@
 #include "platform/recording/VideoEncoder.h"
+#include <algorithm>
 #include <cmath>
 #include <system_error>
 #include <unistd.h>
@@ -79,6 +80,10 @@ struct VideoEncoder::Impl {
                 setError(error, "The video encoder failed: " + averror(r));
                 return false;
             }
+            // a frame lasts one period unless told otherwise; without a duration the file's edit
+            // list would end where the last frame starts, and players would drop that frame
+            if (packet->duration <= 0)
+                packet->duration = std::max(1, 1000 / framesPerSecond);
             av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
             const int w = av_interleaved_write_frame(format, packet);
