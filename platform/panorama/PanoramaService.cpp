@@ -80,7 +80,7 @@ PanoramaIndexResult PanoramaService::update(const std::filesystem::path& folder)
     if (writesSampleSet_ && !sampleSetWritten_ && result.panoramas.empty() && result.skipped.empty() &&
         folder == defaultFolder()) {
         sampleSetWritten_ = true;
-        if (!writeSamplePanoramas(folder).empty())
+        if (!writeSamplePanoramas(folder, sampleSize_).empty())
             result = index_->update(folder);
     }
     return result;

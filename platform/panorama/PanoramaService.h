@@ -9,6 +9,7 @@
 // or logged. The local service needs none; it is kept for a service that would.
 #include "platform/panorama/PanoramaIndex.h"
 
+#include <QSize>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -68,8 +69,13 @@ public:
     void setFolder(const std::filesystem::path& folder);
     // "Panoramas" under the user's Pictures folder.
     static std::filesystem::path defaultFolder();
-    // Whether the sample set is written into an empty default folder (on by default).
-    void setWritesSampleSet(bool writes) { writesSampleSet_ = writes; }
+    // Whether the sample set is written into an empty default folder (on by default), and the
+    // size of its photos.
+    void setWritesSampleSet(bool writes, QSize size = QSize(4096, 2048))
+    {
+        writesSampleSet_ = writes;
+        sampleSize_ = size;
+    }
 
     // Blocking, any thread (one at a time): the folder's index brought up to date.
     PanoramaIndexResult update(const std::filesystem::path& folder);
@@ -89,6 +95,7 @@ private:
     std::string apiKey_;
     bool writesSampleSet_ = true;
     bool sampleSetWritten_ = false;
+    QSize sampleSize_{4096, 2048};
 };
 
 } // namespace tarvo

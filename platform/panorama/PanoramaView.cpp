@@ -18,17 +18,6 @@ namespace tarvo {
 
 namespace {
 
-// Look-ups run one at a time, in order, on one worker (the index is one file).
-QThreadPool& lookupPool()
-{
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(1);
-        return p;
-    }();
-    return *pool;
-}
-
 // Photos larger than this are scaled down when loaded.
 constexpr int kMaximumSourceWidth = 8192;
 
@@ -63,6 +52,17 @@ PanoramaView::PanoramaView(PanoramaService* service, QWidget* parent)
 }
 
 PanoramaView::~PanoramaView() = default;
+
+QThreadPool& PanoramaView::lookupPool()
+{
+    // One worker: look-ups run in the order asked (the index is one file).
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return *pool;
+}
 
 void PanoramaView::waitForPendingWork()
 {

@@ -11,6 +11,7 @@
 #include "platform/panorama/PanoramaService.h"
 
 #include <QPointer>
+#include <QThreadPool>
 #include <QWidget>
 #include <optional>
 #include <string>
@@ -84,6 +85,8 @@ public:
     static constexpr double kArrowPitch = -28;
     static constexpr double kArrowRadius = 22;
 
+    // The worker that looks panoramas up and loads their photos, one request at a time in order.
+    static QThreadPool& lookupPool();
     // Waits until the looked-up panoramas of every view have been handed to the GUI thread (tests).
     static void waitForPendingWork();
 
