@@ -196,9 +196,8 @@ void TRSVOverlayView::drawRect(QPainter& context, const QRectF& rect)
 {
     context.save();
     context.setRenderHint(QPainter::Antialiasing);
-    context.setCompositionMode(QPainter::CompositionMode_Source);
-    context.fillRect(rect, Qt::transparent);
-    context.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // The overlay starts transparent over the panorama (a child widget is painted over what lies
+    // below it in the same backing store, so it must not clear its area).
     const bool sun = skyObjectType_ == 0;
     auto drawAll = [&](auto& items, double dx, double dy) {
         for (auto& item : items)

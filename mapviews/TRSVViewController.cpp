@@ -206,20 +206,21 @@ void TRSVViewController::layoutParts()
 
     // Row 1: sun/moon, day back, date, day forward, now, details, settings.
     const int row1 = 6;
-    const int button = 44;
-    sunMoonSwitch_->setGeometry(8, row1, button, button);
+    const int button = w < 360 ? 38 : 44;
+    const int chevron = w < 360 ? 28 : 36;
+    sunMoonSwitch_->setGeometry(8, row1, 44, 44);
     const int rightStart = w - 8 - 3 * button;
-    nowButton_->setGeometry(rightStart, row1, button, button);
-    detailsButton_->setGeometry(rightStart + button, row1, button, button);
-    settingsButton_->setGeometry(rightStart + 2 * button, row1, button, button);
-    const int dateLeft = 8 + button + 4;
-    const int dateRight = rightStart - 4;
-    decrementDateButton_->setGeometry(dateLeft, row1, 36, button);
-    incrementDateButton_->setGeometry(dateRight - 36, row1, 36, button);
-    selectedDateButton_->setGeometry(dateLeft + 36, row1, std::max(0, dateRight - dateLeft - 72), button);
+    nowButton_->setGeometry(rightStart, row1, button, 44);
+    detailsButton_->setGeometry(rightStart + button, row1, button, 44);
+    settingsButton_->setGeometry(rightStart + 2 * button, row1, button, 44);
+    const int dateLeft = 8 + 44 + 2;
+    const int dateRight = rightStart - 2;
+    decrementDateButton_->setGeometry(dateLeft, row1, chevron, 44);
+    incrementDateButton_->setGeometry(dateRight - chevron, row1, chevron, 44);
+    selectedDateButton_->setGeometry(dateLeft + chevron, row1, std::max(0, dateRight - dateLeft - 2 * chevron), 44);
 
     // Row 2: the slider and the time it shows.
-    const int row2 = row1 + button + 2;
+    const int row2 = row1 + 44 + 2;
     selectedTimeLabel_->setGeometry(w - 92, row2, 84, 36);
     timeSlider_->setGeometry(8, row2, std::max(0, w - 8 - 96), 36);
 
@@ -231,6 +232,10 @@ void TRSVViewController::layoutParts()
         captions_[i]->setGeometry(i * cell, row3, cell, 16);
         values[i]->setGeometry(i * cell, row3 + 16, cell, 24);
     }
+
+    // The panorama's projection changed with its size: the overlay's points follow.
+    overlayView_->updateWithPanoramaView(*panoramaView_);
+    overlayView_->setNeedsDisplay();
 }
 
 void TRSVViewController::resizeEvent(QResizeEvent* event)

@@ -190,7 +190,9 @@ void PanoramaView::paintEvent(QPaintEvent*)
         p.fillRect(rect(), QColor(0x0F, 0x1C, 0x2C));
         return;
     }
-    p.drawImage(QPointF(0, 0), renderer_.render(camera_, size(), devicePixelRatioF()));
+    // The device's ratio: a grab into a picture of ratio 2 gets a picture of ratio 2.
+    const double dpr = p.device() ? p.device()->devicePixelRatioF() : devicePixelRatioF();
+    p.drawImage(QPointF(0, 0), renderer_.render(camera_, size(), dpr));
     p.setRenderHint(QPainter::Antialiasing);
     for (const PanoramaLink& link : panorama_->links) {
         const QPointF c = arrowCentre(link);
