@@ -44,9 +44,11 @@ private:
     QImage source_;
     double centreHeading_ = 0;
     QImage frame_;
-    // Per output pixel: source column for heading 0 (1/256 pixel, -W/2 .. W/2) and row (1/256 pixel).
-    std::vector<std::int32_t> lookupU_;
-    std::vector<std::int32_t> lookupV_;
+    // Per output pixel, packed in 32 bits: the source column for heading 0 plus half the width
+    // (high bits) and the source row (low bits), both in 1/2^fractionBits_ of a pixel.
+    std::vector<std::uint32_t> lookup_;
+    int fractionBits_ = 4;
+    int rowBits_ = 0;
     QSize lookupPixels_;
     double lookupDpr_ = 0;
     double lookupPitch_ = 1e9;
