@@ -9,6 +9,8 @@
 #include "platform/motion/FrameClock.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/assets/SceneIdentifiers.h"
 #include "shell/TRDesignableButton.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/UiHarness.h"
@@ -374,6 +376,27 @@ TEST_F(PanoramaScreen, SettingsSwitchesStoreThePreferencesTheScreenFollows)
     UiHarness::tap(popup->doneButton());
     UiHarness::settle();
     EXPECT_EQ(screen->presentedViewController(), nullptr);
+}
+
+TEST_F(PanoramaScreen, TheSideMenuMakesItByIdentifierAndDetailsWaitForTheEphemerisPages)
+{
+    ViewController* made = Storyboard::named(kStoryboardMain)->instantiateViewControllerWithIdentifier(kSceneStreetViewViewController);
+    EXPECT_NE(qobject_cast<TRSVViewController*>(made), nullptr);
+    delete made;
+
+    folder.photo("here.jpg", kLat, kLon);
+    TRSVViewController* screen = makeScreen(PlaceServices::place(kLat, kLon));
+    // Until the pages are registered the button logs its event and opens nothing.
+    if (!Storyboard::named(kStoryboardMain)->hasScene(kSceneSolarEphemerisViewController)) {
+        UiHarness::tap(screen->detailsButton());
+        EXPECT_EQ(events.back(), "detailed_ephemeris_opened");
+        EXPECT_EQ(screen->presentedViewController(), nullptr);
+    }
+    UiHarness::tap(screen->sunMoonSwitch());
+    EXPECT_EQ(events.back(), "Switched_to_moon_view");
+    EXPECT_EQ(screen->overlayView()->skyObjectType(), 1);
+    EXPECT_FALSE(screen->overlayView()->equinoxSkyObjectPositions().has_value());
+    EXPECT_TRUE(screen->overlayView()->skyObjectImage().startsWith(QStringLiteral("moon_")));
 }
 
 } // namespace
