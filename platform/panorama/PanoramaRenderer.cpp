@@ -1,8 +1,12 @@
 #include "platform/panorama/PanoramaRenderer.h"
 
-#include <QtConcurrent/QtConcurrentMap>
+#include <QSemaphore>
+#include <atomic>
 #include <algorithm>
 #include <cmath>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace tarvo {
 
@@ -23,11 +27,125 @@ inline std::uint32_t blend(std::uint32_t p00, std::uint32_t p01, std::uint32_t p
         ((p00 & 0x0000FF00u) * w00 + (p01 & 0x0000FF00u) * w01 + (p10 & 0x0000FF00u) * w10 + (p11 & 0x0000FF00u) * w11) >> 8;
     return (rb & 0x00FF00FFu) | (g & 0x0000FF00u) | 0xFF000000u;
 }
+
+// What one pass needs: the lookup, the padded source, the output and the numbers that unpack the
+// lookup for the camera's heading.
+struct Pass {
+    const std::uint32_t* lookup;
+    const std::uint32_t* src;
+    std::uint32_t* out;
+    std::size_t stride;     // of the padded source, in pixels
+    std::size_t outStride;  // in pixels
+    int width;              // output pixels per row
+    int rowBits;
+    int fractionBits;
+    std::int32_t shift;
+    std::int32_t period;
+};
+
+inline std::uint32_t pixelAt(const Pass& p, std::uint32_t packed)
+{
+    const std::uint32_t rowMask = (1u << p.rowBits) - 1;
+    const std::uint32_t fractionMask = (1u << p.fractionBits) - 1;
+    const int weightShift = 8 - p.fractionBits;
+    std::int32_t u = static_cast<std::int32_t>(packed >> p.rowBits) + p.shift;
+    if (u < 0)
+        u += p.period;
+    else if (u >= p.period)
+        u -= p.period;
+    const std::uint32_t v = packed & rowMask;
+    const std::uint32_t* a =
+        p.src + static_cast<std::size_t>(v >> p.fractionBits) * p.stride + static_cast<std::size_t>(u >> p.fractionBits);
+    const std::uint32_t fx = (static_cast<std::uint32_t>(u) & fractionMask) << weightShift;
+    const std::uint32_t fy = (v & fractionMask) << weightShift;
+    return blend(a[0], a[1], a[p.stride], a[p.stride + 1], fx, fy);
+}
+
+void passRows(const Pass& p, int y0, int y1)
+{
+    for (int y = y0; y < y1; ++y) {
+        const std::uint32_t* lookup = p.lookup + static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width);
+        std::uint32_t* row = p.out + static_cast<std::size_t>(y) * p.outStride;
+        for (int x = 0; x < p.width; ++x)
+            row[x] = pixelAt(p, lookup[x]);
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same pass eight pixels at a time with gathers, on processors that have AVX2.
+__attribute__((target("avx2"))) void passRowsAvx2(const Pass& p, int y0, int y1)
+{
+    const __m256i shift = _mm256_set1_epi32(p.shift);
+    const __m256i period = _mm256_set1_epi32(p.period);
+    const __m256i lastColumn = _mm256_set1_epi32(p.period - 1);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i rowMask = _mm256_set1_epi32(static_cast<int>((1u << p.rowBits) - 1));
+    const __m256i fractionMask = _mm256_set1_epi32(static_cast<int>((1u << p.fractionBits) - 1));
+    const __m256i stride = _mm256_set1_epi32(static_cast<int>(p.stride));
+    const __m256i full = _mm256_set1_epi32(256);
+    const __m256i rbMask = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i gMask = _mm256_set1_epi32(0x0000FF00);
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i rowBits = _mm_cvtsi32_si128(p.rowBits);
+    const __m128i fractionBits = _mm_cvtsi32_si128(p.fractionBits);
+    const __m128i weightShift = _mm_cvtsi32_si128(8 - p.fractionBits);
+    const int* base = reinterpret_cast<const int*>(p.src);
+    const int* below = base + p.stride;
+    for (int y = y0; y < y1; ++y) {
+        const std::uint32_t* lookup = p.lookup + static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width);
+        std::uint32_t* row = p.out + static_cast<std::size_t>(y) * p.outStride;
+        int x = 0;
+        for (; x + 8 <= p.width; x += 8) {
+            const __m256i packed = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lookup + x));
+            __m256i u = _mm256_add_epi32(_mm256_srl_epi32(packed, rowBits), shift);
+            u = _mm256_add_epi32(u, _mm256_and_si256(_mm256_cmpgt_epi32(zero, u), period));
+            u = _mm256_sub_epi32(u, _mm256_and_si256(_mm256_cmpgt_epi32(u, lastColumn), period));
+            const __m256i v = _mm256_and_si256(packed, rowMask);
+            const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srl_epi32(v, fractionBits), stride),
+                                                   _mm256_srl_epi32(u, fractionBits));
+            const __m256i fx = _mm256_sll_epi32(_mm256_and_si256(u, fractionMask), weightShift);
+            const __m256i fy = _mm256_sll_epi32(_mm256_and_si256(v, fractionMask), weightShift);
+            const __m256i p00 = _mm256_i32gather_epi32(base, index, 4);
+            const __m256i p01 = _mm256_i32gather_epi32(base + 1, index, 4);
+            const __m256i p10 = _mm256_i32gather_epi32(below, index, 4);
+            const __m256i p11 = _mm256_i32gather_epi32(below + 1, index, 4);
+            const __m256i w11 = _mm256_srli_epi32(_mm256_mullo_epi32(fx, fy), 8);
+            const __m256i w01 = _mm256_sub_epi32(fx, w11);
+            const __m256i w10 = _mm256_sub_epi32(fy, w11);
+            const __m256i w00 = _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(full, fx), fy), w11);
+            const __m256i sumRB = _mm256_add_epi32(
+                _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(p00, rbMask), w00),
+                                 _mm256_mullo_epi32(_mm256_and_si256(p01, rbMask), w01)),
+                _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(p10, rbMask), w10),
+                                 _mm256_mullo_epi32(_mm256_and_si256(p11, rbMask), w11)));
+            const __m256i sumG = _mm256_add_epi32(
+                _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(p00, gMask), w00),
+                                 _mm256_mullo_epi32(_mm256_and_si256(p01, gMask), w01)),
+                _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(p10, gMask), w10),
+                                 _mm256_mullo_epi32(_mm256_and_si256(p11, gMask), w11)));
+            const __m256i pixel =
+                _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(sumRB, 8), rbMask),
+                                                _mm256_and_si256(_mm256_srli_epi32(sumG, 8), gMask)),
+                                alpha);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), pixel);
+        }
+        for (; x < p.width; ++x)
+            row[x] = pixelAt(p, lookup[x]);
+    }
+}
+
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
 } // namespace
 
 PanoramaRenderer::PanoramaRenderer(int threads)
 {
-    pool_.setMaxThreadCount(threads > 0 ? threads : std::clamp(QThread::idealThreadCount(), 1, 4));
+    workers_ = threads > 0 ? threads : std::clamp(QThread::idealThreadCount(), 1, 4);
+    pool_.setMaxThreadCount(std::max(1, workers_ - 1));
     pool_.setExpiryTimeout(-1);
 }
 
@@ -36,23 +154,45 @@ PanoramaRenderer::~PanoramaRenderer() { pool_.waitForDone(); }
 void PanoramaRenderer::setSource(const QImage& equirectangular, double centreHeading)
 {
     source_ = equirectangular.isNull() ? QImage() : equirectangular.convertToFormat(QImage::Format_RGB32);
+    padded_.clear();
+    paddedStride_ = 0;
+    if (!source_.isNull()) {
+        const int w = source_.width(), h = source_.height();
+        paddedStride_ = static_cast<std::size_t>(w) + 1;
+        padded_.resize(paddedStride_ * (static_cast<std::size_t>(h) + 1));
+        for (int y = 0; y <= h; ++y) {
+            const auto* line = reinterpret_cast<const std::uint32_t*>(source_.constScanLine(std::min(y, h - 1)));
+            std::uint32_t* out = padded_.data() + static_cast<std::size_t>(y) * paddedStride_;
+            std::copy(line, line + w, out);
+            out[w] = line[0];
+        }
+    }
     centreHeading_ = std::isfinite(centreHeading) ? centreHeading : 0.0;
 }
 
 template <class F>
 void PanoramaRenderer::inBands(int rows, F&& band)
 {
-    const int workers = std::max(1, pool_.maxThreadCount());
-    const int bandCount = std::min(rows, workers * 4);
-    std::vector<std::pair<int, int>> bands;
-    for (int i = 0; i < bandCount; ++i)
-        bands.emplace_back(rows * i / bandCount, rows * (i + 1) / bandCount);
-    if (workers == 1) {
-        for (const auto& b : bands)
-            band(b.first, b.second);
+    // The calling thread works too; bands are handed out one at a time, so a worker that starts
+    // late simply takes fewer.
+    if (workers_ <= 1 || rows < 2) {
+        band(0, rows);
         return;
     }
-    QtConcurrent::blockingMap(&pool_, bands, [&](const std::pair<int, int>& b) { band(b.first, b.second); });
+    const int bandCount = std::min(rows, workers_ * 6);
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int i = next.fetch_add(1); i < bandCount; i = next.fetch_add(1))
+            band(rows * i / bandCount, rows * (i + 1) / bandCount);
+    };
+    QSemaphore done;
+    for (int w = 1; w < workers_; ++w)
+        pool_.start([&work, &done] {
+            work();
+            done.release();
+        });
+    work();
+    done.acquire(workers_ - 1);
 }
 
 namespace {
@@ -127,51 +267,29 @@ const QImage& PanoramaRenderer::render(const PanoramaCamera& cameraIn, QSize log
         camera.fieldOfView != lookupFieldOfView_ || source_.size() != lookupSourceSize_)
         buildLookup(camera, pixels, dpr);
 
-    const int sw = source_.width(), sh = source_.height();
-    const int fb = fractionBits_;
-    const int rowBits = rowBits_;
-    const std::uint32_t rowMask = (1u << rowBits) - 1;
-    const std::uint32_t fractionMask = (1u << fb) - 1;
-    const int weightShift = 8 - fb;
-    const std::int32_t period = sw << fb;
+    Pass pass{};
+    pass.lookup = lookup_.data();
+    pass.src = padded_.data();
+    pass.out = reinterpret_cast<std::uint32_t*>(frame_.bits());
+    pass.stride = paddedStride_;
+    pass.outStride = static_cast<std::size_t>(frame_.bytesPerLine() / 4);
+    pass.width = pixels.width();
+    pass.rowBits = rowBits_;
+    pass.fractionBits = fractionBits_;
+    pass.period = source_.width() << fractionBits_;
     // Lookup columns are stored for heading 0 plus half a turn; the camera's heading, measured from
     // the photo's centre column (which faces centreHeading_), moves them. Pixel centres sit half a
     // pixel into their column.
     double t = (camera.heading - centreHeading_) / 360.0;
     t -= std::floor(t);
-    const auto shift =
-        static_cast<std::int32_t>(std::lround(t * static_cast<double>(period))) - (1 << fb) / 2;
-    const auto* src = reinterpret_cast<const std::uint32_t*>(source_.constBits());
-    const std::size_t stride = static_cast<std::size_t>(source_.bytesPerLine() / 4);
-    const int pw = pixels.width();
-    const std::size_t outStride = static_cast<std::size_t>(frame_.bytesPerLine() / 4);
-    auto* out = reinterpret_cast<std::uint32_t*>(frame_.bits());
-    inBands(pixels.height(), [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            const std::uint32_t* lookup = lookup_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pw);
-            std::uint32_t* row = out + static_cast<std::size_t>(y) * outStride;
-            for (int x = 0; x < pw; ++x) {
-                const std::uint32_t packed = lookup[x];
-                std::int32_t u = static_cast<std::int32_t>(packed >> rowBits) + shift;
-                if (u < 0)
-                    u += period;
-                else if (u >= period)
-                    u -= period;
-                if (u >= period)
-                    u -= period;
-                const int x0 = u >> fb;
-                const std::uint32_t fx = (static_cast<std::uint32_t>(u) & fractionMask) << weightShift;
-                const int x1 = x0 + 1 == sw ? 0 : x0 + 1;
-                const std::uint32_t v = packed & rowMask;
-                const int r0 = static_cast<int>(v >> fb);
-                const std::uint32_t fy = (v & fractionMask) << weightShift;
-                const int r1 = r0 + 1 < sh ? r0 + 1 : r0;
-                const std::uint32_t* a = src + static_cast<std::size_t>(r0) * stride;
-                const std::uint32_t* b = src + static_cast<std::size_t>(r1) * stride;
-                row[x] = blend(a[x0], a[x1], b[x0], b[x1], fx, fy);
-            }
-        }
-    });
+    pass.shift = static_cast<std::int32_t>(std::lround(t * static_cast<double>(pass.period))) - (1 << fractionBits_) / 2;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (hasAvx2() && useVectorPass_) {
+        inBands(pixels.height(), [&](int y0, int y1) { passRowsAvx2(pass, y0, y1); });
+        return frame_;
+    }
+#endif
+    inBands(pixels.height(), [&](int y0, int y1) { passRows(pass, y0, y1); });
     return frame_;
 }
 

@@ -15,7 +15,7 @@ namespace tarvo {
 
 class PanoramaRenderer {
 public:
-    // threads: workers to use (0: the machine's cores, at most 4).
+    // threads: threads that share a frame, the calling one included (0: the machine's cores, at most 4).
     explicit PanoramaRenderer(int threads = 0);
     ~PanoramaRenderer();
     PanoramaRenderer(const PanoramaRenderer&) = delete;
@@ -32,6 +32,9 @@ public:
     // is reused between calls (do not keep it across the next call).
     const QImage& render(const PanoramaCamera& camera, QSize logicalSize, double dpr);
 
+    // Whether the pass may use the processor's vector gathers (on by default; tests compare both).
+    void setUsesVectorPass(bool uses) { useVectorPass_ = uses; }
+
     // How many times the lookup was built (tests and benchmarks).
     int lookupBuilds() const { return lookupBuilds_; }
 
@@ -40,8 +43,13 @@ private:
     template <class F>
     void inBands(int rows, F&& band);
 
+    int workers_ = 1;  // the calling thread and pool_'s threads
     QThreadPool pool_;
     QImage source_;
+    // The source with its first column repeated after the last and its last row repeated below,
+    // so a bilinear fetch never needs a bounds check.
+    std::vector<std::uint32_t> padded_;
+    std::size_t paddedStride_ = 0;
     double centreHeading_ = 0;
     QImage frame_;
     // Per output pixel, packed in 32 bits: the source column for heading 0 plus half the width
@@ -55,6 +63,7 @@ private:
     double lookupFieldOfView_ = 0;
     QSize lookupSourceSize_;
     int lookupBuilds_ = 0;
+    bool useVectorPass_ = true;
 };
 
 } // namespace tarvo

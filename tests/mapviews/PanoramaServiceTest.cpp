@@ -2,6 +2,7 @@
 #include "tests/mapviews/PanoramaTestSupport.h"
 
 #include "platform/panorama/PanoramaIndex.h"
+#include "platform/panorama/PanoramaRenderer.h"
 #include "platform/panorama/PanoramaTags.h"
 
 #include <QImage>
@@ -295,6 +296,34 @@ TEST(PanoramaViewMoves, ClickingANeighboursArrowWalksThereAndDraggingTurnsTheCam
     EXPECT_NEAR(std::remainder(view.camera().heading - before, 360.0), 100.0 * 90.0 / 390.0, 1e-6);
     EXPECT_FALSE(r.events.empty());
     EXPECT_EQ(std::count(r.events.begin(), r.events.end(), "tap"), 0);
+}
+
+} // namespace
+} // namespace tarvo
+
+namespace tarvo {
+namespace {
+
+TEST(PanoramaRenderer, TheVectorAndPlainPassesAndAnyNumberOfThreadsDrawTheSameFrame)
+{
+    const QImage source = generatePanoramaImage(QSize(1024, 512), 200, 1);
+    PanoramaCamera camera;
+    camera.heading = 357;  // the photo's seam in view
+    camera.pitch = -20;
+    camera.fieldOfView = 100;
+    PanoramaRenderer plain(1);
+    plain.setUsesVectorPass(false);
+    plain.setSource(source, 200);
+    const QImage expected = plain.render(camera, QSize(203, 317), 2.0).copy();
+    for (int threads : {1, 3}) {
+        PanoramaRenderer renderer(threads);
+        renderer.setSource(source, 200);
+        EXPECT_EQ(renderer.render(camera, QSize(203, 317), 2.0), expected) << threads;
+        camera.heading += 90;
+        renderer.render(camera, QSize(203, 317), 2.0);
+        camera.heading -= 90;
+        EXPECT_EQ(renderer.lookupBuilds(), 1);  // turning reuses the lookup
+    }
 }
 
 } // namespace
