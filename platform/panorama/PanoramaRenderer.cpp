@@ -196,6 +196,25 @@ void PanoramaRenderer::inBands(int rows, F&& band)
 }
 
 namespace {
+// atan2 to within about 1e-5 radians (a hundredth of a source pixel), several times quicker than
+// the library's: a minimax polynomial for atan on [0, 1] and the octant folded around it.
+inline double quickAtan2(double y, double x)
+{
+    const double ax = std::fabs(x), ay = std::fabs(y);
+    const double mx = std::max(ax, ay);
+    if (mx == 0)
+        return 0;
+    const double a = std::min(ax, ay) / mx;
+    const double s = a * a;
+    double r = ((((-0.01172120 * s + 0.05265332) * s - 0.11643287) * s + 0.19354346) * s - 0.33262347) * s * a +
+               0.99997726 * a;
+    if (ay > ax)
+        r = M_PI / 2 - r;
+    if (x < 0)
+        r = M_PI - r;
+    return y < 0 ? -r : r;
+}
+
 int bitsFor(int n)
 {
     int bits = 0;
@@ -208,7 +227,7 @@ int bitsFor(int n)
 void PanoramaRenderer::buildLookup(const PanoramaCamera& camera, QSize pixels, double dpr)
 {
     const int pw = pixels.width(), ph = pixels.height();
-    lookup_.assign(static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph), 0);
+    lookup_.resize(static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph));  // every entry is written below
     const double sw = source_.width(), sh = source_.height();
     // Column (0 .. W, one more for the seam) and row share 32 bits; what is left is the fraction.
     const int columnBits = bitsFor(source_.width() + 1);
@@ -230,12 +249,12 @@ void PanoramaRenderer::buildLookup(const PanoramaCamera& camera, QSize pixels, d
                 const double dx = xc;
                 const double dy = cpc - yc * sp;
                 const double dz = sp + yc * cpc;
-                const double heading = std::atan2(dx, dy) / kRad;                  // -180 .. 180
-                const double pitch = std::atan2(dz, std::hypot(dx, dy)) / kRad;  // -90 .. 90
+                const double heading = quickAtan2(dx, dy) / kRad;                           // -180 .. 180
+                const double pitch = quickAtan2(dz, std::sqrt(dx * dx + dy * dy)) / kRad;  // -90 .. 90
                 const double column = std::clamp((heading / 360.0 + 0.5) * sw, 0.0, sw);
                 const double row = std::clamp((90.0 - pitch) / 180.0 * sh - 0.5, 0.0, maxRow);
-                const auto u = static_cast<std::uint32_t>(std::lround(column * scale));
-                const auto v = static_cast<std::uint32_t>(std::lround(row * scale));
+                const auto u = static_cast<std::uint32_t>(column * scale + 0.5);  // both are positive
+                const auto v = static_cast<std::uint32_t>(row * scale + 0.5);
                 out[x] = (u << rowBits_) | v;
             }
         }
