@@ -1,0 +1,794 @@
+#include "mapviews/TRSVViewController.h"
+#include "astronomy/EventDay.h"
+#include "astronomy/MoonObject.h"
+#include "astronomy/SunObject.h"
+#include "mapviews/TRSVSettingsViewController.h"
+#include "platform/assets/AssetCatalog.h"
+#include "platform/assets/AssetNames.h"
+#include "platform/motion/DisplayLink.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Storyboard.h"
+#include "services/TRAnalytics.h"
+#include "services/TRDateFormatterProvider.h"
+#include "services/TRLocation.h"
+#include "services/TRLocationManager.h"
+#include "services/TRSettingsManager.h"
+#include "shell/EphemerisPageOpening.h"
+#include "shell/LocationHeaderViewController.h"
+#include "shell/LocationScreenServices.h"
+#include "shell/TRColors.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QStyleOptionSlider>
+#include <cmath>
+
+namespace tarvo {
+
+TARVO_REGISTER_SCENE(kStoryboardMain, kSceneStreetViewViewController, TRSVViewController);
+
+namespace {
+
+constexpr double kDegreesPerRadian = 180.0 / 3.141592653589793;
+constexpr int kControlsHeight = 150;
+
+const char* const kNoRiseOrSet = "- - -";
+
+QString degreesText(double degrees) { return QString::asprintf("%.1f\u00B0", degrees); }
+
+QLabel* makeLabel(QWidget* parent, const char* face, double points, std::uint32_t colour, const char* name)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    QFont font = Fonts::font(QString::fromLatin1(face), points);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colorWithHex(colour));
+    label->setPalette(palette);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+Button* makeIconButton(QWidget* parent, const char* image, const char* name)
+{
+    auto* button = new Button(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setImage(AssetCatalog::icon(QString::fromLatin1(image)), Button::ControlState::Normal, QSizeF(24, 24));
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------------------------------------
+
+TRSVTimeSlider::TRSVTimeSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent)
+{
+    setRange(0, 24 * 60);
+    setSingleStep(1);
+    setPageStep(60);
+    setFocusPolicy(Qt::StrongFocus);
+    connect(this, &QSlider::valueChanged, this, [this](int minutes) {
+        if (setting_)
+            return;
+        value_ = static_cast<float>(minutes) / 60.0f;
+        emit hourValueChanged();
+    });
+}
+
+void TRSVTimeSlider::setHourValue(float hours)
+{
+    if (!std::isfinite(hours))
+        return;
+    value_ = std::clamp(hours, 0.0f, 24.0f);
+    setting_ = true;
+    setValue(static_cast<int>(std::lround(static_cast<double>(value_) * 60.0)));
+    setting_ = false;
+}
+
+void TRSVTimeSlider::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double margin = 12;
+    const double y = height() / 2.0;
+    const double span = width() - 2 * margin;
+    const double x = margin + span * static_cast<double>(value_) / 24.0;
+    p.setPen(QPen(colorWithHexAlpha(0xFFFFFF, 0.25), 4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(margin, y), QPointF(margin + span, y));
+    p.setPen(QPen(colorWithHex(TRPalette::kBlue), 4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(margin, y), QPointF(x, y));
+    p.setPen(QPen(QColor(0, 0, 0, 60), 1));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(x, y), 11, 11);
+}
+
+// ------------------------------------------------------------------------------------------------
+
+TRSVViewController::TRSVViewController(QWidget* parent) : ViewController(parent)
+{
+    buildLayout();
+}
+
+TRSVViewController::~TRSVViewController()
+{
+    if (displayLink_)
+        displayLink_->invalidate();
+    placemarkObservation_.reset();
+}
+
+QString TRSVViewController::noPanoramaText()
+{
+    return QStringLiteral("There is no panorama within 500 m of this place: add your own 360\u00B0 photos of it to "
+                          "your Panoramas folder, or choose a place near one of them.");
+}
+
+void TRSVViewController::buildLayout()
+{
+    setObjectName(QStringLiteral("StreetViewViewController"));
+    setAutoFillBackground(false);
+
+    panoramaView_ = new PanoramaView(nullptr, this);
+    panoramaView_->setObjectName(QStringLiteral("panoramaView"));
+    overlayView_ = new TRSVOverlayView(this);
+    overlayView_->setObjectName(QStringLiteral("overlayView"));
+
+    errorView_ = new QWidget(this);
+    errorView_->setObjectName(QStringLiteral("errorView"));
+    errorView_->setAttribute(Qt::WA_StyledBackground, true);
+    errorView_->setStyleSheet(QStringLiteral("#errorView { background: #0F1C2C; }"));
+    errorLabel_ = makeLabel(errorView_, "AvenirNext-Medium", 17, 0xFFFFFF, "errorLabel");
+    errorLabel_->setWordWrap(true);
+    errorLabel_->setText(noPanoramaText());
+    errorView_->hide();
+
+    controls_ = new QWidget(this);
+    controls_->setObjectName(QStringLiteral("controls"));
+
+    sunMoonSwitch_ = makeIconButton(controls_, kImageSunSelectedIcon, "sunMoonSwitch");
+    sunMoonSwitch_->setImage(AssetCatalog::icon(QString::fromLatin1(kImageSunSelectedIcon)), Button::ControlState::Normal,
+                             QSizeF(30, 30));
+    decrementDateButton_ = makeIconButton(controls_, kImageChevronLeftWhite, "decrementDateButton");
+    incrementDateButton_ = makeIconButton(controls_, kImageChevronRightWhite, "incrementDateButton");
+    selectedDateButton_ = new Button(controls_);
+    selectedDateButton_->setObjectName(QStringLiteral("selectedDateButton"));
+    selectedDateButton_->setTitleFont(Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 17));
+    selectedDateButton_->setTitleColor(Qt::white);
+    selectedDateButton_->setFocusPolicy(Qt::NoFocus);
+    nowButton_ = makeIconButton(controls_, kImageNowWhite, "nowButton");
+    detailsButton_ = makeIconButton(controls_, kImageDetailsWhite, "detailsButton");
+    settingsButton_ = makeIconButton(controls_, kImageOverlaySettingsWhite, "settingsButton");
+
+    timeSlider_ = new TRSVTimeSlider(controls_);
+    timeSlider_->setObjectName(QStringLiteral("timeSlider"));
+    selectedTimeLabel_ = makeLabel(controls_, "AvenirNext-DemiBold", 17, 0xFFFFFF, "selectedTimeLabel");
+
+    for (const char* caption : {"ELEVATION", "AZIMUTH", "RISE", "SET"}) {
+        QLabel* label = makeLabel(controls_, "AvenirNext-Medium", 11, TRPalette::kMoon, "caption");
+        label->setText(QString::fromLatin1(caption));
+        captions_.push_back(label);
+    }
+    elevationLabel_ = makeLabel(controls_, "AvenirNext-DemiBold", 16, 0xFFFFFF, "elevationLabel");
+    angleLabel_ = makeLabel(controls_, "AvenirNext-DemiBold", 16, 0xFFFFFF, "angleLabel");
+    riseTimeLabel_ = makeLabel(controls_, "AvenirNext-DemiBold", 16, 0xFFFFFF, "riseTimeLabel");
+    setTimeLabel_ = makeLabel(controls_, "AvenirNext-DemiBold", 16, 0xFFFFFF, "setTimeLabel");
+
+    connect(timeSlider_, &TRSVTimeSlider::hourValueChanged, this, [this] { timeSliderValueChanged(); });
+    connect(incrementDateButton_, &Button::clicked, this, [this] { incrementDate(); });
+    connect(decrementDateButton_, &Button::clicked, this, [this] { decrementDate(); });
+    connect(sunMoonSwitch_, &Button::clicked, this, [this] { performSunMoonSwitch(); });
+    connect(selectedDateButton_, &Button::clicked, this, [this] { dateButtonPressed(); });
+    connect(nowButton_, &Button::clicked, this, [this] { nowButtonPressed(); });
+    connect(detailsButton_, &Button::clicked, this, [this] { detailsButtonTapped(); });
+    connect(settingsButton_, &Button::clicked, this, [this] { settingsButtonTapped(); });
+}
+
+void TRSVViewController::layoutParts()
+{
+    const int w = width();
+    const int h = height();
+    const int headerHeight = header_ ? LocationHeaderViewController::kPreferredHeight : 0;
+    if (header_)
+        header_->setGeometry(0, 0, w, headerHeight);
+    const int bottom = safeAreaInsets().bottom();
+    const int controlsTop = h - kControlsHeight - bottom;
+    const QRect area(0, headerHeight, w, std::max(0, controlsTop - headerHeight));
+    panoramaView_->setGeometry(area);
+    overlayView_->setGeometry(area);
+    errorView_->setGeometry(area);
+    errorLabel_->setGeometry(errorView_->rect().adjusted(32, 0, -32, 0));
+    controls_->setGeometry(0, controlsTop, w, kControlsHeight + bottom);
+
+    // Row 1: sun/moon, day back, date, day forward, now, details, settings.
+    const int row1 = 6;
+    const int button = w < 360 ? 38 : 44;
+    const int chevron = w < 360 ? 28 : 36;
+    sunMoonSwitch_->setGeometry(8, row1, 44, 44);
+    const int rightStart = w - 8 - 3 * button;
+    nowButton_->setGeometry(rightStart, row1, button, 44);
+    detailsButton_->setGeometry(rightStart + button, row1, button, 44);
+    settingsButton_->setGeometry(rightStart + 2 * button, row1, button, 44);
+    const int dateLeft = 8 + 44 + 2;
+    const int dateRight = rightStart - 2;
+    decrementDateButton_->setGeometry(dateLeft, row1, chevron, 44);
+    incrementDateButton_->setGeometry(dateRight - chevron, row1, chevron, 44);
+    selectedDateButton_->setGeometry(dateLeft + chevron, row1, std::max(0, dateRight - dateLeft - 2 * chevron), 44);
+
+    // Row 2: the slider and the time it shows.
+    const int row2 = row1 + 44 + 2;
+    selectedTimeLabel_->setGeometry(w - 92, row2, 84, 36);
+    timeSlider_->setGeometry(8, row2, std::max(0, w - 8 - 96), 36);
+
+    // Row 3: elevation, azimuth, rise, set.
+    const int row3 = row2 + 40;
+    const int cell = w / 4;
+    QLabel* values[] = {elevationLabel_, angleLabel_, riseTimeLabel_, setTimeLabel_};
+    for (int i = 0; i < 4; ++i) {
+        captions_[i]->setGeometry(i * cell, row3, cell, 16);
+        values[i]->setGeometry(i * cell, row3 + 16, cell, 24);
+    }
+
+    // The panorama's projection changed with its size: the overlay's points follow.
+    overlayView_->updateWithPanoramaView(*panoramaView_);
+    overlayView_->setNeedsDisplay();
+}
+
+void TRSVViewController::resizeEvent(QResizeEvent* event)
+{
+    ViewController::resizeEvent(event);
+    layoutParts();
+}
+
+void TRSVViewController::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), colorWithHex(TRPalette::kNavy));
+    // A hairline between the panorama and the controls.
+    p.fillRect(QRect(0, controls_->y(), width(), 1), colorWithHexAlpha(0xFFFFFF, 0.12));
+}
+
+void TRSVViewController::keyPressEvent(QKeyEvent* event)
+{
+    // Arrows with Shift move the time; plain arrows turn the panorama (its own keys).
+    if (event->modifiers() & Qt::ShiftModifier) {
+        if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+            const float step = event->key() == Qt::Key_Left ? -1.0f / 60.0f * 10.0f : 10.0f / 60.0f;
+            timeSlider_->setHourValue(timeSlider_->hourValue() + step);
+            timeSliderValueChanged();
+            return;
+        }
+    }
+    ViewController::keyPressEvent(event);
+}
+
+// --- set-up ---------------------------------------------------------------------------------------
+
+void TRSVViewController::viewDidLoad()
+{
+    ViewController::viewDidLoad();
+    header_ = qobject_cast<LocationHeaderViewController*>(performSegueWithIdentifier(kSegueEmbedHeader));
+    layoutParts();
+
+    skyObject_ = std::make_unique<SunObject>();
+    skyObjectType_ = 0;
+    overlayView_->setSkyObjectType(0);
+    overlayView_->setSkyObjectImage(QString::fromLatin1(SunObject::sunImage()));
+
+    cachedCalendar_ = Calendar();
+    dateFormatter_ = DateFormatter("M/d/yy");
+    timeFormatter_ = TRDateFormatterProvider::preferredTimeFormatter(LocationScreenServices::settingsManager());
+
+    selectedDate_ = Instant::now();
+    setDateButtonTitle();
+    selectedTimeLabel_->setText(QString::fromStdString(timeFormatter_->stringFromDate(selectedDate_)));
+    setSliderFromSelectedDate();
+
+    setSelectedLocation(LocationScreenServices::locationManager().selectedLocation());
+
+    panoramaView_->setDelegate(this);
+    movePanoramaToSelectedLocation();
+    updateUI();
+    updateSvDisplaySettings();
+
+    QPointer<TRSVViewController> self(this);
+    auto observe = [&](const char* name, void (TRSVViewController::*action)()) {
+        noticeObservations_.push_back(NotificationCenter::defaultCenter().addObserver(name, [self, action](const Notification&) {
+            if (self)
+                (self->*action)();
+        }));
+    };
+    noticeObservations_.push_back(NotificationCenter::defaultCenter().addObserver(
+        TRLocationManagerDidUpdateSelectedLocationNotification, [self](const Notification& notification) {
+            if (self)
+                self->locationManagerDidUpdateSelectedLocation(notification);
+        }));
+    observe(TRTimeFormatPreferenceChangedNotification, &TRSVViewController::timeFormatPreferenceDidChange);
+    observe(TRSVShowEquinoxPreferenceChangedNotification, &TRSVViewController::updateSvDisplaySettings);
+    observe(TRSVShowSummerSolsticePreferenceChangedNotification, &TRSVViewController::updateSvDisplaySettings);
+    observe(TRSVShowWinterSolsticePreferenceChangedNotification, &TRSVViewController::updateSvDisplaySettings);
+    observe(TRSVShowHorizonPreferenceChangedNotification, &TRSVViewController::updateSvDisplaySettings);
+    observe(TRSVShowEquinoxSolsticeDatesPreferenceChangedNotification, &TRSVViewController::updateSvDisplaySettings);
+}
+
+// --- redraw coalescing ----------------------------------------------------------------------------
+
+void TRSVViewController::viewWillAppear(bool animated)
+{
+    ViewController::viewWillAppear(animated);
+    if (displayLink_)
+        displayLink_->invalidate();
+    QPointer<TRSVViewController> self(this);
+    displayLink_ = std::make_unique<DisplayLink>([self](DisplayLink&) {
+        if (self)
+            self->displayLinkEvent();
+    });
+    displayLink_->setPreferredFramesPerSecond(60);
+    displayLink_->addToRunLoop();
+}
+
+void TRSVViewController::viewDidAppear(bool animated)
+{
+    ViewController::viewDidAppear(animated);
+    if (shouldShowLocationPrecisionPopup_) {
+        shouldShowLocationPrecisionPopup_ = false;
+        showLocationPrecisionPopup();
+    }
+}
+
+void TRSVViewController::viewWillDisappear(bool animated)
+{
+    ViewController::viewWillDisappear(animated);
+    if (displayLink_) {
+        displayLink_->invalidate();
+        displayLink_.reset();
+    }
+}
+
+void TRSVViewController::displayLinkEvent()
+{
+    if (overlayUpdateNeeded_) {
+        overlayView_->setNeedsDisplay();
+        overlayUpdateNeeded_ = false;
+    }
+}
+
+void TRSVViewController::panoramaView(PanoramaView* view, const PanoramaCamera&)
+{
+    overlayView_->updateWithPanoramaView(*view);
+    overlayUpdateNeeded_ = true;
+}
+
+// --- finding a panorama ---------------------------------------------------------------------------
+
+void TRSVViewController::movePanoramaToSelectedLocation()
+{
+    if (!selectedLocation_)
+        return;
+    // A new search replaces whatever an earlier one left pending: the panorama view drops the
+    // earlier answer, and no step or owed popup of the earlier search carries over.
+    moveIsProgrammatic_ = true;
+    isFirstPanoramaAttempt_ = true;
+    isSecondPanoramaAttempt_ = false;
+    isThirdPanoramaAttempt_ = false;
+    shouldShowLocationPrecisionPopup_ = false;
+    const Location& at = selectedLocation_->clLocation();
+    panoramaView_->moveNearCoordinate(at.latitude(), at.longitude());
+}
+
+void TRSVViewController::panoramaView(PanoramaView*, const PanoramaError&, const PanoramaCoordinate&)
+{
+    shouldShowLocationPrecisionPopup_ = false;
+    if (!selectedLocation_)
+        return;
+    const Location& at = selectedLocation_->clLocation();
+    if (isFirstPanoramaAttempt_) {
+        isFirstPanoramaAttempt_ = false;
+        isSecondPanoramaAttempt_ = true;
+        panoramaView_->moveNearCoordinate(at.latitude(), at.longitude(), 100);
+    } else if (isSecondPanoramaAttempt_) {
+        isSecondPanoramaAttempt_ = false;
+        isThirdPanoramaAttempt_ = true;
+        panoramaView_->moveNearCoordinate(at.latitude(), at.longitude(), 500);
+    } else {
+        errorView_->show();
+        errorView_->raise();
+        isThirdPanoramaAttempt_ = false;
+    }
+}
+
+void TRSVViewController::panoramaView(PanoramaView*, const Panorama& panorama)
+{
+    errorView_->hide();
+    shouldShowLocationPrecisionPopup_ = false;
+    overlayView_->updateWithPanoramaView(*panoramaView_);
+    overlayUpdateNeeded_ = true;
+    if (moveIsProgrammatic_) {
+        moveIsProgrammatic_ = false;
+        isFirstPanoramaAttempt_ = false;
+        isSecondPanoramaAttempt_ = false;
+        if (isThirdPanoramaAttempt_) {
+            isThirdPanoramaAttempt_ = false;
+            if (window() && window()->isVisible() && isVisible())
+                showLocationPrecisionPopup();
+            else
+                shouldShowLocationPrecisionPopup_ = true;
+        }
+        return;
+    }
+    // The user walked to another panorama: it becomes the selected place of the application.
+    skipLocationUpdate_ = true;
+    TRLocationManager& manager = LocationScreenServices::locationManager();
+    manager.setTrackUserLocation(false);
+    auto place = TRLocation::initWithCLLocation(Location(panorama.latitude, panorama.longitude));
+    if (!place) {
+        skipLocationUpdate_ = false;
+        return;
+    }
+    setSelectedLocation(place);
+    manager.setSelectedLocation(place);
+}
+
+void TRSVViewController::panoramaView(PanoramaView*, QPointF) {}
+
+void TRSVViewController::showLocationPrecisionPopup()
+{
+    PreferenceStore& store = LocationScreenServices::settingsManager().standardStore();
+    if (TRSettingsManager::shouldHideSVLocationPopup(store))
+        return;
+    Alert alert;
+    alert.title = "Showing Nearby Location";
+    alert.message = "The panorama service has no street-level imagery for your selected location. You are seeing a "
+                    "nearby street where it does have imagery.";
+    alert.addAction("Don't show this again", AlertActionStyle::Destructive,
+                    [&store] { TRSettingsManager::setShouldHideSVLocationPopup(store, true); });
+    alert.addAction("Okay", AlertActionStyle::Default);
+    presentViewController(new AlertController(std::move(alert)), true);
+}
+
+// --- selected place -------------------------------------------------------------------------------
+
+void TRSVViewController::applyPlaceTimeZone()
+{
+    if (!selectedLocation_ || !selectedLocation_->placemark() || !selectedLocation_->placemark()->timeZone)
+        return;
+    const TimeZone& zone = *selectedLocation_->placemark()->timeZone;
+    if (timeFormatter_)
+        timeFormatter_->setTimeZone(zone);
+    dateFormatter_.setTimeZone(zone);
+    cachedCalendar_.setTimeZone(zone);
+}
+
+void TRSVViewController::setSelectedLocation(std::shared_ptr<TRLocation> location)
+{
+    placemarkObservation_.reset();
+    selectedLocation_ = std::move(location);
+    if (selectedLocation_ && selectedLocation_->placemarkStatus() == TRPlacemarkStatusFound) {
+        applyPlaceTimeZone();
+        timeSliderValueChanged();
+    }
+    updateUI();
+    if (selectedLocation_) {
+        QPointer<TRSVViewController> self(this);
+        placemarkObservation_ = selectedLocation_->observePlacemarkStatus([self](const PropertyChange<TRPlacemarkStatus>& change) {
+            if (self && change.phase == ChangePhase::After)
+                self->placemarkStatusDidChange();
+        });
+    }
+}
+
+void TRSVViewController::placemarkStatusDidChange()
+{
+    if (selectedLocation_ && selectedLocation_->placemarkStatus() == TRPlacemarkStatusFound) {
+        applyPlaceTimeZone();
+        timeSliderValueChanged();
+    }
+    updateUI();
+}
+
+void TRSVViewController::locationManagerDidUpdateSelectedLocation(const Notification& notification)
+{
+    const auto* place = notification.value<std::shared_ptr<TRLocation>>(TRLocationManagerNewLocationKey);
+    if (!place || !*place)
+        return;
+    if (*place == selectedLocation_) {
+        skipLocationUpdate_ = false;
+        return;
+    }
+    setSelectedLocation(*place);
+    if (skipLocationUpdate_)
+        skipLocationUpdate_ = false;
+    else
+        movePanoramaToSelectedLocation();
+    updateUI();
+}
+
+void TRSVViewController::timeFormatPreferenceDidChange()
+{
+    const std::optional<TimeZone> zone =
+        timeFormatter_ && timeFormatter_->hasOwnTimeZone() ? std::optional<TimeZone>(timeFormatter_->timeZone()) : std::nullopt;
+    timeFormatter_ = TRDateFormatterProvider::preferredTimeFormatter(LocationScreenServices::settingsManager());
+    if (zone)
+        timeFormatter_->setTimeZone(*zone);
+    updateUI();
+}
+
+// --- display switches -----------------------------------------------------------------------------
+
+void TRSVViewController::setShowsHorizon(bool shows)
+{
+    showsHorizon_ = shows;
+    overlayView_->setShowsHorizon(shows);
+}
+
+void TRSVViewController::setShowsEquinoxPath(bool shows)
+{
+    showsEquinoxPath_ = shows;
+    overlayView_->setShowsEquinoxPath(shows);
+}
+
+void TRSVViewController::setShowsSummerSolsticePath(bool shows)
+{
+    showsSummerSolsticePath_ = shows;
+    overlayView_->setShowsSummerSolsticePath(shows);
+}
+
+void TRSVViewController::setShowsWinterSolsticePath(bool shows)
+{
+    showsWinterSolsticePath_ = shows;
+    overlayView_->setShowsWinterSolsticePath(shows);
+}
+
+void TRSVViewController::setShowsEquinoxSolsticeDates(bool shows)
+{
+    showsEquinoxSolsticeDates_ = shows;
+    overlayView_->setShowsEquinoxSolsticeDates(shows);
+}
+
+void TRSVViewController::updateSvDisplaySettings()
+{
+    const TRSettingsManager& settings = LocationScreenServices::settingsManager();
+    setShowsHorizon(settings.svShouldShowHorizon());
+    setShowsEquinoxPath(settings.svShouldShowEquinoxPath());
+    setShowsSummerSolsticePath(settings.svShouldShowSummerSolsticePath());
+    setShowsWinterSolsticePath(settings.svShouldShowWinterSolsticePath());
+    setShowsEquinoxSolsticeDates(settings.svShouldShowEquinoxSolsticeDates());
+    overlayView_->setNeedsDisplay();
+}
+
+void TRSVViewController::settingsButtonTapped()
+{
+    auto* popup = storyboard()->instantiate<TRSVSettingsViewController>(kSceneSVSettingsViewController);
+    if (popup)
+        popup->presentFromViewController(this, true);
+}
+
+// --- positions ------------------------------------------------------------------------------------
+
+std::vector<TRSVSkyObjectPosition> TRSVViewController::positionsForDay(int year, int month, int day, int lastHour) const
+{
+    std::vector<TRSVSkyObjectPosition> positions;
+    positions.reserve(static_cast<std::size_t>(lastHour + 1));
+    const Location& at = selectedLocation_->clLocation();
+    DateComponents c;
+    c.year = year;
+    c.month = month;
+    c.day = day;
+    for (int hour = 0; hour <= lastHour; ++hour) {
+        c.hour = hour;
+        const Instant t = cachedCalendar_.dateFromComponents(c);
+        const auto coordinate = skyObject_->horizontalCoordinatesForTime(t, at);
+        const double nan = std::nan("");
+        positions.emplace_back(t, coordinate ? coordinate->azimuth() * kDegreesPerRadian : nan,
+                               coordinate ? coordinate->altitude() * kDegreesPerRadian : nan);
+    }
+    return positions;
+}
+
+void TRSVViewController::calculateSkyObjectPositions()
+{
+    if (!std::isfinite(selectedDate_.secondsSince1970()) || !skyObject_ || !selectedLocation_)
+        return;
+    const DateComponents day = cachedCalendar_.components(selectedDate_);
+    overlayView_->setSkyObjectPositions(positionsForDay(day.year, day.month, day.day, 23));
+}
+
+void TRSVViewController::calculateEquinoxAndSolstices()
+{
+    if (skyObject_ && skyObject_->skyObjectType() != SkyObjectTypeSun) {
+        overlayView_->setEquinoxSkyObjectPositions(std::nullopt);
+        overlayView_->setSummerSolsticeSkyObjectPositions(std::nullopt);
+        overlayView_->setWinterSolsticeSkyObjectPositions(std::nullopt);
+        return;
+    }
+    if (!std::isfinite(selectedDate_.secondsSince1970()) || !skyObject_ || !selectedLocation_)
+        return;
+    auto seasonDay = [&](Instant event) {
+        const DateComponents d = cachedCalendar_.components(event);
+        return positionsForDay(d.year, d.month, d.day, 24);
+    };
+    overlayView_->setEquinoxSkyObjectPositions(seasonDay(SunObject::vernalEquinoxForYear(selectedDate_)));
+    overlayView_->setSummerSolsticeSkyObjectPositions(seasonDay(SunObject::summerSolsticeForYear(selectedDate_)));
+    overlayView_->setWinterSolsticeSkyObjectPositions(seasonDay(SunObject::winterSolsticeForYear(selectedDate_)));
+}
+
+void TRSVViewController::updateCurrentPositionUI()
+{
+    if (!skyObject_ || !selectedLocation_)
+        return;
+    currentSkyObjectPosition_ = skyObject_->horizontalCoordinatesForTime(selectedDate_, selectedLocation_->clLocation());
+    if (currentSkyObjectPosition_) {
+        const double heading = currentSkyObjectPosition_->azimuth() * kDegreesPerRadian;
+        const double pitch = currentSkyObjectPosition_->altitude() * kDegreesPerRadian;
+        overlayView_->setCurrentSkyObjectPosition(TRSVSkyObjectPosition(std::nullopt, heading, pitch));
+        elevationLabel_->setText(degreesText(pitch));
+        angleLabel_->setText(degreesText(heading));
+    } else {
+        elevationLabel_->setText(QString::fromLatin1(kNoRiseOrSet));
+        angleLabel_->setText(QString::fromLatin1(kNoRiseOrSet));
+    }
+    overlayView_->updateWithPanoramaView(*panoramaView_);
+    if (timeFormatter_)
+        selectedTimeLabel_->setText(QString::fromStdString(timeFormatter_->stringFromDate(selectedDate_)));
+    setDateButtonTitle();
+}
+
+void TRSVViewController::updateRiseSetTimes()
+{
+    if (!skyObject_ || !selectedLocation_ || !timeFormatter_)
+        return;
+    // The shown local day, named by 12:00 GMT of its date (local noon would name the day before
+    // in zones more than 12 hours ahead of GMT).
+    const TRRiseSetTimes times =
+        skyObject_->riseSetTimesForDate(eventDayInstant(selectedDate_, cachedCalendar_), selectedLocation_->clLocation());
+    riseTimeLabel_->setText(times.riseTime() ? QString::fromStdString(timeFormatter_->stringFromDate(*times.riseTime()))
+                                             : QString::fromLatin1(kNoRiseOrSet));
+    setTimeLabel_->setText(times.setTime() ? QString::fromStdString(timeFormatter_->stringFromDate(*times.setTime()))
+                                           : QString::fromLatin1(kNoRiseOrSet));
+}
+
+void TRSVViewController::updateUI()
+{
+    if (!isViewLoaded() || !skyObject_)
+        return;
+    if (skyObjectType_ != 0)
+        overlayView_->setSkyObjectImage(QString::fromStdString(MoonObject::phaseImageForDate(selectedDate_)));
+    calculateSkyObjectPositions();
+    calculateEquinoxAndSolstices();
+    updateCurrentPositionUI();
+    updateRiseSetTimes();
+}
+
+void TRSVViewController::updateUIIncludingTimeSlider()
+{
+    updateUI();
+    setSliderFromSelectedDate();
+}
+
+void TRSVViewController::setSelectedDate(Instant date)
+{
+    if (!std::isfinite(date.secondsSince1970()))
+        return;
+    selectedDate_ = date;
+    updateUIIncludingTimeSlider();
+}
+
+void TRSVViewController::setDateButtonTitle()
+{
+    selectedDateButton_->setTitle(QString::fromStdString(dateFormatter_.stringFromDate(selectedDate_)));
+}
+
+void TRSVViewController::setSliderFromSelectedDate()
+{
+    const DateComponents c = cachedCalendar_.components(selectedDate_);
+    timeSlider_->setHourValue(static_cast<float>(c.hour) + static_cast<float>(c.minute) / 60.0f);
+}
+
+// --- controls -------------------------------------------------------------------------------------
+
+void TRSVViewController::timeSliderValueChanged()
+{
+    const float v = timeSlider_->hourValue();
+    const int hour = static_cast<int>(v);
+    const int minute = static_cast<int>((v - static_cast<float>(hour)) * 60.0f);
+    DateComponents c = cachedCalendar_.components(selectedDate_);
+    c.hour = hour;
+    c.minute = minute;
+    c.second = 0;
+    selectedDate_ = cachedCalendar_.dateFromComponents(c);
+    if (isViewLoaded() && skyObject_)
+        updateCurrentPositionUI();
+}
+
+void TRSVViewController::incrementDate()
+{
+    TRAnalytics::logEvent("Incremented_date", kScreenName);
+    selectedDate_ = cachedCalendar_.addingDays(selectedDate_, 1);
+    updateUI();
+}
+
+void TRSVViewController::decrementDate()
+{
+    TRAnalytics::logEvent("Decremented_date", kScreenName);
+    selectedDate_ = cachedCalendar_.addingDays(selectedDate_, -1);
+    updateUI();
+}
+
+void TRSVViewController::nowButtonPressed()
+{
+    TRAnalytics::logEvent("Jumped_to_'now'", kScreenName);
+    selectedDate_ = Instant::now();
+    updateUIIncludingTimeSlider();
+}
+
+void TRSVViewController::dateButtonPressed()
+{
+    TRAnalytics::logEvent("Opened_date_selector", kScreenName);
+    auto* picker = Storyboard::named(kStoryboardMain)->instantiate<DateSelectionViewController>(kSceneDateViewController);
+    if (!picker)
+        return;
+    picker->setDelegate(this);
+    picker->setCurrentDate(selectedDate_);
+    picker->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
+    presentViewController(picker, true);
+}
+
+void TRSVViewController::dateSelectionViewController(DateSelectionViewController*, Instant didSelectDate)
+{
+    TRAnalytics::logEvent("Selected_new_date", kScreenName,
+                          TRAnalytics::Attributes{{"New_date", dateFormatter_.stringFromDate(didSelectDate)}});
+    const DateComponents now = cachedCalendar_.components(selectedDate_);
+    DateComponents picked = cachedCalendar_.components(didSelectDate);
+    picked.hour = now.hour;
+    picked.minute = now.minute;
+    picked.second = 0;
+    selectedDate_ = cachedCalendar_.dateFromComponents(picked);
+    updateUI();
+}
+
+void TRSVViewController::setSunMoonImage()
+{
+    sunMoonSwitch_->setImage(
+        AssetCatalog::icon(QString::fromLatin1(skyObjectType_ == 0 ? kImageSunSelectedIcon : kImageMoonSelectedIcon)),
+        Button::ControlState::Normal, QSizeF(30, 30));
+}
+
+void TRSVViewController::performSunMoonSwitch()
+{
+    if (skyObjectType_ != 0) {
+        TRAnalytics::logEvent("Switched_to_sun_view", kScreenName);
+        skyObject_ = std::make_unique<SunObject>();
+        skyObjectType_ = 0;
+        overlayView_->setSkyObjectType(0);
+        overlayView_->setSkyObjectImage(QString::fromLatin1(SunObject::sunImage()));
+    } else {
+        TRAnalytics::logEvent("Switched_to_moon_view", kScreenName);
+        skyObject_ = std::make_unique<MoonObject>();
+        skyObjectType_ = 1;
+        overlayView_->setSkyObjectType(1);
+        overlayView_->setSkyObjectImage(QString::fromStdString(MoonObject::phaseImageForDate(selectedDate_)));
+    }
+    setSunMoonImage();
+    updateUI();
+    overlayView_->updateWithPanoramaView(*panoramaView_);
+}
+
+void TRSVViewController::detailsButtonTapped()
+{
+    TRAnalytics::logEvent("detailed_ephemeris_opened", kScreenName);
+    DateComponents noon = cachedCalendar_.components(selectedDate_);
+    noon.hour = 12;
+    noon.minute = 0;
+    noon.second = 0;
+    presentEphemerisPage(this, skyObjectType_ == 0 ? EphemerisPageKind::Solar : EphemerisPageKind::Lunar,
+                         cachedCalendar_.dateFromComponents(noon),
+                         AssetCatalog::pixmap(QString::fromLatin1(kImageStreetViewBlue), QSize(24, 24)));
+}
+
+void TRSVViewController::revealButtonPressed() { LocationScreenServices::toggleSideMenu(this); }
+
+} // namespace tarvo

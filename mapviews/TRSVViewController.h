@@ -1,0 +1,208 @@
+#pragma once
+// The panorama screen: a street-level panorama of the selected place with the sun's or the moon's
+// path of the selected day drawn over it, the location header above, and below it the time
+// controls (time slider, one-day steps, date picker, now, sun/moon switch, details, display
+// settings) with the elevation, azimuth, rise and set of the body. Scene "StreetViewViewController",
+// a front screen of the side-menu container.
+//
+// With no panorama at the place it falls back to the nearest within 100 m, then 500 m, tells the
+// user once when it had to go as far as 500 m, and says so in its own space when nothing is found.
+// Walking through the panorama makes the place under it the selected place of the application.
+#include "astronomy/SkyObject.h"
+#include "mapviews/TRSVOverlayView.h"
+#include "platform/core/Calendar.h"
+#include "platform/panorama/PanoramaView.h"
+#include "platform/system/NotificationCenter.h"
+#include "platform/ui/ViewController.h"
+#include "services/DateFormatter.h"
+#include "shell/DateSelectionViewController.h"
+
+#include <QSlider>
+#include <memory>
+#include <optional>
+
+class QLabel;
+
+namespace tarvo {
+
+class Button;
+class DisplayLink;
+class LocationHeaderViewController;
+class TRLocation;
+
+// The time-of-day slider: hours 0 to 24 as a single-precision value, in minute steps for the
+// pointer and the arrow keys.
+class TRSVTimeSlider : public QSlider {
+    Q_OBJECT
+public:
+    explicit TRSVTimeSlider(QWidget* parent = nullptr);
+    float hourValue() const { return value_; }
+    void setHourValue(float hours);
+signals:
+    void hourValueChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    float value_ = 0;
+    bool setting_ = false;
+};
+
+class TRSVViewController : public ViewController, public PanoramaViewDelegate, public DateSelectionViewControllerDelegate {
+    Q_OBJECT
+public:
+    static constexpr const char* kScreenName = "Street_view";
+
+    explicit TRSVViewController(QWidget* parent = nullptr);
+    ~TRSVViewController() override;
+
+    // --- what the scene holds -----------------------------------------------------------------
+    PanoramaView* panoramaView() const { return panoramaView_; }
+    TRSVOverlayView* overlayView() const { return overlayView_; }
+    QWidget* errorView() const { return errorView_; }
+    QLabel* errorLabel() const { return errorLabel_; }
+    TRSVTimeSlider* timeSlider() const { return timeSlider_; }
+    Button* incrementDateButton() const { return incrementDateButton_; }
+    Button* decrementDateButton() const { return decrementDateButton_; }
+    Button* sunMoonSwitch() const { return sunMoonSwitch_; }
+    Button* selectedDateButton() const { return selectedDateButton_; }
+    Button* nowButton() const { return nowButton_; }
+    Button* detailsButton() const { return detailsButton_; }
+    Button* settingsButton() const { return settingsButton_; }
+    QLabel* selectedTimeLabel() const { return selectedTimeLabel_; }
+    QLabel* elevationLabel() const { return elevationLabel_; }
+    QLabel* angleLabel() const { return angleLabel_; }
+    QLabel* riseTimeLabel() const { return riseTimeLabel_; }
+    QLabel* setTimeLabel() const { return setTimeLabel_; }
+    LocationHeaderViewController* header() const { return header_; }
+
+    // --- state --------------------------------------------------------------------------------
+    Instant selectedDate() const { return selectedDate_; }
+    // Shows another instant (the slider follows).
+    void setSelectedDate(Instant date);
+    int skyObjectType() const { return skyObjectType_; }
+    const SkyObject* skyObject() const { return skyObject_.get(); }
+    const Calendar& cachedCalendar() const { return cachedCalendar_; }
+    bool moveIsProgrammatic() const { return moveIsProgrammatic_; }
+    bool isFirstPanoramaAttempt() const { return isFirstPanoramaAttempt_; }
+    bool isSecondPanoramaAttempt() const { return isSecondPanoramaAttempt_; }
+    bool isThirdPanoramaAttempt() const { return isThirdPanoramaAttempt_; }
+    bool shouldShowLocationPrecisionPopup() const { return shouldShowLocationPrecisionPopup_; }
+    bool overlayUpdateNeeded() const { return overlayUpdateNeeded_; }
+    bool skipLocationUpdate() const { return skipLocationUpdate_; }
+    DisplayLink* displayLink() const { return displayLink_.get(); }
+
+    bool showsHorizon() const { return showsHorizon_; }
+    void setShowsHorizon(bool shows);
+    bool showsEquinoxPath() const { return showsEquinoxPath_; }
+    void setShowsEquinoxPath(bool shows);
+    bool showsSummerSolsticePath() const { return showsSummerSolsticePath_; }
+    void setShowsSummerSolsticePath(bool shows);
+    bool showsWinterSolsticePath() const { return showsWinterSolsticePath_; }
+    void setShowsWinterSolsticePath(bool shows);
+    bool showsEquinoxSolsticeDates() const { return showsEquinoxSolsticeDates_; }
+    void setShowsEquinoxSolsticeDates(bool shows);
+    const std::shared_ptr<TRLocation>& selectedLocation() const { return selectedLocation_; }
+    void setSelectedLocation(std::shared_ptr<TRLocation> location);
+
+    // --- behaviour ----------------------------------------------------------------------------
+    void displayLinkEvent();
+    void timeFormatPreferenceDidChange();
+    void updateSvDisplaySettings();
+    void settingsButtonTapped();
+    void calculateSkyObjectPositions();
+    void calculateEquinoxAndSolstices();
+    void movePanoramaToSelectedLocation();
+    void showLocationPrecisionPopup();
+    void locationManagerDidUpdateSelectedLocation(const Notification& notification);
+    void revealButtonPressed();
+    void detailsButtonTapped();
+    void timeSliderValueChanged();
+    void incrementDate();
+    void decrementDate();
+    void performSunMoonSwitch();
+    void dateButtonPressed();
+    void nowButtonPressed();
+    void updateCurrentPositionUI();
+    void updateUI();
+    void updateUIIncludingTimeSlider();
+    void updateRiseSetTimes();
+
+    // PanoramaViewDelegate
+    void panoramaView(PanoramaView* view, const PanoramaCamera& didMoveCamera) override;
+    void panoramaView(PanoramaView* view, const Panorama& didMoveToPanorama) override;
+    void panoramaView(PanoramaView* view, const PanoramaError& error, const PanoramaCoordinate& onMoveNearCoordinate) override;
+    void panoramaView(PanoramaView* view, QPointF didTap) override;
+
+    // DateSelectionViewControllerDelegate
+    void dateSelectionViewController(DateSelectionViewController* picker, Instant didSelectDate) override;
+
+    // The sentence the error view shows.
+    static QString noPanoramaText();
+
+protected:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildLayout();
+    void layoutParts();
+    void placemarkStatusDidChange();
+    void applyPlaceTimeZone();
+    void setSunMoonImage();
+    void setDateButtonTitle();
+    void setSliderFromSelectedDate();
+    std::vector<TRSVSkyObjectPosition> positionsForDay(int year, int month, int day, int lastHour) const;
+
+    PanoramaView* panoramaView_ = nullptr;
+    TRSVOverlayView* overlayView_ = nullptr;
+    QWidget* errorView_ = nullptr;
+    QLabel* errorLabel_ = nullptr;
+    std::unique_ptr<DisplayLink> displayLink_;
+    bool moveIsProgrammatic_ = false;
+    bool isFirstPanoramaAttempt_ = false;
+    bool isSecondPanoramaAttempt_ = false;
+    bool isThirdPanoramaAttempt_ = false;
+    bool shouldShowLocationPrecisionPopup_ = false;
+    bool overlayUpdateNeeded_ = false;
+    bool skipLocationUpdate_ = false;
+    TRSVTimeSlider* timeSlider_ = nullptr;
+    Button* incrementDateButton_ = nullptr;
+    Button* decrementDateButton_ = nullptr;
+    Button* sunMoonSwitch_ = nullptr;
+    Button* selectedDateButton_ = nullptr;
+    Button* nowButton_ = nullptr;
+    Button* detailsButton_ = nullptr;
+    Button* settingsButton_ = nullptr;
+    QLabel* selectedTimeLabel_ = nullptr;
+    QLabel* elevationLabel_ = nullptr;
+    QLabel* angleLabel_ = nullptr;
+    QLabel* riseTimeLabel_ = nullptr;
+    QLabel* setTimeLabel_ = nullptr;
+    QWidget* controls_ = nullptr;
+    QList<QLabel*> captions_;
+    LocationHeaderViewController* header_ = nullptr;
+    Instant selectedDate_;
+    std::unique_ptr<SkyObject> skyObject_;
+    int skyObjectType_ = 0;
+    std::optional<HorizontalCoordinate> currentSkyObjectPosition_;
+    Calendar cachedCalendar_;
+    std::shared_ptr<DateFormatter> timeFormatter_;
+    DateFormatter dateFormatter_{"M/d/yy"};
+    bool showsEquinoxPath_ = false;
+    bool showsSummerSolsticePath_ = false;
+    bool showsWinterSolsticePath_ = false;
+    bool showsEquinoxSolsticeDates_ = false;
+    bool showsHorizon_ = false;
+    std::shared_ptr<TRLocation> selectedLocation_;
+    ObservationToken placemarkObservation_;
+    std::vector<ObservationToken> noticeObservations_;
+};
+
+} // namespace tarvo

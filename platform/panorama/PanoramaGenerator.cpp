@@ -1,0 +1,164 @@
+#include "platform/panorama/PanoramaGenerator.h"
+#include "platform/panorama/PanoramaTags.h"
+
+#include <QFont>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+#include <system_error>
+
+namespace tarvo {
+
+namespace {
+
+// Column of a heading (degrees) in an image of width w whose centre faces `centre`.
+double columnFor(double heading, double centre, double w)
+{
+    double t = (heading - centre) / 360.0 + 0.5;
+    t -= std::floor(t);
+    return t * w;
+}
+
+double rowFor(double pitch, double h) { return (90.0 - pitch) / 180.0 * h; }
+
+// Draws `draw` at x and, where it would cross an edge, again one width further, so shapes that
+// straddle the seam appear whole on both sides.
+template <class F>
+void wrapped(double w, F&& draw)
+{
+    draw(0.0);
+    draw(-w);
+    draw(w);
+}
+
+} // namespace
+
+QImage generatePanoramaImage(QSize size, double centreHeading, int buildingSeed)
+{
+    const double w = size.width();
+    const double h = size.height();
+    QImage image(size, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    // Sky and ground.
+    QLinearGradient sky(0, 0, 0, h / 2);
+    sky.setColorAt(0, QColor(0x1d, 0x4e, 0x89));
+    sky.setColorAt(1, QColor(0x9c, 0xc6, 0xe8));
+    p.fillRect(QRectF(0, 0, w, h / 2), sky);
+    QLinearGradient ground(0, h / 2, 0, h);
+    ground.setColorAt(0, QColor(0x6b, 0x7a, 0x4a));
+    ground.setColorAt(1, QColor(0x3a, 0x42, 0x2a));
+    p.fillRect(QRectF(0, h / 2, w, h / 2), ground);
+
+    // Buildings: outlines standing on the horizon at headings that depend on the seed.
+    const double unit = w / 360.0;  // pixels per degree
+    for (int i = 0; i < 5; ++i) {
+        const double heading = std::fmod(37.0 * buildingSeed + 71.0 * i + 15.0, 360.0);
+        const double widthDeg = 12.0 + 6.0 * ((buildingSeed + i) % 3);
+        const double heightDeg = 6.0 + 4.0 * ((buildingSeed * 3 + i) % 4);
+        const double left = columnFor(heading, centreHeading, w);
+        wrapped(w, [&](double shift) {
+            const QRectF body(left + shift, rowFor(heightDeg, h), widthDeg * unit, rowFor(0, h) - rowFor(heightDeg, h));
+            p.fillRect(body, QColor(0x5a, 0x4a, 0x44));
+            p.setPen(QPen(QColor(0x2e, 0x24, 0x20), std::max(1.0, unit * 0.3)));
+            p.drawRect(body);
+            // A pitched roof and a row of windows.
+            QPainterPath roof;
+            roof.moveTo(body.left(), body.top());
+            roof.lineTo(body.center().x(), body.top() - 3 * unit);
+            roof.lineTo(body.right(), body.top());
+            roof.closeSubpath();
+            p.fillPath(roof, QColor(0x7a, 0x33, 0x2a));
+            for (double x = body.left() + unit; x + unit < body.right(); x += 2.5 * unit)
+                p.fillRect(QRectF(x, body.top() + body.height() * 0.3, unit, body.height() * 0.25), QColor(0xe8, 0xd8, 0x9a));
+        });
+    }
+
+    // Lines of elevation every 10 degrees (faint), the horizon (bold).
+    p.setPen(QPen(QColor(255, 255, 255, 70), std::max(1.0, unit * 0.15)));
+    for (int pitch = -80; pitch <= 80; pitch += 10) {
+        if (pitch != 0)
+            p.drawLine(QPointF(0, rowFor(pitch, h)), QPointF(w, rowFor(pitch, h)));
+    }
+    p.setPen(QPen(QColor(0xff, 0xff, 0xff), std::max(1.5, unit * 0.35)));
+    p.drawLine(QPointF(0, rowFor(0, h)), QPointF(w, rowFor(0, h)));
+
+    // Lines of heading every 10 degrees in the grid colour, over everything.
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QColor grid = QColor::fromRgb(kPanoramaGridColor);
+    const int lineWidth = std::max(1, static_cast<int>(std::lround(unit * 0.25)));
+    for (int heading = 0; heading < 360; heading += 10) {
+        const double x = columnFor(heading, centreHeading, w);
+        const int left = static_cast<int>(std::lround(x - lineWidth / 2.0));
+        p.fillRect(QRect(left, 0, lineWidth, static_cast<int>(h)), grid);
+        if (left < 0)
+            p.fillRect(QRect(left + static_cast<int>(w), 0, lineWidth, static_cast<int>(h)), grid);
+    }
+    p.setRenderHint(QPainter::Antialiasing);
+
+    // Cardinal letters and bearings just above the horizon.
+    QFont big(QStringLiteral("Roboto Condensed"));
+    big.setBold(true);
+    big.setPixelSize(std::max(8, static_cast<int>(unit * 5)));
+    QFont small = big;
+    small.setPixelSize(std::max(6, static_cast<int>(unit * 2.6)));
+    for (int heading = 0; heading < 360; heading += 30) {
+        const bool cardinal = heading % 90 == 0;
+        static const char* letters[] = {"N", "E", "S", "W"};
+        const QString text = cardinal ? QString::fromLatin1(letters[heading / 90]) : QString::number(heading) + QChar(0x00B0);
+        p.setFont(cardinal ? big : small);
+        const double x = columnFor(heading, centreHeading, w);
+        const double top = rowFor(cardinal ? 22 : 14, h);
+        const double boxHeight = rowFor(cardinal ? 14 : 10, h) - top;
+        wrapped(w, [&](double shift) {
+            const QRectF box(x + shift - 8 * unit, top, 16 * unit, boxHeight);
+            p.setPen(QColor(0x10, 0x18, 0x28));
+            p.drawText(box.translated(unit * 0.2, unit * 0.2), Qt::AlignCenter, text);
+            p.setPen(cardinal ? QColor(0xff, 0xff, 0xff) : QColor(0xf0, 0xf0, 0xf0));
+            p.drawText(box, Qt::AlignCenter, text);
+        });
+    }
+    return image;
+}
+
+bool writeGeneratedPanorama(const std::filesystem::path& file, double latitude, double longitude,
+                            double centreHeading, int buildingSeed, QSize size, std::string* error)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    const QImage image = generatePanoramaImage(size, centreHeading, buildingSeed);
+    const std::filesystem::path partial = file.string() + ".part.jpg";
+    if (!image.save(QString::fromStdString(partial.string()), "JPG", 88)) {
+        if (error)
+            *error = "cannot write " + partial.string();
+        return false;
+    }
+    if (!writePanoramaTags(partial, latitude, longitude, centreHeading, size.width(), size.height(), error)) {
+        std::filesystem::remove(partial, ec);
+        return false;
+    }
+    std::filesystem::rename(partial, file, ec);
+    if (ec) {
+        if (error)
+            *error = ec.message();
+        std::filesystem::remove(partial, ec);
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::filesystem::path> writeSamplePanoramas(const std::filesystem::path& folder, QSize size)
+{
+    std::vector<std::filesystem::path> written;
+    for (const SamplePanorama& sample : kSamplePanoramas) {
+        const auto file = folder / sample.fileName;
+        if (writeGeneratedPanorama(file, sample.latitude, sample.longitude, sample.centreHeading, sample.buildingSeed,
+                                   size))
+            written.push_back(file);
+    }
+    return written;
+}
+
+} // namespace tarvo

@@ -1,0 +1,47 @@
+#pragma once
+// Generated 360-degree photos: a sky, a ground, the horizon, a compass grid (a line every 10
+// degrees of heading and of elevation, the cardinal letters and the bearings every 30 degrees) and
+// a few building outlines, drawn in equirectangular projection for a given heading of the image's
+// centre. The sample set a first run finds in an empty panorama folder is made from them, and so
+// are the photos of the tests.
+#include <QImage>
+#include <QSize>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tarvo {
+
+// The colour of the compass grid's lines of heading (pure magenta, found nowhere else).
+inline constexpr unsigned kPanoramaGridColor = 0xFF00FF;
+
+// One generated photo: file name, where it stands and where its centre column looks.
+struct SamplePanorama {
+    const char* fileName;
+    double latitude;
+    double longitude;
+    double centreHeading;
+    int buildingSeed;  // which building outlines stand around it
+};
+
+// The first-run set: three photos a few tens of metres apart beside the default simulated position
+// (so each has the other two as neighbours).
+inline constexpr SamplePanorama kSamplePanoramas[] = {
+    {"tarvo-sample-1.jpg", 51.47790, -0.00150, 0.0, 1},
+    {"tarvo-sample-2.jpg", 51.47815, -0.00120, 90.0, 2},
+    {"tarvo-sample-3.jpg", 51.47772, -0.00188, 200.0, 3},
+};
+
+// The picture of a generated photo (width = 2 x height).
+QImage generatePanoramaImage(QSize size, double centreHeading, int buildingSeed);
+
+// Writes a generated photo as a JPEG with its GPS and GPano tags; false with `error` when it
+// cannot be written.
+bool writeGeneratedPanorama(const std::filesystem::path& file, double latitude, double longitude,
+                            double centreHeading, int buildingSeed, QSize size, std::string* error = nullptr);
+
+// Writes the sample set into `folder` (made when missing); returns the files written.
+std::vector<std::filesystem::path> writeSamplePanoramas(const std::filesystem::path& folder,
+                                                        QSize size = QSize(4096, 2048));
+
+} // namespace tarvo

@@ -1,0 +1,315 @@
+#include "platform/panorama/PanoramaRenderer.h"
+
+#include <QSemaphore>
+#include <atomic>
+#include <algorithm>
+#include <cmath>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
+namespace tarvo {
+
+namespace {
+constexpr double kRad = M_PI / 180.0;
+
+// Bilinear blend of four pixels with weights fx, fy in 1/256, two channels at a time.
+inline std::uint32_t blend(std::uint32_t p00, std::uint32_t p01, std::uint32_t p10, std::uint32_t p11, std::uint32_t fx,
+                           std::uint32_t fy)
+{
+    const std::uint32_t w11 = (fx * fy) >> 8;
+    const std::uint32_t w01 = fx - w11;
+    const std::uint32_t w10 = fy - w11;
+    const std::uint32_t w00 = 256 - fx - fy + w11;
+    const std::uint32_t rb =
+        ((p00 & 0x00FF00FFu) * w00 + (p01 & 0x00FF00FFu) * w01 + (p10 & 0x00FF00FFu) * w10 + (p11 & 0x00FF00FFu) * w11) >> 8;
+    const std::uint32_t g =
+        ((p00 & 0x0000FF00u) * w00 + (p01 & 0x0000FF00u) * w01 + (p10 & 0x0000FF00u) * w10 + (p11 & 0x0000FF00u) * w11) >> 8;
+    return (rb & 0x00FF00FFu) | (g & 0x0000FF00u) | 0xFF000000u;
+}
+
+// What one pass needs: the lookup, the padded source, the output and the numbers that unpack the
+// lookup for the camera's heading.
+struct Pass {
+    const std::uint32_t* lookup;
+    const std::uint32_t* src;
+    std::uint32_t* out;
+    std::size_t stride;     // of the padded source, in pixels
+    std::size_t outStride;  // in pixels
+    int width;              // output pixels per row
+    int rowBits;
+    int fractionBits;
+    std::int32_t shift;
+    std::int32_t period;
+};
+
+inline std::uint32_t pixelAt(const Pass& p, std::uint32_t packed)
+{
+    const std::uint32_t rowMask = (1u << p.rowBits) - 1;
+    const std::uint32_t fractionMask = (1u << p.fractionBits) - 1;
+    const int weightShift = 8 - p.fractionBits;
+    std::int32_t u = static_cast<std::int32_t>(packed >> p.rowBits) + p.shift;
+    if (u < 0)
+        u += p.period;
+    else if (u >= p.period)
+        u -= p.period;
+    const std::uint32_t v = packed & rowMask;
+    const std::uint32_t* a =
+        p.src + static_cast<std::size_t>(v >> p.fractionBits) * p.stride + static_cast<std::size_t>(u >> p.fractionBits);
+    const std::uint32_t fx = (static_cast<std::uint32_t>(u) & fractionMask) << weightShift;
+    const std::uint32_t fy = (v & fractionMask) << weightShift;
+    return blend(a[0], a[1], a[p.stride], a[p.stride + 1], fx, fy);
+}
+
+void passRows(const Pass& p, int y0, int y1)
+{
+    for (int y = y0; y < y1; ++y) {
+        const std::uint32_t* lookup = p.lookup + static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width);
+        std::uint32_t* row = p.out + static_cast<std::size_t>(y) * p.outStride;
+        for (int x = 0; x < p.width; ++x)
+            row[x] = pixelAt(p, lookup[x]);
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same pass eight pixels at a time with gathers, on processors that have AVX2.
+__attribute__((target("avx2"))) void passRowsAvx2(const Pass& p, int y0, int y1)
+{
+    const __m256i shift = _mm256_set1_epi32(p.shift);
+    const __m256i period = _mm256_set1_epi32(p.period);
+    const __m256i lastColumn = _mm256_set1_epi32(p.period - 1);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i rowMask = _mm256_set1_epi32(static_cast<int>((1u << p.rowBits) - 1));
+    const __m256i fractionMask = _mm256_set1_epi32(static_cast<int>((1u << p.fractionBits) - 1));
+    const __m256i stride = _mm256_set1_epi32(static_cast<int>(p.stride));
+    const __m256i full = _mm256_set1_epi32(256);
+    const __m256i rbMask = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i gMask = _mm256_set1_epi32(0x0000FF00);
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i rowBits = _mm_cvtsi32_si128(p.rowBits);
+    const __m128i fractionBits = _mm_cvtsi32_si128(p.fractionBits);
+    const __m128i weightShift = _mm_cvtsi32_si128(8 - p.fractionBits);
+    const int* base = reinterpret_cast<const int*>(p.src);
+    const int* below = base + p.stride;
+    for (int y = y0; y < y1; ++y) {
+        const std::uint32_t* lookup = p.lookup + static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width);
+        std::uint32_t* row = p.out + static_cast<std::size_t>(y) * p.outStride;
+        int x = 0;
+        for (; x + 8 <= p.width; x += 8) {
+            const __m256i packed = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lookup + x));
+            __m256i u = _mm256_add_epi32(_mm256_srl_epi32(packed, rowBits), shift);
+            u = _mm256_add_epi32(u, _mm256_and_si256(_mm256_cmpgt_epi32(zero, u), period));
+            u = _mm256_sub_epi32(u, _mm256_and_si256(_mm256_cmpgt_epi32(u, lastColumn), period));
+            const __m256i v = _mm256_and_si256(packed, rowMask);
+            const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srl_epi32(v, fractionBits), stride),
+                                                   _mm256_srl_epi32(u, fractionBits));
+            const __m256i fx = _mm256_sll_epi32(_mm256_and_si256(u, fractionMask), weightShift);
+            const __m256i fy = _mm256_sll_epi32(_mm256_and_si256(v, fractionMask), weightShift);
+            const __m256i p00 = _mm256_i32gather_epi32(base, index, 4);
+            const __m256i p01 = _mm256_i32gather_epi32(base + 1, index, 4);
+            const __m256i p10 = _mm256_i32gather_epi32(below, index, 4);
+            const __m256i p11 = _mm256_i32gather_epi32(below + 1, index, 4);
+            const __m256i w11 = _mm256_srli_epi32(_mm256_mullo_epi32(fx, fy), 8);
+            const __m256i w01 = _mm256_sub_epi32(fx, w11);
+            const __m256i w10 = _mm256_sub_epi32(fy, w11);
+            const __m256i w00 = _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(full, fx), fy), w11);
+            const __m256i sumRB = _mm256_add_epi32(
+                _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(p00, rbMask), w00),
+                                 _mm256_mullo_epi32(_mm256_and_si256(p01, rbMask), w01)),
+                _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(p10, rbMask), w10),
+                                 _mm256_mullo_epi32(_mm256_and_si256(p11, rbMask), w11)));
+            const __m256i sumG = _mm256_add_epi32(
+                _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(p00, gMask), w00),
+                                 _mm256_mullo_epi32(_mm256_and_si256(p01, gMask), w01)),
+                _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(p10, gMask), w10),
+                                 _mm256_mullo_epi32(_mm256_and_si256(p11, gMask), w11)));
+            const __m256i pixel =
+                _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(sumRB, 8), rbMask),
+                                                _mm256_and_si256(_mm256_srli_epi32(sumG, 8), gMask)),
+                                alpha);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), pixel);
+        }
+        for (; x < p.width; ++x)
+            row[x] = pixelAt(p, lookup[x]);
+    }
+}
+
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+} // namespace
+
+PanoramaRenderer::PanoramaRenderer(int threads)
+{
+    workers_ = threads > 0 ? threads : std::clamp(QThread::idealThreadCount(), 1, 4);
+    pool_.setMaxThreadCount(std::max(1, workers_ - 1));
+    pool_.setExpiryTimeout(-1);
+}
+
+PanoramaRenderer::~PanoramaRenderer() { pool_.waitForDone(); }
+
+void PanoramaRenderer::setSource(const QImage& equirectangular, double centreHeading)
+{
+    source_ = equirectangular.isNull() ? QImage() : equirectangular.convertToFormat(QImage::Format_RGB32);
+    padded_.clear();
+    paddedStride_ = 0;
+    if (!source_.isNull()) {
+        const int w = source_.width(), h = source_.height();
+        paddedStride_ = static_cast<std::size_t>(w) + 1;
+        padded_.resize(paddedStride_ * (static_cast<std::size_t>(h) + 1));
+        for (int y = 0; y <= h; ++y) {
+            const auto* line = reinterpret_cast<const std::uint32_t*>(source_.constScanLine(std::min(y, h - 1)));
+            std::uint32_t* out = padded_.data() + static_cast<std::size_t>(y) * paddedStride_;
+            std::copy(line, line + w, out);
+            out[w] = line[0];
+        }
+    }
+    centreHeading_ = std::isfinite(centreHeading) ? centreHeading : 0.0;
+}
+
+template <class F>
+void PanoramaRenderer::inBands(int rows, F&& band)
+{
+    // The calling thread works too; bands are handed out one at a time, so a worker that starts
+    // late simply takes fewer.
+    if (workers_ <= 1 || rows < 2) {
+        band(0, rows);
+        return;
+    }
+    const int bandCount = std::min(rows, workers_ * 6);
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int i = next.fetch_add(1); i < bandCount; i = next.fetch_add(1))
+            band(rows * i / bandCount, rows * (i + 1) / bandCount);
+    };
+    QSemaphore done;
+    for (int w = 1; w < workers_; ++w)
+        pool_.start([&work, &done] {
+            work();
+            done.release();
+        });
+    work();
+    done.acquire(workers_ - 1);
+}
+
+namespace {
+// atan2 to within about 1e-5 radians (a hundredth of a source pixel), several times quicker than
+// the library's: a minimax polynomial for atan on [0, 1] and the octant folded around it.
+inline double quickAtan2(double y, double x)
+{
+    const double ax = std::fabs(x), ay = std::fabs(y);
+    const double mx = std::max(ax, ay);
+    if (mx == 0)
+        return 0;
+    const double a = std::min(ax, ay) / mx;
+    const double s = a * a;
+    double r = ((((-0.01172120 * s + 0.05265332) * s - 0.11643287) * s + 0.19354346) * s - 0.33262347) * s * a +
+               0.99997726 * a;
+    if (ay > ax)
+        r = M_PI / 2 - r;
+    if (x < 0)
+        r = M_PI - r;
+    return y < 0 ? -r : r;
+}
+
+int bitsFor(int n)
+{
+    int bits = 0;
+    while ((1 << bits) < n)
+        ++bits;
+    return bits;
+}
+} // namespace
+
+void PanoramaRenderer::buildLookup(const PanoramaCamera& camera, QSize pixels, double dpr)
+{
+    const int pw = pixels.width(), ph = pixels.height();
+    lookup_.resize(static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph));  // every entry is written below
+    const double sw = source_.width(), sh = source_.height();
+    // Column (0 .. W, one more for the seam) and row share 32 bits; what is left is the fraction.
+    const int columnBits = bitsFor(source_.width() + 1);
+    const int wholeRowBits = bitsFor(source_.height());
+    fractionBits_ = std::clamp((32 - columnBits - wholeRowBits) / 2, 0, 8);
+    rowBits_ = wholeRowBits + fractionBits_;
+    const double scale = static_cast<double>(1 << fractionBits_);
+    const double f = camera.focalLength(pw / dpr) * dpr;  // in pixels
+    const double cp = camera.pitch * kRad;
+    const double sp = std::sin(cp), cpc = std::cos(cp);
+    const double maxRow = sh - 1.0;
+    inBands(ph, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const double yc = (ph / 2.0 - (y + 0.5)) / f;
+            std::uint32_t* out = lookup_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pw);
+            for (int x = 0; x < pw; ++x) {
+                const double xc = ((x + 0.5) - pw / 2.0) / f;
+                // Camera at heading 0: right (1,0,0), forward (0,cos p,sin p), up (0,-sin p,cos p).
+                const double dx = xc;
+                const double dy = cpc - yc * sp;
+                const double dz = sp + yc * cpc;
+                const double heading = quickAtan2(dx, dy) / kRad;                           // -180 .. 180
+                const double pitch = quickAtan2(dz, std::sqrt(dx * dx + dy * dy)) / kRad;  // -90 .. 90
+                const double column = std::clamp((heading / 360.0 + 0.5) * sw, 0.0, sw);
+                const double row = std::clamp((90.0 - pitch) / 180.0 * sh - 0.5, 0.0, maxRow);
+                const auto u = static_cast<std::uint32_t>(column * scale + 0.5);  // both are positive
+                const auto v = static_cast<std::uint32_t>(row * scale + 0.5);
+                out[x] = (u << rowBits_) | v;
+            }
+        }
+    });
+    lookupPixels_ = pixels;
+    lookupDpr_ = dpr;
+    lookupPitch_ = camera.pitch;
+    lookupFieldOfView_ = camera.fieldOfView;
+    lookupSourceSize_ = source_.size();
+    ++lookupBuilds_;
+}
+
+const QImage& PanoramaRenderer::render(const PanoramaCamera& cameraIn, QSize logicalSize, double dpr)
+{
+    const PanoramaCamera camera = cameraIn.normalized();
+    if (!(dpr > 0) || !std::isfinite(dpr))
+        dpr = 1;
+    const QSize pixels(std::max(1, static_cast<int>(std::lround(logicalSize.width() * dpr))),
+                       std::max(1, static_cast<int>(std::lround(logicalSize.height() * dpr))));
+    if (frame_.size() != pixels || frame_.devicePixelRatio() != dpr) {
+        frame_ = QImage(pixels, QImage::Format_RGB32);
+        frame_.setDevicePixelRatio(dpr);
+    }
+    if (source_.isNull()) {
+        frame_.fill(Qt::black);
+        return frame_;
+    }
+    if (pixels != lookupPixels_ || dpr != lookupDpr_ || camera.pitch != lookupPitch_ ||
+        camera.fieldOfView != lookupFieldOfView_ || source_.size() != lookupSourceSize_)
+        buildLookup(camera, pixels, dpr);
+
+    Pass pass{};
+    pass.lookup = lookup_.data();
+    pass.src = padded_.data();
+    pass.out = reinterpret_cast<std::uint32_t*>(frame_.bits());
+    pass.stride = paddedStride_;
+    pass.outStride = static_cast<std::size_t>(frame_.bytesPerLine() / 4);
+    pass.width = pixels.width();
+    pass.rowBits = rowBits_;
+    pass.fractionBits = fractionBits_;
+    pass.period = source_.width() << fractionBits_;
+    // Lookup columns are stored for heading 0 plus half a turn; the camera's heading, measured from
+    // the photo's centre column (which faces centreHeading_), moves them. Pixel centres sit half a
+    // pixel into their column.
+    double t = (camera.heading - centreHeading_) / 360.0;
+    t -= std::floor(t);
+    pass.shift = static_cast<std::int32_t>(std::lround(t * static_cast<double>(pass.period))) - (1 << fractionBits_) / 2;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (hasAvx2() && useVectorPass_) {
+        inBands(pixels.height(), [&](int y0, int y1) { passRowsAvx2(pass, y0, y1); });
+        return frame_;
+    }
+#endif
+    inBands(pixels.height(), [&](int y0, int y1) { passRows(pass, y0, y1); });
+    return frame_;
+}
+
+} // namespace tarvo

@@ -1,0 +1,69 @@
+#pragma once
+// Draws an equirectangular picture through a rectilinear camera. The source position of every
+// output pixel for heading 0 is kept in a lookup that depends only on the view's size, its pixel
+// ratio, the pitch and the field of view; turning the camera left or right only shifts the lookup's
+// columns, so a drag across the panorama costs one pass of bilinear fetches. Building the lookup
+// and the pass are split in bands over the renderer's own worker threads.
+#include "platform/panorama/PanoramaCamera.h"
+
+#include <QImage>
+#include <QThreadPool>
+#include <cstdint>
+#include <vector>
+
+namespace tarvo {
+
+class PanoramaRenderer {
+public:
+    // threads: threads that share a frame, the calling one included (0: the machine's cores, at most 4).
+    explicit PanoramaRenderer(int threads = 0);
+    ~PanoramaRenderer();
+    PanoramaRenderer(const PanoramaRenderer&) = delete;
+    PanoramaRenderer& operator=(const PanoramaRenderer&) = delete;
+
+    // The equirectangular picture (any size, width 2 x height expected) and the heading its centre
+    // column faces. A null picture clears the source.
+    void setSource(const QImage& equirectangular, double centreHeading);
+    bool hasSource() const { return !source_.isNull(); }
+    const QImage& source() const { return source_; }
+    double centreHeading() const { return centreHeading_; }
+
+    // The view as the camera sees it: `logicalSize` points at `dpr` pixels per point. The picture
+    // is reused between calls (do not keep it across the next call).
+    const QImage& render(const PanoramaCamera& camera, QSize logicalSize, double dpr);
+
+    // Whether the pass may use the processor's vector gathers (on by default; tests compare both).
+    void setUsesVectorPass(bool uses) { useVectorPass_ = uses; }
+
+    // How many times the lookup was built (tests and benchmarks).
+    int lookupBuilds() const { return lookupBuilds_; }
+
+private:
+    void buildLookup(const PanoramaCamera& camera, QSize pixels, double dpr);
+    template <class F>
+    void inBands(int rows, F&& band);
+
+    int workers_ = 1;  // the calling thread and pool_'s threads
+    QThreadPool pool_;
+    QImage source_;
+    // The source with its first column repeated after the last and its last row repeated below,
+    // so a bilinear fetch never needs a bounds check.
+    std::vector<std::uint32_t> padded_;
+    std::size_t paddedStride_ = 0;
+    double centreHeading_ = 0;
+    QImage frame_;
+    // Per output pixel, packed in 32 bits: the source column for heading 0 plus half the width
+    // (high bits) and the source row (low bits), both in 1/2^fractionBits_ of a pixel.
+    std::vector<std::uint32_t> lookup_;
+    int fractionBits_ = 4;
+    int rowBits_ = 0;
+    QSize lookupPixels_;
+    double lookupDpr_ = 0;
+    double lookupPitch_ = 1e9;
+    double lookupFieldOfView_ = 0;
+    QSize lookupSourceSize_;
+    int lookupBuilds_ = 0;
+    bool useVectorPass_ = true;
+};
+
+} // namespace tarvo

@@ -1,0 +1,314 @@
+#include "platform/panorama/PanoramaView.h"
+#include "platform/system/MainThread.h"
+
+#include <QGestureEvent>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPinchGesture>
+#include <QThreadPool>
+#include <QWheelEvent>
+#include <QtConcurrent/QtConcurrentRun>
+#include <cmath>
+
+namespace tarvo {
+
+namespace {
+
+// Photos larger than this are scaled down when loaded.
+constexpr int kMaximumSourceWidth = 8192;
+
+QImage loadPhoto(const std::string& path)
+{
+    QImageReader reader(QString::fromStdString(path));
+    reader.setAutoTransform(false);
+    const QSize size = reader.size();
+    if (size.isValid() && size.width() > kMaximumSourceWidth)
+        reader.setScaledSize(QSize(kMaximumSourceWidth, kMaximumSourceWidth / 2));
+    return reader.read().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+struct PanoramaView::Loaded {
+    std::optional<Panorama> panorama;
+    QImage image;
+    PanoramaCoordinate coordinate;
+    bool walk = false;
+    std::string error;
+};
+
+PanoramaView::PanoramaView(PanoramaService* service, QWidget* parent)
+    : QWidget(parent), service_(service ? service : &PanoramaService::shared())
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    grabGesture(Qt::PinchGesture);
+    setMouseTracking(false);
+}
+
+PanoramaView::~PanoramaView() = default;
+
+QThreadPool& PanoramaView::lookupPool()
+{
+    // One worker: look-ups run in the order asked (the index is one file).
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return *pool;
+}
+
+void PanoramaView::waitForPendingWork()
+{
+    lookupPool().waitForDone();
+}
+
+void PanoramaView::moveNearCoordinate(double latitude, double longitude)
+{
+    requestNear(latitude, longitude, kPanoramaOutdoorRadiusMetres, -1);
+}
+
+void PanoramaView::moveNearCoordinate(double latitude, double longitude, int radius)
+{
+    requestNear(latitude, longitude, std::max(0, radius), radius);
+}
+
+void PanoramaView::requestNear(double latitude, double longitude, double radius, int reportedRadius)
+{
+    const unsigned generation = ++generation_;
+    emit moveRequested(latitude, longitude, reportedRadius);
+    const std::filesystem::path folder = service_->folder();
+    PanoramaService* service = service_;
+    QPointer<PanoramaView> self(this);
+    (void)QtConcurrent::run(&lookupPool(), [=] {
+        auto loaded = std::make_shared<Loaded>();
+        loaded->coordinate = PanoramaCoordinate{latitude, longitude};
+        loaded->panorama = service->nearestPanorama(folder, latitude, longitude, radius);
+        if (loaded->panorama) {
+            loaded->image = loadPhoto(loaded->panorama->panoramaID);
+            if (loaded->image.isNull()) {
+                loaded->panorama.reset();
+                loaded->error = "The panorama's photo could not be read.";
+            }
+        } else {
+            loaded->error = "No panorama within " + std::to_string(static_cast<int>(radius)) + " m.";
+        }
+        runOnMainThread([self, generation, loaded] {
+            if (self)
+                self->deliver(generation, loaded);
+        });
+    });
+}
+
+void PanoramaView::moveToPanorama(const std::string& panoramaID)
+{
+    const unsigned generation = ++generation_;
+    const std::filesystem::path folder = service_->folder();
+    PanoramaService* service = service_;
+    QPointer<PanoramaView> self(this);
+    (void)QtConcurrent::run(&lookupPool(), [=] {
+        auto loaded = std::make_shared<Loaded>();
+        loaded->walk = true;
+        loaded->panorama = service->panoramaWithID(folder, panoramaID);
+        if (loaded->panorama)
+            loaded->image = loadPhoto(loaded->panorama->panoramaID);
+        if (loaded->image.isNull())
+            loaded->panorama.reset();
+        runOnMainThread([self, generation, loaded] {
+            if (self)
+                self->deliver(generation, loaded);
+        });
+    });
+}
+
+void PanoramaView::deliver(unsigned generation, std::shared_ptr<Loaded> loaded)
+{
+    if (generation != generation_)
+        return;  // replaced by a later move
+    if (!loaded->panorama) {
+        if (loaded->walk)
+            return;  // the neighbour's photo is gone: stay where we are
+        if (delegate_)
+            delegate_->panoramaView(this, PanoramaError{loaded->error}, loaded->coordinate);
+        return;
+    }
+    panorama_ = loaded->panorama;
+    renderer_.setSource(loaded->image, panorama_->centreHeading);
+    update();
+    if (delegate_)
+        delegate_->panoramaView(this, *panorama_);
+}
+
+void PanoramaView::setCamera(const PanoramaCamera& camera)
+{
+    const PanoramaCamera c = camera.normalized();
+    if (c == camera_)
+        return;
+    camera_ = c;
+    update();
+    if (delegate_)
+        delegate_->panoramaView(this, camera_);
+}
+
+QPointF PanoramaView::pointForOrientation(double heading, double pitch) const
+{
+    return camera_.pointForOrientation(PanoramaOrientation{heading, pitch}, QSizeF(size()));
+}
+
+QImage PanoramaView::renderPanorama(double dpr) { return renderer_.render(camera_, size(), dpr); }
+
+QPointF PanoramaView::arrowCentre(const PanoramaLink& link) const
+{
+    const QPointF p = pointForOrientation(link.heading, kArrowPitch);
+    if (std::isnan(p.x()) || !QRectF(rect()).adjusted(kArrowRadius, kArrowRadius, -kArrowRadius, -kArrowRadius).contains(p))
+        return {std::nan(""), std::nan("")};
+    return p;
+}
+
+const PanoramaLink* PanoramaView::arrowAt(QPointF point) const
+{
+    if (!panorama_)
+        return nullptr;
+    for (const PanoramaLink& link : panorama_->links) {
+        const QPointF c = arrowCentre(link);
+        if (!std::isnan(c.x()) && std::hypot(c.x() - point.x(), c.y() - point.y()) <= kArrowRadius)
+            return &link;
+    }
+    return nullptr;
+}
+
+void PanoramaView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (!panorama_ || !renderer_.hasSource()) {
+        p.fillRect(rect(), QColor(0x0F, 0x1C, 0x2C));
+        return;
+    }
+    // The device's ratio: a grab into a picture of ratio 2 gets a picture of ratio 2.
+    const double dpr = p.device() ? p.device()->devicePixelRatioF() : devicePixelRatioF();
+    p.drawImage(QPointF(0, 0), renderer_.render(camera_, size(), dpr));
+    p.setRenderHint(QPainter::Antialiasing);
+    for (const PanoramaLink& link : panorama_->links) {
+        const QPointF c = arrowCentre(link);
+        if (std::isnan(c.x()))
+            continue;
+        // A chevron pointing away from the viewer, turned toward the neighbour's side of the screen.
+        const QPointF ahead = pointForOrientation(link.heading, kArrowPitch + 4);
+        double angle = std::isnan(ahead.x()) ? 0.0 : std::atan2(ahead.x() - c.x(), c.y() - ahead.y());
+        p.save();
+        p.translate(c);
+        p.rotate(angle * 180.0 / M_PI);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 90));
+        p.drawEllipse(QPointF(0, 0), kArrowRadius, kArrowRadius);
+        QPainterPath chevron;
+        chevron.moveTo(-12, 6);
+        chevron.lineTo(0, -8);
+        chevron.lineTo(12, 6);
+        p.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(chevron);
+        p.restore();
+    }
+}
+
+void PanoramaView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    pressed_ = true;
+    dragged_ = false;
+    pressPoint_ = lastDragPoint_ = event->position();
+    setFocus(Qt::MouseFocusReason);
+}
+
+void PanoramaView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!pressed_)
+        return;
+    const QPointF pos = event->position();
+    if (!dragged_ && std::hypot(pos.x() - pressPoint_.x(), pos.y() - pressPoint_.y()) < 4)
+        return;
+    dragged_ = true;
+    // The scene follows the pointer: the direction under it stays under it (to first order).
+    const double degreesPerPoint = camera_.fieldOfView / std::max(1, width());
+    PanoramaCamera c = camera_;
+    c.heading -= (pos.x() - lastDragPoint_.x()) * degreesPerPoint;
+    c.pitch += (pos.y() - lastDragPoint_.y()) * degreesPerPoint;
+    lastDragPoint_ = pos;
+    setCamera(c);
+}
+
+void PanoramaView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!pressed_ || event->button() != Qt::LeftButton)
+        return QWidget::mouseReleaseEvent(event);
+    pressed_ = false;
+    if (dragged_)
+        return;
+    if (const PanoramaLink* link = arrowAt(event->position())) {
+        moveToPanorama(link->panoramaID);
+        return;
+    }
+    if (delegate_)
+        delegate_->panoramaView(this, event->position());
+}
+
+void PanoramaView::zoomBy(double factor)
+{
+    if (!std::isfinite(factor) || factor <= 0)
+        return;
+    PanoramaCamera c = camera_;
+    c.fieldOfView /= factor;
+    setCamera(c);
+}
+
+void PanoramaView::wheelEvent(QWheelEvent* event)
+{
+    zoomBy(std::pow(1.0015, event->angleDelta().y()));
+    event->accept();
+}
+
+void PanoramaView::keyPressEvent(QKeyEvent* event)
+{
+    PanoramaCamera c = camera_;
+    switch (event->key()) {
+    case Qt::Key_Left: c.heading -= 5; break;
+    case Qt::Key_Right: c.heading += 5; break;
+    case Qt::Key_Up: c.pitch += 5; break;
+    case Qt::Key_Down: c.pitch -= 5; break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: c.fieldOfView /= 1.2; break;
+    case Qt::Key_Minus: c.fieldOfView *= 1.2; break;
+    default: return QWidget::keyPressEvent(event);
+    }
+    setCamera(c);
+}
+
+bool PanoramaView::event(QEvent* event)
+{
+    if (event->type() == QEvent::NativeGesture) {
+        auto* gesture = static_cast<QNativeGestureEvent*>(event);
+        if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+            zoomBy(1.0 + gesture->value());
+            return true;
+        }
+    } else if (event->type() == QEvent::Gesture) {
+        auto* gestures = static_cast<QGestureEvent*>(event);
+        if (auto* pinch = static_cast<QPinchGesture*>(gestures->gesture(Qt::PinchGesture))) {
+            if (pinch->changeFlags() & QPinchGesture::ScaleFactorChanged)
+                zoomBy(pinch->scaleFactor());
+            gestures->accept(pinch);
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+} // namespace tarvo

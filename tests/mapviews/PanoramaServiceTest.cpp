@@ -1,0 +1,330 @@
+// The panorama service: the photo index, the camera's projection, the view's moves and walks.
+#include "tests/mapviews/PanoramaTestSupport.h"
+
+#include "platform/panorama/PanoramaIndex.h"
+#include "platform/panorama/PanoramaRenderer.h"
+#include "platform/panorama/PanoramaTags.h"
+
+#include <QImage>
+#include <QTest>
+#include <QThread>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace tarvo {
+namespace {
+
+using panoramatest::PanoramaFolder;
+using panoramatest::settleLookups;
+using panoramatest::waitUntil;
+
+std::vector<std::string> captured;
+void captureWarnings(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtWarningMsg)
+        captured.push_back(text.toStdString());
+}
+
+void touchLater(const std::filesystem::path& file, int seconds)
+{
+    std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(seconds));
+}
+
+TEST(PanoramaIndex, ReadsPositionAndHeadingSkipsPhotosWithoutThemAndKeepsUpWithChanges)
+{
+    PanoramaFolder f;
+    const auto tagged = f.photo("tagged.jpg", -33.8568, 151.2153, 200.0);
+    // A photo with no GPS tags, and a file that only claims to be a JPEG.
+    QImage plain(64, 32, QImage::Format_RGB32);
+    plain.fill(Qt::gray);
+    ASSERT_TRUE(plain.save(QString::fromStdString((f.folder() / "untagged.jpg").string()), "JPG"));
+    { std::ofstream((f.folder() / "broken.JPG").string()) << "this is not a picture"; }
+    { std::ofstream((f.folder() / "notes.txt").string()) << "ignored"; }
+
+    captured.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureWarnings);
+    PanoramaIndex index(f.dir.path() / "index.sqlite");
+    PanoramaIndexResult first = index.update(f.folder());
+    qInstallMessageHandler(previous);
+
+    ASSERT_EQ(first.panoramas.size(), 1u);
+    const PanoramaTags& tags = first.panoramas[0].tags;
+    EXPECT_NEAR(tags.latitude, -33.8568, 1e-6);
+    EXPECT_NEAR(tags.longitude, 151.2153, 1e-6);
+    EXPECT_TRUE(tags.hasHeading);
+    EXPECT_DOUBLE_EQ(tags.centreHeading, 200.0);
+    EXPECT_EQ(tags.width, 512);
+    EXPECT_EQ(tags.height, 256);
+    ASSERT_EQ(first.skipped.size(), 2u);
+    EXPECT_NE(first.skipped[0].path.find("broken.JPG"), std::string::npos);
+    EXPECT_FALSE(first.skipped[0].reason.empty());
+    EXPECT_NE(first.skipped[1].path.find("untagged.jpg"), std::string::npos);
+    EXPECT_EQ(first.skipped[1].reason, "no position");
+    EXPECT_EQ(first.tagsRead, 3u);
+    // Only the unreadable file is worth a warning, and it names the file.
+    ASSERT_EQ(captured.size(), 1u);
+    EXPECT_NE(captured[0].find("broken.JPG"), std::string::npos);
+
+    // Nothing changed: nothing is read again, also by a new index on the same file.
+    EXPECT_EQ(index.update(f.folder()).tagsRead, 0u);
+    PanoramaIndex reopened(f.dir.path() / "index.sqlite");
+    EXPECT_TRUE(reopened.isPersistent());
+    PanoramaIndexResult again = reopened.update(f.folder());
+    EXPECT_EQ(again.tagsRead, 0u);
+    ASSERT_EQ(again.panoramas.size(), 1u);
+    EXPECT_NEAR(again.panoramas[0].tags.latitude, -33.8568, 1e-6);
+
+    // A photo replaced by another is read again; a removed one is dropped.
+    f.photo("tagged.jpg", 48.8584, 2.2945, 10.0);
+    touchLater(tagged, 5);
+    std::filesystem::remove(f.folder() / "untagged.jpg");
+    PanoramaIndexResult changed = reopened.update(f.folder());
+    EXPECT_EQ(changed.tagsRead, 1u);
+    ASSERT_EQ(changed.panoramas.size(), 1u);
+    EXPECT_NEAR(changed.panoramas[0].tags.latitude, 48.8584, 1e-6);
+    EXPECT_DOUBLE_EQ(changed.panoramas[0].tags.centreHeading, 10.0);
+    EXPECT_EQ(changed.skipped.size(), 1u);
+}
+
+TEST(PanoramaIndex, AnUnreadableIndexFileIsSetAsideAndANewOneStarted)
+{
+    PanoramaFolder f;
+    f.photo("a.jpg", 10, 20);
+    const auto file = f.dir.path() / "index.sqlite";
+    { std::ofstream(file.string()) << std::string(4096, 'x'); }
+    const QtMessageHandler previous = qInstallMessageHandler(captureWarnings);
+    PanoramaIndex index(file);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(index.isPersistent());
+    EXPECT_TRUE(std::filesystem::exists(file.string() + ".corrupt"));
+    EXPECT_EQ(index.update(f.folder()).panoramas.size(), 1u);
+}
+
+TEST(PanoramaService, FindsTheNearestWithinARadiusWithNeighboursWithin100Metres)
+{
+    PanoramaFolder f;
+    const double lat = 51.5, lon = -0.1;
+    const auto [nLat, nLon] = panoramatest::offset(lat, lon, 0, 40);
+    const auto [eLat, eLon] = panoramatest::offset(lat, lon, 90, 90);
+    const auto [farLat, farLon] = panoramatest::offset(lat, lon, 180, 300);
+    f.photo("here.jpg", lat, lon);
+    f.photo("north.jpg", nLat, nLon);
+    f.photo("east.jpg", eLat, eLon);
+    f.photo("far.jpg", farLat, farLon);
+
+    const auto here = f.service.nearestPanorama(f.folder(), lat, lon, 10);
+    ASSERT_TRUE(here);
+    EXPECT_NE(here->panoramaID.find("here.jpg"), std::string::npos);
+    ASSERT_EQ(here->links.size(), 2u);  // the far one is beyond 100 m
+    EXPECT_NE(here->links[0].panoramaID.find("north.jpg"), std::string::npos);
+    EXPECT_NEAR(here->links[0].heading, 0.0, 0.5);
+    EXPECT_NEAR(here->links[0].distance, 40.0, 0.5);
+    EXPECT_NEAR(here->links[1].heading, 90.0, 0.5);
+
+    const auto [qLat, qLon] = panoramatest::offset(lat, lon, 180, 200);
+    EXPECT_FALSE(f.service.nearestPanorama(f.folder(), qLat, qLon, 50));
+    const auto found = f.service.nearestPanorama(f.folder(), qLat, qLon, 500);
+    ASSERT_TRUE(found);
+    EXPECT_NE(found->panoramaID.find("far.jpg"), std::string::npos);
+    EXPECT_FALSE(f.service.nearestPanorama(f.folder(), std::nan(""), lon, 500));
+    EXPECT_FALSE(f.service.nearestPanorama(f.folder(), 95, lon, 500));
+}
+
+TEST(PanoramaService, AFirstRunFindsTheGeneratedSampleSetInTheEmptyDefaultFolder)
+{
+    testing::TempDir home;
+    const std::string oldHome = qEnvironmentVariable("HOME").toStdString();
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QByteArray::fromStdString(home.path().string()));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home.path() / "config").string()));
+    {
+        PreferenceStore preferences(home.path() / "preferences.plist");
+        PanoramaService service(&preferences, home.path() / "cache.sqlite");
+        service.setWritesSampleSet(true, QSize(256, 128));
+        EXPECT_EQ(service.folder(), home.path() / "Pictures" / "Panoramas");
+        const PanoramaIndexResult result = service.update(service.folder());
+        ASSERT_EQ(result.panoramas.size(), std::size(kSamplePanoramas));
+        for (const SamplePanorama& sample : kSamplePanoramas) {
+            const auto p = service.nearestPanorama(service.folder(), sample.latitude, sample.longitude, 1);
+            ASSERT_TRUE(p) << sample.fileName;
+            EXPECT_DOUBLE_EQ(p->centreHeading, sample.centreHeading);
+            EXPECT_EQ(p->links.size(), std::size(kSamplePanoramas) - 1);  // all within 100 m of each other
+        }
+        // Another folder chosen in the settings is never filled.
+        service.setFolder(home.path() / "Elsewhere");
+        EXPECT_TRUE(service.update(service.folder()).panoramas.empty());
+        EXPECT_FALSE(std::filesystem::exists(home.path() / "Elsewhere"));
+    }
+    qputenv("HOME", QByteArray::fromStdString(oldHome));
+    if (oldConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+}
+
+TEST(PanoramaService, TheAPIKeyComesFromItsSettingAndIsKeptInMemoryOnly)
+{
+    PanoramaFolder f;
+    EXPECT_EQ(PanoramaService::apiKeyFromPreferences(f.preferences), "");
+    EXPECT_FALSE(f.service.hasAPIKey());
+    f.preferences.setString(TRSVPanoramaAPIKeyPreferenceKey, "k-123");
+    f.service.provideAPIKey(PanoramaService::apiKeyFromPreferences(f.preferences));
+    EXPECT_TRUE(f.service.hasAPIKey());
+}
+
+TEST(PanoramaCamera, DirectionsInFrontHaveAPointEvenOutsideTheViewAndOnlyThoseBehindHaveNone)
+{
+    PanoramaCamera camera;
+    camera.heading = 30;
+    camera.pitch = 0;
+    camera.fieldOfView = 90;
+    const QSizeF size(400, 300);
+    struct Case {
+        double heading, pitch;
+        bool shown;
+        bool insideView;
+    };
+    const Case cases[] = {
+        {30, 0, true, true},      // straight ahead: the centre
+        {60, 10, true, true},     // in view
+        {110, 0, true, false},    // 80 degrees right: in front, off the right edge
+        {30, 70, true, false},    // high above the view, still in front
+        {-40, -20, true, false},  // off the left edge
+        {210, 0, false, false},   // straight behind
+        {125, 0, false, false},   // 95 degrees right: behind
+    };
+    for (const Case& c : cases) {
+        const QPointF p = camera.pointForOrientation({c.heading, c.pitch}, size);
+        EXPECT_EQ(!std::isnan(p.x()) && !std::isnan(p.y()), c.shown) << c.heading << "," << c.pitch;
+        if (c.shown) {
+            EXPECT_EQ(QRectF(QPointF(0, 0), size).contains(p), c.insideView) << c.heading << "," << c.pitch;
+            const PanoramaOrientation back = camera.orientationForPoint(p, size);
+            EXPECT_NEAR(std::remainder(back.heading - c.heading, 360.0), 0.0, 1e-6);
+            EXPECT_NEAR(back.pitch, c.pitch, 1e-6);
+        }
+    }
+    EXPECT_EQ(camera.pointForOrientation({30, 0}, size), QPointF(200, 150));
+    const QPointF nanPoint = camera.pointForOrientation({std::nan(""), 0}, size);
+    EXPECT_TRUE(std::isnan(nanPoint.x()) && std::isnan(nanPoint.y()));
+}
+
+// Records what a panorama view reports, and on which thread.
+struct Recorder : PanoramaViewDelegate {
+    std::vector<std::string> events;
+    bool offGuiThread = false;
+    std::optional<Panorama> last;
+    void note(const std::string& e)
+    {
+        offGuiThread |= QThread::currentThread() != qApp->thread();
+        events.push_back(e);
+    }
+    void panoramaView(PanoramaView*, const PanoramaCamera&) override { note("camera"); }
+    void panoramaView(PanoramaView*, const Panorama& p) override
+    {
+        last = p;
+        note("moved:" + std::filesystem::path(p.panoramaID).filename().string());
+    }
+    void panoramaView(PanoramaView*, const PanoramaError&, const PanoramaCoordinate&) override { note("failed"); }
+    void panoramaView(PanoramaView*, QPointF) override { note("tap"); }
+};
+
+TEST(PanoramaViewMoves, EachMoveReportsOnceLaterOnTheGuiThreadAndAReplacedMoveReportsNothing)
+{
+    PanoramaFolder f;
+    const double lat = 51.5, lon = -0.1;
+    const auto [aLat, aLon] = panoramatest::offset(lat, lon, 45, 30);
+    f.photo("a.jpg", aLat, aLon);
+    PanoramaView view(&f.service);
+    view.resize(390, 500);
+    Recorder r;
+    view.setDelegate(&r);
+
+    view.moveNearCoordinate(lat, lon);  // outdoor: within 50 m
+    EXPECT_TRUE(r.events.empty()) << "reported inside the call";
+    settleLookups();
+    EXPECT_EQ(r.events, std::vector<std::string>{"moved:a.jpg"});
+    EXPECT_FALSE(r.offGuiThread);
+
+    r.events.clear();
+    const auto [fLat, fLon] = panoramatest::offset(lat, lon, 0, 2000);
+    view.moveNearCoordinate(fLat, fLon, 100);
+    settleLookups();
+    EXPECT_EQ(r.events, std::vector<std::string>{"failed"});
+
+    // Two moves in a row: only the second answers.
+    r.events.clear();
+    view.moveNearCoordinate(fLat, fLon, 500);
+    view.moveNearCoordinate(lat, lon, 100);
+    settleLookups();
+    EXPECT_EQ(r.events, std::vector<std::string>{"moved:a.jpg"});
+}
+
+TEST(PanoramaViewMoves, ClickingANeighboursArrowWalksThereAndDraggingTurnsTheCamera)
+{
+    PanoramaFolder f;
+    const double lat = 51.5, lon = -0.1;
+    const auto [nLat, nLon] = panoramatest::offset(lat, lon, 60, 40);
+    f.photo("here.jpg", lat, lon);
+    f.photo("there.jpg", nLat, nLon);
+    PanoramaView view(&f.service);
+    view.resize(390, 500);
+    view.show();
+    Recorder r;
+    view.setDelegate(&r);
+    view.moveNearCoordinate(lat, lon);
+    settleLookups();
+    ASSERT_TRUE(r.last);
+    ASSERT_EQ(r.last->links.size(), 1u);
+
+    PanoramaCamera camera = view.camera();
+    camera.heading = r.last->links[0].heading;
+    view.setCamera(camera);
+    const QPointF arrow = view.arrowCentre(r.last->links[0]);
+    ASSERT_FALSE(std::isnan(arrow.x()));
+    r.events.clear();
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, arrow.toPoint());
+    settleLookups();
+    EXPECT_EQ(r.events, std::vector<std::string>{"moved:there.jpg"});
+
+    // A drag to the left turns the camera right by about the dragged share of the field of view.
+    r.events.clear();
+    const double before = view.camera().heading;
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(300, 100));
+    QTest::mouseMove(&view, QPoint(250, 100));
+    QTest::mouseMove(&view, QPoint(200, 100));
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(200, 100));
+    EXPECT_NEAR(std::remainder(view.camera().heading - before, 360.0), 100.0 * 90.0 / 390.0, 1e-6);
+    EXPECT_FALSE(r.events.empty());
+    EXPECT_EQ(std::count(r.events.begin(), r.events.end(), "tap"), 0);
+}
+
+} // namespace
+} // namespace tarvo
+
+namespace tarvo {
+namespace {
+
+TEST(PanoramaRenderer, TheVectorAndPlainPassesAndAnyNumberOfThreadsDrawTheSameFrame)
+{
+    const QImage source = generatePanoramaImage(QSize(1024, 512), 200, 1);
+    PanoramaCamera camera;
+    camera.heading = 357;  // the photo's seam in view
+    camera.pitch = -20;
+    camera.fieldOfView = 100;
+    PanoramaRenderer plain(1);
+    plain.setUsesVectorPass(false);
+    plain.setSource(source, 200);
+    const QImage expected = plain.render(camera, QSize(203, 317), 2.0).copy();
+    for (int threads : {1, 3}) {
+        PanoramaRenderer renderer(threads);
+        renderer.setSource(source, 200);
+        EXPECT_EQ(renderer.render(camera, QSize(203, 317), 2.0), expected) << threads;
+        camera.heading += 90;
+        renderer.render(camera, QSize(203, 317), 2.0);
+        camera.heading -= 90;
+        EXPECT_EQ(renderer.lookupBuilds(), 1);  // turning reuses the lookup
+    }
+}
+
+} // namespace
+} // namespace tarvo
