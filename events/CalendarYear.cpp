@@ -1,6 +1,7 @@
 #include "events/CalendarYear.h"
 
 #include "astronomy/EventDay.h"
+#include "astronomy/GmtCalendar.h"
 #include "astronomy/MoonObject.h"
 #include "platform/core/TimeZoneLookup.h"
 
@@ -9,8 +10,7 @@
 namespace tarvo {
 
 int CalendarYear::daysInYear(int year) {
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return leap ? 366 : 365;
+    return GmtCalendar::isLeapYear(year) ? 366 : 365;
 }
 
 std::string CalendarYear::phaseImageForDay(const TRRiseSetTimes& times, Instant dayStart) {

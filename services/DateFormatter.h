@@ -19,6 +19,9 @@ public:
     DateFormatter& operator=(const DateFormatter& other);
     ~DateFormatter();
 
+    // The locale's pattern for a date in the short style, without a time ("M/d/yy" in en_US).
+    static std::string shortDatePattern(const std::string& locale = {});
+
     const std::string& dateFormat() const { return pattern_; }
     const std::string& locale() const { return locale_; }
 

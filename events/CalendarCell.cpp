@@ -1,0 +1,94 @@
+#include "events/CalendarCell.h"
+
+#include "platform/assets/SceneIdentifiers.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Storyboard.h"
+#include "shell/TRColors.h"
+
+#include <QPainter>
+
+namespace tarvo {
+
+namespace {
+// Four prototypes: by body, and by the parity of the row in its month.
+class SunCalendarCellOne : public SunCalendarCell {
+public:
+    SunCalendarCellOne() : SunCalendarCell(false) {}
+};
+class SunCalendarCellTwo : public SunCalendarCell {
+public:
+    SunCalendarCellTwo() : SunCalendarCell(true) {}
+};
+class MoonCalendarCellOne : public MoonCalendarCell {
+public:
+    MoonCalendarCellOne() : MoonCalendarCell(false) {}
+};
+class MoonCalendarCellTwo : public MoonCalendarCell {
+public:
+    MoonCalendarCellTwo() : MoonCalendarCell(true) {}
+};
+} // namespace
+
+TARVO_REGISTER_CELL(kStoryboardMain, kCellSunCalendarOne, SunCalendarCellOne);
+TARVO_REGISTER_CELL(kStoryboardMain, kCellSunCalendarTwo, SunCalendarCellTwo);
+TARVO_REGISTER_CELL(kStoryboardMain, kCellMoonCalendarOne, MoonCalendarCellOne);
+TARVO_REGISTER_CELL(kStoryboardMain, kCellMoonCalendarTwo, MoonCalendarCellTwo);
+
+CalendarColumns CalendarColumns::forWidth(int width, int height, bool hasPhase) {
+    // Date on the left; the two times share the right part; the phase picture sits between.
+    const int inset = 16;
+    const int timeWidth = 84;
+    CalendarColumns c;
+    c.set = QRect(width - inset - timeWidth, 0, timeWidth, height);
+    c.rise = QRect(c.set.left() - timeWidth, 0, timeWidth, height);
+    const int phaseSide = 34;
+    c.phase = hasPhase ? QRect(c.rise.left() - phaseSide - 14, (height - phaseSide) / 2, phaseSide, phaseSide) : QRect();
+    const int dateRight = hasPhase ? c.phase.left() - 8 : c.rise.left() - 8;
+    c.date = QRect(inset, 0, std::max(0, dateRight - inset), height);
+    return c;
+}
+
+CalendarCell::CalendarCell(bool alternate, bool hasPhase) : alternate_(alternate) {
+    auto makeLabel = [this](const char* name, const QString& face, double size, const QColor& colour,
+                            Qt::Alignment alignment) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setFont(Fonts::font(face, size));
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(alignment | Qt::AlignVCenter);
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, colour);
+        label->setPalette(p);
+        return label;
+    };
+    // Lato's figures are tabular, so the times line up from row to row.
+    dateLabel_ = makeLabel("dateLabel", QStringLiteral("AvenirNext-Medium"), 17, Qt::white, Qt::AlignLeft);
+    riseLabel_ = makeLabel("riseLabel", QStringLiteral("AvenirNext-DemiBold"), 17, Qt::white, Qt::AlignRight);
+    setLabel_ = makeLabel("setLabel", QStringLiteral("AvenirNext-DemiBold"), 17, Qt::white, Qt::AlignRight);
+    transitLabel_ = makeLabel("transitLabel", QStringLiteral("AvenirNext-Medium"), 15, colorWithHex(TRPalette::kMoon),
+                              Qt::AlignRight);
+    transitLabel_->hide();
+    if (hasPhase) {
+        phase_ = new QLabel(this);
+        phase_->setObjectName(QStringLiteral("phaseImageView"));
+        phase_->setAlignment(Qt::AlignCenter);
+    }
+}
+
+void CalendarCell::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const CalendarColumns c = CalendarColumns::forWidth(width(), height(), phase_ != nullptr);
+    dateLabel_->setGeometry(c.date);
+    riseLabel_->setGeometry(c.rise);
+    setLabel_->setGeometry(c.set);
+    if (phase_)
+        phase_->setGeometry(c.phase);
+}
+
+void CalendarCell::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    // Alternate rows are a shade lighter than the screen, so a row reads across at a glance.
+    p.fillRect(rect(), alternate_ ? QColor(0x15, 0x27, 0x3C) : colorWithHex(TRPalette::kNavy));
+}
+
+} // namespace tarvo
