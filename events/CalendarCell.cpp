@@ -6,6 +6,7 @@
 #include "shell/TRColors.h"
 
 #include <QPainter>
+#include <algorithm>
 
 namespace tarvo {
 
@@ -36,13 +37,16 @@ TARVO_REGISTER_CELL(kStoryboardMain, kCellMoonCalendarTwo, MoonCalendarCellTwo);
 
 CalendarColumns CalendarColumns::forWidth(int width, int height, bool hasPhase) {
     // Date on the left; the two times share the right part; the phase picture sits between.
+    // On a narrow screen the time columns give up their spare room first, never the date.
     const int inset = 16;
-    const int timeWidth = 84;
+    const int timeWidth = std::clamp((width - 2 * inset) / 4, 68, 84);
     CalendarColumns c;
     c.set = QRect(width - inset - timeWidth, 0, timeWidth, height);
     c.rise = QRect(c.set.left() - timeWidth, 0, timeWidth, height);
-    const int phaseSide = 34;
-    c.phase = hasPhase ? QRect(c.rise.left() - phaseSide - 14, (height - phaseSide) / 2, phaseSide, phaseSide) : QRect();
+    const int phaseSide = std::min(34, height - 8);
+    const int phaseGap = width < 340 ? 6 : 14;
+    c.phase = hasPhase ? QRect(c.rise.left() - phaseSide - phaseGap, (height - phaseSide) / 2, phaseSide, phaseSide)
+                       : QRect();
     const int dateRight = hasPhase ? c.phase.left() - 8 : c.rise.left() - 8;
     c.date = QRect(inset, 0, std::max(0, dateRight - inset), height);
     return c;

@@ -189,11 +189,16 @@ void CalendarViewController::layoutParts() {
     toolbar_->setGeometry(0, y, w, kToolbarHeight);
     const int side = 44;
     const int mid = kToolbarHeight / 2;
-    previousYearButton_->setGeometry(8, mid - side / 2, side, side);
-    yearLabel_->setGeometry(8 + side, 0, 76, kToolbarHeight);
-    nextYearButton_->setGeometry(8 + side + 76, mid - side / 2, side, side);
+    previousYearButton_->setGeometry(4, mid - side / 2, side, side);
+    yearLabel_->setGeometry(4 + side, 0, 72, kToolbarHeight);
+    nextYearButton_->setGeometry(4 + side + 72, mid - side / 2, side, side);
     sunMoonSwitch_->setGeometry(w - 12 - 72, mid - 20, 72, 40);
-    todayButton_->setGeometry(sunMoonSwitch_->x() - 8 - 96, mid - side / 2, 96, side);
+    // "Today" keeps its word where there is room, else only its clock glyph.
+    const int room = sunMoonSwitch_->x() - 8 - (nextYearButton_->geometry().right() + 8);
+    const bool withWord = room >= 96;
+    todayButton_->setTitle(withWord ? QStringLiteral("Today") : QString());
+    const int todayWidth = withWord ? 96 : side;
+    todayButton_->setGeometry(sunMoonSwitch_->x() - 8 - todayWidth, mid - side / 2, todayWidth, side);
     y += kToolbarHeight;
 
     sunHeaderView_->setGeometry(0, y, w, kColumnHeaderHeight);
