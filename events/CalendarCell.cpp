@@ -79,6 +79,13 @@ CalendarCell::CalendarCell(bool alternate, bool hasPhase) : alternate_(alternate
     }
 }
 
+void CalendarCell::setIsToday(bool today) {
+    QPalette p = dateLabel_->palette();
+    p.setColor(QPalette::WindowText, today ? colorWithHex(TRPalette::kBlue) : QColor(Qt::white));
+    dateLabel_->setPalette(p);
+    dateLabel_->setFont(Fonts::font(today ? QStringLiteral("AvenirNext-Bold") : QStringLiteral("AvenirNext-Medium"), 17));
+}
+
 void CalendarCell::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const CalendarColumns c = CalendarColumns::forWidth(width(), height(), phase_ != nullptr);

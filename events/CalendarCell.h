@@ -14,6 +14,8 @@ public:
     QLabel* riseLabel() const { return riseLabel_; }
     QLabel* transitLabel() const { return transitLabel_; }
     QLabel* setLabel() const { return setLabel_; }
+    // Today's row shows its date in the accent colour.
+    void setIsToday(bool today);
 
 protected:
     CalendarCell(bool alternate, bool hasPhase);

@@ -338,6 +338,8 @@ QWidget* CalendarViewController::tableViewCellForRowAtIndexPath(SectionedTableVi
     c.day = indexPath.row + 1;
     const Instant d = calendar_.dateFromComponents(c);
     cell->dateLabel()->setText(QString::fromStdString(dateFormat_.stringFromDate(d)));
+    const DateComponents today = calendar_.components(now());
+    cell->setIsToday(today.year == c.year && today.month == c.month && today.day == c.day);
     const CalendarDay* record = riseSetRecord(calendar_.ordinalDay(d));
     if (record && timeFormat_) {
         cell->riseLabel()->setText(rowTimeText(record->times.riseTime(), *timeFormat_));

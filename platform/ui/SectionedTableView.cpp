@@ -113,6 +113,7 @@ void SectionedTableView::reloadData() {
     } else {
         index_->setTitles({});
     }
+    index_->raise();
     rebuildGeometry();
 }
 
@@ -145,7 +146,7 @@ bool SectionedTableView::validIndexPath(IndexPath p) const {
 QRect SectionedTableView::rectForRowAtIndexPath(IndexPath p) const {
     if (!validIndexPath(p))
         return {};
-    const int indexWidth = index_->isVisible() ? kSectionIndexWidth : 0;
+    const int indexWidth = !index_->isHidden() ? kSectionIndexWidth : 0;
     return QRect(0, rowsTop(p.section) + p.row * rowHeight_, std::max(0, viewport()->width() - indexWidth),
                  rowHeight_);
 }
@@ -236,7 +237,7 @@ void SectionedTableView::placeSelection() {
 void SectionedTableView::layoutVisible() {
     const int offset = contentOffset();
     const int h = viewport()->height();
-    const int indexWidth = index_->isVisible() ? kSectionIndexWidth : 0;
+    const int indexWidth = !index_->isHidden() ? kSectionIndexWidth : 0;
     const int w = std::max(0, viewport()->width() - indexWidth);
     std::set<IndexPath> wanted;
     for (int s = 0; s < numberOfSections(); ++s) {
@@ -307,7 +308,6 @@ void SectionedTableView::scrollContentsBy(int, int) { layoutVisible(); }
 void SectionedTableView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     const QRect area = viewport()->geometry();
-    index_->setVisible(!index_->titles().isEmpty());
     index_->setGeometry(area.right() + 1 - kSectionIndexWidth, area.top(), kSectionIndexWidth, area.height());
     index_->raise();
     updateScrollRange();

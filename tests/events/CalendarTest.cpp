@@ -11,8 +11,11 @@
 #include "events/CalendarViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
+#include "shell/TRColors.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QWheelEvent>
 
 using namespace tarvo;
 using namespace tarvo::eventstest;
@@ -86,6 +89,31 @@ TEST(CalendarYear, ZonesFarFromGmtKeepTheirOwnDay) {
     TimeZoneLookup::setShared(nullptr);
 }
 
+TEST(CalendarYear, MoonDayWithoutTransitTakesItsPhaseAtTheMiddleOfRiseAndSet) {
+    TimeZoneLookup::setShared(std::make_shared<FixedZoneLookup>(*TimeZone::named("Europe/London")));
+    const Location london(51.5072, -0.1276);
+    const Calendar calendar(*TimeZone::named("Europe/London"));
+    const auto days = CalendarYear::compute(MoonObject(), 2024, london, calendar, true);
+    int withoutTransit = 0;
+    for (int j = 1; j <= 366; ++j) {
+        const CalendarDay& day = days[j - 1];
+        ASSERT_FALSE(day.phaseImage.empty()) << j;
+        DateComponents start;
+        start.year = 2024;
+        start.day = j;
+        const Instant dayStart = calendar.dateFromComponents(start);
+        if (day.times.transit())
+            continue;
+        ++withoutTransit;
+        // Rise or the day's start, set or the start of the day after the rise: the middle of the two.
+        const Instant a = day.times.riseTime() ? *day.times.riseTime() : dayStart;
+        const Instant b = day.times.setTime() ? *day.times.setTime() : calendar.startOfDay(calendar.addingDays(a, 1));
+        EXPECT_EQ(day.phaseImage, MoonObject::phaseImageForDate(a + (b - a) / 2.0)) << j;
+    }
+    EXPECT_GE(withoutTransit, 5); // about one day a lunation has no transit
+    TimeZoneLookup::setShared(nullptr);
+}
+
 class CalendarScreen : public EventScreensTest {
 protected:
     // The module as the menu makes it, in London, with "today" on 5 May 2024 at 10:00.
@@ -130,11 +158,15 @@ TEST_F(CalendarScreen, LeapYearTableHasItsMonthsRowsAndIndex) {
     EXPECT_EQ(table->topIndexPath(), (IndexPath{1, 0})); // moved by the jump above
     vc->goToCurrentDayOfSelectedYear();
     EXPECT_EQ(table->topIndexPath(), (IndexPath{4, 4}));
+    CalendarCell* today = cellAt(vc, 4, 4);
+    ASSERT_NE(today, nullptr);
+    EXPECT_EQ(today->dateLabel()->palette().color(QPalette::WindowText), colorWithHex(TRPalette::kBlue));
     CalendarCell* feb29 = cellAt(vc, 1, 28);
     ASSERT_NE(feb29, nullptr);
     EXPECT_EQ(SectionedTableView::reuseIdentifierOfCell(feb29), QStringLiteral("SunCalendarCellOne"));
     EXPECT_EQ(SectionedTableView::reuseIdentifierOfCell(table->cellForRowAtIndexPath({1, 27})),
               QStringLiteral("SunCalendarCellTwo"));
+    EXPECT_EQ(feb29->dateLabel()->palette().color(QPalette::WindowText), QColor(Qt::white));
     EXPECT_EQ(feb29->dateLabel()->text().toStdString(),
               DateFormatter(DateFormatter::shortDatePattern()).stringFromDate(at("Europe/London", 2024, 2, 29)));
     const CalendarDay* record = vc->riseSetRecord(60);
@@ -238,6 +270,8 @@ TEST_F(CalendarScreen, ScrollsWithWheelAndKeysAndKeepsOnlyVisibleRows) {
     SectionedTableView* table = vc->calendarTableView();
     table->setContentOffset(0);
     const std::size_t shown = table->indexPathsForVisibleRows().size();
+    for (const IndexPath& p : table->indexPathsForVisibleRows()) // clear of the section index
+        EXPECT_EQ(table->cellForRowAtIndexPath(p)->width(), table->viewport()->width() - SectionedTableView::kSectionIndexWidth);
     EXPECT_GT(shown, 5u);
     EXPECT_LT(shown, 16u);
     table->setFocus();
@@ -253,6 +287,41 @@ TEST_F(CalendarScreen, ScrollsWithWheelAndKeysAndKeepsOnlyVisibleRows) {
     ASSERT_NE(march, nullptr);
     EXPECT_EQ(march->y(), 0);
     EXPECT_LE(table->indexPathsForVisibleRows().size(), shown + 1);
+
+    // The wheel scrolls; a tap on the index goes to its month.
+    const int before = table->contentOffset();
+    QWheelEvent wheel(QPointF(100, 100), table->viewport()->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(table->viewport(), &wheel);
+    EXPECT_GT(table->contentOffset(), before);
+    SectionIndexView* index = table->sectionIndexView();
+    ASSERT_TRUE(index->isVisible());
+    const int letterD = 22;
+    int y = 0;
+    while (y < index->height() && index->indexAtY(y) != letterD)
+        ++y;
+    UiHarness::tap(index, QPoint(index->width() / 2, y + 2));
+    EXPECT_EQ(table->topIndexPath(), (IndexPath{11, 0}));
+
+    // Scrolling through the whole year reuses a handful of cells.
+    for (int offset = 0; offset < table->contentHeight(); offset += 37)
+        table->setContentOffset(offset);
+    const auto cells = table->viewport()->findChildren<CalendarCell*>();
+    EXPECT_LT(cells.size(), 2 * static_cast<qsizetype>(shown) + 6);
+}
+
+TEST_F(CalendarScreen, FoundAddressMovesTheZoneOfAPlaceShownBeforeItsLookupEnded) {
+    CalendarViewController* vc = showCalendar();
+    ASSERT_NE(vc, nullptr);
+    auto place = vc->selectedLocation();
+    ASSERT_NE(place, nullptr);
+    const int computed = vc->calculationCount();
+    place->setPlacemarkStatus(TRPlacemarkStatusPending);
+    EXPECT_EQ(vc->calculationCount(), computed); // a pending lookup changes nothing
+    place->placemark()->timeZone = TimeZone::named("America/New_York");
+    place->setPlacemarkStatus(TRPlacemarkStatusFound);
+    EXPECT_EQ(vc->calculationCount(), computed + 1);
+    EXPECT_EQ(vc->calendar().timeZone(), *TimeZone::named("America/New_York"));
 }
 
 TEST_F(CalendarScreen, ChangingThePlaceMovesTheZoneAndRecomputes) {

@@ -8,6 +8,7 @@
 #include "astronomy/SunObject.h"
 #include "events/ShadowLengthViewController.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/TextField.h"
 #include "shell/TRDesignableButton.h"
 
@@ -231,6 +232,22 @@ TEST_F(ShadowScreen, DetailsPresentTheDaysPageAtNoonWithTheShadowIcon) {
     UiHarness::tap(vc->sunMoonSwitch());
     UiHarness::tap(vc->detailsButton());
     EXPECT_EQ(openedPage().scene, kSceneLunarEphemerisViewController);
+}
+
+TEST_F(ShadowScreen, TapOutsideTheFieldsPutsTheKeyboardAway) {
+    ShadowLengthViewController* vc = showShadow();
+    ASSERT_NE(vc, nullptr);
+    vc->objectHeightField()->setFocus();
+    Keyboard::instance().postDidShow(QRectF(0, 500, 390, 300));
+    UiHarness::tap(vc->objectHeightField()); // typing goes on
+    EXPECT_FALSE(logged("Shadow_view_changed_object_height"));
+    UiHarness::tap(vc->treeView());
+    EXPECT_TRUE(logged("Shadow_view_changed_object_height"));
+    EXPECT_FALSE(vc->objectHeightField()->hasFocus());
+    Keyboard::instance().postWillHide();
+    events.clear();
+    UiHarness::tap(vc->treeView());
+    EXPECT_FALSE(logged("Shadow_view_changed_object_height"));
 }
 
 class ShadowGrabs : public ShadowScreen {};
