@@ -1,5 +1,6 @@
 #include "events/CalendarCell.h"
 
+#include "events/EventScreenSupport.h"
 #include "platform/assets/SceneIdentifiers.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Storyboard.h"
@@ -53,24 +54,15 @@ CalendarColumns CalendarColumns::forWidth(int width, int height, bool hasPhase) 
 }
 
 CalendarCell::CalendarCell(bool alternate, bool hasPhase) : alternate_(alternate) {
-    auto makeLabel = [this](const char* name, const QString& face, double size, const QColor& colour,
-                            Qt::Alignment alignment) {
-        auto* label = new QLabel(this);
-        label->setObjectName(QString::fromLatin1(name));
-        label->setFont(Fonts::font(face, size));
-        label->setTextFormat(Qt::PlainText);
-        label->setAlignment(alignment | Qt::AlignVCenter);
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, colour);
-        label->setPalette(p);
-        return label;
-    };
+    using eventscreens::makeLabel;
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     // Lato's figures are tabular, so the times line up from row to row.
-    dateLabel_ = makeLabel("dateLabel", QStringLiteral("AvenirNext-Medium"), 17, Qt::white, Qt::AlignLeft);
-    riseLabel_ = makeLabel("riseLabel", QStringLiteral("AvenirNext-DemiBold"), 17, Qt::white, Qt::AlignRight);
-    setLabel_ = makeLabel("setLabel", QStringLiteral("AvenirNext-DemiBold"), 17, Qt::white, Qt::AlignRight);
-    transitLabel_ = makeLabel("transitLabel", QStringLiteral("AvenirNext-Medium"), 15, colorWithHex(TRPalette::kMoon),
-                              Qt::AlignRight);
+    dateLabel_ = makeLabel(this, "dateLabel", QStringLiteral("AvenirNext-Medium"), 17, Qt::white, left);
+    riseLabel_ = makeLabel(this, "riseLabel", QStringLiteral("AvenirNext-DemiBold"), 17, Qt::white, right);
+    setLabel_ = makeLabel(this, "setLabel", QStringLiteral("AvenirNext-DemiBold"), 17, Qt::white, right);
+    transitLabel_ = makeLabel(this, "transitLabel", QStringLiteral("AvenirNext-Medium"), 15,
+                              colorWithHex(TRPalette::kMoon), right);
     transitLabel_->hide();
     if (hasPhase) {
         phase_ = new QLabel(this);

@@ -36,15 +36,7 @@ const QColor kHairline(255, 255, 255, 30);
 
 QLabel* makeTextLabel(QWidget* parent, const char* name, const QString& face, double size, const QColor& colour,
                       Qt::Alignment alignment) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setFont(Fonts::font(face, size));
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
-    return label;
+    return eventscreens::makeLabel(parent, name, face, size, colour, alignment | Qt::AlignVCenter);
 }
 
 // A time as the rows show it: the preferred time text without spaces, or "---".
@@ -273,8 +265,7 @@ void CalendarViewController::setSelectedLocation(std::shared_ptr<TRLocation> loc
 }
 
 void CalendarViewController::placeDidChange(const std::weak_ptr<TRLocation>& reporter) {
-    const auto place = reporter.lock();
-    if (!place || place != selectedLocation_ || place->placemarkStatus() != TRPlacemarkStatusFound)
+    if (!eventscreens::addressFoundForShownPlace(reporter, selectedLocation_))
         return;
     moveToAddressTimeZone();
     calculateRiseSetTimes();
@@ -288,11 +279,7 @@ void CalendarViewController::locationManagerDidUpdateLocation(const Notification
 }
 
 void CalendarViewController::timeFormatPreferenceDidChange() {
-    const TimeZone zone = timeFormat_ ? timeFormat_->timeZone() : TimeZone::defaultZone();
-    const bool hadZone = timeFormat_ && timeFormat_->hasOwnTimeZone();
-    timeFormat_ = TRDateFormatterProvider::preferredTimeFormatter(LocationScreenServices::settingsManager());
-    if (hadZone)
-        timeFormat_->setTimeZone(zone);
+    timeFormat_ = eventscreens::preferredTimeFormatterKeepingZone(timeFormat_);
     reloadTable();
 }
 
@@ -391,18 +378,17 @@ void CalendarViewController::doneButtonAction() {
 
 void CalendarViewController::decrementYear() {
     TRAnalytics::logEvent("Decremented_date", eventscreens::kCalendarScreenName);
-    DateComponents c;
-    c.year = displayYear() - 1;
-    firstOfDisplayYear_ = calendar_.dateFromComponents(c);
-    calculateRiseSetTimes();
-    reloadTable();
-    showYear();
+    showYearFromFirstOf(displayYear() - 1);
 }
 
 void CalendarViewController::incrementYear() {
     TRAnalytics::logEvent("Incremented_date", eventscreens::kCalendarScreenName);
+    showYearFromFirstOf(displayYear() + 1);
+}
+
+void CalendarViewController::showYearFromFirstOf(int year) {
     DateComponents c;
-    c.year = displayYear() + 1;
+    c.year = year;
     firstOfDisplayYear_ = calendar_.dateFromComponents(c);
     calculateRiseSetTimes();
     reloadTable();

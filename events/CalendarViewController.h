@@ -96,6 +96,8 @@ private:
     void moveToAddressTimeZone();
     void placeDidChange(const std::weak_ptr<TRLocation>& reporter);
     void showYear();
+    // 1 January of `year` becomes the display year; the year is computed and shown.
+    void showYearFromFirstOf(int year);
     void reloadTable();
     int yearOf(Instant at) const { return calendar_.components(at).year; }
 

@@ -5,10 +5,14 @@
 #include "platform/assets/AssetCatalog.h"
 #include "platform/assets/AssetNames.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Fonts.h"
+#include "services/TRDateFormatterProvider.h"
 #include "services/TRLocation.h"
+#include "shell/LocationScreenServices.h"
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QLabel>
 
 namespace tarvo::eventscreens {
 
@@ -16,6 +20,31 @@ std::optional<TimeZone> addressTimeZone(const std::shared_ptr<TRLocation>& place
     if (!place || place->placemarkStatus() != TRPlacemarkStatusFound || !place->placemark())
         return std::nullopt;
     return place->placemark()->timeZone;
+}
+
+bool addressFoundForShownPlace(const std::weak_ptr<TRLocation>& reporter, const std::shared_ptr<TRLocation>& shown) {
+    const auto place = reporter.lock();
+    return place && place == shown && place->placemarkStatus() == TRPlacemarkStatusFound;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& face, double size, const QColor& colour,
+                  Qt::Alignment alignment) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFont(Fonts::font(face, size));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(alignment);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, colour);
+    label->setPalette(p);
+    return label;
+}
+
+std::shared_ptr<DateFormatter> preferredTimeFormatterKeepingZone(const std::shared_ptr<DateFormatter>& previous) {
+    auto formatter = TRDateFormatterProvider::preferredTimeFormatter(LocationScreenServices::settingsManager());
+    if (previous && previous->hasOwnTimeZone())
+        formatter->setTimeZone(previous->timeZone());
+    return formatter;
 }
 
 Button* makeGlyphButton(const char* imageName, const QString& accessibleName, QWidget* parent) {

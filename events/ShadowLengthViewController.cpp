@@ -43,18 +43,7 @@ constexpr int kMinutesPerDay = 24 * 60;
 const QColor kSecondaryText(0xBE, 0xBE, 0xBE);
 const QColor kGround(0x5B, 0x7A, 0x4E);
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& face, double size, const QColor& colour,
-                  Qt::Alignment alignment = Qt::AlignCenter) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setFont(Fonts::font(face, size));
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(alignment);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
-    return label;
-}
+using eventscreens::makeLabel;
 
 TextField* makeNumberField(QWidget* parent, const char* name, const QString& accessibleName) {
     auto* field = new TextField(parent);
@@ -424,8 +413,7 @@ void ShadowLengthViewController::setSelectedLocation(std::shared_ptr<TRLocation>
 }
 
 void ShadowLengthViewController::placeDidChange(const std::weak_ptr<TRLocation>& reporter) {
-    const auto place = reporter.lock();
-    if (!place || place != selectedLocation_ || place->placemarkStatus() != TRPlacemarkStatusFound)
+    if (!eventscreens::addressFoundForShownPlace(reporter, selectedLocation_))
         return;
     moveToAddressTimeZone();
     timeSliderValueChanged();
@@ -542,11 +530,7 @@ void ShadowLengthViewController::revealButtonPressed() {
 }
 
 void ShadowLengthViewController::timeFormatPreferenceDidChange() {
-    const bool hadZone = timeFormatter_ && timeFormatter_->hasOwnTimeZone();
-    const TimeZone zone = timeFormatter_ ? timeFormatter_->timeZone() : TimeZone::defaultZone();
-    timeFormatter_ = TRDateFormatterProvider::preferredTimeFormatter(LocationScreenServices::settingsManager());
-    if (hadZone)
-        timeFormatter_->setTimeZone(zone);
+    timeFormatter_ = eventscreens::preferredTimeFormatterKeepingZone(timeFormatter_);
     updateUI();
 }
 
@@ -619,23 +603,22 @@ void ShadowLengthViewController::determineLengthUnit() {
     shadowLengthUnitLabel_->setText(lengthUnit_);
 }
 
-void ShadowLengthViewController::objectHeightFieldDidChange() {
-    QString text = objectHeightField_->text();
+float ShadowLengthViewController::typedNumber(TextField* field) {
+    QString text = field->text();
     if (text.size() > kFieldCharacterLimit) {
         text.truncate(kFieldCharacterLimit);
-        objectHeightField_->setText(text);
+        field->setText(text);
     }
-    const double height = parseLeadingNumber(text.toStdString());
+    return parseLeadingNumber(text.toStdString());
+}
+
+void ShadowLengthViewController::objectHeightFieldDidChange() {
+    const double height = typedNumber(objectHeightField_);
     shadowLengthLabel_->setText(shadowRatio_ < 0.01 ? QStringLiteral("N/A") : lengthText(shadowRatio_ * height));
 }
 
 void ShadowLengthViewController::shadowLengthFieldDidChange() {
-    QString text = shadowLengthField_->text();
-    if (text.size() > kFieldCharacterLimit) {
-        text.truncate(kFieldCharacterLimit);
-        shadowLengthField_->setText(text);
-    }
-    const double length = parseLeadingNumber(text.toStdString());
+    const double length = typedNumber(shadowLengthField_);
     objectHeightLabel_->setText(shadowRatio_ < 0.01 ? QStringLiteral("N/A") : lengthText(length / shadowRatio_));
 }
 

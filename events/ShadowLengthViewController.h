@@ -119,6 +119,8 @@ private:
     void keyboardWillBeHidden();
     void showMode();
     QString lengthText(double value, bool plus = false) const;
+    // A field's text cut to its four characters (written back when cut), read as a number.
+    static float typedNumber(TextField* field);
 
     LocationHeaderViewController* header_ = nullptr;
     QSlider* timeSlider_ = nullptr;
