@@ -87,3 +87,17 @@ TEST(TRAnalytics, EventsReachTheSinkWithTheScreenName) {
 
 } // namespace
 } // namespace tarvo
+
+namespace tarvo {
+namespace {
+
+TEST(DateFormatterShortDate, PatternFollowsTheLocale) {
+    EXPECT_EQ(DateFormatter::shortDatePattern("en_US"), "M/d/yy");
+    EXPECT_EQ(DateFormatter::shortDatePattern("en_GB"), "dd/MM/y");
+    DateFormatter british(DateFormatter::shortDatePattern("en_GB"), "en_GB");
+    british.setTimeZone(TimeZone::gmt());
+    EXPECT_EQ(british.stringFromDate(Instant::fromSecondsSince1970(1714910400.0)), "05/05/2024");
+}
+
+} // namespace
+} // namespace tarvo
