@@ -162,6 +162,11 @@ void CalendarViewController::viewDidLoad() {
     goToCurrentDayOfSelectedYear();
 }
 
+void CalendarViewController::viewDidAppear(bool animated) {
+    ViewController::viewDidAppear(animated);
+    calendarTableView_->setFocus(Qt::OtherFocusReason); // the keys scroll the year
+}
+
 // --- layout -------------------------------------------------------------------------------------
 
 void CalendarViewController::resizeEvent(QResizeEvent* event) {

@@ -25,6 +25,7 @@
 #include "shell/TRColors.h"
 #include "shell/TRDesignableButton.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -158,6 +159,7 @@ void ShadowLengthViewController::buildLayout() {
     timeSlider_->setRange(0, kMinutesPerDay - 1);
     timeSlider_->setSingleStep(5);
     timeSlider_->setPageStep(60);
+    timeSlider_->setFocusPolicy(Qt::StrongFocus);
     timeSlider_->setStyleSheet(QStringLiteral(
         "QSlider::groove:horizontal { height: 4px; background: #1F3B58; border-radius: 2px; }"
         "QSlider::sub-page:horizontal { background: #2486F8; border-radius: 2px; }"
@@ -223,6 +225,10 @@ void ShadowLengthViewController::viewDidLoad() {
 void ShadowLengthViewController::viewDidAppear(bool animated) {
     ViewController::viewDidAppear(animated);
     updateUI();
+    // The arrow keys move the time slider unless the user is typing.
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || !isAncestorOf(focused))
+        timeSlider_->setFocus(Qt::OtherFocusReason);
 }
 
 // --- layout -------------------------------------------------------------------------------------

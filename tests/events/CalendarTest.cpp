@@ -274,8 +274,8 @@ TEST_F(CalendarScreen, ScrollsWithWheelAndKeysAndKeepsOnlyVisibleRows) {
         EXPECT_EQ(table->cellForRowAtIndexPath(p)->width(), table->viewport()->width() - SectionedTableView::kSectionIndexWidth);
     EXPECT_GT(shown, 5u);
     EXPECT_LT(shown, 16u);
-    table->setFocus();
-    UiHarness::key(table, Qt::Key_PageDown);
+    EXPECT_TRUE(table->hasFocus()); // the keys scroll the year from the start
+    UiHarness::key(window.get(), Qt::Key_PageDown);
     EXPECT_GT(table->contentOffset(), 400);
     UiHarness::key(table, Qt::Key_End);
     EXPECT_EQ(table->topIndexPath().section, 11);

@@ -188,6 +188,8 @@ TEST_F(ShadowScreen, ShowsTheBodyAtTheChosenTimeAndTheDaysEvents) {
     UiHarness::tap(vc->nowButton());
     EXPECT_EQ(vc->selectedDate(), start);
     EXPECT_EQ(vc->timeSliderMinutes(), 13 * 60 + 7);
+    UiHarness::key(window.get(), Qt::Key_Right); // the arrows move the slider by five minutes
+    EXPECT_EQ(vc->selectedDate(), at("Europe/London", 2024, 6, 18, 13, 12));
 
     // The moon: its own position and events.
     UiHarness::tap(vc->sunMoonSwitch());
