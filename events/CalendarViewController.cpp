@@ -74,7 +74,7 @@ const char* const kMonthNames[12] = {"January", "February", "March",     "April"
 } // namespace
 
 CalendarViewController::CalendarViewController(QWidget* parent)
-    : ViewController(parent), dateFormat_(DateFormatter::shortDatePattern()) {
+    : ViewController(parent), dateFormat_(DateFormatter::shortDateStyle()) {
     setObjectName(QStringLiteral("CalendarViewController"));
 
     toolbar_ = new QWidget(this);
@@ -151,7 +151,7 @@ void CalendarViewController::viewDidLoad() {
     calendarTableView_->setSectionIndexBackgroundColor(QColor(0x33, 0x33, 0x33, 90));
 
     calendar_ = Calendar(TimeZone::defaultZone());
-    dateFormat_ = DateFormatter(DateFormatter::shortDatePattern());
+    dateFormat_ = DateFormatter::shortDateStyle();
     timeFormat_ = TRDateFormatterProvider::preferredTimeFormatter(LocationScreenServices::settingsManager());
     viewReady_ = true;
     moveToAddressTimeZone();

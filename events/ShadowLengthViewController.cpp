@@ -78,7 +78,7 @@ QString degreesText(double radians) {
 } // namespace
 
 ShadowLengthViewController::ShadowLengthViewController(QWidget* parent)
-    : ViewController(parent), dateFormatter_(DateFormatter::shortDatePattern()) {
+    : ViewController(parent), dateFormatter_(DateFormatter::shortDateStyle()) {
     setObjectName(QStringLiteral("ShadowLengthViewController"));
     buildLayout();
 }
@@ -190,7 +190,7 @@ void ShadowLengthViewController::viewDidLoad() {
     skyObject_ = std::make_shared<SunObject>();
     skyObjectType_ = SkyObjectTypeSun;
     cachedCalendar_ = Calendar(TimeZone::defaultZone());
-    dateFormatter_ = DateFormatter(DateFormatter::shortDatePattern());
+    dateFormatter_ = DateFormatter::shortDateStyle();
     timeFormatter_ = TRDateFormatterProvider::preferredTimeFormatter(LocationScreenServices::settingsManager());
     treeView_->setPixmap(AssetCatalog::pixmap(QString::fromLatin1(kImageTree), QSize(120, 200)));
     shadowView_->setPixmap(AssetCatalog::pixmap(QString::fromLatin1(kImageTreeShadow), QSize(200, 32),

@@ -15,12 +15,11 @@ class DateFormatter {
 public:
     // An empty locale means the process default locale.
     explicit DateFormatter(std::string pattern, std::string locale = {});
+    // A formatter of the locale's short date style, no time ("12/13/26", "13/12/2026").
+    static DateFormatter shortDateStyle(const std::string& locale = {});
     DateFormatter(const DateFormatter& other);
     DateFormatter& operator=(const DateFormatter& other);
     ~DateFormatter();
-
-    // The locale's pattern for a date in the short style, without a time ("M/d/yy" in en_US).
-    static std::string shortDatePattern(const std::string& locale = {});
 
     const std::string& dateFormat() const { return pattern_; }
     const std::string& locale() const { return locale_; }

@@ -168,7 +168,7 @@ TEST_F(CalendarScreen, LeapYearTableHasItsMonthsRowsAndIndex) {
               QStringLiteral("SunCalendarCellTwo"));
     EXPECT_EQ(feb29->dateLabel()->palette().color(QPalette::WindowText), QColor(Qt::white));
     EXPECT_EQ(feb29->dateLabel()->text().toStdString(),
-              DateFormatter(DateFormatter::shortDatePattern()).stringFromDate(at("Europe/London", 2024, 2, 29)));
+              DateFormatter::shortDateStyle().stringFromDate(at("Europe/London", 2024, 2, 29)));
     const CalendarDay* record = vc->riseSetRecord(60);
     ASSERT_NE(record, nullptr);
     DateFormatter hm("h:mma");

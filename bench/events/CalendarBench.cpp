@@ -96,12 +96,3 @@ BENCHMARK(BM_CalendarScrollFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace tarvo
-
-int main(int argc, char** argv) {
-    return tarvo::UiHarness::runHeadless(argc, argv, [&] {
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        return 0;
-    });
-}
