@@ -1,5 +1,6 @@
 #include "events/CalendarViewController.h"
 
+#include "astronomy/GmtCalendar.h"
 #include "astronomy/MoonObject.h"
 #include "astronomy/SunObject.h"
 #include "events/CalendarCell.h"
@@ -293,12 +294,11 @@ void CalendarViewController::timeFormatPreferenceDidChange() {
 int CalendarViewController::numberOfSectionsInTableView(SectionedTableView*) { return 12; }
 
 int CalendarViewController::tableViewNumberOfRowsInSection(SectionedTableView*, int section) {
-    DateComponents first;
-    first.year = displayYear();
-    first.month = section + 1;
-    DateComponents next = first;
-    next.month += 1;
-    return calendar_.wholeDaysBetween(calendar_.dateFromComponents(first), calendar_.dateFromComponents(next));
+    // Days of the month counted on the civil calendar, whatever the zone does at midnight.
+    const int year = displayYear();
+    const int month = section + 1;
+    return static_cast<int>(GmtCalendar::daysFromCivil(month == 12 ? year + 1 : year, month == 12 ? 1 : month + 1, 1) -
+                            GmtCalendar::daysFromCivil(year, month, 1));
 }
 
 QStringList CalendarViewController::sectionIndexTitlesForTableView(SectionedTableView*) {
