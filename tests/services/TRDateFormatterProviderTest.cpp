@@ -91,10 +91,10 @@ TEST(TRAnalytics, EventsReachTheSinkWithTheScreenName) {
 namespace tarvo {
 namespace {
 
-TEST(DateFormatterShortDate, PatternFollowsTheLocale) {
-    EXPECT_EQ(DateFormatter::shortDatePattern("en_US"), "M/d/yy");
-    EXPECT_EQ(DateFormatter::shortDatePattern("en_GB"), "dd/MM/y");
-    DateFormatter british(DateFormatter::shortDatePattern("en_GB"), "en_GB");
+TEST(DateFormatterShortDate, StyleFollowsTheLocale) {
+    EXPECT_EQ(DateFormatter::shortDateStyle("en_US").dateFormat(), "M/d/yy");
+    DateFormatter british = DateFormatter::shortDateStyle("en_GB");
+    EXPECT_EQ(british.dateFormat(), "dd/MM/y");
     british.setTimeZone(TimeZone::gmt());
     EXPECT_EQ(british.stringFromDate(Instant::fromSecondsSince1970(1714910400.0)), "05/05/2024");
 }
