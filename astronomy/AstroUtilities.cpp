@@ -186,7 +186,16 @@ double AstroUtilities::shadowRatioForAltitude(double altitude) {
 }
 
 double AstroUtilities::shadowRatioForHorizontalCoordinate(const HorizontalCoordinate& coordinate) {
-    return shadowRatioForAltitude(coordinate.altitude());
+    // Every altitude gets a ratio a caller can clamp: NaN would slip through a min/max clamp.
+    const double altitude = coordinate.altitude();
+    if (!std::isfinite(altitude) || altitude < 0.0) {
+        return 0.0; // no position, or below the horizon: no shadow on the ground
+    }
+    if (altitude == 0.0) {
+        return std::numeric_limits<double>::infinity(); // on the horizon the shadow has no end
+    }
+    const double ratio = shadowRatioForAltitude(altitude);
+    return ratio > 0.0 ? ratio : 0.0; // at the zenith (and past it) the shadow is under the object
 }
 
 double AstroUtilities::interpolatedValueFromYValues(const double yValues[3], double nValue) {

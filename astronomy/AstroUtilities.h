@@ -34,6 +34,8 @@ public:
                                                                              double julianDate,
                                                                              const Location& observerLocation);
     static double shadowRatioForAltitude(double altitude);
+    // 1 / tan(altitude) for a body above the horizon; 0 below it or for a non-finite altitude,
+    // +infinity exactly on it. Never NaN or negative.
     static double shadowRatioForHorizontalCoordinate(const HorizontalCoordinate& coordinate);
     static double interpolatedValueFromYValues(const double yValues[3], double nValue);
 };

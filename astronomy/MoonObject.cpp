@@ -120,6 +120,15 @@ double MoonObject::distanceFromEarthForDate(Instant date) {
     return 385000.56 + sigmaR / 1000.0;
 }
 
+Instant MoonObject::phaseReferenceInstant(const TRRiseSetTimes& times, Instant date) {
+    if (times.transit())
+        return *times.transit();
+    Calendar& calendar = deviceCalendar();
+    const Instant a = times.riseTime() ? *times.riseTime() : calendar.startOfDay(date);
+    const Instant b = times.setTime() ? *times.setTime() : calendar.startOfDay(calendar.addingDays(a, 1));
+    return a + (b - a) / 2.0;
+}
+
 TRLunarEphemeris MoonObject::fullEphemerisForDate(Instant date, const Location& location) const {
     TRLunarEphemeris record;
     if (!GmtCalendar::split(date)) // not finite, or millions of years away
@@ -135,15 +144,7 @@ TRLunarEphemeris MoonObject::fullEphemerisForDate(Instant date, const Location& 
 
     // The reference instant: the transit, or else the middle between the rise (or the start
     // of the day) and the set (or the start of the following day).
-    Instant reference;
-    if (times.transit()) {
-        reference = *times.transit();
-    } else {
-        Calendar& calendar = deviceCalendar();
-        const Instant a = times.riseTime() ? *times.riseTime() : calendar.startOfDay(date);
-        const Instant b = times.setTime() ? *times.setTime() : calendar.startOfDay(calendar.addingDays(a, 1));
-        reference = a + (b - a) / 2.0;
-    }
+    const Instant reference = phaseReferenceInstant(times, date);
 
     // The name and picture follow from the fraction and the age; each is computed once.
     const double fraction = illuminatedFractionForDate(reference);

@@ -34,6 +34,11 @@ public:
     // invalid instants, empty texts).
     TRLunarEphemeris fullEphemerisForDate(Instant date, const Location& location) const;
 
+    // The instant a day's phase is read at: the transit, or else the middle between the rise (or
+    // the start of the day of `date` in the process default zone) and the set (or the start of
+    // the day after the rise).
+    static Instant phaseReferenceInstant(const TRRiseSetTimes& times, Instant date);
+
     SkyObjectType skyObjectType() const override { return SkyObjectTypeMoon; }
     double hValueForKindAtTime(Instant time) const override { return hValueForTime(time); }
 

@@ -1,6 +1,7 @@
 #include "services/TRNumberText.h"
 
 #include <charconv>
+#include <cctype>
 #include <cmath>
 
 namespace tarvo {
@@ -16,8 +17,28 @@ std::string formatFixed6(double value) {
     return std::string(buffer, result.ptr);
 }
 
+namespace {
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+} // namespace
+
+float parseLeadingNumber(std::string_view text) {
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    const bool plus = !text.empty() && text.front() == '+';
+    if (plus)
+        text.remove_prefix(1);
+    // Only digits, a point or a sign may start a number here ("inf" and "nan" are words, not numbers).
+    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '.' ||
+                          (text.front() == '-' && !plus)))
+        return 0.0f;
+    float value = 0.0f;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    if (ec != std::errc() || !std::isfinite(value))
+        return 0.0f;
+    return value;
+}
+
 std::optional<double> parseNumber(std::string_view text) {
-    auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     while (!text.empty() && isBlank(text.front()))
         text.remove_prefix(1);
     while (!text.empty() && isBlank(text.back()))

@@ -16,6 +16,11 @@ std::string formatFixed6(double value);
 // anything else, for empty text and for values that are not finite. Never reads junk as 0.
 std::optional<double> parseNumber(std::string_view text);
 
+// The number at the start of a typed text, as a number field reads it: leading blanks and one "+"
+// skipped, then the longest decimal number ("12.5m" gives 12.5); 0 when the text does not start
+// with a number or the number is not finite. Locale-independent ("." is the decimal point).
+float parseLeadingNumber(std::string_view text);
+
 // True for a finite latitude within ±90° and a finite longitude within ±180°.
 bool isValidCoordinate(double latitude, double longitude);
 

@@ -60,6 +60,15 @@ void Storyboard::registerSegue(const QString& identifier, const QString& destina
 
 bool Storyboard::hasScene(const QString& identifier) const { return find(scenes_, identifier) != nullptr; }
 
+Storyboard::SceneFactory Storyboard::sceneFactory(const QString& identifier) const {
+    const SceneFactory* factory = find(scenes_, identifier);
+    return factory ? *factory : SceneFactory();
+}
+
+void Storyboard::unregisterScene(const QString& identifier) {
+    std::erase_if(scenes_, [&](const auto& entry) { return entry.first == identifier; });
+}
+
 QStringList Storyboard::sceneIdentifiers() const {
     QStringList out;
     for (const auto& e : scenes_) out << e.first;

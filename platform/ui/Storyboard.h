@@ -45,6 +45,10 @@ public:
     void registerSegue(const QString& identifier, const QString& destinationScene, SegueKind kind);
 
     bool hasScene(const QString& identifier) const;
+    // The factory of a scene (empty when none), and its removal: for tests that stand in a scene of
+    // their own and put the real one back afterwards.
+    SceneFactory sceneFactory(const QString& identifier) const;
+    void unregisterScene(const QString& identifier);
     QStringList sceneIdentifiers() const;
     QStringList cellIdentifiers() const;
 

@@ -240,6 +240,30 @@ TEST(AstroUtilitiesFrames, HorizonDirectionsAndBothForms) {
     EXPECT_LE(a.azimuth(), 2.0 * kPi);
 }
 
+TEST(AstroUtilitiesHelpers, ShadowRatioOfACoordinateIsNeverNaNOrNegative) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double altitude;
+        double ratio; // expected; kInf for an endless shadow
+    };
+    const Case cases[] = {
+        {kPi / 4.0, 1.0},          {1.0 * kPi / 180.0, 57.28996163},
+        {0.0, kInf},               {-0.0, kInf},
+        {-0.1, 0.0},               {kNaN, 0.0},
+        {kInf, 0.0},               {-kInf, 0.0},
+        {kPi / 2.0, 0.0},          {kPi / 2.0 + 0.1, 0.0},
+    };
+    for (const Case& c : cases) {
+        const double r = AstroUtilities::shadowRatioForHorizontalCoordinate(HorizontalCoordinate(c.altitude, 0.0));
+        EXPECT_FALSE(std::isnan(r)) << c.altitude;
+        EXPECT_GE(r, 0.0) << c.altitude;
+        if (std::isinf(c.ratio))
+            EXPECT_TRUE(std::isinf(r)) << c.altitude;
+        else
+            EXPECT_NEAR(r, c.ratio, 1e-6) << c.altitude;
+    }
+}
+
 TEST(AstroUtilitiesHelpers, ShadowRatioAndInterpolation) {
     EXPECT_NEAR(AstroUtilities::shadowRatioForAltitude(kPi / 4.0), 1.0, 1e-12);
     EXPECT_NEAR(AstroUtilities::shadowRatioForHorizontalCoordinate(HorizontalCoordinate(kPi / 6.0, 1.0)),

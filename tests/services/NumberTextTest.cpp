@@ -46,6 +46,23 @@ TEST(NumberText, ParseNumberRefusesWhatIsNotANumber) {
     }
 }
 
+TEST(NumberText, LeadingNumberReadsWhatATypedFieldStartsWith) {
+    struct Case {
+        const char* text;
+        float expected;
+    };
+    const Case cases[] = {
+        {"12", 12.0f},   {"12.5m", 12.5f}, {" 6", 6.0f},   {"+3", 3.0f},    {"-2.5", -2.5f},
+        {".5", 0.5f},    {"1234", 1234.0f}, {"1e3", 1000.0f}, {"", 0.0f},    {"abc", 0.0f},
+        {"m12", 0.0f},   {"nan", 0.0f},    {"inf", 0.0f},   {"1e99", 0.0f}, {"+-1", 0.0f},
+        {"1,5", 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parseLeadingNumber(c.text), c.expected);
+    }
+}
+
 TEST(NumberText, ParseCoordinateChecksRanges) {
     EXPECT_EQ(parseCoordinate("90", "-180"), (Coordinate2D{90.0, -180.0}));
     EXPECT_EQ(parseCoordinate("-33.8688", "151.2093"), (Coordinate2D{-33.8688, 151.2093}));

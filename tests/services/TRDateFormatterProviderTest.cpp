@@ -87,3 +87,17 @@ TEST(TRAnalytics, EventsReachTheSinkWithTheScreenName) {
 
 } // namespace
 } // namespace tarvo
+
+namespace tarvo {
+namespace {
+
+TEST(DateFormatterShortDate, StyleFollowsTheLocale) {
+    EXPECT_EQ(DateFormatter::shortDateStyle("en_US").dateFormat(), "M/d/yy");
+    DateFormatter british = DateFormatter::shortDateStyle("en_GB");
+    EXPECT_EQ(british.dateFormat(), "dd/MM/y");
+    british.setTimeZone(TimeZone::gmt());
+    EXPECT_EQ(british.stringFromDate(Instant::fromSecondsSince1970(1714910400.0)), "05/05/2024");
+}
+
+} // namespace
+} // namespace tarvo

@@ -61,6 +61,24 @@ TEST(Storyboard, UnknownNamesGiveNothingInsteadOfACrash) {
     EXPECT_TRUE(host.childViewControllers().isEmpty());
 }
 
+TEST(Storyboard, AStandInSceneCanBeRegisteredAndTheOriginalPutBack) {
+    Storyboard* board = Storyboard::named("TestStoryboard");
+    const Storyboard::SceneFactory original = board->sceneFactory("HeaderScene");
+    ASSERT_TRUE(original);
+    EXPECT_FALSE(board->sceneFactory("NoSuchScene"));
+    board->registerScene("HeaderScene", [] { return new OtherScene; });
+    std::unique_ptr<ViewController> standIn(board->instantiateViewControllerWithIdentifier("HeaderScene"));
+    EXPECT_NE(dynamic_cast<OtherScene*>(standIn.get()), nullptr);
+    board->registerScene("HeaderScene", original);
+    std::unique_ptr<ViewController> back(board->instantiateViewControllerWithIdentifier("HeaderScene"));
+    EXPECT_NE(dynamic_cast<HeaderScene*>(back.get()), nullptr);
+
+    board->registerScene("Temporary", [] { return new OtherScene; });
+    board->unregisterScene("Temporary");
+    EXPECT_FALSE(board->hasScene("Temporary"));
+    EXPECT_TRUE(board->hasScene("HeaderScene"));
+}
+
 TEST(Storyboard, EmbedSegueIsPreparedThenEmbedsTheDestination) {
     auto* host = Storyboard::named("TestStoryboard")->instantiate<HostScene>("HostScene");
     ASSERT_NE(host, nullptr);

@@ -1,0 +1,45 @@
+#include "events/CalendarYear.h"
+
+#include "astronomy/EventDay.h"
+#include "astronomy/GmtCalendar.h"
+#include "astronomy/MoonObject.h"
+#include "platform/core/TimeZoneLookup.h"
+
+#include <optional>
+
+namespace tarvo {
+
+int CalendarYear::daysInYear(int year) {
+    return GmtCalendar::isLeapYear(year) ? 366 : 365;
+}
+
+std::string CalendarYear::phaseImageForDay(const TRRiseSetTimes& times, Instant dayStart) {
+    return MoonObject::phaseImageForDate(MoonObject::phaseReferenceInstant(times, dayStart));
+}
+
+std::vector<CalendarDay> CalendarYear::compute(const SkyObject& body, int year, const Location& location,
+                                               const Calendar& calendar, bool withPhases) {
+    const int n = daysInYear(year);
+    std::vector<CalendarDay> days(static_cast<std::size_t>(n));
+    // The place's zone is looked up once; only its offset at each day changes.
+    std::optional<TimeZone> zone;
+    if (location.coordinate().isValid()) {
+        if (const auto lookup = TimeZoneLookup::shared())
+            zone = lookup->timeZoneForCoordinate(location.latitude(), location.longitude());
+    }
+    for (int j = 1; j <= n; ++j) {
+        CalendarDay& day = days[static_cast<std::size_t>(j - 1)];
+        const Instant t = eventDayInstant(year, 1, j); // the j-th date rolls over into its month
+        const double offset = zone ? static_cast<double>(zone->secondsFromGMT(t)) : 0.0;
+        day.times = body.altitudeTimesForDate(t, location, static_cast<float>(body.hValueForKindAtTime(t)), offset);
+        if (withPhases) {
+            DateComponents start;
+            start.year = year;
+            start.day = j;
+            day.phaseImage = phaseImageForDay(day.times, calendar.dateFromComponents(start));
+        }
+    }
+    return days;
+}
+
+} // namespace tarvo

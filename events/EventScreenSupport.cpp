@@ -1,0 +1,102 @@
+#include "events/EventScreenSupport.h"
+
+#include "astronomy/MoonObject.h"
+#include "astronomy/SunObject.h"
+#include "platform/assets/AssetCatalog.h"
+#include "platform/assets/AssetNames.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Fonts.h"
+#include "services/TRDateFormatterProvider.h"
+#include "services/TRLocation.h"
+#include "shell/LocationScreenServices.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QLabel>
+
+namespace tarvo::eventscreens {
+
+std::optional<TimeZone> addressTimeZone(const std::shared_ptr<TRLocation>& place) {
+    if (!place || place->placemarkStatus() != TRPlacemarkStatusFound || !place->placemark())
+        return std::nullopt;
+    return place->placemark()->timeZone;
+}
+
+bool addressFoundForShownPlace(const std::weak_ptr<TRLocation>& reporter, const std::shared_ptr<TRLocation>& shown) {
+    const auto place = reporter.lock();
+    return place && place == shown && place->placemarkStatus() == TRPlacemarkStatusFound;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& face, double size, const QColor& colour,
+                  Qt::Alignment alignment) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFont(Fonts::font(face, size));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(alignment);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, colour);
+    label->setPalette(p);
+    return label;
+}
+
+std::shared_ptr<DateFormatter> preferredTimeFormatterKeepingZone(const std::shared_ptr<DateFormatter>& previous) {
+    auto formatter = TRDateFormatterProvider::preferredTimeFormatter(LocationScreenServices::settingsManager());
+    if (previous && previous->hasOwnTimeZone())
+        formatter->setTimeZone(previous->timeZone());
+    return formatter;
+}
+
+Button* makeGlyphButton(const char* imageName, const QString& accessibleName, QWidget* parent) {
+    auto* button = new Button(parent);
+    const QIcon icon = AssetCatalog::icon(QString::fromLatin1(imageName));
+    button->setImage(icon, Button::ControlState::Normal, QSizeF(24, 24));
+    button->setImage(icon, Button::ControlState::Highlighted, QSizeF(24, 24));
+    button->setAccessibleName(accessibleName);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+Button* makeSunMoonSwitch(QWidget* parent) {
+    auto* button = new Button(parent);
+    button->setObjectName(QStringLiteral("sunMoonSwitch"));
+    button->setAccessibleName(QStringLiteral("Sun or moon"));
+    button->setFocusPolicy(Qt::NoFocus);
+    showBodyOnSwitch(button, SkyObjectTypeSun);
+    return button;
+}
+
+void showBodyOnSwitch(Button* sunMoonSwitch, SkyObjectType type) {
+    const char* name = type == SkyObjectTypeMoon ? kImageMoonSelectedIcon : kImageSunSelectedIcon;
+    sunMoonSwitch->setImage(AssetCatalog::icon(QString::fromLatin1(name)), Button::ControlState::Normal, QSizeF(64, 32));
+    sunMoonSwitch->setProperty("imageName", QString::fromLatin1(name));
+}
+
+std::shared_ptr<SkyObject> makeSkyObject(SkyObjectType type) {
+    if (type == SkyObjectTypeMoon)
+        return std::make_shared<MoonObject>();
+    return std::make_shared<SunObject>();
+}
+
+namespace {
+QHash<QString, QPixmap>& phaseCache() {
+    static QHash<QString, QPixmap> cache;
+    static const bool cleared = [] {
+        qAddPostRoutine([] { phaseCache().clear(); }); // pixmaps go before the application does
+        return true;
+    }();
+    Q_UNUSED(cleared);
+    return cache;
+}
+} // namespace
+
+QPixmap phasePixmap(const QString& name, int side) {
+    QHash<QString, QPixmap>& cache = phaseCache();
+    const QString key = name + QLatin1Char('@') + QString::number(side);
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.insert(key, AssetCatalog::pixmap(name, QSize(side, side)));
+    return *it;
+}
+
+} // namespace tarvo::eventscreens

@@ -1,0 +1,54 @@
+#pragma once
+// Small pieces shared by the year calendar and the shadow tool: the zone of a place's address, the
+// toolbar buttons and the sun/moon switch, the usage-event screen names and the moon's phase
+// pictures as pixmaps.
+#include "astronomy/SkyObject.h"
+#include "platform/core/TimeZone.h"
+
+#include <QColor>
+#include <QPixmap>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QWidget;
+
+namespace tarvo {
+
+class Button;
+class DateFormatter;
+class TRLocation;
+
+namespace eventscreens {
+
+inline constexpr const char* kCalendarScreenName = "Calendar_view";
+inline constexpr const char* kShadowScreenName = "Shadow_view";
+
+// The zone of the place's address once the lookup has found it; nullopt before (or without one).
+std::optional<TimeZone> addressTimeZone(const std::shared_ptr<TRLocation>& place);
+
+// Whether a place's report means the shown place's address has just been found.
+bool addressFoundForShownPlace(const std::weak_ptr<TRLocation>& reporter, const std::shared_ptr<TRLocation>& shown);
+
+// A plain-text label in a named face and colour.
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& face, double size, const QColor& colour,
+                  Qt::Alignment alignment = Qt::AlignCenter);
+
+// The preferred time formatter after a change of the time-format preference, keeping the zone the
+// screen had given the previous one.
+std::shared_ptr<DateFormatter> preferredTimeFormatterKeepingZone(const std::shared_ptr<DateFormatter>& previous);
+
+// A square toolbar button showing a white glyph of the catalogue (blue while pressed).
+Button* makeGlyphButton(const char* imageName, const QString& accessibleName, QWidget* parent);
+// The sun/moon switch: the pill picture of the body shown.
+Button* makeSunMoonSwitch(QWidget* parent);
+void showBodyOnSwitch(Button* sunMoonSwitch, SkyObjectType type);
+// A new body of that kind.
+std::shared_ptr<SkyObject> makeSkyObject(SkyObjectType type);
+
+// A phase picture of the catalogue at `side` points, kept once made.
+QPixmap phasePixmap(const QString& name, int side);
+
+} // namespace eventscreens
+} // namespace tarvo

@@ -1,0 +1,181 @@
+#pragma once
+// The shadow tool: for the selected place and a chosen date and time, the altitude and azimuth of
+// the sun or the moon, the day's rise and set, and the length of the shadow an object of a typed
+// height casts (or, in the second mode, the height of an object that casts a typed shadow). A tree
+// and its shadow follow the ratio. Own time controls: a slider in minutes of the day, day steps,
+// the current time, the date picker, the sun/moon switch and the ephemeris page of the day.
+#include "astronomy/SkyObject.h"
+#include "platform/core/Calendar.h"
+#include "platform/system/NotificationCenter.h"
+#include "platform/ui/ViewController.h"
+#include "services/DateFormatter.h"
+#include "shell/DateSelectionViewController.h"
+#include "shell/PlaceChangeObservation.h"
+
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QSlider;
+
+namespace tarvo {
+
+class Button;
+class LocationHeaderViewController;
+class TextField;
+class TRDesignableButton;
+class TRLocation;
+
+class ShadowLengthViewController : public ViewController, public DateSelectionViewControllerDelegate {
+    Q_OBJECT
+public:
+    // The ratio is held in [0, kMaximumShadowRatio]; the drawn shadow in ten tree heights.
+    static constexpr double kMaximumShadowRatio = 50.0;
+    static constexpr double kMaximumDrawnRatio = 10.0;
+    static constexpr int kFieldCharacterLimit = 4;
+
+    explicit ShadowLengthViewController(QWidget* parent = nullptr);
+    ~ShadowLengthViewController() override;
+
+    // --- actions -------------------------------------------------------------------------------
+    void locationManagerDidUpdateSelectedLocation(const Notification& notification);
+    void setSelectedLocation(std::shared_ptr<TRLocation> location);
+    void toggleMode();
+    void detailsButtonTapped();
+    void revealButtonPressed();
+    void timeSliderValueChanged();
+    void incrementDate();
+    void decrementDate();
+    void performSunMoonSwitch();
+    void nowButtonPressed();
+    void updateUI();
+    void updateUIIncludingTimeSlider();
+    void dateButtonPressed();
+    void timeFormatPreferenceDidChange();
+    void determineLengthUnit();
+    void setShadowRatio(double ratio);
+    void dateSelectionViewController(DateSelectionViewController* picker, Instant didSelectDate) override;
+    void objectHeightFieldDidChange();
+    void shadowLengthFieldDidChange();
+    void dismissKeyboard();
+
+    // --- state ---------------------------------------------------------------------------------
+    double shadowRatio() const { return shadowRatio_; }
+    const std::shared_ptr<TRLocation>& selectedLocation() const { return selectedLocation_; }
+    Instant selectedDate() const { return selectedDate_; }
+    void setSelectedDate(Instant date) { selectedDate_ = date; }
+    SkyObjectType skyObjectType() const { return skyObjectType_; }
+    const std::shared_ptr<SkyObject>& skyObject() const { return skyObject_; }
+    bool calculatingObjectHeight() const { return calculatingObjectHeight_; }
+    QString lengthUnit() const { return lengthUnit_; }
+    const Calendar& cachedCalendar() const { return cachedCalendar_; }
+    // The drawn shadow's length in points (the shadow picture's width).
+    double shadowLengthConstant() const { return shadowLengthConstant_; }
+    // The slider, in minutes since midnight (0 to 1439).
+    int timeSliderMinutes() const;
+
+    QSlider* timeSlider() const { return timeSlider_; }
+    Button* incrementDateButton() const { return incrementDateButton_; }
+    Button* decrementDateButton() const { return decrementDateButton_; }
+    Button* sunMoonSwitch() const { return sunMoonSwitch_; }
+    Button* nowButton() const { return nowButton_; }
+    Button* detailsButton() const { return detailsButton_; }
+    TRDesignableButton* selectedDateButton() const { return selectedDateButton_; }
+    TRDesignableButton* shadowModeButton() const { return shadowModeButton_; }
+    TRDesignableButton* heightModeButton() const { return heightModeButton_; }
+    QLabel* selectedTimeLabel() const { return selectedTimeLabel_; }
+    QLabel* elevationLabel() const { return elevationLabel_; }
+    QLabel* angleLabel() const { return angleLabel_; }
+    QLabel* riseTimeLabel() const { return riseTimeLabel_; }
+    QLabel* setTimeLabel() const { return setTimeLabel_; }
+    TextField* objectHeightField() const { return objectHeightField_; }
+    QLabel* objectHeightUnitLabel() const { return objectHeightUnitLabel_; }
+    QLabel* objectHeightLabel() const { return objectHeightLabel_; }
+    TextField* shadowLengthField() const { return shadowLengthField_; }
+    QLabel* shadowLengthUnitLabel() const { return shadowLengthUnitLabel_; }
+    QLabel* shadowLengthLabel() const { return shadowLengthLabel_; }
+    QLabel* treeView() const { return treeView_; }
+    QLabel* shadowView() const { return shadowView_; }
+
+    // The clock "now" comes from (tests hold it still); the system clock when empty.
+    void setClock(std::function<Instant()> clock) { clock_ = std::move(clock); }
+
+protected:
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Instant now() const;
+    void buildLayout();
+    void layoutParts();
+    void placeShadow();
+    void moveToAddressTimeZone();
+    void placeDidChange(const std::weak_ptr<TRLocation>& reporter);
+    void keyboardWasShown();
+    void keyboardWillBeHidden();
+    void showMode();
+    QString lengthText(double value, bool plus = false) const;
+    // A field's text cut to its four characters (written back when cut), read as a number.
+    static float typedNumber(TextField* field);
+
+    LocationHeaderViewController* header_ = nullptr;
+    QSlider* timeSlider_ = nullptr;
+    Button* incrementDateButton_ = nullptr;
+    Button* decrementDateButton_ = nullptr;
+    Button* sunMoonSwitch_ = nullptr;
+    Button* nowButton_ = nullptr;
+    Button* detailsButton_ = nullptr;
+    TRDesignableButton* selectedDateButton_ = nullptr;
+    TRDesignableButton* shadowModeButton_ = nullptr;
+    TRDesignableButton* heightModeButton_ = nullptr;
+    QLabel* selectedTimeLabel_ = nullptr;
+    QLabel* elevationLabel_ = nullptr;
+    QLabel* angleLabel_ = nullptr;
+    QLabel* riseTimeLabel_ = nullptr;
+    QLabel* setTimeLabel_ = nullptr;
+    QLabel* elevationCaption_ = nullptr;
+    QLabel* angleCaption_ = nullptr;
+    QLabel* riseCaption_ = nullptr;
+    QLabel* setCaption_ = nullptr;
+    QLabel* objectHeightCaption_ = nullptr;
+    QLabel* shadowLengthCaption_ = nullptr;
+    TextField* objectHeightField_ = nullptr;
+    QLabel* objectHeightUnitLabel_ = nullptr;
+    QLabel* objectHeightLabel_ = nullptr;
+    TextField* shadowLengthField_ = nullptr;
+    QLabel* shadowLengthUnitLabel_ = nullptr;
+    QLabel* shadowLengthLabel_ = nullptr;
+    QLabel* treeView_ = nullptr;
+    QLabel* shadowView_ = nullptr;
+    QRect scenePanel_;
+    QRect calculatorPanel_;
+    QRect infoPanel_;
+    int groundY_ = 0;
+
+    Instant selectedDate_;
+    std::shared_ptr<SkyObject> skyObject_;
+    SkyObjectType skyObjectType_ = SkyObjectTypeSun;
+    Calendar cachedCalendar_;
+    std::shared_ptr<DateFormatter> timeFormatter_;
+    DateFormatter dateFormatter_;
+    bool dismissKeyboardRecognizerInstalled_ = false;
+    QString lengthUnit_ = QStringLiteral("ft");
+    bool calculatingObjectHeight_ = false;
+    double shadowRatio_ = 0.0;
+    double shadowLengthConstant_ = 0.0;
+    std::shared_ptr<TRLocation> selectedLocation_;
+    std::function<Instant()> clock_;
+
+    PlaceChangeObservation placeObservation_;
+    ObservationToken selectionObservation_;
+    ObservationToken timeFormatObservation_;
+    ObservationToken unitObservation_;
+    QMetaObject::Connection keyboardShown_;
+    QMetaObject::Connection keyboardHidden_;
+};
+
+} // namespace tarvo
