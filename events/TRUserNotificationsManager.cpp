@@ -17,6 +17,7 @@
 #include <unicode/smpdtfmt.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <set>
 
@@ -71,7 +72,14 @@ public:
 
 } // namespace
 
+namespace {
+std::atomic<TRUserNotificationsManager*> replacementEngine{nullptr};
+} // namespace
+
+void TRUserNotificationsManager::setSharedInstance(TRUserNotificationsManager* engine) { replacementEngine = engine; }
+
 TRUserNotificationsManager& TRUserNotificationsManager::sharedInstance() {
+    if (TRUserNotificationsManager* replacement = replacementEngine.load()) return *replacement;
     static TRUserNotificationsManager* shared = [] {
         TRReminderEnvironment environment;
         environment.lastKnownLocation = []() -> std::optional<Location> {
@@ -198,10 +206,10 @@ void TRUserNotificationsManager::updateAllScheduledNotifications() {
             const TRNotificationEvent event = eventForNotificationType(type, dayInstant, *fix);
             if (!event.startTime()) continue;
             const TRNotificationPreference& preference = *preferencesByType[std::size_t(type)];
-            DateComponents fire = calendar.components(*event.startTime());
+            // Minutes of real time: counting them on the clock face would be an hour out when the
+            // clocks change between the reminder and the event.
+            DateComponents fire = calendar.components(*event.startTime() - 60.0 * double(preference.minutesBefore));
             fire.fraction = 0;
-            fire.minute -= static_cast<int>(preference.minutesBefore);
-            fire = calendar.components(calendar.dateFromComponents(fire));
             addRequest(type, event, preference, fire);
             if (++count == TRMaximumDailyNotificationRequests) break;
         }

@@ -45,7 +45,10 @@ struct TRReminderEnvironment {
 
 class TRUserNotificationsManager : public ReminderScheduling, public UserNotificationCenterDelegate {
 public:
+    // The application's engine, on the application's stores, location service and centre.
     static TRUserNotificationsManager& sharedInstance();
+    // Puts another engine in its place (tests); nullptr goes back to the application's.
+    static void setSharedInstance(TRUserNotificationsManager* engine);
 
     explicit TRUserNotificationsManager(TRReminderEnvironment environment);
     ~TRUserNotificationsManager() override;
