@@ -40,22 +40,21 @@ QString timeText(Instant at) {
     return QString::fromStdString(TRDateFormatterProvider::preferredTimeFormatter()->stringFromDate(at));
 }
 
+} // namespace
+
 // The time field opens the picker instead of a keyboard.
-class TimeFieldDelegate : public TextFieldDelegate {
+class NonDailyNotificationSignUpViewController::TimeFieldDelegate : public TextFieldDelegate {
 public:
-    explicit TimeFieldDelegate(TRPopupViewController* popup, QWidget* picker) : popup_(popup), picker_(picker) {}
+    explicit TimeFieldDelegate(NonDailyNotificationSignUpViewController* popup) : popup_(popup) {}
     void textFieldDidBeginEditing(TextField* field) override {
-        picker_->show();
+        popup_->setTimePickerShown(true);
         popup_->textFieldDidBeginEditing(field);
     }
     void textFieldDidEndEditing(TextField* field) override { popup_->textFieldDidEndEditing(field); }
 
 private:
-    TRPopupViewController* popup_;
-    QWidget* picker_;
+    NonDailyNotificationSignUpViewController* popup_;
 };
-
-} // namespace
 
 NonDailyNotificationSignUpViewController::NonDailyNotificationSignUpViewController(QWidget* parent)
     : TRPopupViewController(parent) {
@@ -73,6 +72,7 @@ NonDailyNotificationSignUpViewController::NonDailyNotificationSignUpViewControll
 
     auto* daysRow = new QHBoxLayout;
     daysRow->setSpacing(10);
+    layout->setSpacing(12);
     alertMeLabel_ = popup::makeFormLabel(QStringLiteral("Alert me"), panel);
     alertMeLabel_->setObjectName(QStringLiteral("alertMeLabel"));
     daysBeforeTextField_ = popup::makeNumberField(QStringLiteral("1"), panel);
@@ -102,7 +102,7 @@ NonDailyNotificationSignUpViewController::NonDailyNotificationSignUpViewControll
     datePicker_ = new TimeOfDayPicker(panel);
     datePicker_->hide();
     layout->addWidget(datePicker_);
-    timeFieldDelegate_ = std::make_unique<TimeFieldDelegate>(this, datePicker_);
+    timeFieldDelegate_ = std::make_unique<TimeFieldDelegate>(this);
     timeOfDayTextField_->setDelegate(timeFieldDelegate_.get());
 
     noLocationLabel_ = popup::makeNoLocationLabel(panel);
@@ -151,7 +151,15 @@ void NonDailyNotificationSignUpViewController::textFieldDone() {
     nameTextField_->clearFocus();
     daysBeforeTextField_->clearFocus();
     timeOfDayTextField_->clearFocus();
-    datePicker_->hide();
+    setTimePickerShown(false);
+}
+
+void NonDailyNotificationSignUpViewController::setTimePickerShown(bool shown) {
+    if (datePicker_->isVisibleTo(contentView()) == shown) return;
+    datePicker_->setVisible(shown);
+    // The panel grows or shrinks around the picker.
+    contentView()->layout()->activate();
+    layoutContent();
 }
 
 void NonDailyNotificationSignUpViewController::datePickerValueChanged() {
@@ -164,7 +172,7 @@ void NonDailyNotificationSignUpViewController::enableSwitchToggled(SwitchControl
     const bool on = control && control->isOn();
     for (QLabel* label : {nameLabel_, alertMeLabel_, daysBeforeLabel_, atLabel_}) popup::setLabelEnabledLook(label, on);
     for (TextField* field : {nameTextField_, daysBeforeTextField_, timeOfDayTextField_}) popup::setFieldEnabledLook(field, on);
-    if (!on) datePicker_->hide();
+    if (!on) setTimePickerShown(false);
     enabledLabel_->setText(on ? QStringLiteral("Enabled") : QStringLiteral("Disabled"));
     popup::updateNoLocationLabel(noLocationLabel_, on);
     if (on) popup::checkNotificationAuthorization(this, [this] { handleDeniedNotificationAuthorization(); });

@@ -14,7 +14,6 @@ namespace tarvo {
 
 class SwitchControl;
 class TextField;
-class TextFieldDelegate;
 class TimeOfDayPicker;
 class TRDesignableButton;
 
@@ -42,6 +41,8 @@ public:
     void requestNotificationAuthorization();
     void handleDeniedNotificationAuthorization();
     void goToSettings();
+    // The time picker below the time field (the field's input view).
+    void setTimePickerShown(bool shown);
 
     QLabel* alertTypeLabel() const { return alertTypeLabel_; }
     SwitchControl* alertEnabledSwitch() const { return alertEnabledSwitch_; }
@@ -62,6 +63,7 @@ protected:
     void viewDidLoad() override;
 
 private:
+    class TimeFieldDelegate;
     QLabel* alertTypeLabel_ = nullptr;
     SwitchControl* alertEnabledSwitch_ = nullptr;
     QLabel* enabledLabel_ = nullptr;
@@ -77,7 +79,7 @@ private:
     QLabel* noLocationLabel_ = nullptr;
     Instant selectedTime_;
     TimeOfDayPicker* datePicker_ = nullptr;
-    std::unique_ptr<TextFieldDelegate> timeFieldDelegate_;
+    std::unique_ptr<TimeFieldDelegate> timeFieldDelegate_;
     long notificationType_ = 0;
     std::function<void()> dismissCallback_;
     bool dismissed_ = false;

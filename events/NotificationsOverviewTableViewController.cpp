@@ -98,7 +98,12 @@ NotificationsOverviewTableViewController::NotificationsOverviewTableViewControll
     scrollArea_->setFrameShape(QFrame::NoFrame);
     scrollArea_->setWidgetResizable(true);
     scrollArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scrollArea_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scrollArea_->setStyleSheet(QStringLiteral(
+        "QScrollArea { background: transparent; }"
+        " QScrollBar:vertical { background: transparent; width: 6px; margin: 2px; }"
+        " QScrollBar::handle:vertical { background: rgba(255, 255, 255, 70); border-radius: 2px; min-height: 30px; }"
+        " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("OverviewContent"));
     content->setAutoFillBackground(true);
