@@ -175,6 +175,8 @@ void NonDailyNotificationSignUpViewController::enableSwitchToggled(SwitchControl
     if (!on) setTimePickerShown(false);
     enabledLabel_->setText(on ? QStringLiteral("Enabled") : QStringLiteral("Disabled"));
     popup::updateNoLocationLabel(noLocationLabel_, on);
+    contentView()->layout()->activate();
+    layoutContent(); // the panel fits the notice shown or hidden
     if (on) popup::checkNotificationAuthorization(this, [this] { handleDeniedNotificationAuthorization(); });
 }
 

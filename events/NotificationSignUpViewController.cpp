@@ -135,6 +135,8 @@ void NotificationSignUpViewController::enableSwitchToggled(SwitchControl* contro
     enabledLabel_->setText(on ? QStringLiteral("Enabled") : QStringLiteral("Disabled"));
     for (TRDesignableButton* button : dayButtons_) button->setEnabled(on);
     popup::updateNoLocationLabel(noLocationLabel_, on);
+    contentView()->layout()->activate();
+    layoutContent(); // the panel fits the notice shown or hidden
     if (on) popup::checkNotificationAuthorization(this, [this] { handleDeniedNotificationAuthorization(); });
 }
 
