@@ -126,10 +126,7 @@ struct UserNotificationCenter::Impl {
 };
 
 std::filesystem::path UserNotificationCenter::notificationsDirectory() {
-    if (const char* own = std::getenv("TARVO_DATA_HOME"); own && *own) return std::filesystem::path(own);
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && std::filesystem::path(xdg).is_absolute())
-        return std::filesystem::path(xdg) / "tarvo";
-    return homeDirectory() / ".local" / "share" / "tarvo";
+    return applicationDataDirectory();
 }
 
 std::filesystem::path UserNotificationCenter::storeFile(const std::filesystem::path& directory) {
