@@ -13,7 +13,7 @@
 #include "platform/system/MainThread.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Storyboard.h"
-#include "platform/ui/SwitchControl.h"
+#include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/UiHarness.h"
 #include "services/TRAnalytics.h"
