@@ -325,6 +325,8 @@ int UserNotificationCenter::Impl::deliverDue() {
     const std::optional<Instant> next = store->nextFireDate();
     if (!next || *next > at) return 0;
     const std::vector<NotificationRequest> due = store->claimDueRequests(at, kStaleAfterSeconds);
+    // Without the user's permission a reminder falls due unseen.
+    if (store->authorizationStatus() != NotificationAuthorizationStatus::Authorized) return static_cast<int>(due.size());
     for (const NotificationRequest& request : due) {
         const DeliveredNotification delivered{request, at};
         int options = NotificationPresentationOptionAlert | NotificationPresentationOptionSound;

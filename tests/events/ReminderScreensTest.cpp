@@ -254,6 +254,14 @@ TEST_F(ReminderScreensTest, EnabledReminderWithoutAPositionSaysSo) {
     EXPECT_TRUE(popup->noLocationLabel()->isVisible());
     popup->alertEnabledSwitch()->click();
     EXPECT_FALSE(popup->noLocationLabel()->isVisible());
+    popup->cancelButtonAction();
+
+    NotificationsOverviewTableViewController overview;
+    overview.loadViewIfNeeded();
+    EXPECT_FALSE(overview.noLocationBanner()->isHidden());
+    position = Location(48.8566, 2.3522);
+    overview.updateUIForCurrentPreferences();
+    EXPECT_TRUE(overview.noLocationBanner()->isHidden());
 }
 
 TEST_F(ReminderScreensTest, OverviewRowsFoldAndOpenThePopupOfTheirType) {
