@@ -189,12 +189,7 @@ TRLocationPersistenceManager::TRLocationPersistenceManager(fs::path directory) :
 }
 
 fs::path TRLocationPersistenceManager::defaultSavedLocationsDirectory() {
-    if (const char* tarvo = std::getenv("TARVO_DATA_HOME"); tarvo && *tarvo)
-        return fs::path(tarvo) / TRSavedLocationsDirectoryName;
-    // Relative XDG paths are invalid and ignored.
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
-        return fs::path(xdg) / "tarvo" / TRSavedLocationsDirectoryName;
-    return homeDirectory() / ".local" / "share" / "tarvo" / TRSavedLocationsDirectoryName;
+    return applicationDataDirectory() / TRSavedLocationsDirectoryName;
 }
 
 std::optional<std::vector<std::shared_ptr<TRLocation>>> TRLocationPersistenceManager::savedLocations() const {

@@ -11,6 +11,10 @@ namespace tarvo {
 // The user's home folder ($HOME, else the password database, else the current folder).
 std::filesystem::path homeDirectory();
 
+// The application's data folder: $TARVO_DATA_HOME when set (used as is), else $XDG_DATA_HOME/tarvo
+// (a relative XDG path is invalid and ignored), else ~/.local/share/tarvo.
+std::filesystem::path applicationDataDirectory();
+
 // The whole file, or nullopt (with `error`) when it cannot be read, is not a regular file (a FIFO or
 // a device never blocks the reader) or is larger than `maxBytes`. `errorNumber` gets the errno of a
 // failed open or read, else 0.
