@@ -228,6 +228,12 @@ void MapViewController::resizeEvent(QResizeEvent* event)
 {
     ViewController::resizeEvent(event);
     layoutViews();
+    if (defaultRegionPending_ && selectedLocation_) {
+        const Location& place = selectedLocation_->clLocation();
+        mapView_->setRegion(mapView_->regionThatFits({{place.latitude(), place.longitude()},
+                                                      {kDefaultSpanDegrees, kDefaultSpanDegrees}}),
+                            false);
+    }
 }
 
 void MapViewController::paintEvent(QPaintEvent*)
@@ -275,8 +281,10 @@ void MapViewController::viewDidLoad()
     setSelectedLocation(LocationScreenServices::locationManager().selectedLocation());
     applyPlaceTimeZone(false);
     reloadTileSource();
-    if (selectedLocation_)
+    if (selectedLocation_) {
         moveToLocationAtDefaultZoomLevel(selectedLocation_->clLocation());
+        defaultRegionPending_ = true;
+    }
 
     mapView_->setRotateEnabled(false);
     setTrackingDeviceRotation(false);
@@ -328,6 +336,7 @@ void MapViewController::viewDidLoad()
 void MapViewController::viewDidAppear(bool animated)
 {
     ViewController::viewDidAppear(animated);
+    defaultRegionPending_ = false;
     handleWalkthrough();
     updateUI();
 }
@@ -408,6 +417,7 @@ void MapViewController::moveToLocationAtDefaultZoomLevel(const Location& locatio
 
 void MapViewController::moveToLocationAtCurrentZoomLevel(const Location& location)
 {
+    defaultRegionPending_ = false;
     mapView_->setCenterCoordinate({location.latitude(), location.longitude()}, true);
 }
 
@@ -415,6 +425,7 @@ void MapViewController::mapViewRegionDidChangeAnimated(MapView* mapView, bool an
 {
     if (animated || !selectedLocation_)
         return;
+    defaultRegionPending_ = false;
     const MapCoordinate centre = mapView->centerCoordinate();
     const MapRect visible = mapView->visibleMapRect();
     const double width = metersBetweenMapPoints({visible.minX(), visible.midY()}, {visible.maxX(), visible.midY()});

@@ -189,6 +189,8 @@ private:
     bool showsCompassRing_ = false;
     bool trackingDeviceRotation_ = false;
     bool settingSlider_ = false;
+    // The first region is fitted again while the screen is laid out, until it first appears.
+    bool defaultRegionPending_ = false;
 
     ObservationToken placemarkObservation_;
     std::vector<ObservationToken> observations_;

@@ -121,6 +121,7 @@ void MapView::setRegion(const MapCoordinateRegion& region, bool animated)
         return;
     const double zoom = zoomForRegion(region, width(), height());
     const MapPoint c = mapPointForCoordinate(region.center);
+    fittedRegion_ = region;
     if (animated) {
         animateTo(c, zoom);
     } else {
@@ -135,6 +136,8 @@ void MapView::setCenterCoordinate(const MapCoordinate& coordinate, bool animated
     if (!coordinate.isValid())
         return;
     const MapPoint c = mapPointForCoordinate(coordinate);
+    if (fittedRegion_)
+        fittedRegion_->center = coordinate;
     if (animated) {
         animateTo(c, zoom_);
     } else {
@@ -148,6 +151,7 @@ void MapView::setZoomLevel(double zoom)
     if (!std::isfinite(zoom))
         return;
     zoom_ = std::clamp(zoom, kMinimumZoom, kMaximumZoom);
+    fittedRegion_.reset();
     regionChanged();
 }
 
@@ -209,6 +213,7 @@ void MapView::regionChanged()
 void MapView::userChangedRegion()
 {
     ++animationGeneration_; // a user's move ends a running animation
+    fittedRegion_.reset();
     regionChanged();
     if (delegate_)
         delegate_->mapViewRegionDidChangeAnimated(this, false);
@@ -456,6 +461,8 @@ void MapView::drawMap(QPainter& painter, const QRectF& rect)
 void MapView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    if (fittedRegion_ && width() > 0 && height() > 0)
+        zoom_ = zoomForRegion(*fittedRegion_, width(), height());
     regionChanged();
 }
 

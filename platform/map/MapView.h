@@ -129,6 +129,8 @@ private:
     std::unique_ptr<TileSource> source_;
     const VectorBasemap* basemap_ = nullptr;
     std::optional<MapCoordinate> marked_;
+    // The region last set, kept fitted to the view's size until the zoom is changed otherwise.
+    std::optional<MapCoordinateRegion> fittedRegion_;
 
     QCache<quint64, QImage> raster_;
     QCache<quint64, QImage> vector_;
