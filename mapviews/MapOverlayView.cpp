@@ -344,15 +344,31 @@ void MapOverlayView::drawGlyph(QPainter& context, const QString& name, const QPo
                           picture);
 }
 
-void MapOverlayView::drawCompassRing(QPainter& context, const QRectF& rect, const QPointF& c, double r)
+void MapOverlayView::paintRingPicture(const QRectF& rect, const QPointF& c, double r, qreal dpr)
 {
+    const double reach = r + 30; // the band's outer edge and the labels' half height
+    const QRectF area(c.x() - reach, c.y() - reach, 2 * reach, 2 * reach);
+    if (!ringPicture_.isNull() && ringPictureRect_ == area && ringPictureHeading_ == heading_ &&
+        ringPictureRadius_ == r && ringPicture_.devicePixelRatio() == dpr)
+        return;
+    ringPicture_ = QImage(static_cast<int>(std::ceil(area.width() * dpr)), static_cast<int>(std::ceil(area.height() * dpr)),
+                          QImage::Format_ARGB32_Premultiplied);
+    ringPicture_.setDevicePixelRatio(dpr);
+    ringPicture_.fill(Qt::transparent);
+    ringPictureRect_ = area;
+    ringPictureHeading_ = heading_;
+    ringPictureRadius_ = r;
+
+    QPainter context(&ringPicture_);
+    context.setRenderHint(QPainter::Antialiasing);
+    context.translate(-area.topLeft());
     context.setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.7f), 24, Qt::SolidLine, Qt::FlatCap));
     context.setBrush(Qt::NoBrush);
     context.drawEllipse(c, r + 4, r + 4);
 
     for (TRAROverlayText& label : compassPositionLabels_) {
         const float angle = static_cast<float>(label.azimuth() * 180.0f / static_cast<float>(kPi));
-        const QPointF at = screenObjectPositionForAltitudeDegrees(0.0, static_cast<double>(angle));
+        const QPointF at = screenObjectPositionForAltitudeDegrees(0.0, static_cast<double>(angle)) - QRectF(QPointF(0, 0), QSizeF(size())).center() + c;
         const float rotation = static_cast<float>(static_cast<double>(label.azimuth()) + kPi / 2 - heading_ * kDegrees);
         label.draw(context, rect, at, rotation, 0.0, 0.0);
     }
@@ -375,6 +391,37 @@ void MapOverlayView::drawCompassRing(QPainter& context, const QRectF& rect, cons
         context.setPen(QPen(colour, width, Qt::SolidLine, Qt::FlatCap));
         context.drawLine(c + unit * (r + 16), c + unit * (r + 16 - length));
     }
+}
+
+const QImage& MapOverlayView::dotPicture(const QColor& colour, float radius, qreal dpr)
+{
+    for (const Dot& dot : dots_) {
+        if (dot.colour == colour.rgba() && dot.radius == radius && dot.dpr == dpr)
+            return dot.picture;
+    }
+    const float diameter = 2.0f * radius;
+    const int side = static_cast<int>(std::ceil((diameter + 2) * dpr));
+    QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    const double middle = side / dpr / 2;
+    painter.drawEllipse(QRectF(middle - radius, middle - radius, diameter, diameter));
+    painter.end();
+    if (dots_.size() > 32)
+        dots_.clear();
+    dots_.push_back(Dot{colour.rgba(), radius, dpr, std::move(picture)});
+    return dots_.back().picture;
+}
+
+void MapOverlayView::drawCompassRing(QPainter& context, const QRectF& rect, const QPointF& c, double r)
+{
+    const qreal dpr = context.device() ? context.device()->devicePixelRatioF() : 1.0;
+    paintRingPicture(rect, c, r, dpr);
+    context.drawImage(ringPictureRect_, ringPicture_);
 
     auto ringDot = [&](double angle, const QColor& colour) {
         const double direction = (angle - heading_) * kDegrees;
@@ -443,12 +490,13 @@ void MapOverlayView::drawRect(QPainter& context, const QRectF& rect)
     const float large = d * 0.015f;
     const float small = d * 0.01f;
     context.setPen(Qt::NoPen);
+    const qreal dpr = context.device() ? context.device()->devicePixelRatioF() : 1.0;
     auto dot = [&](const QPointF& at, float radius, const QColor& colour) {
-        if (!std::isfinite(at.x()) || !std::isfinite(at.y()))
+        if (!std::isfinite(at.x()) || !std::isfinite(at.y()) || colour.alpha() == 0)
             return;
-        context.setBrush(colour);
-        const float diameter = 2.0f * radius;
-        context.drawEllipse(QRectF(at.x() - radius, at.y() - radius, diameter, diameter));
+        const QImage& picture = dotPicture(colour, radius, dpr);
+        const double side = picture.width() / dpr;
+        context.drawImage(QRectF(at.x() - side / 2, at.y() - side / 2, side, side), picture);
     };
     if (sun) {
         for (Season s : {Equinox, WinterSolstice, SummerSolstice}) {

@@ -115,6 +115,14 @@ void MapViewController::buildLayout()
     legendView_ = new QWidget(this);
     legendView_->setObjectName(QStringLiteral("legendView"));
     legendView_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    legendView_->setAutoFillBackground(true);
+    {
+        QPalette palette = legendView_->palette();
+        QColor background = screenBackgroundColor();
+        background.setAlphaF(0.8f);
+        palette.setColor(QPalette::Window, background);
+        legendView_->setPalette(palette);
+    }
     auto* legend = new QHBoxLayout(legendView_);
     legend->setContentsMargins(10, 0, 10, 0);
     legend->setSpacing(5);
@@ -240,10 +248,6 @@ void MapViewController::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), screenBackgroundColor());
-    QColor legendBackground = screenBackgroundColor();
-    legendBackground.setAlphaF(0.75f);
-    if (legendView_->isVisible())
-        painter.fillRect(legendView_->geometry(), legendBackground);
     painter.fillRect(QRect(0, panel_->y(), width(), 1), QColor(255, 255, 255, 30));
 }
 
