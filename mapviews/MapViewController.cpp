@@ -123,22 +123,23 @@ void MapViewController::buildLayout()
         palette.setColor(QPalette::Window, background);
         legendView_->setPalette(palette);
     }
-    auto* legend = new QHBoxLayout(legendView_);
-    legend->setContentsMargins(10, 0, 10, 0);
-    legend->setSpacing(5);
     auto addEntry = [&](QWidget*& swatch, const QColor& colour, const QString& text) {
-        swatch = makeSwatch(legendView_, colour);
-        legend->addWidget(swatch, 0, Qt::AlignVCenter);
-        QLabel* label = makeLabel(legendView_, "AvenirNext-Medium", 11, Qt::white, "legendLabel");
+        auto* entry = new QWidget(legendView_);
+        auto* row = new QHBoxLayout(entry);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(5);
+        swatch = makeSwatch(entry, colour);
+        row->addWidget(swatch, 0, Qt::AlignVCenter);
+        QLabel* label = makeLabel(entry, "AvenirNext-Medium", 11, Qt::white, "legendLabel");
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         label->setText(text);
-        legend->addWidget(label);
-        legend->addSpacing(6);
+        row->addWidget(label, 1);
+        legendEntries_.push_back(entry);
     };
     addEntry(selectedDateLegendSwatch_, colorWithHex(TRPalette::kSun), QStringLiteral("Selected day"));
     addEntry(equinoxLegendSwatch_, colorWithHex(TRPalette::kEquinox), QStringLiteral("Equinox"));
     addEntry(juneSolsticeLegendSwatch_, colorWithHex(TRPalette::kJuneSolstice), QStringLiteral("June solstice"));
     addEntry(decemberSolsticeLegendSwatch_, colorWithHex(TRPalette::kDecemberSolstice), QStringLiteral("Dec. solstice"));
-    legend->addStretch(1);
 
     panel_ = new QWidget(this);
     panel_->setObjectName(QStringLiteral("controlPanel"));
@@ -207,10 +208,35 @@ void MapViewController::layoutViews()
     const int bottomInset = safeAreaInsets().bottom();
     headerHost_->setGeometry(0, top, w, kHeaderHeight);
     const int panelTop = h - kPanelHeight - bottomInset;
-    const QRect mapArea(0, top + kHeaderHeight, w, std::max(0, panelTop - top - kHeaderHeight));
+    // The legend takes a strip of its own above the map (one row, or two in a narrow window), so
+    // that the map's centre, where the place is, stays the centre of the overlay's ring.
+    int legendHeight = 0;
+    if (!legendView_->isHidden()) {
+        int wanted = 20;
+        for (QWidget* entry : legendEntries_)
+            wanted += entry->sizeHint().width() + 12;
+        const bool oneRow = wanted <= w;
+        legendHeight = oneRow ? kLegendHeight : 2 * kLegendHeight - 6;
+        legendView_->setGeometry(0, top + kHeaderHeight, w, legendHeight);
+        const int columns = oneRow ? 4 : 2;
+        const int cell = (w - 20) / columns;
+        for (std::size_t i = 0; i < legendEntries_.size(); ++i) {
+            const int col = static_cast<int>(i) % columns;
+            const int line = static_cast<int>(i) / columns;
+            const int x = oneRow ? 10 : 10 + col * cell;
+            int left = x;
+            if (oneRow) {
+                for (std::size_t k = 0; k < i; ++k)
+                    left += legendEntries_[k]->sizeHint().width() + 12;
+            }
+            legendEntries_[i]->setGeometry(left, 3 + line * (kLegendHeight - 6), oneRow ? legendEntries_[i]->sizeHint().width() : cell,
+                                           kLegendHeight - 6);
+        }
+    }
+    const int mapTop = top + kHeaderHeight + legendHeight;
+    const QRect mapArea(0, mapTop, w, std::max(0, panelTop - mapTop));
     mapView_->setGeometry(mapArea);
     mapOverlayView_->setGeometry(mapArea);
-    legendView_->setGeometry(mapArea.left(), mapArea.top(), w, kLegendHeight);
     panel_->setGeometry(0, panelTop, w, kPanelHeight + bottomInset);
 
     const int margin = 16;
@@ -488,6 +514,7 @@ void MapViewController::updateMapDisplaySettings()
     setShowsWinterSolsticePath(settings.mapShouldShowWinterSolsticePath());
     setShowsCompassRing(settings.mapShouldShowCompassRing());
     legendView_->setHidden(!settings.mapShouldShowLegend());
+    layoutViews();
     mapOverlayView_->update();
     update();
 }

@@ -167,6 +167,7 @@ private:
     QLabel* setTimeLabel_ = nullptr;
     std::vector<QLabel*> captions_;
     QWidget* legendView_ = nullptr;
+    std::vector<QWidget*> legendEntries_;
     QWidget* selectedDateLegendSwatch_ = nullptr;
     QWidget* equinoxLegendSwatch_ = nullptr;
     QWidget* juneSolsticeLegendSwatch_ = nullptr;

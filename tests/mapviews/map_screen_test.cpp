@@ -388,6 +388,18 @@ TEST_F(MapScreenTest, Grabs)
         mapWindow.reset();
         UiHarness::settle();
     }
+
+    // a small window, and the settings popup over the map
+    services->standard.setString(TRMapTileURLTemplatePreferenceKey, "");
+    selectPlace(48.8566, 2.3522, "Paris", "Europe/Paris");
+    map = new MapViewController;
+    mapWindow = UiHarness::showInWindow(map, QSize(320, 568));
+    UiHarness::settle();
+    showDay(2026, 6, 13, 15, 0);
+    EXPECT_TRUE(UiHarness::grab(mapWindow.get(), UiHarness::grabDirectory() + QStringLiteral("/map-small.png")));
+    UiHarness::tap(map->settingsButton());
+    UiHarness::settle();
+    EXPECT_TRUE(UiHarness::grab(mapWindow.get(), UiHarness::grabDirectory() + QStringLiteral("/map-settings.png")));
 }
 
 } // namespace
