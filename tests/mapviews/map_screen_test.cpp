@@ -8,6 +8,7 @@
 #include "mapviews/MapSettingsViewController.h"
 #include "mapviews/MapViewController.h"
 #include "platform/map/MapTilePreferences.h"
+#include "platform/map/NetworkTileSource.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Switch.h"
@@ -313,6 +314,13 @@ TEST_F(MapScreenTest, SettingsSwitchesStoreTheirPreferenceAndTheMapFollows)
     UiHarness::tap(settings->doneButton());
     UiHarness::settle();
     EXPECT_EQ(map->presentedViewController(), nullptr);
+
+    // a tile server chosen in the map settings is used at once
+    EXPECT_EQ(map->mapView()->tileSource(), nullptr);
+    maptest::TileServer server;
+    services->standard.setString(TRMapTileURLTemplatePreferenceKey, server.urlTemplate().toStdString());
+    ASSERT_TRUE(waitUntil([&] { return map->mapView()->tileSource() != nullptr; }));
+    EXPECT_NE(dynamic_cast<NetworkTileSource*>(map->mapView()->tileSource()), nullptr);
 }
 
 TEST_F(MapScreenTest, SunMoonSwitchAndDayButtons)
