@@ -116,7 +116,7 @@ void BM_OverlayPaint(benchmark::State& state)
         scene.overlay.drawRect(painter, QRectF(QPointF(0, 0), QSizeF(kOverlaySize)));
     }
 }
-BENCHMARK(BM_OverlayPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OverlayPaint)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // Tiles handed over at once, as from the memory of an earlier frame.
 class ReadyTiles : public TileSource {
@@ -153,7 +153,29 @@ void BM_MapFrameCachedTiles(benchmark::State& state)
     }
     state.counters["tiles"] = map.lastFrame().rasterTiles;
 }
-BENCHMARK(BM_MapFrameCachedTiles)->Arg(0)->Arg(90)->Arg(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapFrameCachedTiles)->Arg(0)->Arg(90)->Arg(30)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// A frame in the middle of a zoom gesture: every frame shows the tiles at a new scale.
+void BM_MapFrameWhileZooming(benchmark::State& state)
+{
+    Scene scene;
+    MapView map;
+    map.resize(kOverlaySize);
+    map.setTileSource(std::make_unique<ReadyTiles>());
+    map.setRegion(map.regionThatFits({{48.8566, 2.3522}, {0.0025, 0.0025}}), false);
+    const double zoom = map.zoomLevel();
+    QImage image(kOverlaySize * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2.0);
+    const QRectF rect(QPointF(0, 0), QSizeF(kOverlaySize));
+    int step = 0;
+    for (auto _ : state) {
+        map.setZoomLevel(zoom + 0.01 * (++step % 20));
+        QPainter painter(&image);
+        map.drawMap(painter, rect);
+        scene.overlay.drawRect(painter, rect);
+    }
+}
+BENCHMARK(BM_MapFrameWhileZooming)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 } // namespace
 } // namespace tarvo

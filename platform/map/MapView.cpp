@@ -22,6 +22,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kRad = kPi / 180.0;
 constexpr qint64 kRetryFailedAfterMs = 60000;
 constexpr double kAnimationSeconds = 0.3;
+constexpr quint64 kVectorTileBit = 1ULL << 63;
 
 double wrapX(double x)
 {
@@ -33,6 +34,7 @@ double wrapX(double x)
 MapView::MapView(QWidget* parent) : QWidget(parent)
 {
     raster_.setMaxCost(96 * 1024);  // KiB
+    scaled_.setMaxCost(48 * 1024);
     vector_.setMaxCost(96 * 1024);
     basemap_ = &VectorBasemap::shared();
     setFocusPolicy(Qt::StrongFocus);
@@ -274,6 +276,7 @@ void MapView::setTileSource(std::unique_ptr<TileSource> source)
 {
     source_ = std::move(source);
     raster_.clear();
+    scaled_.clear();
     failedAt_.clear();
     lastWanted_.clear();
     if (source_) {
@@ -287,6 +290,7 @@ void MapView::setBasemap(const VectorBasemap* basemap)
 {
     basemap_ = basemap;
     vector_.clear();
+    scaled_.clear();
     update();
 }
 
@@ -299,6 +303,7 @@ void MapView::setMarkedCoordinate(std::optional<MapCoordinate> coordinate)
 void MapView::tileLoaded(TileKey key, const QImage& image)
 {
     failedAt_.remove(key.packed());
+    scaled_.remove(key.packed());
     raster_.insert(key.packed(), new QImage(image), static_cast<int>(std::max<qsizetype>(1, image.sizeInBytes() / 1024)));
     update();
 }
@@ -322,6 +327,7 @@ const QImage* MapView::vectorTile(const TileKey& key, qreal dpr)
         return nullptr;
     if (dpr != vectorDpr_) {
         vector_.clear();
+        scaled_.clear();
         vectorDpr_ = dpr;
     }
     if (const QImage* cached = vector_.object(key.packed()))
@@ -333,6 +339,33 @@ const QImage* MapView::vectorTile(const TileKey& key, qreal dpr)
 }
 
 // --- drawing ----------------------------------------------------------------------------------------
+
+void MapView::drawTile(QPainter& painter, const QRectF& target, quint64 key, const QImage& image, bool asIs, qreal dpr)
+{
+    if (asIs) {
+        painter.drawImage(target, image);
+        return;
+    }
+    // Scaling a tile smoothly at every frame costs more than the rest of the frame together: the
+    // tile is scaled once to its size on the screen and then laid down pixel for pixel.
+    const QSize pixels(static_cast<int>(std::lround(target.width() * dpr)), static_cast<int>(std::lround(target.height() * dpr)));
+    QImage* scaled = scaled_.object(key);
+    if (!scaled || scaled->size() != pixels) {
+        auto* fresh = new QImage(image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        fresh->setDevicePixelRatio(dpr);
+        scaled_.insert(key, fresh, static_cast<int>(std::max<qsizetype>(1, fresh->sizeInBytes() / 1024)));
+        scaled = scaled_.object(key);
+        if (!scaled)
+            return;
+    }
+    // Laid down pixel for pixel. A turned map takes each screen pixel from the nearest tile pixel:
+    // filtering a turned picture triples the cost of the frame, and neighbouring tiles then meet
+    // without the faint seams that filtered edges leave.
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QRectF(target.topLeft(), QSizeF(pixels) / dpr), *scaled);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+}
 
 void MapView::paintEvent(QPaintEvent*)
 {
@@ -382,7 +415,7 @@ void MapView::drawMap(QPainter& painter, const QRectF& rect)
             }
             const QImage* image = source_ ? raster_.object(key.packed()) : nullptr;
             if (image) {
-                painter.drawImage(target, *image);
+                drawTile(painter, target, key.packed(), *image, exact, dpr);
                 ++frame_.rasterTiles;
                 continue;
             }
@@ -390,7 +423,7 @@ void MapView::drawMap(QPainter& painter, const QRectF& rect)
             const bool useVector = !source_ || (failed != failedAt_.cend() && now - *failed < kRetryFailedAfterMs);
             if (useVector) {
                 if (const QImage* v = vectorTile(key, dpr)) {
-                    painter.drawImage(target, *v);
+                    drawTile(painter, target, key.packed() | kVectorTileBit, *v, exact, dpr);
                     ++frame_.vectorTiles;
                     anyVector = true;
                 }

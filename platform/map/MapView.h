@@ -117,6 +117,8 @@ private:
     void tileLoaded(TileKey key, const QImage& image);
     void tileFailed(TileKey key);
     const QImage* vectorTile(const TileKey& key, qreal dpr);
+    // Draws a tile into `target`; unless `asIs`, from a copy scaled once to the target's pixels.
+    void drawTile(QPainter& painter, const QRectF& target, quint64 key, const QImage& image, bool asIs, qreal dpr);
 
     MapPoint centre_{kMapWorldSize / 2, kMapWorldSize / 2};
     double zoom_ = 3.0;
@@ -134,6 +136,7 @@ private:
 
     QCache<quint64, QImage> raster_;
     QCache<quint64, QImage> vector_;
+    QCache<quint64, QImage> scaled_; // tiles scaled to their size on the screen
     qreal vectorDpr_ = 0;
     QHash<quint64, qint64> failedAt_; // tiles the source could not give, and when
     std::vector<TileKey> lastWanted_;

@@ -367,7 +367,7 @@ TEST_F(MapScreenTest, Grabs)
     };
     const Shot shots[] = {
         {"map-basemap-heading0.png", false, 0, 0},   {"map-basemap-heading90.png", false, 90, 0},
-        {"map-basemap-region.png", false, 0, 8},     {"map-tiles-heading0.png", true, 0, 0},
+        {"map-basemap-region.png", false, 0, 5},     {"map-tiles-heading0.png", true, 0, 0},
         {"map-tiles-heading90.png", true, 90, 0},
     };
     for (const Shot& shot : shots) {
