@@ -452,7 +452,8 @@ void MapView::drawMap(QPainter& painter, const QRectF& rect)
                 continue;
             const QRectF label(at.x() + 5, at.y() - metrics.height() / 2, metrics.horizontalAdvance(town.name) + 2,
                                metrics.height());
-            if (std::any_of(taken.begin(), taken.end(), [&](const QRectF& t) { return t.intersects(label); }))
+            if (!rect.contains(label) ||
+                std::any_of(taken.begin(), taken.end(), [&](const QRectF& t) { return t.intersects(label); }))
                 continue;
             taken.push_back(label);
             painter.setPen(QPen(Qt::white, 1));
