@@ -1,10 +1,9 @@
-// The map views suite runs widgets and painters headless.
+// The map views suite runs its screens headless, with a preference folder of its own.
 #include "platform/ui/UiHarness.h"
 
 #include <gtest/gtest.h>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     return tarvo::UiHarness::runHeadless(argc, argv, [&] {
         ::testing::InitGoogleTest(&argc, argv);
         return RUN_ALL_TESTS();

@@ -1,0 +1,45 @@
+#pragma once
+// The map screen's display settings: switches for the equinox, June and December solstice paths, the
+// compass ring and the legend. Each switch logs its event and stores its preference, whose change
+// notice the map screen follows. Scene "MapSettingsViewController".
+#include "shell/TRPopupViewController.h"
+
+namespace tarvo {
+
+class Switch;
+class TRDesignableButton;
+
+class MapSettingsViewController : public TRPopupViewController {
+    Q_OBJECT
+public:
+    explicit MapSettingsViewController(QWidget* parent = nullptr);
+
+    Switch* equinoxPathSwitch() const { return equinoxPathSwitch_; }
+    Switch* summerSolsticeSwitch() const { return summerSolsticeSwitch_; }
+    Switch* winterSolsticeSwitch() const { return winterSolsticeSwitch_; }
+    Switch* compassRingSwitch() const { return compassRingSwitch_; }
+    Switch* legendSwitch() const { return legendSwitch_; }
+    TRDesignableButton* doneButton() const { return doneButton_; }
+
+    void equinoxSwitchToggled();
+    void summerSolsticeSwitchToggled();
+    void winterSolsticeSwitchToggled();
+    void compassRingSwitchToggled();
+    void legendSwitchToggled();
+    void doneButtonAction();
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    Switch* addRow(const QString& title, const char* name);
+
+    Switch* equinoxPathSwitch_ = nullptr;
+    Switch* summerSolsticeSwitch_ = nullptr;
+    Switch* winterSolsticeSwitch_ = nullptr;
+    Switch* compassRingSwitch_ = nullptr;
+    Switch* legendSwitch_ = nullptr;
+    TRDesignableButton* doneButton_ = nullptr;
+};
+
+} // namespace tarvo

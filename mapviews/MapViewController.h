@@ -1,0 +1,200 @@
+#pragma once
+// The map module: a map centred on the selected place with the plan-view overlay on top (the day's
+// path of the sun or the moon, the sun's equinox and solstice paths, a compass ring and the rise, set
+// and current directions), and below it the time slider, day steps, date and now buttons, the
+// sun/moon switch, rotation tracking, the ephemeris page, the display settings, the body's elevation,
+// azimuth, rise and set, and a legend of the path colours. Scene "MapViewController"; a front screen
+// of the side-menu container. Runs tutorial steps 6 to 8; a drag of the map selects a new place.
+#include "astronomy/SkyObject.h"
+#include "camera/TRARSkyObjectPosition.h"
+#include "platform/core/Calendar.h"
+#include "platform/core/Instant.h"
+#include "platform/map/MapView.h"
+#include "platform/system/LocationProvider.h"
+#include "platform/system/NotificationCenter.h"
+#include "platform/ui/ViewController.h"
+#include "services/DateFormatter.h"
+#include "shell/DateSelectionViewController.h"
+#include "shell/SkipTutorialDelegate.h"
+#include <QPointer>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QSlider;
+
+namespace tarvo {
+
+class Button;
+class MapOverlayView;
+class TRLocation;
+
+class MapViewController : public ViewController,
+                          public SkipTutorialDelegate,
+                          public MapViewDelegate,
+                          public DateSelectionViewControllerDelegate {
+    Q_OBJECT
+public:
+    static constexpr const char* kScreenName = "Map_view";
+    // The slider counts thousandths of an hour.
+    static constexpr int kSliderSteps = 24000;
+
+    explicit MapViewController(QWidget* parent = nullptr);
+    ~MapViewController() override;
+
+    // --- the scene's views ------------------------------------------------------------------------
+    MapView* mapView() const { return mapView_; }
+    MapOverlayView* mapOverlayView() const { return mapOverlayView_; }
+    Button* rotationButton() const { return rotationButton_; }
+    QSlider* timeSlider() const { return timeSlider_; }
+    // The slider's value in hours.
+    float timeSliderValue() const;
+    void setTimeSliderValue(float hours);
+    Button* incrementDateButton() const { return incrementDateButton_; }
+    Button* decrementDateButton() const { return decrementDateButton_; }
+    Button* sunMoonSwitch() const { return sunMoonSwitch_; }
+    Button* selectedDateButton() const { return selectedDateButton_; }
+    Button* nowButton() const { return nowButton_; }
+    Button* detailsButton() const { return detailsButton_; }
+    Button* settingsButton() const { return settingsButton_; }
+    QLabel* selectedTimeLabel() const { return selectedTimeLabel_; }
+    QLabel* elevationLabel() const { return elevationLabel_; }
+    QLabel* angleLabel() const { return angleLabel_; }
+    QLabel* riseTimeLabel() const { return riseTimeLabel_; }
+    QLabel* setTimeLabel() const { return setTimeLabel_; }
+    QWidget* legendView() const { return legendView_; }
+    QWidget* selectedDateLegendSwatch() const { return selectedDateLegendSwatch_; }
+
+    // --- state ------------------------------------------------------------------------------------
+    Instant selectedDate() const { return selectedDate_; }
+    void setSelectedDate(Instant date) { selectedDate_ = date; }
+    Instant equinoxDate() const { return equinoxDate_; }
+    Instant summerSolsticeDate() const { return summerSolsticeDate_; }
+    Instant winterSolsticeDate() const { return winterSolsticeDate_; }
+    const SkyObject& skyObject() const { return *skyObject_; }
+    SkyObjectType skyObjectType() const { return skyObjectType_; }
+    const Calendar& cachedCalendar() const { return cachedCalendar_; }
+    const std::shared_ptr<TRLocation>& selectedLocation() const { return selectedLocation_; }
+    void setSelectedLocation(std::shared_ptr<TRLocation> location);
+    bool trackingDeviceRotation() const { return trackingDeviceRotation_; }
+    void setTrackingDeviceRotation(bool tracking);
+
+    bool showsEquinoxPath() const { return showsEquinoxPath_; }
+    void setShowsEquinoxPath(bool shows);
+    bool showsSummerSolsticePath() const { return showsSummerSolsticePath_; }
+    void setShowsSummerSolsticePath(bool shows);
+    bool showsWinterSolsticePath() const { return showsWinterSolsticePath_; }
+    void setShowsWinterSolsticePath(bool shows);
+    bool showsCompassRing() const { return showsCompassRing_; }
+    void setShowsCompassRing(bool shows);
+
+    // --- operations -------------------------------------------------------------------------------
+    void handleWalkthrough();
+    void skipTutorial() override;
+    void sliderWalkthrough();
+    void incrementWalkthrough();
+    void nowWalkthrough();
+
+    void moveToLocationAtDefaultZoomLevel(const Location& location);
+    void moveToLocationAtCurrentZoomLevel(const Location& location);
+    void updateOverlayForLocation(const std::shared_ptr<TRLocation>& location);
+    void updateSkyObjectPaths();
+    void locationManagerDidUpdateSelectedLocation(const Notification& notification);
+    void timeFormatPreferenceDidChange();
+    void updateMapDisplaySettings();
+    // The map source the preferences name now (tile server, MBTiles file, or the basemap alone).
+    void reloadTileSource();
+    void mapViewRegionDidChangeAnimated(MapView* mapView, bool animated) override;
+    void revealButtonPressed();
+
+    void detailsButtonTapped();
+    // `byUser`: the slider itself moved (only then is the slider's tutorial step complete).
+    void timeSliderValueChanged(bool byUser = false);
+    void timeSliderActionStarted();
+    void timeSliderActionFinished();
+    void incrementDate();
+    void decrementDate();
+    void performSunMoonSwitch();
+    void dateButtonPressed();
+    void rotationButtonPressed();
+    void nowButtonPressed();
+    void settingsButtonTapped();
+
+    void updateUI();
+    void updateUIWIthoutRecalculatingPositions();
+    void updateUIIncludingTimeSlider();
+
+    void locationManagerDidUpdateHeading(const Notification& notification);
+    void dateSelectionViewController(DateSelectionViewController* picker, Instant didSelectDate) override;
+
+protected:
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void buildLayout();
+    void layoutViews();
+    void observePlacemarkStatus();
+    void placemarkStatusChanged(const std::weak_ptr<TRLocation>& reporter);
+    void applyPlaceTimeZone(bool includingCalendar);
+    // The day of `date` in the calendar at the hour and minute given (seconds 0).
+    Instant dayAt(Instant date, int hour, int minute) const;
+    std::vector<TRARSkyObjectPosition> hourlySamples(Instant day) const;
+    double seasonAngle(std::optional<Instant> event) const;
+    void applyHeading(double heading);
+    void showWalkthroughStep(const std::vector<QWidget*>& views, double bubbleHeight, const QString& text);
+
+    MapView* mapView_ = nullptr;
+    MapOverlayView* mapOverlayView_ = nullptr;
+    QWidget* headerHost_ = nullptr;
+    QWidget* panel_ = nullptr;
+    Button* rotationButton_ = nullptr;
+    QSlider* timeSlider_ = nullptr;
+    Button* incrementDateButton_ = nullptr;
+    Button* decrementDateButton_ = nullptr;
+    Button* sunMoonSwitch_ = nullptr;
+    Button* selectedDateButton_ = nullptr;
+    Button* nowButton_ = nullptr;
+    Button* detailsButton_ = nullptr;
+    Button* settingsButton_ = nullptr;
+    QLabel* selectedTimeLabel_ = nullptr;
+    QLabel* elevationLabel_ = nullptr;
+    QLabel* angleLabel_ = nullptr;
+    QLabel* riseTimeLabel_ = nullptr;
+    QLabel* setTimeLabel_ = nullptr;
+    std::vector<QLabel*> captions_;
+    QWidget* legendView_ = nullptr;
+    std::vector<QWidget*> legendEntries_;
+    QWidget* selectedDateLegendSwatch_ = nullptr;
+    QWidget* equinoxLegendSwatch_ = nullptr;
+    QWidget* juneSolsticeLegendSwatch_ = nullptr;
+    QWidget* decemberSolsticeLegendSwatch_ = nullptr;
+
+    Instant selectedDate_;
+    Instant equinoxDate_;
+    Instant summerSolsticeDate_;
+    Instant winterSolsticeDate_;
+    std::unique_ptr<SkyObject> skyObject_;
+    SkyObjectType skyObjectType_ = SkyObjectTypeSun;
+    Calendar cachedCalendar_;
+    std::shared_ptr<DateFormatter> timeFormatter_;
+    DateFormatter dateFormatter_;
+    std::optional<Heading> currentDeviceHeading_;
+    std::shared_ptr<TRLocation> selectedLocation_;
+    bool showsEquinoxPath_ = false;
+    bool showsSummerSolsticePath_ = false;
+    bool showsWinterSolsticePath_ = false;
+    bool showsCompassRing_ = false;
+    bool trackingDeviceRotation_ = false;
+    bool settingSlider_ = false;
+    // The first region is fitted again while the screen is laid out, until it first appears.
+    bool defaultRegionPending_ = false;
+
+    ObservationToken placemarkObservation_;
+    std::vector<ObservationToken> observations_;
+};
+
+} // namespace tarvo

@@ -1,0 +1,634 @@
+#include "platform/map/MapView.h"
+#include "platform/map/VectorBasemap.h"
+#include "platform/ui/Animation.h"
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QGestureEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPinchGesture>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+namespace tarvo {
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kRad = kPi / 180.0;
+constexpr qint64 kRetryFailedAfterMs = 60000;
+constexpr double kAnimationSeconds = 0.3;
+constexpr quint64 kVectorTileBit = 1ULL << 63;
+
+double wrapX(double x)
+{
+    x = std::fmod(x, kMapWorldSize);
+    return x < 0 ? x + kMapWorldSize : x;
+}
+} // namespace
+
+MapView::MapView(QWidget* parent) : QWidget(parent)
+{
+    raster_.setMaxCost(96 * 1024);  // KiB
+    scaled_.setMaxCost(48 * 1024);
+    vector_.setMaxCost(96 * 1024);
+    basemap_ = &VectorBasemap::shared();
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    grabGesture(Qt::PinchGesture);
+    setMouseTracking(false);
+}
+
+MapView::~MapView() = default;
+
+// --- geometry ---------------------------------------------------------------------------------------
+
+double MapView::scale() const { return kTileSize * std::exp2(zoom_) / kMapWorldSize; }
+
+QPointF MapView::viewPointForMapPoint(const MapPoint& p) const
+{
+    double dx = p.x - centre_.x;
+    if (dx > kMapWorldSize / 2)
+        dx -= kMapWorldSize;
+    else if (dx < -kMapWorldSize / 2)
+        dx += kMapWorldSize;
+    const double s = scale();
+    const double x = dx * s, y = (p.y - centre_.y) * s;
+    const double a = -heading_ * kRad;
+    return QPointF(width() / 2.0 + x * std::cos(a) - y * std::sin(a), height() / 2.0 + x * std::sin(a) + y * std::cos(a));
+}
+
+MapPoint MapView::mapPointForViewPoint(const QPointF& v) const
+{
+    const double x = v.x() - width() / 2.0, y = v.y() - height() / 2.0;
+    const double a = heading_ * kRad;
+    const double s = scale();
+    return MapPoint{wrapX(centre_.x + (x * std::cos(a) - y * std::sin(a)) / s),
+                    centre_.y + (x * std::sin(a) + y * std::cos(a)) / s};
+}
+
+MapRect MapView::visibleMapRect() const
+{
+    const double s = scale();
+    const double a = heading_ * kRad;
+    const double w = (std::fabs(width() * std::cos(a)) + std::fabs(height() * std::sin(a))) / s;
+    const double h = (std::fabs(width() * std::sin(a)) + std::fabs(height() * std::cos(a))) / s;
+    return MapRect{{centre_.x - w / 2, centre_.y - h / 2}, {w, h}};
+}
+
+MapCoordinate MapView::centerCoordinate() const { return coordinateForMapPoint(centre_); }
+
+MapCoordinateRegion MapView::region() const
+{
+    const MapRect r = visibleMapRect();
+    const MapCoordinate top = coordinateForMapPoint({r.midX(), r.minY()});
+    const MapCoordinate bottom = coordinateForMapPoint({r.midX(), r.maxY()});
+    return MapCoordinateRegion{centerCoordinate(), {top.latitude - bottom.latitude, r.size.width / kMapWorldSize * 360.0}};
+}
+
+namespace {
+// The zoom that shows the whole span in a view of the size, and the centre's map point.
+double zoomForRegion(const MapCoordinateRegion& region, double width, double height)
+{
+    const MapPoint top = mapPointForCoordinate({region.center.latitude + region.span.latitudeDelta / 2, 0});
+    const MapPoint bottom = mapPointForCoordinate({region.center.latitude - region.span.latitudeDelta / 2, 0});
+    const double mapHeight = std::max(1e-9, bottom.y - top.y);
+    const double mapWidth = std::max(1e-9, region.span.longitudeDelta / 360.0 * kMapWorldSize);
+    const double s = std::min(std::max(1.0, width) / mapWidth, std::max(1.0, height) / mapHeight);
+    return std::clamp(std::log2(s * kMapWorldSize / MapView::kTileSize), MapView::kMinimumZoom, MapView::kMaximumZoom);
+}
+} // namespace
+
+MapCoordinateRegion MapView::regionThatFits(const MapCoordinateRegion& region) const
+{
+    if (!region.center.isValid())
+        return this->region();
+    const double zoom = zoomForRegion(region, width(), height());
+    const double s = kTileSize * std::exp2(zoom) / kMapWorldSize;
+    const MapPoint c = mapPointForCoordinate(region.center);
+    const double h = height() / s;
+    const MapCoordinate top = coordinateForMapPoint({c.x, c.y - h / 2});
+    const MapCoordinate bottom = coordinateForMapPoint({c.x, c.y + h / 2});
+    return MapCoordinateRegion{region.center, {top.latitude - bottom.latitude, width() / s / kMapWorldSize * 360.0}};
+}
+
+void MapView::setRegion(const MapCoordinateRegion& region, bool animated)
+{
+    if (!region.center.isValid() || !(region.span.latitudeDelta > 0) || !(region.span.longitudeDelta > 0))
+        return;
+    const double zoom = zoomForRegion(region, width(), height());
+    const MapPoint c = mapPointForCoordinate(region.center);
+    fittedRegion_ = region;
+    if (animated) {
+        animateTo(c, zoom);
+    } else {
+        centre_ = c;
+        zoom_ = zoom;
+        regionChanged();
+    }
+}
+
+void MapView::setCenterCoordinate(const MapCoordinate& coordinate, bool animated)
+{
+    if (!coordinate.isValid())
+        return;
+    const MapPoint c = mapPointForCoordinate(coordinate);
+    if (fittedRegion_)
+        fittedRegion_->center = coordinate;
+    if (animated) {
+        animateTo(c, zoom_);
+    } else {
+        centre_ = c;
+        regionChanged();
+    }
+}
+
+void MapView::setZoomLevel(double zoom)
+{
+    if (!std::isfinite(zoom))
+        return;
+    zoom_ = std::clamp(zoom, kMinimumZoom, kMaximumZoom);
+    fittedRegion_.reset();
+    regionChanged();
+}
+
+void MapView::setCameraHeading(double heading)
+{
+    if (!std::isfinite(heading))
+        return;
+    heading_ = std::fmod(heading, 360.0);
+    if (heading_ < 0)
+        heading_ += 360.0;
+    regionChanged();
+}
+
+void MapView::animateTo(MapPoint target, double zoom)
+{
+    const MapPoint from = centre_;
+    const double fromZoom = zoom_;
+    double dx = target.x - from.x;
+    if (dx > kMapWorldSize / 2)
+        dx -= kMapWorldSize;
+    else if (dx < -kMapWorldSize / 2)
+        dx += kMapWorldSize;
+    const int generation = ++animationGeneration_;
+    Animation::run(
+        this, kAnimationSeconds,
+        [this, from, dx, target, fromZoom, zoom, generation](double t) {
+            if (generation != animationGeneration_)
+                return;
+            centre_ = MapPoint{wrapX(from.x + dx * t), from.y + (target.y - from.y) * t};
+            zoom_ = fromZoom + (zoom - fromZoom) * t;
+            regionChanged();
+        },
+        [this, generation] {
+            if (generation != animationGeneration_)
+                return;
+            if (delegate_)
+                delegate_->mapViewRegionDidChangeAnimated(this, true);
+        });
+}
+
+void MapView::regionChanged()
+{
+    const std::vector<TileKey> wanted = wantedTiles();
+    if (source_ && !(wanted == lastWanted_)) {
+        std::vector<TileKey> ask;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        for (const TileKey& key : wanted) {
+            const auto failed = failedAt_.constFind(key.packed());
+            if (raster_.contains(key.packed()) || (failed != failedAt_.cend() && now - *failed < kRetryFailedAfterMs))
+                continue;
+            ask.push_back(key);
+        }
+        lastWanted_ = wanted;
+        source_->setWantedTiles(ask);
+    }
+    update();
+}
+
+void MapView::userChangedRegion()
+{
+    ++animationGeneration_; // a user's move ends a running animation
+    fittedRegion_.reset();
+    regionChanged();
+    if (delegate_)
+        delegate_->mapViewRegionDidChangeAnimated(this, false);
+}
+
+int MapView::tileZoom() const
+{
+    const int maxZoom = source_ ? std::min(source_->maximumZoom(), static_cast<int>(kMaximumZoom))
+                                : static_cast<int>(kMaximumZoom);
+    return std::clamp(static_cast<int>(std::lround(zoom_)), 0, maxZoom);
+}
+
+std::vector<TileKey> MapView::wantedTiles() const
+{
+    const int z = tileZoom();
+    const long long n = 1LL << z;
+    const double tileSpan = kMapWorldSize / static_cast<double>(n);
+    const MapRect r = visibleMapRect();
+    const long long x0 = static_cast<long long>(std::floor(r.minX() / tileSpan));
+    const long long x1 = static_cast<long long>(std::floor(r.maxX() / tileSpan));
+    const long long y0 = static_cast<long long>(std::floor(r.minY() / tileSpan));
+    const long long y1 = static_cast<long long>(std::floor(r.maxY() / tileSpan));
+    const double cx = centre_.x / tileSpan, cy = centre_.y / tileSpan;
+    struct Entry {
+        TileKey key;
+        bool ring;
+        double distance;
+    };
+    std::vector<Entry> entries;
+    QHash<quint64, bool> seen;
+    for (long long y = y0 - 1; y <= y1 + 1; ++y) {
+        if (y < 0 || y >= n)
+            continue;
+        for (long long x = x0 - 1; x <= x1 + 1; ++x) {
+            if (x1 - x0 + 3 > n && (x < x0 || x > x1))
+                continue;
+            const TileKey key{z, static_cast<int>(((x % n) + n) % n), static_cast<int>(y)};
+            if (seen.contains(key.packed()))
+                continue;
+            seen.insert(key.packed(), true);
+            const bool ring = x < x0 || x > x1 || y < y0 || y > y1;
+            entries.push_back({key, ring, std::hypot(x + 0.5 - cx, y + 0.5 - cy)});
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.ring != b.ring ? !a.ring : a.distance < b.distance;
+    });
+    std::vector<TileKey> keys;
+    keys.reserve(entries.size());
+    for (const Entry& e : entries)
+        keys.push_back(e.key);
+    return keys;
+}
+
+// --- content ----------------------------------------------------------------------------------------
+
+void MapView::setTileSource(std::unique_ptr<TileSource> source)
+{
+    source_ = std::move(source);
+    raster_.clear();
+    scaled_.clear();
+    failedAt_.clear();
+    lastWanted_.clear();
+    if (source_) {
+        connect(source_.get(), &TileSource::tileLoaded, this, &MapView::tileLoaded);
+        connect(source_.get(), &TileSource::tileFailed, this, &MapView::tileFailed);
+    }
+    regionChanged();
+}
+
+void MapView::setBasemap(const VectorBasemap* basemap)
+{
+    basemap_ = basemap;
+    vector_.clear();
+    scaled_.clear();
+    update();
+}
+
+void MapView::setMarkedCoordinate(std::optional<MapCoordinate> coordinate)
+{
+    marked_ = coordinate;
+    update();
+}
+
+void MapView::tileLoaded(TileKey key, const QImage& image)
+{
+    failedAt_.remove(key.packed());
+    scaled_.remove(key.packed());
+    raster_.insert(key.packed(), new QImage(image), static_cast<int>(std::max<qsizetype>(1, image.sizeInBytes() / 1024)));
+    update();
+}
+
+void MapView::tileFailed(TileKey key)
+{
+    failedAt_.insert(key.packed(), QDateTime::currentMSecsSinceEpoch());
+    update();
+}
+
+QString MapView::attributionText() const
+{
+    if (source_ && (frame_.rasterTiles > 0 || frame_.vectorTiles == 0))
+        return source_->attribution();
+    return QStringLiteral("Natural Earth");
+}
+
+const QImage* MapView::vectorTile(const TileKey& key, qreal dpr)
+{
+    if (!basemap_)
+        return nullptr;
+    if (dpr != vectorDpr_) {
+        vector_.clear();
+        scaled_.clear();
+        vectorDpr_ = dpr;
+    }
+    if (const QImage* cached = vector_.object(key.packed()))
+        return cached;
+    auto* image = new QImage(basemap_->renderTile(key, dpr));
+    const int cost = static_cast<int>(std::max<qsizetype>(1, image->sizeInBytes() / 1024));
+    vector_.insert(key.packed(), image, cost);
+    return vector_.object(key.packed());
+}
+
+// --- drawing ----------------------------------------------------------------------------------------
+
+void MapView::drawTile(QPainter& painter, const QRectF& target, quint64 key, const QImage& image, bool asIs, qreal dpr)
+{
+    if (asIs) {
+        painter.drawImage(target, image);
+        return;
+    }
+    // Scaling a tile smoothly at every frame costs more than the rest of the frame together: the
+    // tile is scaled once to its size on the screen and then laid down pixel for pixel.
+    const QSize pixels(static_cast<int>(std::lround(target.width() * dpr)), static_cast<int>(std::lround(target.height() * dpr)));
+    QImage* scaled = scaled_.object(key);
+    if (!scaled || scaled->size() != pixels) {
+        auto* fresh = new QImage(image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        fresh->setDevicePixelRatio(dpr);
+        scaled_.insert(key, fresh, static_cast<int>(std::max<qsizetype>(1, fresh->sizeInBytes() / 1024)));
+        scaled = scaled_.object(key);
+        if (!scaled)
+            return;
+    }
+    // Laid down pixel for pixel. A turned map takes each screen pixel from the nearest tile pixel:
+    // filtering a turned picture triples the cost of the frame, and neighbouring tiles then meet
+    // without the faint seams that filtered edges leave.
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QRectF(target.topLeft(), QSizeF(pixels) / dpr), *scaled);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+}
+
+void MapView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    drawMap(painter, QRectF(rect()));
+}
+
+void MapView::drawMap(QPainter& painter, const QRectF& rect)
+{
+    frame_ = FrameStats{};
+    painter.save();
+    painter.fillRect(rect, neutralGroundColor());
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const int z = tileZoom();
+    const long long n = 1LL << z;
+    const double tileSpan = kMapWorldSize / static_cast<double>(n);
+    const double side = tileSpan * scale(); // view points per tile
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const bool turned = heading_ != 0.0;
+
+    painter.translate(rect.center());
+    if (turned)
+        painter.rotate(-heading_);
+    const bool exact = !turned && std::fabs(side - kTileSize) < 1e-6;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, !exact);
+
+    bool anyVector = false;
+    const MapRect r = visibleMapRect();
+    const long long x0 = static_cast<long long>(std::floor(r.minX() / tileSpan));
+    const long long x1 = static_cast<long long>(std::floor(r.maxX() / tileSpan));
+    const long long y0 = std::max<long long>(0, static_cast<long long>(std::floor(r.minY() / tileSpan)));
+    const long long y1 = std::min<long long>(n - 1, static_cast<long long>(std::floor(r.maxY() / tileSpan)));
+    for (long long y = y0; y <= y1; ++y) {
+        for (long long x = x0; x <= x1; ++x) {
+            const TileKey key{z, static_cast<int>(((x % n) + n) % n), static_cast<int>(y)};
+            // snap the tile's edges to device pixels so neighbours meet without seams
+            const double left = (x * tileSpan - centre_.x) * scale();
+            const double top = (y * tileSpan - centre_.y) * scale();
+            QRectF target(left, top, side, side);
+            if (!turned) {
+                const double ox = rect.center().x(), oy = rect.center().y();
+                const double l = std::round((left + ox) * dpr) / dpr - ox;
+                const double t = std::round((top + oy) * dpr) / dpr - oy;
+                const double rr = std::round((left + side + ox) * dpr) / dpr - ox;
+                const double b = std::round((top + side + oy) * dpr) / dpr - oy;
+                target = QRectF(l, t, rr - l, b - t);
+            }
+            const QImage* image = source_ ? raster_.object(key.packed()) : nullptr;
+            if (image) {
+                drawTile(painter, target, key.packed(), *image, exact, dpr);
+                ++frame_.rasterTiles;
+                continue;
+            }
+            const auto failed = failedAt_.constFind(key.packed());
+            const bool useVector = !source_ || (failed != failedAt_.cend() && now - *failed < kRetryFailedAfterMs);
+            if (useVector) {
+                if (const QImage* v = vectorTile(key, dpr)) {
+                    drawTile(painter, target, key.packed() | kVectorTileBit, *v, exact, dpr);
+                    ++frame_.vectorTiles;
+                    anyVector = true;
+                }
+            } else {
+                ++frame_.loadingTiles;
+            }
+        }
+    }
+    painter.restore();
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    if (anyVector && basemap_) {
+        // Towns: more of them the closer the view.
+        const long long minimumPopulation = zoom_ < 4 ? 5000000 : zoom_ < 6 ? 1000000 : zoom_ < 8 ? 200000 : 0;
+        QFont font = this->font();
+        font.setPointSizeF(10);
+        font.setWeight(QFont::DemiBold);
+        painter.setFont(font);
+        const QFontMetricsF metrics(font);
+        std::vector<QRectF> taken;
+        for (const VectorBasemap::Town& town : basemap_->townsIn(visibleMapRect(), minimumPopulation, 60)) {
+            const QPointF at = viewPointForMapPoint(town.point);
+            if (!rect.contains(at))
+                continue;
+            const QRectF label(at.x() + 5, at.y() - metrics.height() / 2, metrics.horizontalAdvance(town.name) + 2,
+                               metrics.height());
+            if (!rect.contains(label) ||
+                std::any_of(taken.begin(), taken.end(), [&](const QRectF& t) { return t.intersects(label); }))
+                continue;
+            taken.push_back(label);
+            painter.setPen(QPen(Qt::white, 1));
+            painter.setBrush(QColor(0x4A, 0x4A, 0x4A));
+            painter.drawEllipse(at, 2.5, 2.5);
+            QPainterPath text;
+            text.addText(label.left(), label.top() + metrics.ascent(), font, town.name);
+            painter.setPen(QPen(QColor(255, 255, 255, 220), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPath(text);
+            painter.fillPath(text, QColor(0x33, 0x33, 0x33));
+        }
+    }
+    if (marked_) {
+        const QPointF at = viewPointForMapPoint(mapPointForCoordinate(*marked_));
+        painter.setPen(QPen(Qt::white, 2.5));
+        painter.setBrush(QColor(0x24, 0x86, 0xF8));
+        painter.drawEllipse(at, 6.5, 6.5);
+    }
+    // the source's attribution, small in the bottom-right corner
+    const QString attribution = attributionText();
+    if (!attribution.isEmpty()) {
+        QFont font = this->font();
+        font.setPointSizeF(9);
+        painter.setFont(font);
+        const QFontMetricsF metrics(font);
+        const double w = metrics.horizontalAdvance(attribution) + 8;
+        const double h = metrics.height() + 2;
+        const QRectF box(rect.right() - w - 2, rect.bottom() - h - 2, w, h);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, 200));
+        painter.drawRoundedRect(box, 3, 3);
+        painter.setPen(QColor(0x33, 0x33, 0x33));
+        painter.drawText(box, Qt::AlignCenter, attribution);
+    }
+    painter.restore();
+}
+
+void MapView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (fittedRegion_ && width() > 0 && height() > 0)
+        zoom_ = zoomForRegion(*fittedRegion_, width(), height());
+    regionChanged();
+}
+
+// --- gestures ---------------------------------------------------------------------------------------
+
+void MapView::panByView(const QPointF& delta)
+{
+    const double a = heading_ * kRad;
+    const double s = scale();
+    const double dx = (delta.x() * std::cos(a) - delta.y() * std::sin(a)) / s;
+    const double dy = (delta.x() * std::sin(a) + delta.y() * std::cos(a)) / s;
+    const MapPoint top = mapPointForCoordinate({kMapMaxLatitude, 0});
+    const MapPoint bottom = mapPointForCoordinate({-kMapMaxLatitude, 0});
+    centre_ = MapPoint{wrapX(centre_.x - dx), std::clamp(centre_.y - dy, top.y, bottom.y)};
+}
+
+void MapView::zoomAbout(const QPointF& viewPoint, double factor)
+{
+    const MapPoint before = mapPointForViewPoint(viewPoint);
+    zoom_ = std::clamp(zoom_ + std::log2(factor), kMinimumZoom, kMaximumZoom);
+    const MapPoint after = mapPointForViewPoint(viewPoint);
+    double dx = before.x - after.x;
+    if (dx > kMapWorldSize / 2)
+        dx -= kMapWorldSize;
+    else if (dx < -kMapWorldSize / 2)
+        dx += kMapWorldSize;
+    centre_ = MapPoint{wrapX(centre_.x + dx), centre_.y + (before.y - after.y)};
+}
+
+void MapView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !scrollEnabled_)
+        return QWidget::mousePressEvent(event);
+    ++animationGeneration_;
+    dragging_ = true;
+    dragMoved_ = false;
+    dragLast_ = event->position();
+    event->accept();
+}
+
+void MapView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!dragging_)
+        return QWidget::mouseMoveEvent(event);
+    const QPointF delta = event->position() - dragLast_;
+    dragLast_ = event->position();
+    if (delta.isNull())
+        return;
+    dragMoved_ = true;
+    panByView(delta);
+    regionChanged();
+}
+
+void MapView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!dragging_)
+        return QWidget::mouseReleaseEvent(event);
+    dragging_ = false;
+    if (dragMoved_)
+        userChangedRegion();
+}
+
+void MapView::wheelEvent(QWheelEvent* event)
+{
+    if (!zoomEnabled_)
+        return QWidget::wheelEvent(event);
+    const double steps = event->angleDelta().y() / 120.0;
+    if (steps == 0)
+        return;
+    zoomAbout(event->position(), std::exp2(steps * 0.5));
+    userChangedRegion();
+    event->accept();
+}
+
+void MapView::keyPressEvent(QKeyEvent* event)
+{
+    const double step = std::min(width(), height()) / 8.0;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        if (!scrollEnabled_)
+            break;
+        const QPointF d = event->key() == Qt::Key_Left    ? QPointF(step, 0)
+                          : event->key() == Qt::Key_Right ? QPointF(-step, 0)
+                          : event->key() == Qt::Key_Up    ? QPointF(0, step)
+                                                          : QPointF(0, -step);
+        panByView(d);
+        userChangedRegion();
+        return;
+    }
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+    case Qt::Key_Minus:
+        if (!zoomEnabled_)
+            break;
+        zoomAbout(QPointF(width() / 2.0, height() / 2.0), event->key() == Qt::Key_Minus ? 0.5 : 2.0);
+        userChangedRegion();
+        return;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool MapView::event(QEvent* event)
+{
+    if (event->type() == QEvent::NativeGesture && zoomEnabled_) {
+        auto* gesture = static_cast<QNativeGestureEvent*>(event);
+        if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+            zoomAbout(gesture->position(), 1.0 + gesture->value());
+            regionChanged();
+            return true;
+        }
+        if (gesture->gestureType() == Qt::EndNativeGesture) {
+            userChangedRegion();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::Gesture && zoomEnabled_) {
+        auto* gestures = static_cast<QGestureEvent*>(event);
+        if (auto* pinch = static_cast<QPinchGesture*>(gestures->gesture(Qt::PinchGesture))) {
+            zoomAbout(mapFromGlobal(pinch->centerPoint()), pinch->scaleFactor());
+            if (pinch->state() == Qt::GestureFinished)
+                userChangedRegion();
+            else
+                regionChanged();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+} // namespace tarvo

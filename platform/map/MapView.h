@@ -1,0 +1,151 @@
+#pragma once
+// A slippy map in Web Mercator: raster tiles from a tile source (tile server or MBTiles file), the
+// vector basemap wherever a tile cannot be had, a marked place, and the source's attribution small in
+// the bottom-right corner. Region and span, fitting a region to the view, animated moves, a camera
+// heading, the visible map rectangle, and a delegate told after every region change whether the
+// change was an animated move of the program or the user's own (drag, wheel, pinch, keys).
+//
+// Gestures: drag to pan, wheel or pinch to zoom about the pointer, arrows pan, + and - zoom.
+#include "platform/map/MapGeometry.h"
+#include "platform/map/TileSource.h"
+#include <QCache>
+#include <QHash>
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tarvo {
+
+class MapView;
+class VectorBasemap;
+
+class MapViewDelegate {
+public:
+    virtual ~MapViewDelegate() = default;
+    virtual void mapViewRegionDidChangeAnimated(MapView* mapView, bool animated) = 0;
+};
+
+class MapView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double kMinimumZoom = 1.0;
+    static constexpr double kMaximumZoom = 20.0;
+    static constexpr double kTileSize = 256.0;
+
+    explicit MapView(QWidget* parent = nullptr);
+    ~MapView() override;
+
+    // --- region and camera -------------------------------------------------------------------------
+    MapCoordinateRegion region() const;
+    // Shows at least the whole region (the span grows along one side to fit the view's shape).
+    void setRegion(const MapCoordinateRegion& region, bool animated);
+    // The region the view would show for `region`: same centre, span fitted to the view's shape.
+    MapCoordinateRegion regionThatFits(const MapCoordinateRegion& region) const;
+    MapCoordinate centerCoordinate() const;
+    void setCenterCoordinate(const MapCoordinate& coordinate, bool animated);
+    // The map rectangle the view shows (the bounding rectangle when the map is turned).
+    MapRect visibleMapRect() const;
+    // Degrees clockwise from north of the direction shown up.
+    double cameraHeading() const { return heading_; }
+    void setCameraHeading(double heading);
+    double zoomLevel() const { return zoom_; }
+    void setZoomLevel(double zoom);
+
+    bool isRotateEnabled() const { return rotateEnabled_; }
+    void setRotateEnabled(bool enabled) { rotateEnabled_ = enabled; }
+    bool showsCompass() const { return showsCompass_; }
+    void setShowsCompass(bool shows) { showsCompass_ = shows; }
+    bool isScrollEnabled() const { return scrollEnabled_; }
+    void setScrollEnabled(bool enabled) { scrollEnabled_ = enabled; }
+    bool isZoomEnabled() const { return zoomEnabled_; }
+    void setZoomEnabled(bool enabled) { zoomEnabled_ = enabled; }
+
+    MapViewDelegate* delegate() const { return delegate_; }
+    void setDelegate(MapViewDelegate* delegate) { delegate_ = delegate; }
+
+    // View point of a map point and back (the view's own coordinates).
+    QPointF viewPointForMapPoint(const MapPoint& point) const;
+    MapPoint mapPointForViewPoint(const QPointF& point) const;
+
+    // --- content -----------------------------------------------------------------------------------
+    // The raster source (owned); none: the vector basemap everywhere.
+    void setTileSource(std::unique_ptr<TileSource> source);
+    TileSource* tileSource() const { return source_.get(); }
+    void setBasemap(const VectorBasemap* basemap);
+    // The place marked on the map; none hides the mark.
+    void setMarkedCoordinate(std::optional<MapCoordinate> coordinate);
+    std::optional<MapCoordinate> markedCoordinate() const { return marked_; }
+    // The attribution shown now (of the raster source, else of the basemap).
+    QString attributionText() const;
+
+    // What the last frame drew: tiles from the source, tiles of the vector basemap, and tiles still
+    // loading (shown as the neutral ground).
+    struct FrameStats {
+        int rasterTiles = 0;
+        int vectorTiles = 0;
+        int loadingTiles = 0;
+    };
+    FrameStats lastFrame() const { return frame_; }
+    // The tiles the view wants now, most needed first: the visible ones, then a ring around them.
+    std::vector<TileKey> wantedTiles() const;
+    int tileZoom() const;
+
+    void drawMap(QPainter& painter, const QRectF& rect);
+
+    static QColor neutralGroundColor() { return QColor(0xE8, 0xE6, 0xE1); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void regionChanged();
+    void userChangedRegion();
+    void animateTo(MapPoint centre, double zoom);
+    void zoomAbout(const QPointF& viewPoint, double factor);
+    void panByView(const QPointF& delta);
+    double scale() const; // view points per map point
+    void tileLoaded(TileKey key, const QImage& image);
+    void tileFailed(TileKey key);
+    const QImage* vectorTile(const TileKey& key, qreal dpr);
+    // Draws a tile into `target`; unless `asIs`, from a copy scaled once to the target's pixels.
+    void drawTile(QPainter& painter, const QRectF& target, quint64 key, const QImage& image, bool asIs, qreal dpr);
+
+    MapPoint centre_{kMapWorldSize / 2, kMapWorldSize / 2};
+    double zoom_ = 3.0;
+    double heading_ = 0.0;
+    bool rotateEnabled_ = false;
+    bool showsCompass_ = false;
+    bool scrollEnabled_ = true;
+    bool zoomEnabled_ = true;
+    MapViewDelegate* delegate_ = nullptr;
+    std::unique_ptr<TileSource> source_;
+    const VectorBasemap* basemap_ = nullptr;
+    std::optional<MapCoordinate> marked_;
+    // The region last set, kept fitted to the view's size until the zoom is changed otherwise.
+    std::optional<MapCoordinateRegion> fittedRegion_;
+
+    QCache<quint64, QImage> raster_;
+    QCache<quint64, QImage> vector_;
+    QCache<quint64, QImage> scaled_; // tiles scaled to their size on the screen
+    qreal vectorDpr_ = 0;
+    QHash<quint64, qint64> failedAt_; // tiles the source could not give, and when
+    std::vector<TileKey> lastWanted_;
+    FrameStats frame_;
+
+    bool dragging_ = false;
+    bool dragMoved_ = false;
+    QPointF dragLast_;
+    int animationGeneration_ = 0;
+};
+
+} // namespace tarvo

@@ -1,0 +1,414 @@
+// The map screen: the pan rule, the tutorial steps, the day handed to the rise and set search, the
+// heading, the settings popup, the sun/moon switch, and pictures of the screen.
+#include "astronomy/EventDay.h"
+#include "astronomy/SunObject.h"
+#include "platform/core/GazetteerTimeZoneLookup.h"
+#include "platform/core/TimeZoneLookup.h"
+#include "mapviews/MapOverlayView.h"
+#include "mapviews/MapSettingsViewController.h"
+#include "mapviews/MapViewController.h"
+#include "platform/map/MapTilePreferences.h"
+#include "platform/map/NetworkTileSource.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Switch.h"
+#include "services/TRDateFormatterProvider.h"
+#include "shell/CustomWalkthroughView.h"
+#include "shell/TRDesignableButton.h"
+#include "shell/WalkthroughLabelView.h"
+#include "tests/mapviews/map_tile_server.h"
+#include "tests/shell/location_test_support.h"
+
+#include <QLabel>
+#include <QSlider>
+#include <QTest>
+
+namespace tarvo {
+namespace {
+
+using locationtest::placemark;
+using locationtest::waitUntil;
+
+class MapScreenTest : public locationtest::LocationScreensTest {
+protected:
+    void SetUp() override
+    {
+        LocationScreensTest::SetUp();
+        Animation::setDurationScale(0);
+        TRSettingsManager::registerSaneDefaults(services->standard, 390, 844);
+        // no tile server unless a test starts its own: the basemap alone
+        services->standard.setString(TRMapTileURLTemplatePreferenceKey, "");
+        CustomWalkthroughView::setAllWalkthroughFlags(true);
+    }
+
+    void TearDown() override
+    {
+        mapWindow.reset();
+        CustomWalkthroughView::setAllWalkthroughFlags(false);
+        LocationScreensTest::TearDown();
+    }
+
+    void selectPlace(double latitude, double longitude, const char* town, const char* zone)
+    {
+        manager().setSelectedLocation(TRLocation::initWithPlacemark(placemark(latitude, longitude, town, zone)));
+    }
+
+    MapViewController* showMap()
+    {
+        map = new MapViewController;
+        mapWindow = UiHarness::showInWindow(map);
+        UiHarness::settle();
+        return map;
+    }
+
+    // The screen's day and time: year-month-day hour:minute in the screen's calendar.
+    void showDay(int year, int month, int day, int hour, int minute)
+    {
+        map->setSelectedDate(map->cachedCalendar().dateFromComponents({year, month, day, hour, minute, 0}));
+        map->updateUIIncludingTimeSlider();
+    }
+
+    static void postHeading(const Heading& heading)
+    {
+        NotificationCenter::defaultCenter().post(TRLocationManagerDidUpdateHeadingNotification,
+                                                 UserInfo{{TRLocationManagerHeadingKey, heading}});
+    }
+
+    double visibleWidthMetres() const
+    {
+        const MapRect r = map->mapView()->visibleMapRect();
+        return metersBetweenMapPoints({r.minX(), r.midY()}, {r.maxX(), r.midY()});
+    }
+
+    MapViewController* map = nullptr;
+    std::unique_ptr<PhoneWindow> mapWindow;
+};
+
+TEST_F(MapScreenTest, OpensCentredOnThePlaceAtTheDefaultSpan)
+{
+    selectPlace(48.8566, 2.3522, "Paris", "Europe/Paris");
+    showMap();
+    const MapCoordinate centre = map->mapView()->centerCoordinate();
+    EXPECT_NEAR(centre.latitude, 48.8566, 1e-9);
+    EXPECT_NEAR(centre.longitude, 2.3522, 1e-9);
+    const MapCoordinateRegion region = map->mapView()->region();
+    EXPECT_GE(region.span.latitudeDelta, 0.0025 - 1e-9);
+    EXPECT_GE(region.span.longitudeDelta, 0.0025 - 1e-9);
+    EXPECT_TRUE(std::fabs(region.span.latitudeDelta - 0.0025) < 1e-6 ||
+                std::fabs(region.span.longitudeDelta - 0.0025) < 1e-6)
+        << region.span.latitudeDelta << " x " << region.span.longitudeDelta;
+    // another window size still shows the place's region
+    mapWindow->resize(500, 700);
+    UiHarness::settle();
+    const MapCoordinateRegion resized = map->mapView()->region();
+    EXPECT_GE(resized.span.latitudeDelta, 0.0025 - 1e-9);
+    EXPECT_GE(resized.span.longitudeDelta, 0.0025 - 1e-9);
+    EXPECT_LT(std::min(resized.span.latitudeDelta, resized.span.longitudeDelta), 0.0026);
+    EXPECT_FALSE(map->trackingDeviceRotation());
+    EXPECT_TRUE(map->showsCompassRing());
+    EXPECT_EQ(map->mapOverlayView()->skyObjectPositions().size(), 25u);
+}
+
+TEST_F(MapScreenTest, PanRuleKeepsThePlaceUpToOneTwentiethOfTheWidth)
+{
+    selectPlace(48.8566, 2.3522, "Paris", "Europe/Paris");
+    showMap();
+    const auto place = manager().selectedLocation();
+    manager().setTrackUserLocation(false);
+
+    // Find the eastward move whose distance from the place crosses width / 20.
+    auto moveEast = [&](double degrees) {
+        map->mapView()->setCenterCoordinate({48.8566, 2.3522 + degrees}, false);
+        return metersBetweenCoordinates(map->mapView()->centerCoordinate(), {48.8566, 2.3522}) - visibleWidthMetres() / 20;
+    };
+    double keep = 0, moved = 0.01;
+    ASSERT_GT(moveEast(moved), 0);
+    for (int i = 0; i < 80; ++i) {
+        const double middle = (keep + moved) / 2;
+        (moveEast(middle) <= 0 ? keep : moved) = middle;
+    }
+    moveEast(keep);
+    map->mapViewRegionDidChangeAnimated(map->mapView(), false);
+    EXPECT_EQ(manager().selectedLocation(), place) << "a move of at most one twentieth keeps the place";
+
+    // an animated move (the screen's own re-centring) never selects a place
+    map->mapView()->setCenterCoordinate({48.9, 2.5}, true);
+    EXPECT_EQ(manager().selectedLocation(), place);
+
+    manager().setTrackUserLocation(true);
+    moveEast(moved);
+    map->mapViewRegionDidChangeAnimated(map->mapView(), false);
+    ASSERT_NE(manager().selectedLocation(), place);
+    EXPECT_FALSE(manager().trackUserLocation());
+    EXPECT_NEAR(manager().selectedLocation()->clLocation().longitude(), 2.3522 + moved, 1e-9);
+    // the notice re-centres the map on the new place without changing the zoom
+    const double zoom = map->mapView()->zoomLevel();
+    EXPECT_NEAR(map->mapView()->centerCoordinate().longitude, 2.3522 + moved, 1e-9);
+    EXPECT_DOUBLE_EQ(map->mapView()->zoomLevel(), zoom);
+}
+
+TEST_F(MapScreenTest, DraggingTheMapSelectsThePlaceUnderItsCentre)
+{
+    selectPlace(48.8566, 2.3522, "Paris", "Europe/Paris");
+    showMap();
+    const auto place = manager().selectedLocation();
+    MapView* view = map->mapView();
+    const QPoint start = view->rect().center();
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseMove(view, start + QPoint(-30, 0));
+    QTest::mouseMove(view, start + QPoint(-120, 0));
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, start + QPoint(-120, 0));
+    ASSERT_NE(manager().selectedLocation(), place);
+    EXPECT_GT(manager().selectedLocation()->clLocation().longitude(), 2.3522);
+    EXPECT_NEAR(manager().selectedLocation()->clLocation().latitude(), 48.8566, 1e-6);
+
+    // zooming in about the centre keeps the place
+    const auto now = manager().selectedLocation();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Plus);
+    EXPECT_EQ(manager().selectedLocation(), now);
+}
+
+TEST_F(MapScreenTest, SliderTutorialStepShowsOnFirstUseAndAdvancesAfterADrag)
+{
+    CustomWalkthroughView::setAllWalkthroughFlags(false);
+    CustomWalkthroughView::setComplete(CustomWalkthroughView::TRLocationWalkthroughCompleteKey(), true);
+    selectPlace(48.8566, 2.3522, "Paris", "Europe/Paris");
+    auto* overlay = new CustomWalkthroughView;
+    overlay->setDimColor(QColor::fromRgbF(0, 0, 0, 0.8f));
+    showMap();
+    Walkthrough::start(overlay);
+    // set-up ran the slider handler without completing the slider's step
+    EXPECT_FALSE(CustomWalkthroughView::isComplete(CustomWalkthroughView::TRSliderWalkthroughCompleteKey()));
+    map->handleWalkthrough();
+    ASSERT_EQ(overlay->holes().size(), 1u);
+    EXPECT_EQ(overlay->holes()[0].view, map->timeSlider());
+    EXPECT_EQ(overlay->skipTutorialDelegate(), static_cast<SkipTutorialDelegate*>(map));
+    EXPECT_EQ(overlay->helpLabel()->width(), 300);
+    EXPECT_EQ(overlay->helpLabel()->height(), 190);
+
+    // a new place arriving does not complete it either
+    selectPlace(51.5074, -0.1278, "London", "Europe/London");
+    EXPECT_FALSE(CustomWalkthroughView::isComplete(CustomWalkthroughView::TRSliderWalkthroughCompleteKey()));
+
+    map->timeSliderActionStarted();
+    EXPECT_EQ(overlay->dimColor().alpha(), 0);
+    map->timeSlider()->setValue(map->timeSlider()->value() + 500);
+    EXPECT_TRUE(CustomWalkthroughView::isComplete(CustomWalkthroughView::TRSliderWalkthroughCompleteKey()));
+    map->timeSliderActionFinished();
+    EXPECT_NEAR(overlay->dimColor().alphaF(), 0.8, 0.01);
+    ASSERT_EQ(overlay->holes().size(), 2u);
+    EXPECT_EQ(overlay->holes()[0].view, map->incrementDateButton());
+    EXPECT_EQ(overlay->helpLabel()->height(), 215);
+
+    UiHarness::tap(map->incrementDateButton());
+    ASSERT_EQ(overlay->holes().size(), 1u);
+    EXPECT_EQ(overlay->holes()[0].view, map->nowButton());
+    UiHarness::tap(map->nowButton());
+    EXPECT_FALSE(Walkthrough::isRunning());
+}
+
+TEST_F(MapScreenTest, SliderValuesBecomeClockTimes)
+{
+    selectPlace(48.8566, 2.3522, "Paris", "Europe/Paris");
+    showMap();
+    showDay(2026, 6, 13, 9, 0);
+    map->setTimeSliderValue(13.99f);
+    map->timeSliderValueChanged(true);
+    DateComponents c = map->cachedCalendar().components(map->selectedDate());
+    EXPECT_EQ(c.hour, 13);
+    EXPECT_EQ(c.minute, 59);
+    EXPECT_EQ(c.day, 13);
+    map->setTimeSliderValue(24.0f);
+    map->timeSliderValueChanged(true);
+    c = map->cachedCalendar().components(map->selectedDate());
+    EXPECT_EQ(c.day, 14);
+    EXPECT_EQ(c.hour, 0);
+}
+
+TEST_F(MapScreenTest, RiseAndSetBelongToTheShownDayFarAheadOfGmt)
+{
+    // Tonga is 13 hours ahead of GMT: local noon is 23:00 GMT of the day before.
+    selectPlace(-21.1394, -175.2049, "Nuku'alofa", "Pacific/Tongatapu");
+    TimeZoneLookup::setShared(std::make_shared<GazetteerTimeZoneLookup>());
+    struct Restore {
+        ~Restore() { TimeZoneLookup::setShared(nullptr); }
+    } restore;
+    showMap();
+    showDay(2026, 6, 13, 10, 0);
+    const Calendar tonga(*TimeZone::named("Pacific/Tongatapu"));
+    const Location place(-21.1394, -175.2049);
+    const TRRiseSetTimes times = SunObject().riseSetTimesForDate(eventDayInstant(2026, 6, 13), place);
+    const TRRiseSetTimes dayBefore = SunObject().riseSetTimesForDate(eventDayInstant(2026, 6, 12), place);
+    ASSERT_TRUE(times.riseTime() && times.setTime());
+    EXPECT_EQ(tonga.components(*times.riseTime()).day, 13);
+    ASSERT_TRUE(dayBefore.riseTime());
+    EXPECT_EQ(tonga.components(*dayBefore.riseTime()).day, 12);
+    DateFormatter format(*TRDateFormatterProvider::preferredTimeFormatter(services->settings));
+    format.setTimeZone(*TimeZone::named("Pacific/Tongatapu"));
+    EXPECT_EQ(map->riseTimeLabel()->text().toStdString(), format.stringFromDate(*times.riseTime()));
+    EXPECT_EQ(map->setTimeLabel()->text().toStdString(), format.stringFromDate(*times.setTime()));
+}
+
+TEST_F(MapScreenTest, PolarNightShowsNoRiseOrSet)
+{
+    selectPlace(78.2232, 15.6267, "Longyearbyen", "Arctic/Longyearbyen");
+    showMap();
+    showDay(2026, 12, 20, 12, 0);
+    EXPECT_EQ(map->riseTimeLabel()->text(), QStringLiteral("- - -"));
+    EXPECT_EQ(map->setTimeLabel()->text(), QStringLiteral("- - -"));
+    EXPECT_GT(map->mapOverlayView()->angleAtRise(), 360);
+    EXPECT_GT(map->mapOverlayView()->angleAtSet(), 360);
+}
+
+TEST_F(MapScreenTest, HeadingTurnsMapAndOverlayOnceWhileTracking)
+{
+    selectPlace(48.8566, 2.3522, "Paris", "Europe/Paris");
+    showMap();
+    showDay(2026, 6, 13, 15, 0);
+    const QPainterPath plain = map->mapOverlayView()->skyObjectPathSegmentOne().path;
+    Heading heading;
+    heading.trueHeading = 90;
+    postHeading(heading);
+    EXPECT_DOUBLE_EQ(map->mapView()->cameraHeading(), 0) << "not tracking yet";
+
+    UiHarness::tap(map->rotationButton());
+    EXPECT_TRUE(map->trackingDeviceRotation());
+    EXPECT_DOUBLE_EQ(map->mapView()->cameraHeading(), 90);
+    EXPECT_DOUBLE_EQ(map->mapOverlayView()->heading(), 90);
+    postHeading(heading);
+    map->updateUI(); // new paths while turned are built unturned and turned once
+    const QPointF c = QRectF(map->mapOverlayView()->rect()).center();
+    const QPainterPath& turned = map->mapOverlayView()->rotatedSkyObjectPathSegmentOne().path;
+    ASSERT_EQ(turned.elementCount(), plain.elementCount());
+    for (int i = 0; i < plain.elementCount(); ++i) {
+        const QPointF p = QPointF(plain.elementAt(i)) - c;
+        EXPECT_NEAR(turned.elementAt(i).x, c.x() + p.y(), 1e-6);
+        EXPECT_NEAR(turned.elementAt(i).y, c.y() - p.x(), 1e-6);
+    }
+    UiHarness::tap(map->rotationButton());
+    EXPECT_DOUBLE_EQ(map->mapView()->cameraHeading(), 0);
+    EXPECT_DOUBLE_EQ(map->mapOverlayView()->heading(), 0);
+}
+
+TEST_F(MapScreenTest, SettingsSwitchesStoreTheirPreferenceAndTheMapFollows)
+{
+    selectPlace(48.8566, 2.3522, "Paris", "Europe/Paris");
+    showMap();
+    UiHarness::tap(map->settingsButton());
+    auto* settings = qobject_cast<MapSettingsViewController*>(map->presentedViewController());
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->compassRingSwitch()->isOn());
+    UiHarness::tap(settings->compassRingSwitch());
+    EXPECT_FALSE(services->settings.mapShouldShowCompassRing());
+    EXPECT_TRUE(logged("map_view_disabled_compass_ring"));
+    EXPECT_FALSE(map->mapOverlayView()->showsCompassRing());
+
+    const bool legendShown = !map->legendView()->isHidden();
+    UiHarness::tap(settings->legendSwitch());
+    EXPECT_EQ(map->legendView()->isHidden(), legendShown);
+    UiHarness::tap(settings->equinoxPathSwitch());
+    EXPECT_TRUE(logged("map_view_disabled_equinox"));
+    EXPECT_FALSE(map->mapOverlayView()->showsEquinoxPath());
+
+    UiHarness::tap(settings->doneButton());
+    UiHarness::settle();
+    EXPECT_EQ(map->presentedViewController(), nullptr);
+
+    // a tile server chosen in the map settings is used at once
+    EXPECT_EQ(map->mapView()->tileSource(), nullptr);
+    maptest::TileServer server;
+    services->standard.setString(TRMapTileURLTemplatePreferenceKey, server.urlTemplate().toStdString());
+    ASSERT_TRUE(waitUntil([&] { return map->mapView()->tileSource() != nullptr; }));
+    EXPECT_NE(dynamic_cast<NetworkTileSource*>(map->mapView()->tileSource()), nullptr);
+}
+
+TEST_F(MapScreenTest, SunMoonSwitchAndDayButtons)
+{
+    selectPlace(48.8566, 2.3522, "Paris", "Europe/Paris");
+    showMap();
+    showDay(2026, 6, 13, 15, 30);
+    UiHarness::tap(map->sunMoonSwitch());
+    EXPECT_EQ(map->skyObjectType(), SkyObjectTypeMoon);
+    EXPECT_EQ(map->mapOverlayView()->skyObjectType(), SkyObjectTypeMoon);
+    EXPECT_EQ(map->selectedDateLegendSwatch()->palette().color(QPalette::Window), QColor(0xBE, 0xBE, 0xBE));
+    EXPECT_TRUE(logged("Switched_to_moon_view"));
+
+    UiHarness::tap(map->incrementDateButton());
+    DateComponents c = map->cachedCalendar().components(map->selectedDate());
+    EXPECT_EQ(c.day, 14);
+    EXPECT_EQ(c.hour, 15);
+    EXPECT_EQ(c.minute, 30);
+    EXPECT_FALSE(CustomWalkthroughView::isComplete(CustomWalkthroughView::TRIncrementWalkthroughCompleteKey()) == false);
+
+    // a day from the picker keeps the hour and minute
+    map->dateSelectionViewController(nullptr, map->cachedCalendar().dateFromComponents({2026, 3, 2, 0, 0, 0}));
+    c = map->cachedCalendar().components(map->selectedDate());
+    EXPECT_EQ(c.month, 3);
+    EXPECT_EQ(c.day, 2);
+    EXPECT_EQ(c.hour, 15);
+    EXPECT_EQ(c.minute, 30);
+
+    // no ephemeris pages registered: the button logs its event and presents nothing
+    UiHarness::tap(map->detailsButton());
+    EXPECT_TRUE(logged("detailed_ephemeris_opened"));
+}
+
+// Pictures of the screen for a city: the sun's path, rise and set lines and the compass ring, north
+// up and turned to face east, on the basemap and on tiles of a loopback tile server.
+TEST_F(MapScreenTest, Grabs)
+{
+    maptest::TileServer server;
+    struct Shot {
+        const char* file;
+        bool tiles;
+        double heading;
+        double zoom;
+    };
+    const Shot shots[] = {
+        {"map-basemap-heading0.png", false, 0, 0},   {"map-basemap-heading90.png", false, 90, 0},
+        {"map-basemap-region.png", false, 0, 5},     {"map-tiles-heading0.png", true, 0, 0},
+        {"map-tiles-heading90.png", true, 90, 0},
+    };
+    for (const Shot& shot : shots) {
+        SCOPED_TRACE(shot.file);
+        services->standard.setString(TRMapTileURLTemplatePreferenceKey, shot.tiles ? server.urlTemplate().toStdString() : "");
+        selectPlace(48.8566, 2.3522, "Paris", "Europe/Paris");
+        showMap();
+        showDay(2026, 6, 13, 15, 0);
+        if (shot.zoom > 0)
+            map->mapView()->setZoomLevel(shot.zoom);
+        if (shot.heading != 0) {
+            Heading heading;
+            heading.trueHeading = shot.heading;
+            postHeading(heading);
+            map->setTrackingDeviceRotation(true);
+        }
+        ASSERT_TRUE(waitUntil([&] {
+            UiHarness::render(mapWindow.get());
+            return map->mapView()->lastFrame().loadingTiles == 0;
+        }));
+        if (shot.tiles)
+            EXPECT_GT(map->mapView()->lastFrame().rasterTiles, 0);
+        else
+            EXPECT_GT(map->mapView()->lastFrame().vectorTiles, 0);
+        EXPECT_TRUE(UiHarness::grab(mapWindow.get(), UiHarness::grabDirectory() + QLatin1Char('/') + QLatin1String(shot.file)));
+        mapWindow.reset();
+        UiHarness::settle();
+    }
+
+    // a small window, and the settings popup over the map
+    services->standard.setString(TRMapTileURLTemplatePreferenceKey, "");
+    selectPlace(48.8566, 2.3522, "Paris", "Europe/Paris");
+    map = new MapViewController;
+    mapWindow = UiHarness::showInWindow(map, QSize(320, 568));
+    UiHarness::settle();
+    showDay(2026, 6, 13, 15, 0);
+    EXPECT_TRUE(UiHarness::grab(mapWindow.get(), UiHarness::grabDirectory() + QStringLiteral("/map-small.png")));
+    UiHarness::tap(map->settingsButton());
+    UiHarness::settle();
+    EXPECT_TRUE(UiHarness::grab(mapWindow.get(), UiHarness::grabDirectory() + QStringLiteral("/map-settings.png")));
+}
+
+} // namespace
+} // namespace tarvo

@@ -1,0 +1,106 @@
+#pragma once
+// A tile server on the loopback address for the map's tests: answers GET /{z}/{x}/{y}.png with a
+// generated PNG (one colour per tile), the cache headers the test asks for, a 404 for paths it is
+// told to refuse, and counts what it was asked.
+#include <QBuffer>
+#include <QHash>
+#include <QImage>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <set>
+
+namespace tarvo::maptest {
+
+class TileServer : public QObject {
+public:
+    TileServer()
+    {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                ++connections_;
+                ++open_;
+                peakOpen_ = std::max(peakOpen_, open_);
+                QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+                QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                    --open_;
+                    socket->deleteLater();
+                });
+            }
+        });
+    }
+
+    quint16 port() const { return server_.serverPort(); }
+    QString urlTemplate() const { return QStringLiteral("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(port()); }
+
+    // Headers added to every tile answer (e.g. "Cache-Control: max-age=3600").
+    QByteArray cacheHeaders = "Cache-Control: max-age=3600\r\n";
+    std::set<QString> missing;     // paths answered with 404
+    int delayMs = 0;               // time before each answer
+    int requests = 0;              // requests answered
+    QByteArray lastUserAgent;
+    int connections() const { return connections_; }
+    int peakOpenConnections() const { return peakOpen_; }
+
+    // The colour of a tile's picture.
+    static QColor colourOf(int z, int x, int y) { return QColor((z * 40) % 256, (x * 60) % 256, (y * 90) % 256); }
+
+private:
+    void read(QTcpSocket* socket)
+    {
+        QByteArray& buffer = buffers_[socket];
+        buffer += socket->readAll();
+        int end;
+        while ((end = buffer.indexOf("\r\n\r\n")) >= 0) {
+            const QByteArray head = buffer.left(end);
+            buffer.remove(0, end + 4);
+            const QList<QByteArray> lines = head.split('\n');
+            const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+            for (const QByteArray& line : lines) {
+                if (line.toLower().startsWith("user-agent:"))
+                    lastUserAgent = line.mid(11).trimmed();
+            }
+            const QString path = QString::fromLatin1(requestLine.value(1));
+            QPointer<QTcpSocket> guard(socket);
+            auto answer = [this, guard, path] {
+                if (guard)
+                    respond(guard, path);
+            };
+            if (delayMs > 0)
+                QTimer::singleShot(delayMs, this, answer);
+            else
+                answer();
+        }
+    }
+
+    void respond(QTcpSocket* socket, const QString& path)
+    {
+        ++requests;
+        static const QRegularExpression tilePath(QStringLiteral("^/(\\d+)/(\\d+)/(\\d+)\\.png$"));
+        const auto match = tilePath.match(path);
+        if (!match.hasMatch() || missing.count(path)) {
+            socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nContent-Type: text/plain\r\n\r\nnot found");
+            return;
+        }
+        QImage image(256, 256, QImage::Format_RGB32);
+        image.fill(colourOf(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt()));
+        QByteArray png;
+        QBuffer out(&png);
+        out.open(QIODevice::WriteOnly);
+        image.save(&out, "PNG");
+        QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " + QByteArray::number(png.size()) +
+                           "\r\nLast-Modified: Sat, 12 Dec 2026 10:00:00 GMT\r\n" + cacheHeaders + "\r\n";
+        socket->write(reply + png);
+    }
+
+    QTcpServer server_;
+    QHash<QTcpSocket*, QByteArray> buffers_;
+    int connections_ = 0;
+    int open_ = 0;
+    int peakOpen_ = 0;
+};
+
+} // namespace tarvo::maptest
