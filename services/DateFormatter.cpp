@@ -2,6 +2,7 @@
 
 #include "platform/core/TimeZoneIcu.h"
 
+#include <unicode/datefmt.h>
 #include <unicode/dtfmtsym.h>
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
@@ -31,6 +32,16 @@ icu::Locale localeFor(const std::string& name) {
 DateFormatter::DateFormatter(std::string pattern, std::string locale)
     : pattern_(std::move(pattern)), locale_(std::move(locale)), impl_(std::make_unique<Impl>()) {
     rebuild();
+}
+
+DateFormatter DateFormatter::shortDateFormatter(std::string locale) {
+    std::string pattern = "M/d/yy";
+    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, localeFor(locale)));
+    if (auto* simple = dynamic_cast<icu::SimpleDateFormat*>(format.get())) {
+        icu::UnicodeString text;
+        pattern = toUtf8(simple->toPattern(text));
+    }
+    return DateFormatter(std::move(pattern), std::move(locale));
 }
 
 DateFormatter::DateFormatter(const DateFormatter& other)
