@@ -1,4 +1,4 @@
-// The event screens' suite runs headless, with a preference folder of its own.
+// The events suite runs its screens headless, with a preference folder of its own.
 #include "platform/ui/UiHarness.h"
 
 #include <gtest/gtest.h>
