@@ -1,6 +1,8 @@
 #include "events/EphemerisPageViewController.h"
 
 #include "astronomy/EventDay.h"
+#include "events/ReminderPopupOpening.h"
+#include "events/TRUserNotificationsManager.h"
 #include "events/EphemerisRows.h"
 #include "platform/assets/AssetCatalog.h"
 #include "platform/assets/AssetNames.h"
@@ -14,6 +16,7 @@
 #include "services/TRSettingsManager.h"
 #include "shell/LocationScreenServices.h"
 #include "shell/TRColors.h"
+#include "shell/TRPopupViewController.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -304,6 +307,30 @@ QString EphemerisPageViewController::bellImageName(int type) const {
     return {};
 }
 
+bool EphemerisPageViewController::reminderIsEnabled(int type) {
+    const auto preference = TRUserNotificationsManager::sharedInstance().userPreferenceForNotificationType(type);
+    return preference && preference->enabled;
+}
+
+void EphemerisPageViewController::alertButtonTapped(QObject* sender) {
+    TRAnalytics::logEvent(analyticsEvent_);
+    int type = -1;
+    for (const Bell& bell : bells_)
+        if (bell.button == sender)
+            type = bell.type;
+    if (type < 0)
+        return;
+    QPointer<EphemerisPageViewController> self(this);
+    TRPopupViewController* popup = makeReminderPopup(storyboard(), type, [self] {
+        if (self)
+            self->updateIconsForCurrentPreferences();
+    });
+    if (!popup)
+        return;
+    // Pushed by the calendar the page's parent is the navigation stack; the popup covers it whole.
+    popup->presentFromViewController(parentViewController() ? parentViewController() : this, true);
+}
+
 void EphemerisPageViewController::updateIconsForCurrentPreferences() {
     for (Bell& bell : bells_) {
         const char* image = reminderIsEnabled(bell.type) ? kImageAlertOnBlue : kImageAlertOffBlue;
@@ -312,17 +339,6 @@ void EphemerisPageViewController::updateIconsForCurrentPreferences() {
         bell.imageName = QString::fromLatin1(image);
         bell.button->setImage(AssetCatalog::icon(bell.imageName), Button::ControlState::Normal, QSizeF(22, 22));
     }
-}
-
-} // namespace tarvo
-
-namespace tarvo {
-
-bool EphemerisPageViewController::reminderIsEnabled(int) { return false; }
-
-void EphemerisPageViewController::alertButtonTapped(QObject* sender) {
-    TRAnalytics::logEvent(analyticsEvent_);
-    (void)sender;
 }
 
 } // namespace tarvo

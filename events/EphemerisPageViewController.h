@@ -94,8 +94,6 @@ protected:
     virtual void computeRecord() = 0;
     // Fills the page's own texts and pictures from the record.
     virtual void updateRows() = 0;
-    // The popup scene that takes reminders of `type`.
-    virtual const char* popupSceneForType(int type) const = 0;
 
     // The column under the bar the page lays its panels in (it scrolls when the window is short).
     QVBoxLayout* contentColumn() const { return content_; }

@@ -148,8 +148,4 @@ void LunarEphemerisViewController::updateRows() {
     lastQuarterLabel_->setText(text(ephemeristext::dateAtTime(ephemeris_.nextLastQuarter(), dateFormat(), time)));
 }
 
-const char* LunarEphemerisViewController::popupSceneForType(int type) const {
-    return type <= 15 ? kSceneNotificationSignUpViewController : kSceneNonDailyNotificationSignUpViewController;
-}
-
 } // namespace tarvo

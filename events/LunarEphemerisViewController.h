@@ -45,7 +45,6 @@ protected:
     void viewDidLoad() override;
     void computeRecord() override;
     void updateRows() override;
-    const char* popupSceneForType(int type) const override;
 
 private:
     std::string distanceText(double kilometres) const;

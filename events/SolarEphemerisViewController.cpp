@@ -165,8 +165,4 @@ void SolarEphemerisViewController::updateRows() {
             QString::fromStdString(ephemeristext::dateAtTime((ephemeris_.*kSeasons[i].at)(), dateFormat(), time)));
 }
 
-const char* SolarEphemerisViewController::popupSceneForType(int) const {
-    return kSceneNotificationSignUpViewController;
-}
-
 } // namespace tarvo

@@ -37,7 +37,6 @@ protected:
     void viewDidLoad() override;
     void computeRecord() override;
     void updateRows() override;
-    const char* popupSceneForType(int type) const override;
 
 private:
     std::shared_ptr<SunObject> sunObject_;

@@ -1,7 +1,9 @@
 #pragma once
 // The ephemeris pages' bench: services over a private folder, places with a known address and
 // zone, and a phone window with a plain screen to open the pages from.
+#include "ReminderTestSupport.h"
 #include "events/LunarEphemerisViewController.h"
+#include "events/TRUserNotificationsManager.h"
 #include "events/SolarEphemerisViewController.h"
 #include "platform/assets/AssetCatalog.h"
 #include "platform/assets/AssetNames.h"
@@ -71,8 +73,29 @@ protected:
         previousLookup_ = TimeZoneLookup::shared();
         TimeZoneLookup::setShared(std::make_shared<TestPlaceZones>());
         locationtest::LocationScreensTest::SetUp();
+        // The reminder engine on the services' own store; no device position, so nothing is scheduled.
+        center = std::make_shared<UserNotificationCenter>(folder() / "notifications",
+                                                          std::make_shared<test::RecordingNotificationPresenter>(),
+                                                          [] { return Instant(1718967600); });
+        center->setAuthorizationStatus(NotificationAuthorizationStatus::Authorized);
+        UserNotificationCenter::setCurrent(center);
+        TRReminderEnvironment environment;
+        environment.preferences = &services->standard;
+        environment.settings = &services->settings;
+        environment.center = center.get();
+        environment.lastKnownLocation = [] { return std::optional<Location>(); };
+        environment.startBackgroundLocationUpdates = [] {};
+        environment.now = [] { return Instant(1718967600); };
+        engine = std::make_unique<TRUserNotificationsManager>(std::move(environment));
+        TRUserNotificationsManager::setSharedInstance(engine.get());
     }
     void TearDown() override {
+        window.reset();
+        UiHarness::settle();
+        center->waitUntilIdle();
+        TRUserNotificationsManager::setSharedInstance(nullptr);
+        UserNotificationCenter::setCurrent(nullptr);
+        engine.reset();
         standardStore().removeObjectForKey(TRTimeFormatPreferenceKey);
         locationtest::LocationScreensTest::TearDown();
         TimeZoneLookup::setShared(previousLookup_);
@@ -101,6 +124,9 @@ protected:
                                             const QPixmap& icon = QPixmap()) {
         return open<LunarEphemerisViewController>(EphemerisPageKind::Lunar, place, noon, icon);
     }
+
+    std::shared_ptr<UserNotificationCenter> center;
+    std::unique_ptr<TRUserNotificationsManager> engine;
 
 private:
     std::shared_ptr<const TimeZoneLookup> previousLookup_;
