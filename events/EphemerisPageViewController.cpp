@@ -49,7 +49,7 @@ QPixmap fittedIcon(const QPixmap& image) {
 
 EphemerisPageViewController::EphemerisPageViewController(const QString& objectName, const char* analyticsEvent,
                                                          const char* ownBackIcon, QWidget* parent)
-    : ViewController(parent), analyticsEvent_(analyticsEvent), dateFormat_(DateFormatter::shortDateFormatter()) {
+    : ViewController(parent), analyticsEvent_(analyticsEvent), dateFormat_(DateFormatter::shortDateStyle()) {
     setObjectName(objectName);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -159,7 +159,7 @@ void EphemerisPageViewController::viewDidLoad() {
     // The calendar and the date formatter start in the process default zone, which the location
     // service moves to the selected place's once its address is known.
     calendar_ = Calendar(TimeZone::defaultZone());
-    dateFormat_ = DateFormatter::shortDateFormatter();
+    dateFormat_ = DateFormatter::shortDateStyle();
     timeFormat_ = TRDateFormatterProvider::preferredTimeFormatter(LocationScreenServices::settingsManager());
     setSelectedLocation(LocationScreenServices::locationManager().selectedLocation());
 }

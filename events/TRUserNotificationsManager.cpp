@@ -13,9 +13,6 @@
 #include <QString>
 #include <QUuid>
 
-#include <unicode/datefmt.h>
-#include <unicode/smpdtfmt.h>
-
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -28,19 +25,6 @@ namespace {
 std::optional<Instant> validInstant(Instant t) {
     if (!t.isValid()) return std::nullopt;
     return t;
-}
-
-// The short date pattern of the current locale ("M/d/yy", "dd/MM/y" ...).
-std::string shortDatePattern() {
-    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(icu::DateFormat::kShort));
-    if (auto* simple = dynamic_cast<icu::SimpleDateFormat*>(format.get())) {
-        icu::UnicodeString pattern;
-        simple->toPattern(pattern);
-        std::string out;
-        pattern.toUTF8String(out);
-        if (!out.empty()) return out;
-    }
-    return "M/d/yy";
 }
 
 std::string printf0f(const char* format, double value) {
@@ -139,7 +123,7 @@ bool TRUserNotificationsManager::hasKnownLocation() const {
 
 struct TRUserNotificationsManager::TextFormatters {
     std::shared_ptr<DateFormatter> time;
-    DateFormatter date{shortDatePattern()};
+    DateFormatter date = DateFormatter::shortDateStyle();
     bool metric = true;
 };
 

@@ -2,7 +2,6 @@
 
 #include "platform/core/TimeZoneIcu.h"
 
-#include <unicode/datefmt.h>
 #include <unicode/dtfmtsym.h>
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
@@ -34,14 +33,12 @@ DateFormatter::DateFormatter(std::string pattern, std::string locale)
     rebuild();
 }
 
-DateFormatter DateFormatter::shortDateFormatter(std::string locale) {
-    std::string pattern = "M/d/yy";
+DateFormatter DateFormatter::shortDateStyle(const std::string& locale) {
     std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, localeFor(locale)));
-    if (auto* simple = dynamic_cast<icu::SimpleDateFormat*>(format.get())) {
-        icu::UnicodeString text;
-        pattern = toUtf8(simple->toPattern(text));
-    }
-    return DateFormatter(std::move(pattern), std::move(locale));
+    icu::UnicodeString pattern;
+    if (auto* simple = dynamic_cast<icu::SimpleDateFormat*>(format.get()))
+        simple->toPattern(pattern);
+    return DateFormatter(pattern.isEmpty() ? std::string("yyyy-MM-dd") : toUtf8(pattern), locale);
 }
 
 DateFormatter::DateFormatter(const DateFormatter& other)

@@ -5,7 +5,7 @@
 #include "events/NonDailyNotificationSignUpViewController.h"
 #include "events/NotificationSignUpViewController.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/SwitchControl.h"
+#include "platform/ui/Switch.h"
 #include "shell/TRDesignableButton.h"
 
 namespace tarvo::ephemeristest {
