@@ -283,6 +283,22 @@ void EphemerisPageViewController::backButtonTapped() {
         dismissViewControllerAnimated(true);
 }
 
+QLabel* EphemerisPageViewController::addPictureRow(const QString& objectName, const QString& pictureName, int side,
+                                                  QLayout* beside) {
+    auto* row = new QWidget(content_->parentWidget());
+    row->setObjectName(objectName);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(4, 6, 4, 6);
+    layout->setSpacing(16);
+    auto* picture = new QLabel(row);
+    picture->setObjectName(pictureName);
+    picture->setFixedSize(side, side);
+    layout->addWidget(picture);
+    layout->addLayout(beside, 1);
+    content_->addWidget(row);
+    return picture;
+}
+
 Button* EphemerisPageViewController::makeBell(int type, const QString& eventName) {
     auto* bell = new Button(this);
     bell->setObjectName(QStringLiteral("bell%1").arg(type));

@@ -19,6 +19,7 @@
 #include <vector>
 
 class QLabel;
+class QLayout;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -97,6 +98,9 @@ protected:
 
     // The column under the bar the page lays its panels in (it scrolls when the window is short).
     QVBoxLayout* contentColumn() const { return content_; }
+    // The top of the page: a picture of the body, `side` points square, with `beside` at its right;
+    // returns the picture's view.
+    QLabel* addPictureRow(const QString& objectName, const QString& pictureName, int side, QLayout* beside);
     // A bell for reminders of `type`, wired to alertButtonTapped.
     Button* makeBell(int type, const QString& eventName);
 

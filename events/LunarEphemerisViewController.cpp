@@ -28,27 +28,18 @@ LunarEphemerisViewController::LunarEphemerisViewController(QWidget* parent)
     QWidget* content = contentColumn()->parentWidget();
 
     // The phase picture beside its name, illumination, age and distance.
-    auto* hero = new QWidget(content);
-    hero->setObjectName(QStringLiteral("phaseView"));
-    auto* heroRow = new QHBoxLayout(hero);
-    heroRow->setContentsMargins(4, 6, 4, 6);
-    heroRow->setSpacing(18);
-    moonImageView_ = new QLabel(hero);
-    moonImageView_->setObjectName(QStringLiteral("moonImageView"));
-    moonImageView_->setFixedSize(kMoonSide, kMoonSide);
-    heroRow->addWidget(moonImageView_);
     auto* facts = new QGridLayout;
     facts->setHorizontalSpacing(12);
     facts->setVerticalSpacing(2);
-    phaseLabel_ = ephemerisrows::makeLabel(hero, QStringLiteral("phaseLabel"), QStringLiteral("AvenirNext-DemiBold"), 21);
+    phaseLabel_ = ephemerisrows::makeLabel(content, QStringLiteral("phaseLabel"), QStringLiteral("AvenirNext-DemiBold"), 21);
     phaseLabel_->setWordWrap(true);
     facts->addWidget(phaseLabel_, 0, 0, 1, 2);
     facts->setRowMinimumHeight(1, 6);
     auto addFact = [&](int row, const QString& title, const QString& name) {
-        QLabel* caption = ephemerisrows::makeLabel(hero, QString(), QStringLiteral("AvenirNext-Medium"), 14,
+        QLabel* caption = ephemerisrows::makeLabel(content, QString(), QStringLiteral("AvenirNext-Medium"), 14,
                                                    colorWithHex(TRPalette::kMoon));
         caption->setText(title);
-        QLabel* value = ephemerisrows::makeLabel(hero, name, QStringLiteral("AvenirNext-Medium"), 15);
+        QLabel* value = ephemerisrows::makeLabel(content, name, QStringLiteral("AvenirNext-Medium"), 15);
         value->setFont(ephemerisrows::valueFont(16));
         facts->addWidget(caption, row, 0);
         facts->addWidget(value, row, 1);
@@ -62,8 +53,7 @@ LunarEphemerisViewController::LunarEphemerisViewController(QWidget* parent)
     factsColumn->addStretch(1);
     factsColumn->addLayout(facts);
     factsColumn->addStretch(1);
-    heroRow->addLayout(factsColumn, 1);
-    contentColumn()->addWidget(hero);
+    moonImageView_ = addPictureRow(QStringLiteral("phaseView"), QStringLiteral("moonImageView"), kMoonSide, factsColumn);
 
     auto addPanel = [&](const QString& caption, const QString& name) {
         if (!caption.isEmpty())

@@ -70,29 +70,19 @@ SolarEphemerisViewController::SolarEphemerisViewController(QWidget* parent)
     QWidget* content = contentColumn()->parentWidget();
 
     // The sun and the day's length.
-    auto* hero = new QWidget(content);
-    hero->setObjectName(QStringLiteral("dayLengthView"));
-    auto* heroRow = new QHBoxLayout(hero);
-    heroRow->setContentsMargins(4, 6, 4, 6);
-    heroRow->setSpacing(16);
-    sunImageView_ = new QLabel(hero);
-    sunImageView_->setObjectName(QStringLiteral("sunImageView"));
-    sunImageView_->setPixmap(AssetCatalog::pixmap(QString::fromLatin1(kImageSun), QSize(60, 60)));
-    sunImageView_->setFixedSize(60, 60);
     auto* lengthColumn = new QVBoxLayout;
     lengthColumn->setSpacing(0);
-    QLabel* caption = ephemerisrows::makeLabel(hero, QString(), QStringLiteral("AvenirNext-Medium"), 14,
+    QLabel* caption = ephemerisrows::makeLabel(content, QString(), QStringLiteral("AvenirNext-Medium"), 14,
                                                colorWithHex(TRPalette::kMoon));
     caption->setText(QStringLiteral("Day Length"));
-    dayLengthLabel_ = ephemerisrows::makeLabel(hero, QStringLiteral("dayLengthLabel"),
+    dayLengthLabel_ = ephemerisrows::makeLabel(content, QStringLiteral("dayLengthLabel"),
                                                QStringLiteral("AvenirNextCondensed-Bold"), 32);
     lengthColumn->addStretch(1);
     lengthColumn->addWidget(caption);
     lengthColumn->addWidget(dayLengthLabel_);
     lengthColumn->addStretch(1);
-    heroRow->addWidget(sunImageView_);
-    heroRow->addLayout(lengthColumn, 1);
-    contentColumn()->addWidget(hero);
+    sunImageView_ = addPictureRow(QStringLiteral("dayLengthView"), QStringLiteral("sunImageView"), 60, lengthColumn);
+    sunImageView_->setPixmap(AssetCatalog::pixmap(QString::fromLatin1(kImageSun), QSize(60, 60)));
 
     auto* events = new EphemerisPanel(content);
     events->setObjectName(QStringLiteral("eventsPanel"));

@@ -27,6 +27,12 @@ protected:
 
 TEST_F(EphemerisGrabs, LondonMidsummer) {
     useTimeFormat(TRTimeFormat24Hour);
+    // Reminders of sunrise and of the full moon are on: their bells are lit.
+    TRNotificationPreference on;
+    on.enabled = true;
+    for (long type : {4L, 20L})
+        standardStore().setObject(TRUserNotificationsManager::persistenceKeyForNotificationType(type),
+                                  on.dictionaryRepresentation());
     grabBoth(placeIn("Europe/London", 51.5074, -0.1278, "London"), at("Europe/London", 2024, 6, 21, 12),
              QStringLiteral("london-2024-06-21"));
 }

@@ -1,6 +1,7 @@
 // The texts of the pages' rows: day length, intervals, distances, illumination and age.
 #include "astronomy/EventDay.h"
 #include "astronomy/SunObject.h"
+#include "ephemeris_page_support.h"
 #include "events/EphemerisTexts.h"
 #include "platform/core/Calendar.h"
 #include "platform/core/TimeZone.h"
@@ -14,14 +15,7 @@ namespace {
 using namespace ephemeristext;
 
 Instant utc(int year, int month, int day, int hour, int minute = 0, int second = 0) {
-    DateComponents c;
-    c.year = year;
-    c.month = month;
-    c.day = day;
-    c.hour = hour;
-    c.minute = minute;
-    c.second = second;
-    return Calendar(TimeZone::gmt()).dateFromComponents(c);
+    return ephemeristest::at("UTC", year, month, day, hour, minute, second);
 }
 
 struct DayCase {
