@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <string>
 
 namespace tarvo {
 namespace {
@@ -70,14 +71,18 @@ void BM_StepDay(benchmark::State& state) {
     for (auto _ : state) {
         page->stepDay(direction); // forth and back, so every step is an ordinary summer day
         direction = -direction;
+        if (state.range(1) == 0)
+            continue;
         QPainter painter(&image);
         page->render(&painter);
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
     }
-    state.SetLabel(state.range(0) == 0 ? "solar" : "lunar");
+    state.SetLabel(std::string(state.range(0) == 0 ? "solar" : "lunar") +
+                   (state.range(1) == 0 ? ", texts only" : ", texts and painting"));
 }
-BENCHMARK(BM_StepDay)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+// Arguments: the page (0 solar, 1 lunar), whether the page is painted after the step.
+BENCHMARK(BM_StepDay)->Args({0, 1})->Args({1, 1})->Args({0, 0})->Args({1, 0})->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace tarvo
