@@ -29,15 +29,7 @@ inline std::shared_ptr<TRLocation> placeIn(const std::string& zone, double latit
 
 // hh:mm:ss of a civil date in a zone.
 inline Instant at(const std::string& zone, int year, int month, int day, int hour, int minute = 0, int second = 0) {
-    Calendar calendar(*TimeZone::named(zone));
-    DateComponents c;
-    c.year = year;
-    c.month = month;
-    c.day = day;
-    c.hour = hour;
-    c.minute = minute;
-    c.second = second;
-    return calendar.dateFromComponents(c);
+    return test::instantIn(zone.c_str(), year, month, day, hour, minute, second);
 }
 
 inline std::string text(const QLabel* label) { return label ? label->text().toStdString() : "<no label>"; }
