@@ -260,8 +260,7 @@ std::optional<Location> EphemerisPageViewController::placeLocation() const {
 }
 
 void EphemerisPageViewController::stepDay(int days) {
-    if (!isViewLoaded())
-        loadViewIfNeeded();
+    loadViewIfNeeded();
     selectedDate_ = calendar_.addingDays(selectedDate_, days);
     calculateEphemeris();
     updateUI();
