@@ -352,7 +352,9 @@ void EphemerisPageViewController::updateIconsForCurrentPreferences() {
         if (bell.imageName == QLatin1String(image))
             continue;
         bell.imageName = QString::fromLatin1(image);
-        bell.button->setImage(AssetCatalog::icon(bell.imageName), Button::ControlState::Normal, QSizeF(22, 22));
+        // Drawn once at the bell's size: a stepped day repaints its bells without redrawing a picture.
+        const QIcon icon(AssetCatalog::pixmap(bell.imageName, QSize(22, 22)));
+        bell.button->setImage(icon, Button::ControlState::Normal, QSizeF(22, 22));
     }
 }
 
