@@ -3,7 +3,7 @@
 // as the window shows it: the camera picture (the simulated camera's backdrop), the overlay with its
 // paths and hour labels, the markers, the header, the bars and the controls.
 #include "ARScreenTestSupport.h"
-#include "platform/camera/SimulatedCamera.h"
+#include "platform/ui/Slider.h"
 
 #include <QImage>
 #include <QPainter>
@@ -44,14 +44,16 @@ void BM_CameraScreenFrame(benchmark::State& state) {
         bench.device->setPose({yaw0 + swing, pitch, state.range(0) ? swing : 0});
         bench.clock->step(1);
         QPainter painter(&image);
-        window->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        QWidget* part = state.range(1) == 0 ? window : static_cast<QWidget*>(screen.arView());
+        part->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-// Argument: 0 = the device held upright, 1 = turning about its axis as well.
-BENCHMARK(BM_CameraScreenFrame)->Arg(0)->Arg(1)->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime();
+// Arguments: the roll (0 = the device held upright, 1 = turning about its axis as well) and what is
+// painted (0 = the whole window, 1 = the camera view alone: picture, overlay and markers). The CPU
+// column is the GUI thread's own time for the frame; the capture queue works beside it.
+BENCHMARK(BM_CameraScreenFrame)->Args({0, 0})->Args({1, 0})->Args({0, 1})->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace tarvo
