@@ -22,10 +22,9 @@ ViewController* makeWhatsNew() {
     QVBoxLayout* column = locationpopupstyle::makeFormColumn(panel);
     column->addWidget(locationpopupstyle::makeTitle(QStringLiteral("What's New"), panel));
     const QStringList items{
-        QStringLiteral("Line the drawn sun or moon up with the real one: open calibration and drag "
-                       "the sky sideways."),
-        QStringLiteral("Record the screen or save a screenshot with the camera picture behind the paths."),
-        QStringLiteral("Tap the date to see the day's full solar or lunar ephemeris with Details."),
+        QStringLiteral("Calibration: drag the sky sideways until the drawn sun or moon lies over the real one."),
+        QStringLiteral("Screenshots keep the camera picture behind the paths, and the screen can be recorded."),
+        QStringLiteral("Details opens the day's full solar or lunar ephemeris."),
     };
     for (const QString& item : items) {
         auto* label = new QLabel(QStringLiteral("\u2022  ") + item, panel);

@@ -14,7 +14,9 @@
 #include "services/TRSettingsManager.h"
 #include "shell/TRDesignableButton.h"
 
+#include <QDir>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
@@ -422,8 +424,64 @@ TEST(ARScreenScreenshot, OnlyASavedScreenshotIsConfirmedAndAnAccessErrorAsksForA
     UiHarness::settle();
 }
 
+// A pictures, videos and recordings folder of the test's own.
+struct MediaFolders {
+    QTemporaryDir dir;
+    MediaFolders() {
+        qputenv("TARVO_PICTURES_DIR", (dir.path() + QStringLiteral("/Pictures")).toUtf8());
+        qputenv("TARVO_VIDEOS_DIR", (dir.path() + QStringLiteral("/Videos")).toUtf8());
+        qputenv("TARVO_RECORDINGS_DIR", (dir.path() + QStringLiteral("/Recordings")).toUtf8());
+    }
+    ~MediaFolders() {
+        qunsetenv("TARVO_PICTURES_DIR");
+        qunsetenv("TARVO_VIDEOS_DIR");
+        qunsetenv("TARVO_RECORDINGS_DIR");
+    }
+    QStringList files(const char* folder) const {
+        return QDir(dir.path() + QLatin1Char('/') + QLatin1String(folder)).entryList(QDir::Files);
+    }
+};
+
+TEST(ARScreenScreenshot, TheButtonSavesAPictureOfTheScreenAndConfirmsIt) {
+    MediaFolders media;
+    ScreenBench bench;
+    ARViewController& screen = *bench.screen;
+    UiHarness::tap(screen.screenshotButton());
+    EXPECT_EQ(bench.count("ar_view_took_screenshot"), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return !media.files("Pictures").isEmpty(); }));
+    const QString file = media.dir.path() + QStringLiteral("/Pictures/") + media.files("Pictures").front();
+    const QImage saved(file);
+    ASSERT_FALSE(saved.isNull()) << file.toStdString();
+    EXPECT_EQ(saved.width() % screen.width(), 0); // the screen at a whole pixel ratio
+    EXPECT_EQ(saved.height() * screen.width(), saved.width() * screen.height());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Recording
+
+TEST(ARScreenRecording, ASecondTapStopsAndShowsThePreviewFullScreenInTheDarkStyle) {
+    MediaFolders media;
+    ScreenBench bench;
+    ARViewController& screen = *bench.screen;
+    UiHarness::tap(screen.recordButton());
+    ASSERT_TRUE(test::waitUntil([&] { return bench.count("ar_view_started_screen_recording") == 1; }));
+    EXPECT_TRUE(screen.currentlyRecording());
+    QTest::qWait(150); // a few frames of the screen
+    UiHarness::tap(screen.recordButton());
+    EXPECT_FALSE(screen.currentlyRecording());
+    ASSERT_TRUE(test::waitUntil([&] { return screen.presentedViewController() != nullptr; }, 15000));
+    auto* preview = qobject_cast<RecordingPreviewViewController*>(screen.presentedViewController());
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->overrideUserInterfaceStyle(), UserInterfaceStyle::Dark);
+    EXPECT_EQ(preview->modalPresentationStyle(), ModalPresentationStyle::FullScreen);
+    EXPECT_EQ(preview->previewControllerDelegate(), &screen);
+    EXPECT_GT(ScreenRecorder::sharedRecorder().encodedFrameCount(), 0);
+    UiHarness::tap(preview->discardButton());
+    ASSERT_TRUE(test::waitUntil([&] { return screen.presentedViewController() == nullptr; }));
+    EXPECT_EQ(bench.count("ar_view_user_tapped_screen_recording"), 2);
+    EXPECT_EQ(bench.count("ar_view_started_screen_recording"), 1);
+    EXPECT_TRUE(media.files("Videos").isEmpty());
+}
 
 TEST(ARScreenRecording, AStartThatFailsIsNotLoggedAsStarted) {
     ScreenBench bench;
