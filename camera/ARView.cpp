@@ -299,6 +299,7 @@ bool ARView::activateCamera()
         if (lenses < 2) {
             // fewer than two lenses to switch between: the device is used as one lens
             hasMultipleCameras_ = false;
+            zoomUITranslationFactor_ = 1.0;
             availableZoomLevels_ = {1.0};
             availableIndividualCameras_ = {best};
             zoomLevelIndex_ = 0;

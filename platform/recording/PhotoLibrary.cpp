@@ -3,6 +3,7 @@
 #include "platform/system/MainThread.h"
 #include <QBuffer>
 #include <QThreadPool>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -76,7 +77,10 @@ PhotoSaveResult PhotoLibrary::saveImageNow(const QImage& image)
     }
 
     const std::string stem = mediaFileStem();
-    const fs::path staging = folder / ("." + stem + ".png." + std::to_string(::getpid()) + ".tmp");
+    // saves may run side by side: each writes its own staging file
+    static std::atomic<unsigned> serial = 0;
+    const fs::path staging =
+        folder / ("." + stem + ".png." + std::to_string(::getpid()) + "." + std::to_string(++serial) + ".tmp");
     ::unlink(staging.c_str());
     if (const int e = writeNewFile(staging, png)) {
         ::unlink(staging.c_str());

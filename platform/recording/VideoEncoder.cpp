@@ -1,4 +1,5 @@
 #include "platform/recording/VideoEncoder.h"
+#include <algorithm>
 #include <cmath>
 #include <system_error>
 #include <unistd.h>
@@ -8,6 +9,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -79,6 +81,10 @@ struct VideoEncoder::Impl {
                 setError(error, "The video encoder failed: " + averror(r));
                 return false;
             }
+            // a frame lasts one period unless told otherwise; without a duration the file's edit
+            // list would end where the last frame starts, and players would drop that frame
+            if (packet->duration <= 0)
+                packet->duration = std::max(1, 1000 / framesPerSecond);
             av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
             const int w = av_interleaved_write_frame(format, packet);
@@ -108,6 +114,11 @@ bool VideoEncoder::open(const std::filesystem::path& file, QSize size, const Opt
 {
     Impl& d = *impl_;
     d.close(true);
+    static const bool quiet = [] {
+        av_log_set_level(AV_LOG_ERROR); // no encoder banners on the terminal
+        return true;
+    }();
+    (void)quiet;
     const QSize even(size.width() & ~1, size.height() & ~1);
     if (even.width() < 2 || even.height() < 2) {
         setError(error, "A video needs a picture of at least 2 x 2 pixels.");
@@ -146,13 +157,14 @@ bool VideoEncoder::open(const std::filesystem::path& file, QSize size, const Opt
     d.codec->framerate = AVRational{d.framesPerSecond, 1};
     d.codec->gop_size = d.framesPerSecond * 2;
     d.codec->max_b_frames = 0;
+    d.codec->thread_count = 2;
     if (options.bitRate > 0)
         d.codec->bit_rate = options.bitRate;
     if (d.format->oformat->flags & AVFMT_GLOBALHEADER)
         d.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (codecName == "libx264") {
-        // fast enough to keep up with the screen on one core; constant quality
-        av_opt_set(d.codec->priv_data, "preset", "veryfast", 0);
+        // fast enough to keep up with the screen (two slices in parallel); constant quality
+        av_opt_set(d.codec->priv_data, "preset", "superfast", 0);
         av_opt_set(d.codec->priv_data, "tune", "zerolatency", 0);
         if (options.bitRate <= 0)
             av_opt_set(d.codec->priv_data, "crf", "23", 0);
