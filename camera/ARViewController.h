@@ -58,11 +58,12 @@ public:
     static Calendar& calendar();
 
     // ---- application lifecycle ----
-    // Stops the camera view (the application entering the background).
-    void stop();
+    // Stops the camera view (the application entering the background). Invokable by name, so the
+    // application can call it on the scene without knowing this class.
+    Q_INVOKABLE void stop();
     // The application is active again after a background period: the camera restarts only while
     // this screen is in front; while it follows the current time it jumps to now.
-    void resumedFromBackground();
+    Q_INVOKABLE void resumedFromBackground();
     // Whether this screen is the one the user sees (appeared, and no screen covers it).
     bool isInFront() const;
 
