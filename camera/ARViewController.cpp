@@ -471,7 +471,7 @@ void ARViewController::viewDidLoad() {
     arView_->setDelegate(this);
     arView_->setUpdateRiseSetTimes([this] { updateRiseSetTimes(); });
 
-    dateFormatter_ = std::make_shared<DateFormatter>(DateFormatter::shortDatePattern());
+    dateFormatter_ = std::make_shared<DateFormatter>(DateFormatter::shortDateStyle());
     timeFormatter_ = TRDateFormatterProvider::preferredTimeFormatter();
 
     setSelectedLocation(LocationScreenServices::locationManager().selectedLocation());

@@ -15,6 +15,8 @@ class DateFormatter {
 public:
     // An empty locale means the process default locale.
     explicit DateFormatter(std::string pattern, std::string locale = {});
+    // A formatter of the locale's short date style, no time ("12/13/26", "13/12/2026").
+    static DateFormatter shortDateStyle(const std::string& locale = {});
     DateFormatter(const DateFormatter& other);
     DateFormatter& operator=(const DateFormatter& other);
     ~DateFormatter();
@@ -32,10 +34,6 @@ public:
     void setPMSymbol(const std::string& symbol);
     std::string amSymbol() const;
     std::string pmSymbol() const;
-
-    // The locale's short date style as a pattern ("M/d/yy" for en_US; "yyyy-MM-dd" when the locale
-    // has none). An empty locale means the process default locale.
-    static std::string shortDatePattern(const std::string& locale = {});
 
     // The text of an instant; empty for an instant that is not finite.
     std::string stringFromDate(Instant date) const;

@@ -1,38 +1,28 @@
 #pragma once
-// An on/off switch: a rounded track with a round knob, blue when on. A tap (or Space / Return while
-// focused) flips it and emits valueChanged; setOn from code emits nothing.
-#include <QColor>
-#include <QWidget>
+// An on/off switch: a rounded track with a knob, blue when on. Toggled by a tap, Space or Return;
+// `toggled(bool)` tells the new state (setOn from code does not emit it).
+#include <QAbstractButton>
 
 namespace tarvo {
 
-class Switch : public QWidget {
+class Switch : public QAbstractButton {
     Q_OBJECT
 public:
     explicit Switch(QWidget* parent = nullptr);
 
-    bool isOn() const { return on_; }
-    // `animated` slides the knob over 0.2 s.
-    void setOn(bool on, bool animated = false);
-    void setOnTintColor(const QColor& color);
+    bool isOn() const { return isChecked(); }
+    // Sets the state without telling `toggledByUser`.
+    void setOn(bool on);
 
-    QSize sizeHint() const override { return {51, 31}; }
+    QSize sizeHint() const override { return QSize(51, 31); }
 
 signals:
-    void valueChanged(bool on);
+    // The state the user switched to.
+    void toggledByUser(bool on);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    void userToggle();
-    bool on_ = false;
-    bool pressed_ = false;
-    double position_ = 0; // 0 off .. 1 on, the knob's place
-    QColor onTint_{0x24, 0x86, 0xF8};
+    void nextCheckState() override;
 };
 
 } // namespace tarvo
