@@ -78,18 +78,14 @@ protected:
     void paintEvent(QPaintEvent*) override {
         const QColor color = palette().color(QPalette::Window);
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
         if (radius_ <= 0) {
             p.fillRect(rect(), color);
             return;
         }
         QRectF r(rect());
         if (!roundBottom_)
-            r.adjust(0, 0, 0, radius_); // the rounding falls below the plate
-        QPainterPath path;
-        path.addRoundedRect(r, radius_, radius_);
-        p.setClipRect(rect());
-        p.fillPath(path, color);
+            r.adjust(0, 0, 0, radius_); // the lower corners fall outside the widget
+        fillRoundedPanel(p, r, radius_, color);
     }
 
 private:
