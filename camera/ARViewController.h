@@ -226,6 +226,7 @@ private:
     void recordingEnded();
     void appendRecordingFrame();
     void presentWhatsNew();
+    void pictureShapeMayHaveChanged();
 
     // the scene's views
     ARView* arView_ = nullptr;
@@ -273,6 +274,7 @@ private:
     std::optional<Instant> setTime_;
     std::unique_ptr<PanGestureRecognizer> panGesture_;
     double calibrationOpenness_ = 0;
+    double pictureAspect_ = 0; // width / height of the camera's upright picture; 0 until known
     QPointer<CustomWalkthroughView> walkthroughView_;
     bool usingCurrentTime_ = false;
     bool currentlyRecording_ = false;
