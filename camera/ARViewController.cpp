@@ -152,6 +152,8 @@ Button* makeRoundToolButton(QWidget* parent, const char* image, const QString& n
 ARViewController::ARViewController(QWidget* parent) : ViewController(parent) { buildLayout(); }
 
 ARViewController::~ARViewController() {
+    // the camera view (a child, deleted after this) reports its last picture change while it goes
+    disconnect(pictureShapeConnection_);
     // the camera stops handing frames to this screen before it goes
     arView_->setViewController(nullptr);
     arView_->setDelegate(nullptr);
@@ -307,7 +309,8 @@ void ARViewController::buildLayout() {
 
     // the camera view takes the shape of the camera's picture
     if (TRCameraPreviewView* preview = arView_->captureView())
-        connect(preview->previewLayer(), &CaptureVideoPreviewLayer::frameChanged, this, [this] { pictureShapeMayHaveChanged(); });
+        pictureShapeConnection_ = connect(preview->previewLayer(), &CaptureVideoPreviewLayer::frameChanged, this,
+                                          [this] { pictureShapeMayHaveChanged(); });
 
     // ---- the controls' actions
     connect(timeSlider_, &Slider::valueChanged, this, [this] { timeSliderValueChanged(); });

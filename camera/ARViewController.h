@@ -264,6 +264,7 @@ private:
     QPointer<QWidget> screenshotBackgroundPhoto_;
     QTimer* recordingFrameTimer_ = nullptr;
     QMetaObject::Connection recorderFailure_;
+    QMetaObject::Connection pictureShapeConnection_;
 
     // state
     std::shared_ptr<DateFormatter> dateFormatter_;
