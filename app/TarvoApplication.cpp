@@ -18,6 +18,9 @@
 #define TARVO_VERSION "0"
 #endif
 
+// The program's own resources (its icon) live in this static library; they are registered by hand.
+static void initApplicationResources() { Q_INIT_RESOURCE(tarvo_app); }
+
 namespace tarvo {
 
 namespace {
@@ -34,6 +37,7 @@ int runReminders(int, char**) {
 
 int runApplication(int argc, char** argv, std::int64_t start) {
     QApplication app(argc, argv);
+    initApplicationResources();
     QApplication::setApplicationName(QStringLiteral("tarvo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarvo"));
     QApplication::setApplicationVersion(QStringLiteral(TARVO_VERSION));
