@@ -1,0 +1,374 @@
+#include "events/TRUserNotificationsManager.h"
+
+#include "astronomy/EventDay.h"
+#include "astronomy/MoonObject.h"
+#include "astronomy/SunObject.h"
+#include "platform/system/PreferenceStore.h"
+#include "services/TRDateFormatterProvider.h"
+#include "services/TRLocation.h"
+#include "services/TRLocationManager.h"
+#include "services/TRSettingsManager.h"
+
+#include <QDebug>
+#include <QString>
+#include <QUuid>
+
+#include <unicode/datefmt.h>
+#include <unicode/smpdtfmt.h>
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <set>
+
+namespace tarvo {
+
+namespace {
+
+std::optional<Instant> validInstant(Instant t) {
+    if (!t.isValid()) return std::nullopt;
+    return t;
+}
+
+// The short date pattern of the current locale ("M/d/yy", "dd/MM/y" ...).
+std::string shortDatePattern() {
+    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(icu::DateFormat::kShort));
+    if (auto* simple = dynamic_cast<icu::SimpleDateFormat*>(format.get())) {
+        icu::UnicodeString pattern;
+        simple->toPattern(pattern);
+        std::string out;
+        pattern.toUTF8String(out);
+        if (!out.empty()) return out;
+    }
+    return "M/d/yy";
+}
+
+std::string printf0f(const char* format, double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return buffer;
+}
+
+// The persistence key that starts a request identifier ("<key>_<uuid>"; uuids hold no "_").
+std::string keyOfIdentifier(const std::string& identifier) {
+    const auto at = identifier.rfind('_');
+    return at == std::string::npos ? std::string() : identifier.substr(0, at);
+}
+
+// The location service and start-up ask the engine through ReminderScheduling; this stand-in
+// reaches the shared engine only when asked, so nothing is made before main().
+class SharedEngineForwarder : public ReminderScheduling {
+public:
+    bool notificationsAreEnabled() override { return TRUserNotificationsManager::sharedInstance().notificationsAreEnabled(); }
+    void updateAllScheduledNotifications() override {
+        TRUserNotificationsManager::sharedInstance().updateAllScheduledNotifications();
+    }
+};
+
+[[maybe_unused]] const bool installedAsReminderEngine = [] {
+    ReminderScheduling::setShared(std::make_shared<SharedEngineForwarder>());
+    return true;
+}();
+
+} // namespace
+
+namespace {
+std::atomic<TRUserNotificationsManager*> replacementEngine{nullptr};
+} // namespace
+
+void TRUserNotificationsManager::setSharedInstance(TRUserNotificationsManager* engine) { replacementEngine = engine; }
+
+TRUserNotificationsManager& TRUserNotificationsManager::sharedInstance() {
+    if (TRUserNotificationsManager* replacement = replacementEngine.load()) return *replacement;
+    static TRUserNotificationsManager* shared = [] {
+        TRReminderEnvironment environment;
+        environment.lastKnownLocation = []() -> std::optional<Location> {
+            const auto& place = TRLocationManager::sharedInstance().lastKnownUserLocation();
+            if (!place) return std::nullopt;
+            return place->clLocation();
+        };
+        environment.startBackgroundLocationUpdates = [] { TRLocationManager::sharedInstance().startBackgroundLocationUpdates(); };
+        return new TRUserNotificationsManager(std::move(environment));
+    }();
+    return *shared;
+}
+
+TRUserNotificationsManager::TRUserNotificationsManager(TRReminderEnvironment environment)
+    : environment_(std::move(environment)) {}
+
+TRUserNotificationsManager::~TRUserNotificationsManager() = default;
+
+Instant TRUserNotificationsManager::now() const { return environment_.now ? environment_.now() : Instant::now(); }
+PreferenceStore& TRUserNotificationsManager::preferences() const {
+    return environment_.preferences ? *environment_.preferences : PreferenceStore::standard();
+}
+TRSettingsManager& TRUserNotificationsManager::settings() const {
+    return environment_.settings ? *environment_.settings : TRSettingsManager::sharedInstance();
+}
+UserNotificationCenter& TRUserNotificationsManager::center() const {
+    return environment_.center ? *environment_.center : UserNotificationCenter::current();
+}
+
+int TRUserNotificationsManager::willPresentNotification(const DeliveredNotification&) {
+    return NotificationPresentationOptionSound | NotificationPresentationOptionAlert;
+}
+
+Calendar TRUserNotificationsManager::cachedCalendar() const { return Calendar(TimeZone::defaultZone()); }
+
+std::shared_ptr<DateFormatter> TRUserNotificationsManager::timeFormatterInEngineZone() const {
+    // A copy: the shared formatter's zone belongs to the screens.
+    auto formatter = std::make_shared<DateFormatter>(*TRDateFormatterProvider::preferredTimeFormatter(settings()));
+    formatter->setTimeZone(cachedCalendar().timeZone());
+    return formatter;
+}
+
+std::optional<TRNotificationPreference> TRUserNotificationsManager::userPreferenceForNotificationType(long type) const {
+    const std::optional<PropertyDictionary> stored = preferences().dictionaryForKey(persistenceKeyForNotificationType(type));
+    if (!stored) return std::nullopt;
+    return TRNotificationPreference(*stored);
+}
+
+void TRUserNotificationsManager::setUserPreference(const TRNotificationPreference& preference, long type) {
+    preferences().setObject(persistenceKeyForNotificationType(type), preference.dictionaryRepresentation());
+    updateAllScheduledNotifications();
+}
+
+bool TRUserNotificationsManager::hasKnownLocation() const {
+    return environment_.lastKnownLocation && environment_.lastKnownLocation().has_value();
+}
+
+void TRUserNotificationsManager::addRequest(long type, const TRNotificationEvent& event,
+                                            const TRNotificationPreference& preference, DateComponents fire) {
+    NotificationRequest request;
+    request.identifier = persistenceKeyForNotificationType(type) + "_" +
+                         QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
+    request.content = notificationContentForType(type, event, preference.nickname);
+    fire.weekday = 0;
+    fire.fraction = 0.0;
+    request.trigger.dateComponents = fire;
+    // The zone the components were made in travels with them, so the reminder fires at the event's
+    // instant even when the machine's zone differs by then.
+    request.trigger.timeZoneIdentifier = cachedCalendar().timeZone().identifier();
+    request.trigger.repeats = false;
+    center().addNotificationRequest(std::move(request), [](const std::optional<std::string>& error) {
+        if (error) qWarning().noquote() << QStringLiteral("Error scheduling notification: %1").arg(QString::fromStdString(*error));
+    });
+}
+
+void TRUserNotificationsManager::updateAllScheduledNotifications() {
+    const std::optional<Location> fix = environment_.lastKnownLocation ? environment_.lastKnownLocation() : std::nullopt;
+    if (!fix) {
+        // Nothing can be computed without a place, but reminders that were switched off must not
+        // keep firing: their requests go.
+        std::set<std::string> off;
+        for (long type = TRNotificationTypeFirst; type <= TRNotificationTypeLast; ++type) {
+            const auto preference = userPreferenceForNotificationType(type);
+            if (!preference || !preference->enabled) off.insert(persistenceKeyForNotificationType(type));
+        }
+        if (off.size() == std::size_t(TRNotificationTypeCount)) {
+            center().removeAllPendingNotificationRequests();
+            return;
+        }
+        UserNotificationCenter* c = &center();
+        c->getPendingNotificationRequests([c, off](std::vector<NotificationRequest> pending) {
+            std::vector<std::string> identifiers;
+            for (const NotificationRequest& r : pending)
+                if (off.count(keyOfIdentifier(r.identifier))) identifiers.push_back(r.identifier);
+            if (!identifiers.empty()) c->removePendingNotificationRequestsWithIdentifiers(std::move(identifiers));
+        });
+        return;
+    }
+
+    center().removeAllPendingNotificationRequests();
+
+    std::array<std::optional<TRNotificationPreference>, TRNotificationTypeCount> preferencesByType;
+    for (long type = TRNotificationTypeFirst; type <= TRNotificationTypeLast; ++type)
+        preferencesByType[std::size_t(type)] = userPreferenceForNotificationType(type);
+    std::array<std::vector<long>, 7> weekdayLists;
+    for (int weekday = 1; weekday <= 7; ++weekday) weekdayLists[std::size_t(weekday - 1)] = notificationTypesForWeekdayOrdinal(weekday);
+
+    const Calendar calendar = cachedCalendar();
+    const Instant start = now();
+    DateComponents base = calendar.components(start);
+    base.hour = 12;
+    base.minute = 0;
+    base.second = 0;
+    base.fraction = 0;
+
+    int count = 0;
+    for (int offset = 0; offset < TRDailyNotificationDays && count < TRMaximumDailyNotificationRequests; ++offset) {
+        DateComponents day = base;
+        day.day += offset;
+        const DateComponents local = calendar.components(calendar.dateFromComponents(day));
+        // 12:00 GMT of the local date names that date to the day queries in every zone.
+        const Instant dayInstant = eventDayInstant(local.year, local.month, local.day);
+        for (long type : weekdayLists[std::size_t(local.weekday - 1)]) {
+            const TRNotificationEvent event = eventForNotificationType(type, dayInstant, *fix);
+            if (!event.startTime()) continue;
+            const TRNotificationPreference& preference = *preferencesByType[std::size_t(type)];
+            // Minutes of real time: counting them on the clock face would be an hour out when the
+            // clocks change between the reminder and the event.
+            DateComponents fire = calendar.components(*event.startTime() - 60.0 * double(preference.minutesBefore));
+            fire.fraction = 0;
+            addRequest(type, event, preference, fire);
+            if (++count == TRMaximumDailyNotificationRequests) break;
+        }
+    }
+
+    for (long type = 16; type <= 21; ++type) {
+        const auto& preference = preferencesByType[std::size_t(type)];
+        if (!preference || !preference->enabled) continue;
+        const TRNotificationEvent event = eventForNotificationType(type, start, *fix);
+        if (!event.startTime()) continue;
+        DateComponents fire = calendar.components(*event.startTime());
+        fire.fraction = 0;
+        fire.day -= static_cast<int>(preference->daysBefore);
+        fire = calendar.components(calendar.dateFromComponents(fire));
+        fire.hour = preference->timeOfDay ? preference->timeOfDay->hour : 12;
+        fire.minute = preference->timeOfDay ? preference->timeOfDay->minute : 0;
+        addRequest(type, event, *preference, fire);
+    }
+
+    if (notificationsAreEnabled() && environment_.startBackgroundLocationUpdates) environment_.startBackgroundLocationUpdates();
+}
+
+std::vector<long> TRUserNotificationsManager::notificationTypesForWeekdayOrdinal(int weekday) const {
+    std::vector<long> types;
+    if (weekday < 1 || weekday > 7) return types;
+    for (long type = 0; type <= 17; ++type) {
+        const auto preference = userPreferenceForNotificationType(type);
+        if (preference && preference->enabled && preference->weekdayFlag(weekday)) types.push_back(type);
+    }
+    return types;
+}
+
+void TRUserNotificationsManager::clearOldNotifications() {
+    UserNotificationCenter* c = &center();
+    const Instant cutoff = now() - TROldNotificationAgeSeconds;
+    c->getDeliveredNotifications([c, cutoff](std::vector<DeliveredNotification> delivered) {
+        std::vector<std::string> old;
+        for (const DeliveredNotification& n : delivered)
+            if (n.date < cutoff) old.push_back(n.request.identifier);
+        if (!old.empty()) c->removeDeliveredNotificationsWithIdentifiers(std::move(old));
+    });
+}
+
+NotificationContent TRUserNotificationsManager::notificationContentForType(long type, const TRNotificationEvent& event,
+                                                                           const std::optional<std::string>& nickname) const {
+    NotificationContent content;
+    const std::string name = displayNameForNotificationType(type);
+    content.title = nickname && !nickname->empty() ? *nickname : name;
+    content.sound = kDefaultNotificationSound;
+    if (!isValidNotificationType(type)) return content;
+
+    const auto timeFormatter = timeFormatterInEngineZone();
+    const DateFormatter dateFormatter(shortDatePattern());
+    auto time = [&](std::optional<Instant> t) { return t ? timeFormatter->stringFromDate(*t) : std::string(); };
+    auto date = [&](std::optional<Instant> t) { return t ? dateFormatter.stringFromDate(*t) : std::string(); };
+
+    if (isIntervalNotificationType(type)) {
+        content.body = name + " will begin at " + time(event.startTime());
+        // Without an end (the period runs past the day) the text ends with its start.
+        if (event.endTime()) content.body += " and last until " + time(event.endTime());
+    } else if (type == 16 || type == 17) {
+        const std::string distance = settings().usesMetricUnits()
+                                         ? printf0f("%.0f km", event.distance())
+                                         : printf0f("%.0f miles", event.distance() * 0.62137119);
+        content.body = name + " will occur at " + time(event.startTime()) + " on " + date(event.startTime()) +
+                       ". The moon will be " + distance + " from earth.";
+    } else if (type >= 18) {
+        content.body = name + " will occur at " + time(event.startTime()) + " on " + date(event.startTime()) + ".";
+    } else {
+        content.body = name + " will occur at " + time(event.startTime()) + ".";
+    }
+    return content;
+}
+
+std::string TRUserNotificationsManager::summaryStringForNotificationType(long type) const {
+    const auto preference = userPreferenceForNotificationType(type);
+    if (!preference || !preference->enabled) return "Disabled";
+    if (isDaysBeforeNotificationType(type)) {
+        const Calendar calendar = cachedCalendar();
+        DateComponents at = calendar.components(now());
+        at.hour = preference->timeOfDay ? preference->timeOfDay->hour : 12;
+        at.minute = preference->timeOfDay ? preference->timeOfDay->minute : 0;
+        at.second = 0;
+        at.fraction = 0;
+        const std::string time = timeFormatterInEngineZone()->stringFromDate(calendar.dateFromComponents(at));
+        return std::to_string(preference->daysBefore) + " days before at " + time;
+    }
+    if (!preference->anyWeekday()) return "No days selected";
+    std::string days;
+    if (preference->everyWeekday()) {
+        days = "(every day)";
+    } else {
+        static constexpr const char* kAbbreviations[7] = {"Sun", "Mon", "Tue", "Wed", "Thur", "Fri", "Sat"};
+        days = "on ";
+        bool first = true;
+        for (int day = 1; day <= 7; ++day) {
+            if (!preference->weekdayFlag(day)) continue;
+            if (!first) days += ", ";
+            days += kAbbreviations[day - 1];
+            first = false;
+        }
+    }
+    const long minutes = preference->minutesBefore;
+    return std::to_string(minutes) + (minutes == 1 ? " minute before " : " minutes before ") + days;
+}
+
+TRNotificationEvent TRUserNotificationsManager::eventForNotificationType(long type, Instant day,
+                                                                         const Location& location) const {
+    TRNotificationEvent event;
+    if (isSolarNotificationType(type)) {
+        const TRSolarEphemeris e = SunObject().fullEphemerisForDate(day, location);
+        switch (type) {
+        case 0: event.setStartTime(e.astronomicalDawn()); break;
+        case 1: event.setStartTime(e.nauticalDawn()); break;
+        case 2: event.setStartTime(e.civilDawn()); break;
+        case 3: event.setStartTime(e.morningBlueHourStart()); event.setEndTime(e.morningBlueHourEnd()); break;
+        case 4: event.setStartTime(e.sunrise()); break;
+        case 5: event.setStartTime(e.morningGoldenHourStart()); event.setEndTime(e.morningGoldenHourEnd()); break;
+        case 6: event.setStartTime(e.solarNoon()); break;
+        case 7: event.setStartTime(e.eveningGoldenHourStart()); event.setEndTime(e.eveningGoldenHourEnd()); break;
+        case 8: event.setStartTime(e.sunset()); break;
+        case 9: event.setStartTime(e.eveningBlueHourStart()); event.setEndTime(e.eveningBlueHourEnd()); break;
+        case 10: event.setStartTime(e.civilDusk()); break;
+        case 11: event.setStartTime(e.nauticalDusk()); break;
+        case 12: event.setStartTime(e.astronomicalDusk()); break;
+        default: break;
+        }
+    } else if (isValidNotificationType(type)) {
+        const TRLunarEphemeris e = MoonObject().fullEphemerisForDate(day, location);
+        switch (type) {
+        case 13: event.setStartTime(e.rise()); break;
+        case 14: event.setStartTime(e.transit()); break;
+        case 15: event.setStartTime(e.set()); break;
+        case 16: event.setStartTime(validInstant(e.perigeeDate())); event.setDistance(e.perigeeDistance()); break;
+        case 17: event.setStartTime(validInstant(e.apogeeDate())); event.setDistance(e.apogeeDistance()); break;
+        case 18: event.setStartTime(validInstant(e.nextNewMoon())); break;
+        case 19: event.setStartTime(validInstant(e.nextFirstQuarter())); break;
+        case 20: event.setStartTime(validInstant(e.nextFullMoon())); break;
+        case 21: event.setStartTime(validInstant(e.nextLastQuarter())); break;
+        default: break;
+        }
+    }
+    return event;
+}
+
+bool TRUserNotificationsManager::notificationsAreEnabled() {
+    for (long type = TRNotificationTypeFirst; type <= TRNotificationTypeLast; ++type) {
+        const auto preference = userPreferenceForNotificationType(type);
+        if (preference && preference->enabled) return true;
+    }
+    return false;
+}
+
+std::string TRUserNotificationsManager::displayNameForNotificationType(long type) {
+    return notificationTypeDisplayName(type);
+}
+
+std::string TRUserNotificationsManager::persistenceKeyForNotificationType(long type) {
+    return notificationTypePersistenceKey(type);
+}
+
+} // namespace tarvo

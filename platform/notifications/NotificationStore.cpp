@@ -1,0 +1,342 @@
+#include "platform/notifications/NotificationStore.h"
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <mutex>
+#include <system_error>
+
+namespace tarvo {
+
+std::optional<Instant> CalendarNotificationTrigger::fireDate() const {
+    const std::optional<TimeZone> zone = TimeZone::named(timeZoneIdentifier);
+    if (!zone) return std::nullopt;
+    const Instant at = Calendar(*zone).dateFromComponents(dateComponents);
+    if (!at.isValid()) return std::nullopt;
+    return at;
+}
+
+namespace {
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS requests (
+    identifier   TEXT PRIMARY KEY NOT NULL,
+    title        TEXT NOT NULL,
+    body         TEXT NOT NULL,
+    sound        TEXT NOT NULL,
+    year         INTEGER NOT NULL,
+    month        INTEGER NOT NULL,
+    day          INTEGER NOT NULL,
+    hour         INTEGER NOT NULL,
+    minute       INTEGER NOT NULL,
+    second       INTEGER NOT NULL,
+    time_zone    TEXT NOT NULL,
+    fire_at      REAL NOT NULL,
+    added_at     REAL NOT NULL,
+    delivered_at REAL
+);
+CREATE INDEX IF NOT EXISTS requests_by_fire ON requests(fire_at) WHERE delivered_at IS NULL;
+CREATE TABLE IF NOT EXISTS settings (
+    key   TEXT PRIMARY KEY NOT NULL,
+    value INTEGER NOT NULL
+);
+)sql";
+
+constexpr const char* kRequestColumns =
+    "identifier, title, body, sound, year, month, day, hour, minute, second, time_zone";
+
+// A prepared statement, finalised with its owner.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    bool ok() const { return stmt_ != nullptr; }
+    sqlite3_stmt* get() const { return stmt_; }
+    void bind(int i, const std::string& text) { sqlite3_bind_text(stmt_, i, text.data(), int(text.size()), SQLITE_TRANSIENT); }
+    void bind(int i, double v) { sqlite3_bind_double(stmt_, i, v); }
+    void bind(int i, int v) { sqlite3_bind_int(stmt_, i, v); }
+    int step() { return sqlite3_step(stmt_); }
+    void reset() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    std::string text(int column) const {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        return p ? std::string(p, std::size_t(sqlite3_column_bytes(stmt_, column))) : std::string();
+    }
+    int integer(int column) const { return sqlite3_column_int(stmt_, column); }
+    double real(int column) const { return sqlite3_column_double(stmt_, column); }
+    bool isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+NotificationRequest readRequest(const Statement& s) {
+    NotificationRequest r;
+    r.identifier = s.text(0);
+    r.content.title = s.text(1);
+    r.content.body = s.text(2);
+    r.content.sound = s.text(3);
+    DateComponents& c = r.trigger.dateComponents;
+    c.year = s.integer(4);
+    c.month = s.integer(5);
+    c.day = s.integer(6);
+    c.hour = s.integer(7);
+    c.minute = s.integer(8);
+    c.second = s.integer(9);
+    r.trigger.timeZoneIdentifier = s.text(10);
+    r.trigger.repeats = false;
+    return r;
+}
+
+} // namespace
+
+struct NotificationStore::Impl {
+    mutable std::mutex mutex;
+    sqlite3* db = nullptr;
+    mutable std::string lastError;
+
+    ~Impl() {
+        if (db) sqlite3_close_v2(db);
+    }
+
+    bool exec(const char* sql, std::string* error) const {
+        char* message = nullptr;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+        fail(message ? message : sqlite3_errmsg(db), error);
+        sqlite3_free(message);
+        return false;
+    }
+    void fail(const std::string& message, std::string* error) const {
+        lastError = message;
+        if (error) *error = message;
+    }
+    bool failStatement(std::string* error) const {
+        fail(sqlite3_errmsg(db), error);
+        return false;
+    }
+
+    // Runs `body` inside one write transaction; commits when it returns true.
+    template <class Body>
+    bool transaction(std::string* error, Body&& body) {
+        if (!exec("BEGIN IMMEDIATE", error)) return false;
+        if (!body()) {
+            exec("ROLLBACK", nullptr);
+            return false;
+        }
+        if (!exec("COMMIT", error)) {
+            exec("ROLLBACK", nullptr);
+            return false;
+        }
+        lastError.clear();
+        return true;
+    }
+};
+
+NotificationStore::NotificationStore() : impl_(std::make_unique<Impl>()) {}
+NotificationStore::~NotificationStore() = default;
+
+std::unique_ptr<NotificationStore> NotificationStore::open(const std::filesystem::path& file, std::string* error) {
+    auto fail = [&](const std::string& message) -> std::unique_ptr<NotificationStore> {
+        if (error) *error = message;
+        return nullptr;
+    };
+    std::error_code ec;
+    const std::filesystem::path folder = file.parent_path();
+    if (!folder.empty() && !std::filesystem::exists(folder, ec)) {
+        std::filesystem::create_directories(folder, ec);
+        if (ec) return fail("cannot make " + folder.string() + ": " + ec.message());
+        ::chmod(folder.c_str(), 0700);
+    }
+    // Made (or narrowed) to 0600 before SQLite opens it; its journal files take the same mode.
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return fail("cannot open " + file.string() + ": " + std::generic_category().message(errno));
+    ::fchmod(fd, 0600);
+    ::close(fd);
+
+    std::unique_ptr<NotificationStore> store(new NotificationStore());
+    store->path_ = file;
+    Impl& impl = *store->impl_;
+    if (sqlite3_open_v2(file.c_str(), &impl.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+        const std::string message = impl.db ? sqlite3_errmsg(impl.db) : "out of memory";
+        return fail("cannot open " + file.string() + ": " + message);
+    }
+    sqlite3_busy_timeout(impl.db, 5000);
+    std::string message;
+    if (!impl.exec("PRAGMA journal_mode=WAL", &message) || !impl.exec("PRAGMA synchronous=NORMAL", &message) ||
+        !impl.exec(kSchema, &message))
+        return fail(file.string() + ": " + message);
+    return store;
+}
+
+bool NotificationStore::addRequest(const NotificationRequest& request, Instant addedAt, std::string* error) {
+    if (request.identifier.empty()) {
+        impl_->fail("a notification request needs an identifier", error);
+        return false;
+    }
+    const std::optional<Instant> fire = request.trigger.fireDate();
+    if (!fire) {
+        impl_->fail("unknown time zone \"" + request.trigger.timeZoneIdentifier + "\"", error);
+        return false;
+    }
+    std::lock_guard lock(impl_->mutex);
+    return impl_->transaction(error, [&] {
+        Statement s(impl_->db,
+                    "INSERT INTO requests (identifier, title, body, sound, year, month, day, hour, minute, second, "
+                    "time_zone, fire_at, added_at, delivered_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
+                    "?12, ?13, NULL) ON CONFLICT(identifier) DO UPDATE SET title = excluded.title, body = excluded.body, "
+                    "sound = excluded.sound, year = excluded.year, month = excluded.month, day = excluded.day, "
+                    "hour = excluded.hour, minute = excluded.minute, second = excluded.second, "
+                    "time_zone = excluded.time_zone, fire_at = excluded.fire_at, added_at = excluded.added_at, "
+                    "delivered_at = NULL");
+        if (!s.ok()) return impl_->failStatement(error);
+        const DateComponents& c = request.trigger.dateComponents;
+        s.bind(1, request.identifier);
+        s.bind(2, request.content.title);
+        s.bind(3, request.content.body);
+        s.bind(4, request.content.sound);
+        s.bind(5, c.year);
+        s.bind(6, c.month);
+        s.bind(7, c.day);
+        s.bind(8, c.hour);
+        s.bind(9, c.minute);
+        s.bind(10, c.second);
+        s.bind(11, request.trigger.timeZoneIdentifier);
+        s.bind(12, fire->secondsSince1970());
+        s.bind(13, addedAt.secondsSince1970());
+        return s.step() == SQLITE_DONE || impl_->failStatement(error);
+    });
+}
+
+bool NotificationStore::removeAllPending(std::string* error) {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->transaction(error, [&] {
+        Statement s(impl_->db, "DELETE FROM requests WHERE delivered_at IS NULL");
+        return (s.ok() && s.step() == SQLITE_DONE) || impl_->failStatement(error);
+    });
+}
+
+namespace {
+bool deleteEach(sqlite3* db, const char* sql, const std::vector<std::string>& identifiers) {
+    Statement s(db, sql);
+    if (!s.ok()) return false;
+    for (const std::string& id : identifiers) {
+        s.bind(1, id);
+        if (s.step() != SQLITE_DONE) return false;
+        s.reset();
+    }
+    return true;
+}
+} // namespace
+
+bool NotificationStore::removePending(const std::vector<std::string>& identifiers, std::string* error) {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->transaction(error, [&] {
+        return deleteEach(impl_->db, "DELETE FROM requests WHERE identifier = ?1 AND delivered_at IS NULL", identifiers) ||
+               impl_->failStatement(error);
+    });
+}
+
+bool NotificationStore::removeDelivered(const std::vector<std::string>& identifiers, std::string* error) {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->transaction(error, [&] {
+        return deleteEach(impl_->db, "DELETE FROM requests WHERE identifier = ?1 AND delivered_at IS NOT NULL",
+                          identifiers) ||
+               impl_->failStatement(error);
+    });
+}
+
+std::vector<NotificationRequest> NotificationStore::pendingRequests() const {
+    std::lock_guard lock(impl_->mutex);
+    std::vector<NotificationRequest> out;
+    const std::string sql = std::string("SELECT ") + kRequestColumns +
+                            " FROM requests WHERE delivered_at IS NULL ORDER BY fire_at, identifier";
+    Statement s(impl_->db, sql.c_str());
+    if (!s.ok()) return out;
+    while (s.step() == SQLITE_ROW) out.push_back(readRequest(s));
+    return out;
+}
+
+std::vector<DeliveredNotification> NotificationStore::deliveredNotifications() const {
+    std::lock_guard lock(impl_->mutex);
+    std::vector<DeliveredNotification> out;
+    const std::string sql = std::string("SELECT ") + kRequestColumns +
+                            ", delivered_at FROM requests WHERE delivered_at IS NOT NULL ORDER BY delivered_at, identifier";
+    Statement s(impl_->db, sql.c_str());
+    if (!s.ok()) return out;
+    while (s.step() == SQLITE_ROW) out.push_back(DeliveredNotification{readRequest(s), Instant(s.real(11))});
+    return out;
+}
+
+std::optional<Instant> NotificationStore::nextFireDate() const {
+    std::lock_guard lock(impl_->mutex);
+    Statement s(impl_->db, "SELECT MIN(fire_at) FROM requests WHERE delivered_at IS NULL AND fire_at >= added_at");
+    if (!s.ok() || s.step() != SQLITE_ROW || s.isNull(0)) return std::nullopt;
+    return Instant(s.real(0));
+}
+
+std::vector<NotificationRequest> NotificationStore::claimDueRequests(Instant now, double staleAfterSeconds) {
+    std::lock_guard lock(impl_->mutex);
+    std::vector<NotificationRequest> claimed;
+    const bool ok = impl_->transaction(nullptr, [&] {
+        const std::string sql = std::string("SELECT ") + kRequestColumns +
+                                ", fire_at FROM requests WHERE delivered_at IS NULL AND fire_at >= added_at AND "
+                                "fire_at <= ?1 ORDER BY fire_at, identifier";
+        Statement due(impl_->db, sql.c_str());
+        Statement mark(impl_->db, "UPDATE requests SET delivered_at = ?2 WHERE identifier = ?1 AND delivered_at IS NULL");
+        Statement drop(impl_->db, "DELETE FROM requests WHERE identifier = ?1 AND delivered_at IS NULL");
+        if (!due.ok() || !mark.ok() || !drop.ok()) return impl_->failStatement(nullptr);
+        due.bind(1, now.secondsSince1970());
+        std::vector<std::pair<NotificationRequest, double>> rows;
+        while (due.step() == SQLITE_ROW) rows.emplace_back(readRequest(due), due.real(11));
+        for (const auto& [request, fireAt] : rows) {
+            const bool stale = now.secondsSince1970() - fireAt > staleAfterSeconds;
+            Statement& change = stale ? drop : mark;
+            change.bind(1, request.identifier);
+            if (!stale) change.bind(2, now.secondsSince1970());
+            if (change.step() != SQLITE_DONE) return impl_->failStatement(nullptr);
+            const bool changed = sqlite3_changes(impl_->db) == 1;
+            change.reset();
+            if (changed && !stale) claimed.push_back(request);
+        }
+        return true;
+    });
+    if (!ok) claimed.clear();
+    return claimed;
+}
+
+NotificationAuthorizationStatus NotificationStore::authorizationStatus() const {
+    std::lock_guard lock(impl_->mutex);
+    Statement s(impl_->db, "SELECT value FROM settings WHERE key = 'authorization'");
+    if (!s.ok() || s.step() != SQLITE_ROW) return NotificationAuthorizationStatus::NotDetermined;
+    switch (s.integer(0)) {
+    case 1: return NotificationAuthorizationStatus::Denied;
+    case 2: return NotificationAuthorizationStatus::Authorized;
+    default: return NotificationAuthorizationStatus::NotDetermined;
+    }
+}
+
+bool NotificationStore::setAuthorizationStatus(NotificationAuthorizationStatus status, std::string* error) {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->transaction(error, [&] {
+        Statement s(impl_->db, "INSERT INTO settings (key, value) VALUES ('authorization', ?1) "
+                               "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+        if (!s.ok()) return impl_->failStatement(error);
+        s.bind(1, static_cast<int>(status));
+        return s.step() == SQLITE_DONE || impl_->failStatement(error);
+    });
+}
+
+std::string NotificationStore::lastError() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->lastError;
+}
+
+} // namespace tarvo

@@ -1,0 +1,64 @@
+#pragma once
+// The records of the notification centre: what a reminder shows, when it fires, and what was
+// delivered.
+#include "platform/core/Calendar.h"
+#include "platform/core/Instant.h"
+
+#include <optional>
+#include <string>
+
+namespace tarvo {
+
+// The sound name that stands for the desktop's default notification sound.
+inline constexpr const char* kDefaultNotificationSound = "default";
+
+struct NotificationContent {
+    std::string title;
+    std::string body;
+    std::string sound; // empty: silent; kDefaultNotificationSound: the desktop's default
+    bool operator==(const NotificationContent&) const = default;
+};
+
+// A one-shot trigger at a calendar date and clock time. The components are read in the zone they
+// were made in (`timeZoneIdentifier`), so the request fires at the same instant whatever zone the
+// machine is in when it fires.
+struct CalendarNotificationTrigger {
+    DateComponents dateComponents; // year, month, day, hour, minute, second (weekday, fraction unused)
+    std::string timeZoneIdentifier; // "Europe/Paris", "GMT", "GMT+05:30"
+    bool repeats = false;
+
+    // The instant the components name in their zone; nullopt when the zone is unknown.
+    std::optional<Instant> fireDate() const;
+    bool operator==(const CalendarNotificationTrigger&) const = default;
+};
+
+struct NotificationRequest {
+    std::string identifier;
+    NotificationContent content;
+    CalendarNotificationTrigger trigger;
+    bool operator==(const NotificationRequest&) const = default;
+};
+
+struct DeliveredNotification {
+    NotificationRequest request;
+    Instant date; // when it was delivered
+};
+
+enum class NotificationAuthorizationStatus { NotDetermined = 0, Denied = 1, Authorized = 2 };
+
+// Authorisation options (a bit set).
+enum NotificationAuthorizationOption : int {
+    NotificationAuthorizationOptionBadge = 1,
+    NotificationAuthorizationOptionSound = 2,
+    NotificationAuthorizationOptionAlert = 4,
+};
+
+// How a notification arriving while the application is in front is shown (a bit set).
+enum NotificationPresentationOption : int {
+    NotificationPresentationOptionNone = 0,
+    NotificationPresentationOptionBadge = 1,
+    NotificationPresentationOptionSound = 2,
+    NotificationPresentationOptionAlert = 4,
+};
+
+} // namespace tarvo

@@ -1,0 +1,346 @@
+#include "platform/notifications/UserNotificationCenter.h"
+
+#include "platform/notifications/NotificationPresenter.h"
+#include "platform/notifications/NotificationStore.h"
+#include "platform/system/AlertPresenter.h"
+#include "platform/system/FileUtilities.h"
+#include "platform/system/MainThread.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <thread>
+
+namespace tarvo {
+
+namespace {
+
+// Requests overdue by more than this when found (the machine was off or asleep) are dropped
+// instead of shown late.
+constexpr double kStaleAfterSeconds = 3600.0;
+// The longest wait between two looks at the store (another process may have added requests).
+constexpr int kPollMilliseconds = 1000;
+
+constexpr const char* kPromptTitle = "\u201CTarvo\u201D Would Like to Send You Notifications";
+constexpr const char* kPromptMessage =
+    "Notifications may include alerts and sounds. These can be configured in Settings.";
+
+// One worker thread running queued work in order. The thread keeps its state alive, so the queue
+// may be destroyed by work running on it (it then finishes on its own).
+class SerialQueue {
+public:
+    SerialQueue() : state_(std::make_shared<State>()) {
+        thread_ = std::thread([state = state_] { run(*state); });
+    }
+    ~SerialQueue() {
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->stopping = true;
+        }
+        state_->wake.notify_all();
+        if (std::this_thread::get_id() == thread_.get_id()) thread_.detach();
+        else thread_.join();
+    }
+    void async(std::function<void()> work) {
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->queue.push_back(std::move(work));
+        }
+        state_->wake.notify_all();
+    }
+    void waitUntilIdle() {
+        if (std::this_thread::get_id() == thread_.get_id()) return;
+        std::promise<void> done;
+        auto finished = done.get_future();
+        async([&done] { done.set_value(); });
+        finished.wait();
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<std::function<void()>> queue;
+        bool stopping = false;
+    };
+    static void run(State& state) {
+        for (;;) {
+            std::function<void()> work;
+            {
+                std::unique_lock lock(state.mutex);
+                state.wake.wait(lock, [&] { return state.stopping || !state.queue.empty(); });
+                if (state.queue.empty()) return;
+                work = std::move(state.queue.front());
+                state.queue.pop_front();
+            }
+            work();
+        }
+    }
+    std::shared_ptr<State> state_;
+    std::thread thread_;
+};
+
+std::mutex& currentMutex() {
+    static std::mutex m;
+    return m;
+}
+std::shared_ptr<UserNotificationCenter>& currentSlot() {
+    static std::shared_ptr<UserNotificationCenter> slot;
+    return slot;
+}
+
+} // namespace
+
+struct UserNotificationCenter::Impl {
+    std::unique_ptr<NotificationStore> store;
+    std::string openError;
+    std::shared_ptr<NotificationPresenter> presenter;
+    std::function<Instant()> clock;
+    std::atomic<UserNotificationCenterDelegate*> delegate{nullptr};
+    std::mutex activeMutex;
+    std::function<bool()> isActive;
+    QPointer<QTimer> timer;
+    // Last: its thread stops (finishing queued work) before the rest goes.
+    std::unique_ptr<SerialQueue> queue = std::make_unique<SerialQueue>();
+
+    Instant now() const { return clock ? clock() : Instant::now(); }
+    bool applicationIsActive() {
+        std::lock_guard lock(activeMutex);
+        if (isActive) return isActive();
+        return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
+               QGuiApplication::applicationState() == Qt::ApplicationActive;
+    }
+    void scheduleNextLook();
+    bool start(const std::shared_ptr<Impl>& self);
+    int deliverDue();
+};
+
+std::filesystem::path UserNotificationCenter::notificationsDirectory() {
+    if (const char* own = std::getenv("TARVO_DATA_HOME"); own && *own) return std::filesystem::path(own);
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && std::filesystem::path(xdg).is_absolute())
+        return std::filesystem::path(xdg) / "tarvo";
+    return homeDirectory() / ".local" / "share" / "tarvo";
+}
+
+std::filesystem::path UserNotificationCenter::storeFile(const std::filesystem::path& directory) {
+    return directory / "notifications.sqlite";
+}
+
+UserNotificationCenter& UserNotificationCenter::current() {
+    std::shared_ptr<UserNotificationCenter> center;
+    {
+        std::lock_guard lock(currentMutex());
+        if (!currentSlot()) currentSlot() = std::make_shared<UserNotificationCenter>(notificationsDirectory());
+        center = currentSlot();
+    }
+    if (QCoreApplication::instance()) center->startDelivering();
+    return *center;
+}
+
+void UserNotificationCenter::setCurrent(std::shared_ptr<UserNotificationCenter> center) {
+    std::lock_guard lock(currentMutex());
+    currentSlot() = std::move(center);
+}
+
+UserNotificationCenter::UserNotificationCenter(std::filesystem::path directory,
+                                               std::shared_ptr<NotificationPresenter> presenter,
+                                               std::function<Instant()> clock)
+    : impl_(std::make_shared<Impl>()) {
+    impl_->store = NotificationStore::open(storeFile(directory), &impl_->openError);
+    if (!impl_->store) qWarning().noquote() << "Notification store unavailable:" << QString::fromStdString(impl_->openError);
+    impl_->presenter = presenter ? std::move(presenter) : std::make_shared<DesktopNotificationPresenter>();
+    impl_->clock = std::move(clock);
+}
+
+UserNotificationCenter::~UserNotificationCenter() {
+    impl_->queue->waitUntilIdle();
+    if (impl_->timer) impl_->timer->deleteLater();
+    impl_->timer = nullptr;
+}
+
+bool UserNotificationCenter::isOpen() const { return impl_->store != nullptr; }
+std::string UserNotificationCenter::openError() const { return impl_->openError; }
+
+void UserNotificationCenter::addNotificationRequest(NotificationRequest request, ErrorCompletion completion) {
+    auto impl = impl_;
+    impl->queue->async([impl, request = std::move(request), completion = std::move(completion)] {
+        std::optional<std::string> error;
+        std::string message;
+        if (!impl->store) error = impl->openError;
+        else if (!impl->store->addRequest(request, impl->now(), &message)) error = message;
+        if (completion) completion(error);
+    });
+}
+
+void UserNotificationCenter::removeAllPendingNotificationRequests() {
+    auto impl = impl_;
+    impl->queue->async([impl] {
+        if (impl->store) impl->store->removeAllPending();
+    });
+}
+
+void UserNotificationCenter::removePendingNotificationRequestsWithIdentifiers(std::vector<std::string> identifiers) {
+    auto impl = impl_;
+    impl->queue->async([impl, identifiers = std::move(identifiers)] {
+        if (impl->store) impl->store->removePending(identifiers);
+    });
+}
+
+void UserNotificationCenter::getPendingNotificationRequests(
+    std::function<void(std::vector<NotificationRequest>)> completion) {
+    auto impl = impl_;
+    impl->queue->async([impl, completion = std::move(completion)] {
+        completion(impl->store ? impl->store->pendingRequests() : std::vector<NotificationRequest>{});
+    });
+}
+
+void UserNotificationCenter::getDeliveredNotifications(
+    std::function<void(std::vector<DeliveredNotification>)> completion) {
+    auto impl = impl_;
+    impl->queue->async([impl, completion = std::move(completion)] {
+        completion(impl->store ? impl->store->deliveredNotifications() : std::vector<DeliveredNotification>{});
+    });
+}
+
+void UserNotificationCenter::removeDeliveredNotificationsWithIdentifiers(std::vector<std::string> identifiers) {
+    auto impl = impl_;
+    impl->queue->async([impl, identifiers = std::move(identifiers)] {
+        if (impl->store) impl->store->removeDelivered(identifiers);
+    });
+}
+
+void UserNotificationCenter::getNotificationSettings(std::function<void(NotificationAuthorizationStatus)> completion) {
+    auto impl = impl_;
+    impl->queue->async([impl, completion = std::move(completion)] {
+        completion(impl->store ? impl->store->authorizationStatus() : NotificationAuthorizationStatus::Denied);
+    });
+}
+
+void UserNotificationCenter::requestAuthorizationWithOptions(
+    int options, std::function<void(bool granted, const std::optional<std::string>& error)> completion) {
+    (void)options; // alerts and sounds are granted or refused together on this desktop
+    auto impl = impl_;
+    impl->queue->async([impl, completion = std::move(completion)] {
+        if (!impl->store) {
+            if (completion) completion(false, impl->openError);
+            return;
+        }
+        const NotificationAuthorizationStatus status = impl->store->authorizationStatus();
+        if (status != NotificationAuthorizationStatus::NotDetermined) {
+            if (completion) completion(status == NotificationAuthorizationStatus::Authorized, std::nullopt);
+            return;
+        }
+        // The user decides on the GUI thread; the answer is stored and reported on the worker.
+        auto decide = [impl, completion](bool granted) {
+            impl->queue->async([impl, completion, granted] {
+                impl->store->setAuthorizationStatus(granted ? NotificationAuthorizationStatus::Authorized
+                                                            : NotificationAuthorizationStatus::Denied);
+                if (completion) completion(granted, std::nullopt);
+            });
+        };
+        runOnMainThread([decide] {
+            Alert prompt;
+            prompt.title = kPromptTitle;
+            prompt.message = kPromptMessage;
+            prompt.addAction("Don\u2019t Allow", AlertActionStyle::Cancel, [decide] { decide(false); });
+            prompt.addAction("Allow", AlertActionStyle::Default, [decide] { decide(true); });
+            prompt.preferredActionIndex = 1;
+            AlertPresenter::shared().present(std::move(prompt));
+        });
+    });
+}
+
+void UserNotificationCenter::setAuthorizationStatus(NotificationAuthorizationStatus status) {
+    auto impl = impl_;
+    impl->queue->async([impl, status] {
+        if (impl->store) impl->store->setAuthorizationStatus(status);
+    });
+}
+
+void UserNotificationCenter::setDelegate(UserNotificationCenterDelegate* delegate) { impl_->delegate = delegate; }
+UserNotificationCenterDelegate* UserNotificationCenter::delegate() const { return impl_->delegate; }
+
+void UserNotificationCenter::setApplicationIsActiveProvider(std::function<bool()> provider) {
+    std::lock_guard lock(impl_->activeMutex);
+    impl_->isActive = std::move(provider);
+}
+
+void UserNotificationCenter::Impl::scheduleNextLook() {
+    if (!timer) return;
+    int wait = kPollMilliseconds;
+    if (store) {
+        if (const std::optional<Instant> next = store->nextFireDate()) {
+            const double ms = (*next - now()) * 1000.0;
+            wait = static_cast<int>(std::clamp(ms, 0.0, double(kPollMilliseconds)));
+        }
+    }
+    timer->start(wait);
+}
+
+bool UserNotificationCenter::Impl::start(const std::shared_ptr<Impl>& self) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || !store) return false;
+    if (!isMainThread()) {
+        runOnMainThread([weak = std::weak_ptr<Impl>(self)] {
+            if (auto impl = weak.lock()) impl->start(impl);
+        });
+        return true;
+    }
+    if (timer) return true;
+    // A child of the application object, so it never outlives the event loop it runs on.
+    auto* made = new QTimer(app);
+    made->setSingleShot(true);
+    timer = made;
+    std::weak_ptr<Impl> weak = self;
+    QObject::connect(made, &QTimer::timeout, made, [weak] {
+        auto impl = weak.lock();
+        if (!impl) return;
+        impl->deliverDue();
+        impl->scheduleNextLook();
+    });
+    scheduleNextLook();
+    return true;
+}
+
+bool UserNotificationCenter::startDelivering() { return impl_->start(impl_); }
+
+void UserNotificationCenter::stopDelivering() {
+    if (impl_->timer) {
+        impl_->timer->stop();
+        impl_->timer->deleteLater();
+    }
+    impl_->timer = nullptr;
+}
+
+int UserNotificationCenter::Impl::deliverDue() {
+    if (!store) return 0;
+    const Instant at = now();
+    const std::optional<Instant> next = store->nextFireDate();
+    if (!next || *next > at) return 0;
+    const std::vector<NotificationRequest> due = store->claimDueRequests(at, kStaleAfterSeconds);
+    for (const NotificationRequest& request : due) {
+        const DeliveredNotification delivered{request, at};
+        int options = NotificationPresentationOptionAlert | NotificationPresentationOptionSound;
+        if (UserNotificationCenterDelegate* d = delegate.load(); d && applicationIsActive())
+            options = d->willPresentNotification(delivered);
+        if (options & NotificationPresentationOptionAlert)
+            presenter->show(delivered, (options & NotificationPresentationOptionSound) != 0);
+    }
+    return static_cast<int>(due.size());
+}
+
+int UserNotificationCenter::deliverDueNotifications() { return impl_->deliverDue(); }
+
+void UserNotificationCenter::waitUntilIdle() { impl_->queue->waitUntilIdle(); }
+
+} // namespace tarvo
