@@ -1,5 +1,8 @@
 #include "app/LaunchEnvironment.h"
 
+#include "events/TRUserNotificationsManager.h"
+#include "platform/notifications/UserNotificationCenter.h"
+
 #include "platform/core/GazetteerTimeZoneLookup.h"
 #include "platform/system/AnalyticsSink.h"
 #include "platform/system/PreferenceStore.h"
@@ -105,9 +108,11 @@ void SystemLaunchEnvironment::updateAllScheduledNotifications() {
     ReminderScheduling::shared()->updateAllScheduledNotifications();
 }
 
-void SystemLaunchEnvironment::becomeNotificationCenterDelegate() {}
+void SystemLaunchEnvironment::becomeNotificationCenterDelegate() {
+    UserNotificationCenter::current().setDelegate(&TRUserNotificationsManager::sharedInstance());
+}
 
-void SystemLaunchEnvironment::clearOldNotifications() {}
+void SystemLaunchEnvironment::clearOldNotifications() { TRUserNotificationsManager::sharedInstance().clearOldNotifications(); }
 
 void SystemLaunchEnvironment::ratingPromptAppEnteredForeground() { RatingPrompt::shared().appEnteredForeground(true); }
 

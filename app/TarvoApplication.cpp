@@ -5,6 +5,7 @@
 #include "app/FirstFrameReport.h"
 #include "app/FirstScreen.h"
 #include "app/LaunchEnvironment.h"
+#include "events/ReminderBackgroundMode.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/PhoneWindow.h"
 
@@ -28,11 +29,6 @@ namespace {
 bool environmentSet(const char* name) {
     const char* value = std::getenv(name);
     return value && *value;
-}
-
-int runReminders(int, char**) {
-    std::fputs("tarvo: the reminders' background mode is not part of this build\n", stderr);
-    return kExitFailure;
 }
 
 int runApplication(int argc, char** argv, std::int64_t start) {
@@ -86,7 +82,7 @@ int runTarvo(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", options.error.c_str());
         return kExitUsage;
     case CommandLineOptions::Action::RunReminders:
-        return runReminders(argc, argv);
+        return runReminderBackgroundMode(argc, argv);
     case CommandLineOptions::Action::RunApplication:
         break;
     }

@@ -2,7 +2,9 @@
 #include "app/CommandLine.h"
 #include "app/TarvoApplication.h"
 
+#include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace tarvo {
@@ -83,6 +85,21 @@ TEST(CommandLine, WithoutADisplayTheProgramSaysSoInOneLine) {
     EXPECT_EQ(run.exitCode, kExitFailure);
     EXPECT_EQ(run.err, QString::fromUtf8(kNoDisplayMessage) + QLatin1Char('\n'));
     EXPECT_TRUE(run.out.isEmpty());
+}
+
+TEST(CommandLine, TheRemindersRunWithoutAWindowUntilEnded) {
+    QTemporaryDir data;
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("TARVO_DATA_HOME"), data.path());
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(TARVO_BINARY), {QStringLiteral("--reminders")});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    EXPECT_FALSE(process.waitForFinished(1500)); // still delivering
+    EXPECT_TRUE(QDir(data.path()).exists(QStringLiteral("notifications.sqlite")));
+    process.terminate();
+    process.waitForFinished(10000);
 }
 
 } // namespace

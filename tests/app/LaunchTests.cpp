@@ -4,6 +4,8 @@
 #include "app/LaunchEnvironment.h"
 #include "astronomy/EventDay.h"
 #include "astronomy/SunObject.h"
+#include "events/TRUserNotificationsManager.h"
+#include "platform/notifications/UserNotificationCenter.h"
 #include "platform/assets/SceneIdentifiers.h"
 #include "platform/core/GazetteerTimeZoneLookup.h"
 #include "platform/system/AlertPresenter.h"
@@ -86,6 +88,8 @@ TEST_F(ProgramLaunch, TheServicesAreConfiguredAndRunning) {
     EXPECT_EQ(window_->statusBarStyle(), StatusBarStyle::LightContent);
     EXPECT_FALSE(window_->isStatusBarHidden());
     EXPECT_TRUE(TRLocationManager::sharedInstance().isUpdatingLocation());
+    // Reminders arriving while the program is in front are presented by the reminder engine.
+    EXPECT_EQ(UserNotificationCenter::current().delegate(), &TRUserNotificationsManager::sharedInstance());
 }
 
 TEST_F(ProgramLaunch, AChangeMadeOutsideThePreferenceFilePostsTheSameNotice) {
