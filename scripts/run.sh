@@ -6,5 +6,5 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVO_BENCH=OFF >/dev/null
-cmake --build build-release -j "$(nproc 2>/dev/null || echo 2)" --target tarvo
+cmake --build build-release -j "${TARVO_JOBS:-$(nproc 2>/dev/null || echo 2)}" --target tarvo
 exec build-release/app/tarvo "$@"
