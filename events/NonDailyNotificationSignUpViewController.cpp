@@ -8,7 +8,7 @@
 #include "platform/system/AlertPresenter.h"
 #include "platform/system/ApplicationLinks.h"
 #include "platform/ui/Storyboard.h"
-#include "platform/ui/SwitchControl.h"
+#include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
 #include "services/TRDateFormatterProvider.h"
 #include "services/TRSettingsManager.h"
@@ -114,7 +114,7 @@ NonDailyNotificationSignUpViewController::NonDailyNotificationSignUpViewControll
     saveButton_ = row.confirm;
     connect(cancelButton_, &QAbstractButton::clicked, this, [this] { cancelButtonAction(); });
     connect(saveButton_, &QAbstractButton::clicked, this, [this] { saveButtonAction(); });
-    connect(alertEnabledSwitch_, &SwitchControl::valueChanged, this, [this] { enableSwitchToggled(alertEnabledSwitch_); });
+    connect(alertEnabledSwitch_, &Switch::toggledByUser, this, [this] { enableSwitchToggled(alertEnabledSwitch_); });
     connect(datePicker_, &TimeOfDayPicker::valueChanged, this, [this] { datePickerValueChanged(); });
     layout->addSpacing(6);
     layout->addLayout(row.layout);
@@ -167,7 +167,7 @@ void NonDailyNotificationSignUpViewController::datePickerValueChanged() {
     timeOfDayTextField_->setText(timeText(selectedTime_));
 }
 
-void NonDailyNotificationSignUpViewController::enableSwitchToggled(SwitchControl* control) {
+void NonDailyNotificationSignUpViewController::enableSwitchToggled(Switch* control) {
     namespace popup = reminderpopup;
     const bool on = control && control->isOn();
     for (QLabel* label : {nameLabel_, alertMeLabel_, daysBeforeLabel_, atLabel_}) popup::setLabelEnabledLook(label, on);
@@ -175,6 +175,8 @@ void NonDailyNotificationSignUpViewController::enableSwitchToggled(SwitchControl
     if (!on) setTimePickerShown(false);
     enabledLabel_->setText(on ? QStringLiteral("Enabled") : QStringLiteral("Disabled"));
     popup::updateNoLocationLabel(noLocationLabel_, on);
+    contentView()->layout()->activate();
+    layoutContent(); // the panel fits the notice shown or hidden
     if (on) popup::checkNotificationAuthorization(this, [this] { handleDeniedNotificationAuthorization(); });
 }
 

@@ -12,7 +12,7 @@ class QLabel;
 
 namespace tarvo {
 
-class SwitchControl;
+class Switch;
 class TextField;
 class TimeOfDayPicker;
 class TRDesignableButton;
@@ -34,7 +34,7 @@ public:
 
     void textFieldDone();
     void datePickerValueChanged();
-    void enableSwitchToggled(SwitchControl* control);
+    void enableSwitchToggled(Switch* control);
     void saveButtonAction();
     void cancelButtonAction();
     void dismiss() override;
@@ -45,7 +45,7 @@ public:
     void setTimePickerShown(bool shown);
 
     QLabel* alertTypeLabel() const { return alertTypeLabel_; }
-    SwitchControl* alertEnabledSwitch() const { return alertEnabledSwitch_; }
+    Switch* alertEnabledSwitch() const { return alertEnabledSwitch_; }
     QLabel* enabledLabel() const { return enabledLabel_; }
     QLabel* nameLabel() const { return nameLabel_; }
     TextField* nameTextField() const { return nameTextField_; }
@@ -65,7 +65,7 @@ protected:
 private:
     class TimeFieldDelegate;
     QLabel* alertTypeLabel_ = nullptr;
-    SwitchControl* alertEnabledSwitch_ = nullptr;
+    Switch* alertEnabledSwitch_ = nullptr;
     QLabel* enabledLabel_ = nullptr;
     QLabel* nameLabel_ = nullptr;
     TextField* nameTextField_ = nullptr;

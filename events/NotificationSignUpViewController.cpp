@@ -7,7 +7,7 @@
 #include "platform/system/ApplicationLinks.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Storyboard.h"
-#include "platform/ui/SwitchControl.h"
+#include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
 #include "shell/LocationPopupStyle.h"
 #include "shell/TRColors.h"
@@ -85,7 +85,7 @@ NotificationSignUpViewController::NotificationSignUpViewController(QWidget* pare
     saveButton_ = row.confirm;
     connect(cancelButton_, &QAbstractButton::clicked, this, [this] { cancelButtonAction(); });
     connect(saveButton_, &QAbstractButton::clicked, this, [this] { saveButtonAction(); });
-    connect(alertEnabledSwitch_, &SwitchControl::valueChanged, this, [this] { enableSwitchToggled(alertEnabledSwitch_); });
+    connect(alertEnabledSwitch_, &Switch::toggledByUser, this, [this] { enableSwitchToggled(alertEnabledSwitch_); });
     layout->addSpacing(6);
     layout->addLayout(row.layout);
 }
@@ -126,7 +126,7 @@ void NotificationSignUpViewController::dayButtonTapped(TRDesignableButton* butto
     }
 }
 
-void NotificationSignUpViewController::enableSwitchToggled(SwitchControl* control) {
+void NotificationSignUpViewController::enableSwitchToggled(Switch* control) {
     namespace popup = reminderpopup;
     const bool on = control && control->isOn();
     for (QLabel* label : {nameLabel_, alertMeLabel_, minutesBeforeLabel_, everyLabel_}) popup::setLabelEnabledLook(label, on);
@@ -135,6 +135,8 @@ void NotificationSignUpViewController::enableSwitchToggled(SwitchControl* contro
     enabledLabel_->setText(on ? QStringLiteral("Enabled") : QStringLiteral("Disabled"));
     for (TRDesignableButton* button : dayButtons_) button->setEnabled(on);
     popup::updateNoLocationLabel(noLocationLabel_, on);
+    contentView()->layout()->activate();
+    layoutContent(); // the panel fits the notice shown or hidden
     if (on) popup::checkNotificationAuthorization(this, [this] { handleDeniedNotificationAuthorization(); });
 }
 

@@ -12,7 +12,7 @@ class QLabel;
 
 namespace tarvo {
 
-class SwitchControl;
+class Switch;
 class TextField;
 class TRDesignableButton;
 
@@ -30,7 +30,7 @@ public:
 
     void textFieldDone();
     void dayButtonTapped(TRDesignableButton* button);
-    void enableSwitchToggled(SwitchControl* control);
+    void enableSwitchToggled(Switch* control);
     void saveButtonAction();
     void confirmSave();
     void cancelButtonAction();
@@ -40,7 +40,7 @@ public:
     void goToSettings();
 
     QLabel* alertTypeLabel() const { return alertTypeLabel_; }
-    SwitchControl* alertEnabledSwitch() const { return alertEnabledSwitch_; }
+    Switch* alertEnabledSwitch() const { return alertEnabledSwitch_; }
     QLabel* enabledLabel() const { return enabledLabel_; }
     QLabel* nameLabel() const { return nameLabel_; }
     TextField* nameTextField() const { return nameTextField_; }
@@ -62,7 +62,7 @@ private:
     void save();
 
     QLabel* alertTypeLabel_ = nullptr;
-    SwitchControl* alertEnabledSwitch_ = nullptr;
+    Switch* alertEnabledSwitch_ = nullptr;
     QLabel* enabledLabel_ = nullptr;
     QLabel* nameLabel_ = nullptr;
     TextField* nameTextField_ = nullptr;

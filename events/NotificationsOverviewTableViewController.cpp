@@ -29,7 +29,7 @@ namespace {
 
 constexpr int kBellSize = 26;
 constexpr int kChevronSize = 18;
-const char* const kImageNameProperty = "tarvoImageName";
+const char* const kShownAssetProperty = "tarvoShownAsset";
 
 void setTextColour(QWidget* w, const QColor& colour) {
     QPalette p = w->palette();
@@ -185,12 +185,12 @@ QWidget* NotificationsOverviewTableViewController::makeTypeRow(long type) {
 }
 
 void NotificationsOverviewTableViewController::setImage(QLabel* view, const char* name) {
-    view->setProperty(kImageNameProperty, QString::fromLatin1(name));
+    view->setProperty(kShownAssetProperty, QString::fromLatin1(name));
     view->setPixmap(AssetCatalog::pixmap(QString::fromLatin1(name), view->size()));
 }
 
 QString NotificationsOverviewTableViewController::imageNameOf(const QLabel* view) const {
-    return view ? view->property(kImageNameProperty).toString() : QString();
+    return view ? view->property(kShownAssetProperty).toString() : QString();
 }
 
 void NotificationsOverviewTableViewController::viewDidLoad() {

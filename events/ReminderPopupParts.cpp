@@ -5,7 +5,7 @@
 #include "platform/system/ApplicationLinks.h"
 #include "platform/system/MainThread.h"
 #include "platform/ui/Fonts.h"
-#include "platform/ui/SwitchControl.h"
+#include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
 #include "services/TRNumberText.h"
 #include "shell/LocationPopupStyle.h"
@@ -56,9 +56,8 @@ Header makeHeader(QWidget* panel) {
     auto* switchRow = new QHBoxLayout;
     h.enabledLabel = makeFormLabel(QStringLiteral("Disabled"), panel);
     h.enabledLabel->setObjectName(QStringLiteral("enabledLabel"));
-    h.enabledSwitch = new SwitchControl(panel);
+    h.enabledSwitch = new Switch(panel);
     h.enabledSwitch->setObjectName(QStringLiteral("alertEnabledSwitch"));
-    h.enabledSwitch->setOnTintColor(colorWithHex(TRPalette::kBlue));
     switchRow->addWidget(h.enabledLabel, 1);
     switchRow->addWidget(h.enabledSwitch);
     h.layout->addLayout(switchRow);

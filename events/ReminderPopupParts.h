@@ -14,7 +14,7 @@ class QWidget;
 
 namespace tarvo {
 
-class SwitchControl;
+class Switch;
 class TextField;
 
 namespace reminderpopup {
@@ -24,7 +24,7 @@ namespace reminderpopup {
 struct Header {
     QVBoxLayout* layout = nullptr;
     QLabel* alertTypeLabel = nullptr;
-    SwitchControl* enabledSwitch = nullptr;
+    Switch* enabledSwitch = nullptr;
     QLabel* enabledLabel = nullptr;
     QLabel* nameLabel = nullptr;
     TextField* nameTextField = nullptr;

@@ -13,9 +13,6 @@
 #include <QString>
 #include <QUuid>
 
-#include <unicode/datefmt.h>
-#include <unicode/smpdtfmt.h>
-
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -28,19 +25,6 @@ namespace {
 std::optional<Instant> validInstant(Instant t) {
     if (!t.isValid()) return std::nullopt;
     return t;
-}
-
-// The short date pattern of the current locale ("M/d/yy", "dd/MM/y" ...).
-std::string shortDatePattern() {
-    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(icu::DateFormat::kShort));
-    if (auto* simple = dynamic_cast<icu::SimpleDateFormat*>(format.get())) {
-        icu::UnicodeString pattern;
-        simple->toPattern(pattern);
-        std::string out;
-        pattern.toUTF8String(out);
-        if (!out.empty()) return out;
-    }
-    return "M/d/yy";
 }
 
 std::string printf0f(const char* format, double value) {
@@ -137,18 +121,32 @@ bool TRUserNotificationsManager::hasKnownLocation() const {
     return environment_.lastKnownLocation && environment_.lastKnownLocation().has_value();
 }
 
+struct TRUserNotificationsManager::TextFormatters {
+    std::shared_ptr<DateFormatter> time;
+    DateFormatter date = DateFormatter::shortDateStyle();
+    bool metric = true;
+};
+
+TRUserNotificationsManager::TextFormatters TRUserNotificationsManager::textFormatters() const {
+    TextFormatters formatters;
+    formatters.time = timeFormatterInEngineZone();
+    formatters.metric = settings().usesMetricUnits();
+    return formatters;
+}
+
 void TRUserNotificationsManager::addRequest(long type, const TRNotificationEvent& event,
-                                            const TRNotificationPreference& preference, DateComponents fire) {
+                                            const TRNotificationPreference& preference, DateComponents fire,
+                                            const std::string& zone, const TextFormatters& formatters) {
     NotificationRequest request;
     request.identifier = persistenceKeyForNotificationType(type) + "_" +
                          QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
-    request.content = notificationContentForType(type, event, preference.nickname);
+    request.content = contentForType(type, event, preference.nickname, formatters);
     fire.weekday = 0;
     fire.fraction = 0.0;
     request.trigger.dateComponents = fire;
     // The zone the components were made in travels with them, so the reminder fires at the event's
     // instant even when the machine's zone differs by then.
-    request.trigger.timeZoneIdentifier = cachedCalendar().timeZone().identifier();
+    request.trigger.timeZoneIdentifier = zone;
     request.trigger.repeats = false;
     center().addNotificationRequest(std::move(request), [](const std::optional<std::string>& error) {
         if (error) qWarning().noquote() << QStringLiteral("Error scheduling notification: %1").arg(QString::fromStdString(*error));
@@ -188,6 +186,8 @@ void TRUserNotificationsManager::updateAllScheduledNotifications() {
     for (int weekday = 1; weekday <= 7; ++weekday) weekdayLists[std::size_t(weekday - 1)] = notificationTypesForWeekdayOrdinal(weekday);
 
     const Calendar calendar = cachedCalendar();
+    const std::string zone = calendar.timeZone().identifier();
+    const TextFormatters formatters = textFormatters();
     const Instant start = now();
     DateComponents base = calendar.components(start);
     base.hour = 12;
@@ -210,7 +210,7 @@ void TRUserNotificationsManager::updateAllScheduledNotifications() {
             // clocks change between the reminder and the event.
             DateComponents fire = calendar.components(*event.startTime() - 60.0 * double(preference.minutesBefore));
             fire.fraction = 0;
-            addRequest(type, event, preference, fire);
+            addRequest(type, event, preference, fire, zone, formatters);
             if (++count == TRMaximumDailyNotificationRequests) break;
         }
     }
@@ -226,7 +226,7 @@ void TRUserNotificationsManager::updateAllScheduledNotifications() {
         fire = calendar.components(calendar.dateFromComponents(fire));
         fire.hour = preference->timeOfDay ? preference->timeOfDay->hour : 12;
         fire.minute = preference->timeOfDay ? preference->timeOfDay->minute : 0;
-        addRequest(type, event, *preference, fire);
+        addRequest(type, event, *preference, fire, zone, formatters);
     }
 
     if (notificationsAreEnabled() && environment_.startBackgroundLocationUpdates) environment_.startBackgroundLocationUpdates();
@@ -255,25 +255,28 @@ void TRUserNotificationsManager::clearOldNotifications() {
 
 NotificationContent TRUserNotificationsManager::notificationContentForType(long type, const TRNotificationEvent& event,
                                                                            const std::optional<std::string>& nickname) const {
+    return contentForType(type, event, nickname, textFormatters());
+}
+
+NotificationContent TRUserNotificationsManager::contentForType(long type, const TRNotificationEvent& event,
+                                                               const std::optional<std::string>& nickname,
+                                                               const TextFormatters& formatters) {
     NotificationContent content;
     const std::string name = displayNameForNotificationType(type);
     content.title = nickname && !nickname->empty() ? *nickname : name;
     content.sound = kDefaultNotificationSound;
     if (!isValidNotificationType(type)) return content;
 
-    const auto timeFormatter = timeFormatterInEngineZone();
-    const DateFormatter dateFormatter(shortDatePattern());
-    auto time = [&](std::optional<Instant> t) { return t ? timeFormatter->stringFromDate(*t) : std::string(); };
-    auto date = [&](std::optional<Instant> t) { return t ? dateFormatter.stringFromDate(*t) : std::string(); };
+    auto time = [&](std::optional<Instant> t) { return t ? formatters.time->stringFromDate(*t) : std::string(); };
+    auto date = [&](std::optional<Instant> t) { return t ? formatters.date.stringFromDate(*t) : std::string(); };
 
     if (isIntervalNotificationType(type)) {
         content.body = name + " will begin at " + time(event.startTime());
         // Without an end (the period runs past the day) the text ends with its start.
         if (event.endTime()) content.body += " and last until " + time(event.endTime());
     } else if (type == 16 || type == 17) {
-        const std::string distance = settings().usesMetricUnits()
-                                         ? printf0f("%.0f km", event.distance())
-                                         : printf0f("%.0f miles", event.distance() * 0.62137119);
+        const std::string distance = formatters.metric ? printf0f("%.0f km", event.distance())
+                                                       : printf0f("%.0f miles", event.distance() * 0.62137119);
         content.body = name + " will occur at " + time(event.startTime()) + " on " + date(event.startTime()) +
                        ". The moon will be " + distance + " from earth.";
     } else if (type >= 18) {

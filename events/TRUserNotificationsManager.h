@@ -96,8 +96,13 @@ private:
     PreferenceStore& preferences() const;
     TRSettingsManager& settings() const;
     UserNotificationCenter& center() const;
+    // The formatters of the texts, made once per run.
+    struct TextFormatters;
+    TextFormatters textFormatters() const;
+    static NotificationContent contentForType(long type, const TRNotificationEvent& event,
+                                              const std::optional<std::string>& nickname, const TextFormatters& formatters);
     void addRequest(long type, const TRNotificationEvent& event, const TRNotificationPreference& preference,
-                    DateComponents fire);
+                    DateComponents fire, const std::string& zone, const TextFormatters& formatters);
 
     TRReminderEnvironment environment_;
 };

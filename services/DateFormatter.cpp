@@ -33,6 +33,14 @@ DateFormatter::DateFormatter(std::string pattern, std::string locale)
     rebuild();
 }
 
+DateFormatter DateFormatter::shortDateStyle(const std::string& locale) {
+    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, localeFor(locale)));
+    icu::UnicodeString pattern;
+    if (auto* simple = dynamic_cast<icu::SimpleDateFormat*>(format.get()))
+        simple->toPattern(pattern);
+    return DateFormatter(pattern.isEmpty() ? std::string("yyyy-MM-dd") : toUtf8(pattern), locale);
+}
+
 DateFormatter::DateFormatter(const DateFormatter& other)
     : pattern_(other.pattern_), locale_(other.locale_), zone_(other.zone_), am_(other.am_), pm_(other.pm_),
       impl_(std::make_unique<Impl>()) {

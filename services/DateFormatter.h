@@ -15,6 +15,8 @@ class DateFormatter {
 public:
     // An empty locale means the process default locale.
     explicit DateFormatter(std::string pattern, std::string locale = {});
+    // A formatter of the locale's short date style, no time ("12/13/26", "13/12/2026").
+    static DateFormatter shortDateStyle(const std::string& locale = {});
     DateFormatter(const DateFormatter& other);
     DateFormatter& operator=(const DateFormatter& other);
     ~DateFormatter();

@@ -1,6 +1,7 @@
 #include "services/TRLocationPersistenceManager.h"
 
 #include "platform/system/AlertPresenter.h"
+#include "platform/system/FileUtilities.h"
 #include "platform/system/KeyedArchive.h"
 #include "services/TRNumberText.h"
 
@@ -107,14 +108,6 @@ bool writeAtomically(const fs::path& target, const PropertyData& data) {
     return ok;
 }
 
-fs::path homeDirectory() {
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return home;
-    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
-        return entry->pw_dir;
-    return fs::current_path();
-}
-
 } // namespace
 
 TRLocationPersistenceManager& TRLocationPersistenceManager::sharedInstance() {
@@ -127,12 +120,7 @@ TRLocationPersistenceManager::TRLocationPersistenceManager() : directory_(defaul
 TRLocationPersistenceManager::TRLocationPersistenceManager(fs::path directory) : directory_(std::move(directory)) {}
 
 fs::path TRLocationPersistenceManager::defaultSavedLocationsDirectory() {
-    if (const char* tarvo = std::getenv("TARVO_DATA_HOME"); tarvo && *tarvo)
-        return fs::path(tarvo) / TRSavedLocationsDirectoryName;
-    // Relative XDG paths are invalid and ignored.
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
-        return fs::path(xdg) / "tarvo" / TRSavedLocationsDirectoryName;
-    return homeDirectory() / ".local" / "share" / "tarvo" / TRSavedLocationsDirectoryName;
+    return applicationDataDirectory() / TRSavedLocationsDirectoryName;
 }
 
 std::optional<std::vector<std::shared_ptr<TRLocation>>> TRLocationPersistenceManager::savedLocations() const {

@@ -102,8 +102,11 @@ struct NotificationStore::Impl {
     mutable std::mutex mutex;
     sqlite3* db = nullptr;
     mutable std::string lastError;
+    // Adding is the hot path (a scheduling run adds dozens): its statement is prepared once.
+    std::unique_ptr<Statement> insert;
 
     ~Impl() {
+        insert.reset();
         if (db) sqlite3_close_v2(db);
     }
 
@@ -188,15 +191,22 @@ bool NotificationStore::addRequest(const NotificationRequest& request, Instant a
     }
     std::lock_guard lock(impl_->mutex);
     return impl_->transaction(error, [&] {
-        Statement s(impl_->db,
-                    "INSERT INTO requests (identifier, title, body, sound, year, month, day, hour, minute, second, "
-                    "time_zone, fire_at, added_at, delivered_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
-                    "?12, ?13, NULL) ON CONFLICT(identifier) DO UPDATE SET title = excluded.title, body = excluded.body, "
-                    "sound = excluded.sound, year = excluded.year, month = excluded.month, day = excluded.day, "
-                    "hour = excluded.hour, minute = excluded.minute, second = excluded.second, "
-                    "time_zone = excluded.time_zone, fire_at = excluded.fire_at, added_at = excluded.added_at, "
-                    "delivered_at = NULL");
-        if (!s.ok()) return impl_->failStatement(error);
+        if (!impl_->insert)
+            impl_->insert = std::make_unique<Statement>(
+                impl_->db,
+                "INSERT INTO requests (identifier, title, body, sound, year, month, day, hour, minute, second, "
+                "time_zone, fire_at, added_at, delivered_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
+                "?12, ?13, NULL) ON CONFLICT(identifier) DO UPDATE SET title = excluded.title, body = excluded.body, "
+                "sound = excluded.sound, year = excluded.year, month = excluded.month, day = excluded.day, "
+                "hour = excluded.hour, minute = excluded.minute, second = excluded.second, "
+                "time_zone = excluded.time_zone, fire_at = excluded.fire_at, added_at = excluded.added_at, "
+                "delivered_at = NULL");
+        Statement& s = *impl_->insert;
+        if (!s.ok()) {
+            impl_->insert.reset();
+            return impl_->failStatement(error);
+        }
+        s.reset();
         const DateComponents& c = request.trigger.dateComponents;
         s.bind(1, request.identifier);
         s.bind(2, request.content.title);
@@ -211,7 +221,9 @@ bool NotificationStore::addRequest(const NotificationRequest& request, Instant a
         s.bind(11, request.trigger.timeZoneIdentifier);
         s.bind(12, fire->secondsSince1970());
         s.bind(13, addedAt.secondsSince1970());
-        return s.step() == SQLITE_DONE || impl_->failStatement(error);
+        const bool done = s.step() == SQLITE_DONE || impl_->failStatement(error);
+        s.reset();
+        return done;
     });
 }
 

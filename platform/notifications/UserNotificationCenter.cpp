@@ -126,10 +126,7 @@ struct UserNotificationCenter::Impl {
 };
 
 std::filesystem::path UserNotificationCenter::notificationsDirectory() {
-    if (const char* own = std::getenv("TARVO_DATA_HOME"); own && *own) return std::filesystem::path(own);
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && std::filesystem::path(xdg).is_absolute())
-        return std::filesystem::path(xdg) / "tarvo";
-    return homeDirectory() / ".local" / "share" / "tarvo";
+    return applicationDataDirectory();
 }
 
 std::filesystem::path UserNotificationCenter::storeFile(const std::filesystem::path& directory) {
@@ -328,6 +325,8 @@ int UserNotificationCenter::Impl::deliverDue() {
     const std::optional<Instant> next = store->nextFireDate();
     if (!next || *next > at) return 0;
     const std::vector<NotificationRequest> due = store->claimDueRequests(at, kStaleAfterSeconds);
+    // Without the user's permission a reminder falls due unseen.
+    if (store->authorizationStatus() != NotificationAuthorizationStatus::Authorized) return static_cast<int>(due.size());
     for (const NotificationRequest& request : due) {
         const DeliveredNotification delivered{request, at};
         int options = NotificationPresentationOptionAlert | NotificationPresentationOptionSound;

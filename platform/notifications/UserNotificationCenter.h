@@ -84,7 +84,8 @@ public:
     bool startDelivering();
     void stopDelivering();
     // Delivers every request due now (claimed in the store, so each is delivered once across
-    // processes); returns how many this process delivered. GUI thread.
+    // processes) and shows it when the user allowed notifications; returns how many this process
+    // delivered. GUI thread.
     int deliverDueNotifications();
 
     // Blocks until every operation queued so far has run with its completion (tests, shutdown).

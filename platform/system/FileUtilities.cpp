@@ -33,6 +33,12 @@ std::filesystem::path homeDirectory() {
     return std::filesystem::current_path();
 }
 
+std::filesystem::path applicationDataDirectory() {
+    if (const char* own = std::getenv("TARVO_DATA_HOME"); own && *own) return std::filesystem::path(own);
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return std::filesystem::path(xdg) / "tarvo";
+    return homeDirectory() / ".local" / "share" / "tarvo";
+}
+
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& file, std::size_t maxBytes,
                                                        std::string* error) {
     auto fail = [&](const std::string& message) -> std::optional<std::vector<std::uint8_t>> {

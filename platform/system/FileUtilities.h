@@ -11,6 +11,10 @@ namespace tarvo {
 // The user's home folder ($HOME, else the password database, else the current folder).
 std::filesystem::path homeDirectory();
 
+// The application's data folder: $TARVO_DATA_HOME when set (used as is), else $XDG_DATA_HOME/tarvo
+// (a relative XDG path is invalid and ignored), else ~/.local/share/tarvo.
+std::filesystem::path applicationDataDirectory();
+
 // The whole file, or nullopt (with `error`) when it cannot be read or is larger than `maxBytes`.
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& file, std::size_t maxBytes,
                                                        std::string* error = nullptr);

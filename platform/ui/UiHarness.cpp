@@ -110,6 +110,9 @@ int UiHarness::runHeadless(int& argc, char** argv, const std::function<int()>& b
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir config;
     qputenv("TARVO_CONFIG_HOME", config.path().toUtf8());
+    // Saved places and the notification store too stay out of the user's own folders.
+    QTemporaryDir data;
+    if (qEnvironmentVariableIsEmpty("TARVO_DATA_HOME")) qputenv("TARVO_DATA_HOME", data.path().toUtf8());
     PreferenceStore::resetSharedForTesting();
     QApplication app(argc, argv);
     Animation::setDurationScale(0);

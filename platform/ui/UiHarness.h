@@ -46,7 +46,7 @@ public:
     static QString grabDirectory();
 
     // The main of a test or benchmark binary that drives widgets: headless unless a display
-    // platform was asked for, preferences in a folder of this run (never the user's own), the
+    // platform was asked for, preferences and data in folders of this run (never the user's own), the
     // application object made and animations finishing at once; then `body`'s result.
     static int runHeadless(int& argc, char** argv, const std::function<int()>& body);
 };

@@ -137,6 +137,7 @@ TEST_F(ReminderDesktopDeliveryTest, TheRunningApplicationShowsAReminderOnceThrou
     QTemporaryDir storeDir;
     UserNotificationCenter app(storeDir.path().toStdString(),
                                std::make_shared<DesktopNotificationPresenter>(QString::fromLatin1(kBusName)));
+    app.setAuthorizationStatus(NotificationAuthorizationStatus::Authorized);
     const NotificationRequest request = sunriseIn(*engine, 2, "A");
     app.addNotificationRequest(request);
     app.waitUntilIdle();
@@ -155,6 +156,7 @@ TEST_F(ReminderDesktopDeliveryTest, WithoutTheServiceTheReminderIsShownInTheWind
     UserNotificationCenter app(storeDir.path().toStdString(),
                                std::make_shared<DesktopNotificationPresenter>(QString::fromLatin1(kBusName)),
                                [this] { return clock; });
+    app.setAuthorizationStatus(NotificationAuthorizationStatus::Authorized);
     NotificationRequest request = sunriseIn(*engine, 0, "B");
     request.trigger.dateComponents = Calendar().components(clock + 1);
     app.addNotificationRequest(request);
@@ -176,6 +178,7 @@ TEST_F(ReminderDesktopDeliveryTest, TheBackgroundModeDeliversWhileTheAppIsClosed
         // The application stored the request and was closed.
         auto store = NotificationStore::open(UserNotificationCenter::storeFile(storeDir.path().toStdString()), &error);
         ASSERT_TRUE(store) << error;
+        ASSERT_TRUE(store->setAuthorizationStatus(NotificationAuthorizationStatus::Authorized));
         ASSERT_TRUE(store->addRequest(sunriseIn(*engine, 2, "closed"), Instant::now()));
     }
     Helper background({QStringLiteral("--reminders")}, env);

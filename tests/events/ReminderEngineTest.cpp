@@ -160,6 +160,7 @@ TEST_F(ReminderEngineTest, RemindersFireAtTheEventsInstantWhateverTheMachinesZon
     EXPECT_EQ(first.trigger.timeZoneIdentifier, "Europe/Paris");
     const Instant sunset = *engine->eventForNotificationType(8, eventDayInstant(2026, 3, 10), *position).startTime();
     // The machine moves to New York before the reminder is due: it still fires 30 minutes before sunset.
+    center->setAuthorizationStatus(NotificationAuthorizationStatus::Authorized);
     TimeZone::setDefaultZone(*TimeZone::named("America/New_York"));
     EXPECT_NEAR(*first.trigger.fireDate() - sunset, -1800.0, 1.0);
     clock = *first.trigger.fireDate();
@@ -351,6 +352,7 @@ TEST_F(ReminderEngineTest, InFrontTheDelegateDecidesAndTheEnginePresentsWithSoun
     center->addNotificationRequest(r);
     center->waitUntilIdle();
 
+    center->setAuthorizationStatus(NotificationAuthorizationStatus::Authorized);
     struct Silent : UserNotificationCenterDelegate {
         int willPresentNotification(const DeliveredNotification&) override { return 0; }
     } silent;
@@ -365,4 +367,15 @@ TEST_F(ReminderEngineTest, InFrontTheDelegateDecidesAndTheEnginePresentsWithSoun
     ASSERT_EQ(presenter->snapshot().size(), 1u);
     EXPECT_TRUE(presenter->sounds.back());
     center->setDelegate(nullptr);
+
+    // Once the user turns notifications off, due reminders are not shown.
+    center->setAuthorizationStatus(NotificationAuthorizationStatus::Denied);
+    r.identifier = "sunrise_C";
+    r.trigger.dateComponents.minute = 7;
+    center->addNotificationRequest(r);
+    center->waitUntilIdle();
+    clock = clock + 60;
+    EXPECT_EQ(center->deliverDueNotifications(), 1);
+    EXPECT_EQ(presenter->snapshot().size(), 1u);
+    EXPECT_TRUE(pending().empty());
 }

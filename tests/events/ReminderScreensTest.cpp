@@ -13,7 +13,7 @@
 #include "platform/system/MainThread.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Storyboard.h"
-#include "platform/ui/SwitchControl.h"
+#include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/UiHarness.h"
 #include "services/TRAnalytics.h"
@@ -254,6 +254,14 @@ TEST_F(ReminderScreensTest, EnabledReminderWithoutAPositionSaysSo) {
     EXPECT_TRUE(popup->noLocationLabel()->isVisible());
     popup->alertEnabledSwitch()->click();
     EXPECT_FALSE(popup->noLocationLabel()->isVisible());
+    popup->cancelButtonAction();
+
+    NotificationsOverviewTableViewController overview;
+    overview.loadViewIfNeeded();
+    EXPECT_FALSE(overview.noLocationBanner()->isHidden());
+    position = Location(48.8566, 2.3522);
+    overview.updateUIForCurrentPreferences();
+    EXPECT_TRUE(overview.noLocationBanner()->isHidden());
 }
 
 TEST_F(ReminderScreensTest, OverviewRowsFoldAndOpenThePopupOfTheirType) {
