@@ -6,20 +6,29 @@
 // the markers, hands the matrix to the overlay and points an arrow toward the body when no marker of
 // the day is well inside the screen.
 //
-// Children, bottom to top: the camera picture (added by the capture code below this view's other
-// children), the overlay (ARDrawingView) and the marker layer, which paints the foot marker, the arrow
+// Children, bottom to top: the camera picture (TRCameraPreviewView, kept below every other child),
+// the overlay (ARDrawingView) and the marker layer, which paints the foot marker, the arrow
 // background, the arrow, the day's markers and the selected marker in that order.
+//
+// Camera: `start` asks for camera permission (reported to the delegate), chooses the back camera's
+// lens and runs a capture session whose frames go to the screen (the view controller, when it is a
+// CaptureVideoDataOutputSampleBufferDelegate) on the serial queue "myQueue" and to the preview.
 #include "astronomy/SkyObject.h"
 #include "camera/ARDrawingView.h"
 #include "camera/ARItemView.h"
 #include "camera/ARMarkerLayer.h"
 #include "camera/ARUtilities.h"
 #include "camera/SkyObjectView.h"
+#include "camera/TRCameraPreviewView.h"
+#include "platform/camera/CaptureSession.h"
 #include "platform/core/Calendar.h"
 #include "platform/motion/DeviceMotionManager.h"
 #include "platform/motion/DisplayLink.h"
+#include "platform/ui/ViewController.h"
 #include "platform/system/NotificationCenter.h"
 #include "services/TRLocation.h"
+#include <QPointer>
+#include <QString>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -27,6 +36,41 @@
 #include <vector>
 
 namespace tarvo {
+
+class ARView;
+
+// The screen that holds a camera view hears from it here.
+class ARViewDelegate {
+public:
+    virtual ~ARViewDelegate() = default;
+    // After every session configuration, before the session starts: read hasMultipleCameras.
+    virtual void arViewDidConfigureCamera(ARView* arView) { (void)arView; }
+    // After every start attempt: 1 restricted, 2 denied (also for any value above 3), 3 authorised.
+    virtual void arViewDidUpdateCameraAuthStatus(ARView* arView, int status)
+    {
+        (void)arView;
+        (void)status;
+    }
+    // Permission was given but no picture can be had: no back camera, no input for the chosen one,
+    // or the camera failed while starting or running. Sent after the status report; the screen
+    // shows its camera-disabled view with `reason`.
+    virtual void arViewDidFailToStartCamera(ARView* arView, const QString& reason)
+    {
+        (void)arView;
+        (void)reason;
+    }
+};
+
+// The zoom button's title for a zoom level: "0.5x" below 0.6, else "<n>x" with n = level + 0.4
+// truncated.
+QString zoomButtonTitle(double zoomLevel);
+
+// The camera alert's texts.
+inline constexpr const char* kCameraDisabledAlertTitle = "Camera Disabled";
+inline constexpr const char* kCameraDisabledAlertMessage =
+    "This application requires camera access in order to display the augmented reality overlay. Please "
+    "enable camera access for Tarvo in Settings/Privacy/Camera.  The app may not function properly until "
+    "this is done.";
 
 class ARView : public QWidget {
     Q_OBJECT
@@ -50,10 +94,55 @@ public:
     const ARMatrix4& projectionCameraTransform() const { return projectionCameraTransform_; }
 
     // ---- running ----
-    // Starts the location request, device motion and the display link / stops motion and the link.
+    // start: the camera (when not started), then the location request, device motion and the
+    // display link. stop: the camera, motion and the link (the location service keeps running).
     void start();
     void stop();
     bool isStarted() const { return started_; }
+
+    // ---- camera ----
+    // Permission, then (when authorised) lens choice and a running session; see ARViewDelegate.
+    void startCameraPreview();
+    // Chooses and activates a lens; false (with cameraFailureReason) when no picture can be had.
+    bool activateCamera();
+    // Stops the session on this thread and drops it; the lens, the zoom lists and the index stay.
+    void stopCameraPreview();
+    // The first back video device over: triple, dual-wide, dual, wide-angle, ultra-wide, telephoto.
+    CaptureDevicePtr bestAvailableCamera() const;
+    // The back video devices over: ultra-wide, wide-angle, telephoto.
+    std::vector<CaptureDevicePtr> allIndividualCameras() const;
+    // Stores the device and builds a new session for it (the old one stops first). False (with
+    // cameraFailureReason) when no input can be made for it or the session refuses it.
+    bool setActiveCamera(CaptureDevicePtr device);
+    const CaptureDevicePtr& activeCamera() const { return activeCamera_; }
+    // The next lens; returns its zoom level divided by the zoom translation factor (1.0 and no
+    // change with a single lens).
+    double toggleZoom();
+    // Opens the application's settings page.
+    void goToSettings();
+
+    CaptureSession* captureSession() const { return captureSession_.get(); }
+    CaptureVideoPreviewLayer* captureLayer() const { return captureLayer_; }
+    TRCameraPreviewView* captureView() const { return captureView_; }
+    void setCaptureView(TRCameraPreviewView* view);
+    bool hasMultipleCameras() const { return hasMultipleCameras_; }
+    void setHasMultipleCameras(bool has) { hasMultipleCameras_ = has; }
+    ARViewDelegate* delegate() const { return delegate_; }
+    void setDelegate(ARViewDelegate* delegate) { delegate_ = delegate; }
+    // The screen: presents the alerts and, when it is a CaptureVideoDataOutputSampleBufferDelegate,
+    // receives the camera frames. Setting another (or nullptr) detaches the running session's frame
+    // delivery from the old one and waits for a frame being handed to it; a screen that goes away
+    // while the camera may run sets nullptr first.
+    ViewController* viewController() const { return viewController_; }
+    void setViewController(ViewController* controller);
+    const std::vector<double>& availableZoomLevels() const { return availableZoomLevels_; }
+    const std::vector<CaptureDevicePtr>& availableIndividualCameras() const { return availableIndividualCameras_; }
+    int zoomLevelIndex() const { return zoomLevelIndex_; }
+    double zoomUITranslationFactor() const { return zoomUITranslationFactor_; }
+    // Why the last activation gave no picture (empty when it did).
+    const QString& cameraFailureReason() const { return cameraFailureReason_; }
+    // The serial queue the frames are handed over on ("myQueue").
+    const std::shared_ptr<SerialQueue>& captureQueue() const { return captureQueue_; }
     void startLocation();
     void startDeviceMotion();
     void stopDeviceMotion();
@@ -134,6 +223,12 @@ private:
     // Overlay and marker layer fill the view; the arrow keeps its place relative to the view's size.
     void layoutSubviews();
     void applySampleCalendarZone();
+    void presentCameraDisabledAlert();
+    void reportCameraStatus(int status);
+    void reportCameraFailure();
+    void cameraFailed(const QString& reason);
+    CaptureVideoDataOutputSampleBufferDelegate* sampleBufferDelegate() const;
+    void releaseCaptureSession();
     std::vector<TRARSkyObjectPosition> daySamples(const DateComponents& day,
                                                   std::vector<std::shared_ptr<SkyObjectView>>* views);
     void removeSelectedMarkers();
@@ -174,6 +269,23 @@ private:
     int arrowImageTransition_ = 0;
     int arrowBackgroundTransition_ = 0;
     std::function<void()> updateRiseSetTimes_;
+
+    // camera, in the order the capture code uses them
+    std::shared_ptr<CaptureSession> captureSession_;
+    CaptureVideoPreviewLayer* captureLayer_ = nullptr;
+    std::vector<double> availableZoomLevels_;
+    std::vector<CaptureDevicePtr> availableIndividualCameras_;
+    int zoomLevelIndex_ = 0;
+    double zoomUITranslationFactor_ = 1.0;
+    bool hasMultipleCameras_ = false;
+    QPointer<ViewController> viewController_;
+    TRCameraPreviewView* captureView_ = nullptr;
+    ARViewDelegate* delegate_ = nullptr;
+    CaptureDevicePtr activeCamera_;
+    std::shared_ptr<CaptureVideoDataOutput> videoOutput_;
+    std::shared_ptr<SerialQueue> captureQueue_;
+    QString cameraFailureReason_;
+    std::optional<std::pair<float, double>> pendingProjection_; // asked for before the view had a size
 
     // Last: observations end before anything they call into goes away.
     ObservationToken placemarkStatusObservation_;

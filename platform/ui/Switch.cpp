@@ -12,7 +12,7 @@ Switch::Switch(QWidget* parent) : QAbstractButton(parent)
     setFixedSize(sizeHint());
 }
 
-void Switch::setOn(bool on)
+void Switch::setOn(bool on, bool /*animated*/)
 {
     const QSignalBlocker block(this);
     setChecked(on);
@@ -23,6 +23,7 @@ void Switch::nextCheckState()
 {
     QAbstractButton::nextCheckState();
     emit toggledByUser(isChecked());
+    emit valueChanged(isChecked());
 }
 
 void Switch::paintEvent(QPaintEvent*)

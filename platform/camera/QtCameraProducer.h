@@ -1,0 +1,39 @@
+#pragma once
+// Frames of a camera of the machine through Qt Multimedia (QCamera into a QVideoSink).
+#include "platform/camera/CaptureDevice.h"
+#include <QCameraDevice>
+#include <QObject>
+#include <memory>
+
+class QCamera;
+class QMediaCaptureSession;
+class QVideoSink;
+
+namespace tarvo {
+
+class QtCameraProducer : public QObject, public CaptureFrameProducer {
+    Q_OBJECT
+public:
+    // nullptr (with `error`) when the camera is no longer on the machine.
+    static std::unique_ptr<QtCameraProducer> make(const QCameraDevice& device, std::string* error);
+    ~QtCameraProducer() override;
+
+    bool start(Deliver deliver, std::string* error) override;
+    void stop() override;
+    void setRuntimeErrorHandler(std::function<void(const std::string& message)> handler) override
+    {
+        errorHandler_ = std::move(handler);
+    }
+
+private:
+    explicit QtCameraProducer(const QCameraDevice& device);
+
+    QCameraDevice device_;
+    std::unique_ptr<QCamera> camera_;
+    std::unique_ptr<QMediaCaptureSession> session_;
+    std::unique_ptr<QVideoSink> sink_;
+    std::shared_ptr<Deliver> deliver_;
+    std::function<void(const std::string&)> errorHandler_;
+};
+
+} // namespace tarvo

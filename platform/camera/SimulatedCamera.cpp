@@ -1,0 +1,161 @@
+#include "platform/camera/SimulatedCamera.h"
+#include <QElapsedTimer>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPolygonF>
+#include <QTimer>
+#include <cmath>
+
+namespace tarvo {
+
+namespace {
+const QColor kSkyHigh(0x3F, 0x74, 0xA8);
+const QColor kSkyLow(0xA4, 0xC4, 0xDE);
+const QColor kGround(0x4C, 0x57, 0x3F);
+
+// The part of `polygon` where a*x + b*y + c >= 0 (one clipping step of Sutherland-Hodgman).
+QPolygonF clipToHalfPlane(const QPolygonF& polygon, double a, double b, double c)
+{
+    QPolygonF out;
+    const int n = polygon.size();
+    for (int i = 0; i < n; ++i) {
+        const QPointF p = polygon[i];
+        const QPointF q = polygon[(i + 1) % n];
+        const double sp = a * p.x() + b * p.y() + c;
+        const double sq = a * q.x() + b * q.y() + c;
+        if (sp >= 0)
+            out << p;
+        if ((sp >= 0) != (sq >= 0)) {
+            const double t = sp / (sp - sq);
+            out << p + (q - p) * t;
+        }
+    }
+    return out;
+}
+
+double steadySeconds()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
+}
+} // namespace
+
+CaptureDevicePtr SimulatedCamera::makeDevice()
+{
+    auto device = std::make_shared<CaptureDevice>("tarvo.simulated-camera", "Simulated Camera",
+                                                  CaptureDeviceType::BuiltInWideAngleCamera,
+                                                  CaptureDevicePosition::Back);
+    device->setProducerFactory([](std::string*) { return std::make_unique<SimulatedFrameProducer>(); });
+    return device;
+}
+
+void SimulatedCamera::drawBackdrop(QImage& image, const Acceleration& gravity, float fieldOfView)
+{
+    if (image.isNull())
+        return;
+    const double W = image.width();
+    const double H = image.height();
+    const double fov = (std::isfinite(fieldOfView) && fieldOfView > 1 && fieldOfView < 179) ? fieldOfView
+                                                                                           : kDrawnFieldOfView;
+    const double f = (H / 2) / std::tan(fov * M_PI / 360.0);
+
+    // "up" in device axes; a device without gravity yet is held level
+    double ux = -gravity.x, uy = -gravity.y, uz = -gravity.z;
+    const double length = std::sqrt(ux * ux + uy * uy + uz * uz);
+    if (!(length > 1e-9) || !std::isfinite(length)) {
+        ux = 0;
+        uy = 1;
+        uz = 0;
+    } else {
+        ux /= length;
+        uy /= length;
+        uz /= length;
+    }
+    // Pixel (x, y) looks along ((x - W/2)/f, (H/2 - y)/f, -1) in device axes; it sees sky where that
+    // direction points above the horizon: a*x + b*y + c > 0.
+    const double a = ux;
+    const double b = -uy;
+    const double c = -ux * W / 2 + uy * H / 2 - uz * f;
+
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.fillRect(QRectF(0, 0, W, H), kGround);
+    const QPolygonF frame({QPointF(0, 0), QPointF(W, 0), QPointF(W, H), QPointF(0, H)});
+    const QPolygonF sky = clipToHalfPlane(frame, a, b, c);
+    if (sky.size() < 3)
+        return;
+    // the sky lightens toward the horizon: a gradient along the up direction of the picture
+    const double normal = std::hypot(a, b);
+    QBrush brush(kSkyHigh);
+    if (normal > 1e-9) {
+        const QPointF centre(W / 2, H / 2);
+        const double s = (a * centre.x() + b * centre.y() + c) / normal; // distance above the horizon
+        const QPointF upInPicture(a / normal, b / normal);
+        const QPointF onHorizon = centre - upInPicture * s;
+        QLinearGradient gradient(onHorizon, onHorizon + upInPicture * (H * 0.6));
+        gradient.setColorAt(0, kSkyLow);
+        gradient.setColorAt(1, kSkyHigh);
+        brush = QBrush(gradient);
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(brush);
+    painter.drawPolygon(sky);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+SimulatedFrameProducer::SimulatedFrameProducer(std::shared_ptr<DeviceMotionSource> source)
+    : source_(std::move(source))
+{
+}
+
+SimulatedFrameProducer::~SimulatedFrameProducer() { stop(); }
+
+bool SimulatedFrameProducer::start(Deliver deliver, std::string*)
+{
+    stop();
+    if (!source_)
+        source_ = DeviceMotionSource::makeDefault();
+    if (source_ && !source_->isActive())
+        source_->start(1.0 / SimulatedCamera::kFramesPerSecond); // no motion: the backdrop stays level
+    deliver_ = std::move(deliver);
+    startTime_ = steadySeconds();
+    timer_ = new QTimer(this);
+    timer_->setInterval(1000 / SimulatedCamera::kFramesPerSecond);
+    connect(timer_, &QTimer::timeout, this, &SimulatedFrameProducer::produceFrame);
+    timer_->start();
+    produceFrame();
+    return true;
+}
+
+void SimulatedFrameProducer::stop()
+{
+    if (timer_) {
+        timer_->stop();
+        delete timer_;
+        timer_ = nullptr;
+    }
+    if (source_)
+        source_->stop();
+    deliver_ = nullptr;
+}
+
+void SimulatedFrameProducer::produceFrame()
+{
+    if (!deliver_)
+        return;
+    Acceleration gravity;
+    if (source_) {
+        if (const auto motion = source_->latest())
+            gravity = motion->gravity;
+    }
+    QImage image(SimulatedCamera::kFrameWidth, SimulatedCamera::kFrameHeight, QImage::Format_RGB32);
+    SimulatedCamera::drawBackdrop(image, gravity);
+    deliver_(CameraFrame(std::move(image), 1, steadySeconds() - startTime_));
+}
+
+} // namespace tarvo

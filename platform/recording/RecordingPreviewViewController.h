@@ -1,0 +1,75 @@
+#pragma once
+// The preview of a finished screen recording: the recording's first picture, its length and two
+// buttons, "Discard" (the file is removed) and "Save" (the file moves to the videos folder). A
+// failed save shows an alert with the reason and keeps the recording, so the user can try again.
+// The delegate is told when the user is done; it dismisses the preview.
+#include "platform/system/PlatformError.h"
+#include "platform/ui/ViewController.h"
+#include <QImage>
+#include <filesystem>
+#include <optional>
+
+class QLabel;
+
+namespace tarvo {
+
+class Button;
+class RecordingPreviewViewController;
+
+class RecordingPreviewViewControllerDelegate {
+public:
+    virtual ~RecordingPreviewViewControllerDelegate() = default;
+    virtual void previewControllerDidFinish(RecordingPreviewViewController* previewController) = 0;
+};
+
+enum class UserInterfaceStyle { Unspecified = 0, Light = 1, Dark = 2 };
+
+class RecordingPreviewViewController : public ViewController {
+    Q_OBJECT
+public:
+    // file: the finished recording in the working folder; poster: its first picture; seconds: length.
+    RecordingPreviewViewController(std::filesystem::path file, QImage poster, double seconds,
+                                   QWidget* parent = nullptr);
+    // A recording neither kept nor discarded is removed with its preview.
+    ~RecordingPreviewViewController() override;
+
+    RecordingPreviewViewControllerDelegate* previewControllerDelegate() const { return delegate_; }
+    void setPreviewControllerDelegate(RecordingPreviewViewControllerDelegate* delegate) { delegate_ = delegate; }
+    UserInterfaceStyle overrideUserInterfaceStyle() const { return style_; }
+    void setOverrideUserInterfaceStyle(UserInterfaceStyle style);
+
+    const std::filesystem::path& recordingFile() const { return file_; }
+    double duration() const { return seconds_; }
+
+    // The user's choices (the buttons call these). Keeping returns the saved file, or an error
+    // (also shown in an alert) with the recording left where it was.
+    std::optional<std::filesystem::path> save(std::optional<PlatformError>* error = nullptr);
+    void discard();
+    // Where a kept recording went (empty before).
+    const std::filesystem::path& savedFile() const { return savedFile_; }
+
+    Button* saveButton() const { return saveButton_; }
+    Button* discardButton() const { return discardButton_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void layoutViews();
+    void finish();
+
+    std::filesystem::path file_;
+    std::filesystem::path savedFile_;
+    QImage poster_;
+    double seconds_ = 0;
+    bool settled_ = false;
+    RecordingPreviewViewControllerDelegate* delegate_ = nullptr;
+    UserInterfaceStyle style_ = UserInterfaceStyle::Dark;
+    Button* saveButton_ = nullptr;
+    Button* discardButton_ = nullptr;
+    QLabel* titleLabel_ = nullptr;
+    QLabel* durationLabel_ = nullptr;
+};
+
+} // namespace tarvo

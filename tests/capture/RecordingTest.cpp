@@ -1,0 +1,393 @@
+// Screen recordings: a playable file (decoded back with FFmpeg), the preview's keep and discard, and
+// every way a recording can fail without leaving a file behind.
+#include "CaptureTestSupport.h"
+#include "platform/recording/MediaFolders.h"
+#include "platform/recording/RecordingPreviewViewController.h"
+#include "platform/recording/ScreenRecorder.h"
+#include "platform/recording/VideoEncoder.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UiHarness.h"
+#include <QPainter>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+namespace tarvo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::filesIn;
+
+struct DecodedVideo {
+    bool ok = false;
+    std::string codec;
+    int width = 0;
+    int height = 0;
+    int frames = 0;
+    int packets = 0;
+};
+
+// Reads a video file back the way a player does: demuxes and decodes every frame.
+DecodedVideo decode(const fs::path& file)
+{
+    DecodedVideo out;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, file.c_str(), nullptr, nullptr) < 0)
+        return out;
+    if (avformat_find_stream_info(format, nullptr) < 0) {
+        avformat_close_input(&format);
+        return out;
+    }
+    const AVCodec* codec = nullptr;
+    const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (index < 0 || !codec) {
+        avformat_close_input(&format);
+        return out;
+    }
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(context, format->streams[index]->codecpar);
+    avcodec_open2(context, codec, nullptr);
+    out.codec = codec->name;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    auto receive = [&] {
+        while (avcodec_receive_frame(context, frame) == 0) {
+            ++out.frames;
+            out.width = frame->width;
+            out.height = frame->height;
+        }
+    };
+    while (av_read_frame(format, packet) >= 0) {
+        if (packet->stream_index == index) {
+            ++out.packets;
+            // a decoder that is full takes the packet after its frames are taken
+            while (avcodec_send_packet(context, packet) == AVERROR(EAGAIN))
+                receive();
+            receive();
+        }
+        av_packet_unref(packet);
+    }
+    avcodec_send_packet(context, nullptr);
+    receive();
+    out.ok = true;
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&context);
+    avformat_close_input(&format);
+    return out;
+}
+
+// A picture of the screen that changes from frame to frame.
+QImage screenPicture(QSize size, int n)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(0x0F, 0x1C, 0x2C));
+    QPainter painter(&image);
+    painter.setBrush(QColor(0xFB, 0xE8, 0x5D));
+    painter.drawEllipse(QPointF(40 + n * 10, size.height() / 2.0), 30, 30);
+    return image;
+}
+
+// The recorder's folders in a temporary place, restored afterwards.
+struct RecordingFolders {
+    QTemporaryDir scratch;
+    fs::path working = fs::path(scratch.path().toStdString()) / "working";
+    fs::path videos = fs::path(scratch.path().toStdString()) / "Videos";
+    RecordingFolders()
+    {
+        qputenv("TARVO_RECORDINGS_DIR", QByteArray::fromStdString(working.string()));
+        qputenv("TARVO_VIDEOS_DIR", QByteArray::fromStdString(videos.string()));
+    }
+    ~RecordingFolders()
+    {
+        qunsetenv("TARVO_RECORDINGS_DIR");
+        qunsetenv("TARVO_VIDEOS_DIR");
+    }
+};
+
+std::optional<PlatformError> startAndWait(ScreenRecorder& recorder)
+{
+    bool answered = false;
+    std::optional<PlatformError> result;
+    recorder.startRecordingWithHandler([&](const std::optional<PlatformError>& error) {
+        answered = true;
+        result = error;
+    });
+    EXPECT_TRUE(processMainThreadEventsUntil([&] { return answered; }, 5000));
+    return result;
+}
+
+struct Stopped {
+    RecordingPreviewViewController* preview = nullptr;
+    std::optional<PlatformError> error;
+};
+
+Stopped stopAndWait(ScreenRecorder& recorder)
+{
+    bool answered = false;
+    Stopped out;
+    recorder.stopRecordingWithHandler([&](RecordingPreviewViewController* preview, const std::optional<PlatformError>& error) {
+        answered = true;
+        out.preview = preview;
+        out.error = error;
+    });
+    EXPECT_TRUE(processMainThreadEventsUntil([&] { return answered; }, 10000));
+    return out;
+}
+
+class PreviewDelegate : public RecordingPreviewViewControllerDelegate {
+public:
+    void previewControllerDidFinish(RecordingPreviewViewController* preview) override { finished.push_back(preview); }
+    std::vector<RecordingPreviewViewController*> finished;
+};
+
+TEST(VideoEncoder, WritesAFileThatDecodesToTheFramesAndSizeGiven)
+{
+    EXPECT_EQ(VideoEncoder::defaultCodecName(), "libx264");
+    QTemporaryDir scratch;
+    struct Case {
+        const char* codec; // "" = the default choice
+        QSize given;
+        QSize stored;      // odd sizes are rounded down to even
+        const char* decodedBy;
+    };
+    const Case cases[] = {
+        {"", QSize(390, 844), QSize(390, 844), "h264"},
+        {"mpeg4", QSize(201, 99), QSize(200, 98), "mpeg4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.decodedBy);
+        const fs::path file = fs::path(scratch.path().toStdString()) / (std::string(c.decodedBy) + ".mp4");
+        VideoEncoder encoder;
+        VideoEncoder::Options options;
+        options.codecName = c.codec;
+        std::string error;
+        ASSERT_TRUE(encoder.open(file, c.given, options, &error)) << error;
+        for (int i = 0; i < 12; ++i) {
+            // pictures of another size are scaled to the file's
+            const QSize pictureSize = i % 2 ? c.given * 2 : c.given;
+            ASSERT_TRUE(encoder.encode(screenPicture(pictureSize, i), i / 30.0, &error)) << error;
+        }
+        ASSERT_TRUE(encoder.finish(&error)) << error;
+        const DecodedVideo video = decode(file);
+        ASSERT_TRUE(video.ok);
+        EXPECT_EQ(video.codec, c.decodedBy);
+        EXPECT_EQ(video.packets, 12);
+        EXPECT_EQ(video.frames, 12);
+        EXPECT_EQ(QSize(video.width, video.height), c.stored);
+    }
+}
+
+TEST(VideoEncoder, AnEncoderThatCannotStartLeavesNoFile)
+{
+    QTemporaryDir scratch;
+    const fs::path folder(scratch.path().toStdString());
+    VideoEncoder encoder;
+    std::string error;
+    VideoEncoder::Options options;
+    options.codecName = "no-such-encoder";
+    EXPECT_FALSE(encoder.open(folder / "a.mp4", QSize(64, 64), options, &error));
+    EXPECT_NE(error.find("no-such-encoder"), std::string::npos);
+    EXPECT_FALSE(encoder.open(folder / "b.mp4", QSize(1, 1), &error)); // too small to encode
+    EXPECT_FALSE(encoder.open(folder / "missing" / "c.mp4", QSize(64, 64), &error));
+    EXPECT_TRUE(filesIn(folder).empty());
+}
+
+TEST(ScreenRecorder, RecordsKeepsInVideosAndDiscards)
+{
+    RecordingFolders folders;
+    ScreenRecorder recorder;
+    recorder.setFrameSize(QSize(390, 844));
+    PreviewDelegate delegate;
+
+    // keep: the file moves to the videos folder, playable
+    ASSERT_EQ(startAndWait(recorder), std::nullopt);
+    EXPECT_TRUE(recorder.isRecording());
+    EXPECT_EQ(startAndWait(recorder)->code, ScreenRecorderErrorRecordingInProgress);
+    for (int i = 0; i < 8; ++i)
+        recorder.appendFrame(screenPicture(QSize(780, 1688), i), i / 30.0);
+    Stopped stopped = stopAndWait(recorder);
+    ASSERT_EQ(stopped.error, std::nullopt);
+    ASSERT_NE(stopped.preview, nullptr);
+    std::unique_ptr<RecordingPreviewViewController> preview(stopped.preview);
+    EXPECT_FALSE(recorder.isRecording());
+    EXPECT_EQ(recorder.encodedFrameCount() + recorder.skippedFrameCount(), 8);
+    EXPECT_EQ(preview->overrideUserInterfaceStyle(), UserInterfaceStyle::Dark);
+    preview->setPreviewControllerDelegate(&delegate);
+    UiHarness::tap(preview->saveButton());
+    EXPECT_EQ(delegate.finished, std::vector<RecordingPreviewViewController*>{preview.get()});
+    const fs::path saved = preview->savedFile();
+    EXPECT_EQ(saved.parent_path(), folders.videos);
+    EXPECT_EQ(saved.extension(), ".mp4");
+    EXPECT_TRUE(filesIn(folders.working).empty());
+    const DecodedVideo video = decode(saved);
+    EXPECT_EQ(video.frames, recorder.encodedFrameCount());
+    EXPECT_EQ(QSize(video.width, video.height), QSize(390, 844));
+    preview.reset();
+    EXPECT_TRUE(fs::exists(saved)); // a kept recording stays when its preview goes
+
+    // discard: the file is removed
+    ASSERT_EQ(startAndWait(recorder), std::nullopt);
+    recorder.appendFrame(screenPicture(QSize(390, 844), 0), 0);
+    stopped = stopAndWait(recorder);
+    ASSERT_NE(stopped.preview, nullptr);
+    preview.reset(stopped.preview);
+    preview->setPreviewControllerDelegate(&delegate);
+    const fs::path recording = preview->recordingFile();
+    EXPECT_TRUE(fs::exists(recording));
+    UiHarness::tap(preview->discardButton());
+    EXPECT_EQ(delegate.finished.size(), 2u);
+    EXPECT_FALSE(fs::exists(recording));
+    EXPECT_EQ(filesIn(folders.videos).size(), 1u);
+
+    // stopping when nothing records is an error, and gives no preview
+    stopped = stopAndWait(recorder);
+    EXPECT_EQ(stopped.preview, nullptr);
+    ASSERT_TRUE(stopped.error);
+    EXPECT_EQ(stopped.error->code, ScreenRecorderErrorNotRecording);
+}
+
+TEST(ScreenRecorder, FailuresLeaveNoFileBehind)
+{
+    RecordingFolders folders;
+    QTemporaryDir scratch;
+    struct Case {
+        const char* name;
+        std::function<void(ScreenRecorder&)> setUp;
+        int code;
+    };
+    const fs::path blocked = test::unwritableFolder(scratch);
+    const Case cases[] = {
+        {"unwritable working folder",
+         [&](ScreenRecorder&) { qputenv("TARVO_RECORDINGS_DIR", QByteArray::fromStdString(blocked.string())); },
+         ScreenRecorderErrorFailedToStart},
+        {"a file where the folder should be",
+         [&](ScreenRecorder&) {
+             const fs::path file = fs::path(scratch.path().toStdString()) / "plain-file";
+             QFile f(QString::fromStdString(file.string()));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             qputenv("TARVO_RECORDINGS_DIR", QByteArray::fromStdString(file.string()));
+         },
+         ScreenRecorderErrorFailedToStart},
+        {"encoder that cannot start", [](ScreenRecorder& r) { r.setCodecName("no-such-encoder"); },
+         ScreenRecorderErrorFailedToStart},
+        {"switched off", [](ScreenRecorder& r) { r.setAvailable(false); }, ScreenRecorderErrorDisabled},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qputenv("TARVO_RECORDINGS_DIR", QByteArray::fromStdString(folders.working.string()));
+        ScreenRecorder recorder;
+        c.setUp(recorder);
+        const auto error = startAndWait(recorder);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code, c.code);
+        EXPECT_EQ(error->domain, kScreenRecorderErrorDomain);
+        EXPECT_FALSE(error->message.empty());
+        EXPECT_FALSE(recorder.isRecording());
+        EXPECT_TRUE(filesIn(folders.working).empty());
+    }
+}
+
+TEST(ScreenRecorder, AnEncoderFailingMidwayEndsTheRecordingAndRemovesItsFile)
+{
+    RecordingFolders folders;
+    ScreenRecorder recorder;
+    recorder.setFrameSize(QSize(320, 240));
+    ASSERT_EQ(startAndWait(recorder), std::nullopt);
+    QString failure;
+    QObject::connect(&recorder, &ScreenRecorder::recordingFailed, [&](const QString& m) { failure = m; });
+
+    // the disk fills up: writes beyond 64 KiB fail (EFBIG) instead of ending the process
+    struct rlimit before {};
+    getrlimit(RLIMIT_FSIZE, &before);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = before;
+    limited.rlim_cur = 64 * 1024;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    // noise does not compress, so the file grows fast
+    QImage noise(320, 240, QImage::Format_RGB32);
+    std::uint32_t seed = 1;
+    for (int i = 0; i < 60 && failure.isEmpty(); ++i) {
+        for (int y = 0; y < noise.height(); ++y) {
+            auto* line = reinterpret_cast<std::uint32_t*>(noise.scanLine(y));
+            for (int x = 0; x < noise.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                line[x] = seed;
+            }
+        }
+        recorder.appendFrame(noise.copy(), i / 30.0);
+        processMainThreadEventsUntil([&] { return !failure.isEmpty(); }, 50);
+    }
+    processMainThreadEventsUntil([&] { return !failure.isEmpty(); }, 5000);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(failure.isEmpty());
+    EXPECT_FALSE(recorder.isRecording());
+    EXPECT_TRUE(filesIn(folders.working).empty());
+    const Stopped stopped = stopAndWait(recorder);
+    EXPECT_EQ(stopped.preview, nullptr);
+    EXPECT_TRUE(stopped.error);
+}
+
+TEST(RecordingPreview, ASaveThatCannotBeWrittenKeepsTheRecordingAndSaysWhy)
+{
+    RecordingFolders folders;
+    QTemporaryDir scratch;
+    ScreenRecorder recorder;
+    recorder.setFrameSize(QSize(200, 400));
+    ASSERT_EQ(startAndWait(recorder), std::nullopt);
+    recorder.appendFrame(screenPicture(QSize(200, 400), 1), 0);
+    Stopped stopped = stopAndWait(recorder);
+    ASSERT_NE(stopped.preview, nullptr);
+    auto window = UiHarness::showInWindow(stopped.preview);
+    PreviewDelegate delegate;
+    stopped.preview->setPreviewControllerDelegate(&delegate);
+
+    qputenv("TARVO_VIDEOS_DIR", QByteArray::fromStdString(test::unwritableFolder(scratch).string()));
+    std::optional<PlatformError> error;
+    EXPECT_EQ(stopped.preview->save(&error), std::nullopt);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, ScreenRecorderErrorFailedToSave);
+    EXPECT_TRUE(delegate.finished.empty());
+    EXPECT_TRUE(fs::exists(stopped.preview->recordingFile()));
+    auto* alert = qobject_cast<AlertController*>(stopped.preview->presentedViewController());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->alert().title, std::optional<std::string>("Recording Not Saved"));
+    alert->chooseAction(0);
+    UiHarness::settle();
+
+    // with a folder it can write, the same preview saves
+    qputenv("TARVO_VIDEOS_DIR", QByteArray::fromStdString(folders.videos.string()));
+    ASSERT_TRUE(stopped.preview->save());
+    EXPECT_EQ(filesIn(folders.videos).size(), 1u);
+    EXPECT_EQ(delegate.finished.size(), 1u);
+}
+
+TEST(RecordingPreview, Grab)
+{
+    RecordingFolders folders;
+    const fs::path file = folders.working / "grab.mp4";
+    fs::create_directories(folders.working);
+    QImage poster(780, 1688, QImage::Format_RGB32);
+    poster.fill(QColor(0x0F, 0x1C, 0x2C));
+    {
+        QPainter painter(&poster);
+        painter.fillRect(QRect(0, 0, 780, 900), QColor(0x3F, 0x74, 0xA8));
+        painter.fillRect(QRect(0, 900, 780, 788), QColor(0x4C, 0x57, 0x3F));
+        painter.setBrush(QColor(0xFB, 0xE8, 0x5D));
+        painter.drawEllipse(QPointF(500, 500), 40, 40);
+    }
+    auto* preview = new RecordingPreviewViewController(file, poster, 74.4);
+    auto window = UiHarness::showInWindow(preview);
+    EXPECT_TRUE(UiHarness::grab(window.get(), UiHarness::grabDirectory() + "/recording-preview.png"));
+}
+
+} // namespace
+} // namespace tarvo

@@ -1,0 +1,159 @@
+// Screenshots saved to the pictures folder, and the simulated camera: its backdrop follows the
+// device, and a camera view without a camera still gets a picture.
+#include "CaptureTestSupport.h"
+#include "platform/camera/SimulatedCamera.h"
+#include "platform/motion/DeviceAttitude.h"
+#include "platform/motion/SimulatedDeviceMotionSource.h"
+#include "platform/recording/PhotoLibrary.h"
+#include "platform/ui/UiHarness.h"
+#include <QImageReader>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace tarvo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::filesIn;
+
+struct PicturesFolder {
+    QTemporaryDir scratch;
+    fs::path folder = fs::path(scratch.path().toStdString()) / "Pictures";
+    PicturesFolder() { qputenv("TARVO_PICTURES_DIR", QByteArray::fromStdString(folder.string())); }
+    ~PicturesFolder() { qunsetenv("TARVO_PICTURES_DIR"); }
+};
+
+TEST(PhotoLibrary, SavesAPngInThePicturesFolderWithoutReplacingOthers)
+{
+    PicturesFolder pictures;
+    QImage shot(390 * 2, 844 * 2, QImage::Format_ARGB32_Premultiplied);
+    shot.fill(QColor(0x1F, 0x3B, 0x58));
+
+    std::vector<PhotoSaveResult> results;
+    for (int i = 0; i < 2; ++i) // two in the same second get two names
+        PhotoLibrary::saveImageToPhotosAlbum(shot, [&](const PhotoSaveResult& r) {
+            EXPECT_TRUE(isMainThread());
+            results.push_back(r);
+        });
+    ASSERT_TRUE(processMainThreadEventsUntil([&] { return results.size() == 2; }, 5000));
+    for (const PhotoSaveResult& r : results) {
+        ASSERT_EQ(r.error, std::nullopt);
+        EXPECT_EQ(r.file.parent_path(), pictures.folder);
+        EXPECT_EQ(r.file.extension(), ".png");
+        QImageReader reader(QString::fromStdString(r.file.string()));
+        EXPECT_EQ(reader.format(), "png");
+        EXPECT_EQ(reader.read().size(), shot.size());
+    }
+    EXPECT_NE(results[0].file, results[1].file);
+    EXPECT_EQ(filesIn(pictures.folder).size(), 2u); // no temporary file left
+}
+
+TEST(PhotoLibrary, FailuresSayWhetherAccessIsTheReason)
+{
+    PicturesFolder pictures;
+    QTemporaryDir scratch;
+    // no picture
+    PhotoSaveResult r = PhotoLibrary::saveImageNow(QImage());
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(r.error->domain, kPhotoLibraryErrorDomain);
+    EXPECT_EQ(r.error->code, PhotoLibraryErrorInvalidImage);
+
+    QImage shot(40, 40, QImage::Format_RGB32);
+    shot.fill(Qt::white);
+    // a folder that cannot be written: the access domain, for the "Camera Roll Access Disabled" alert
+    qputenv("TARVO_PICTURES_DIR", QByteArray::fromStdString(test::unwritableFolder(scratch).string()));
+    r = PhotoLibrary::saveImageNow(shot);
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(r.error->domain, kPhotoLibraryAccessErrorDomain);
+    EXPECT_TRUE(r.file.empty());
+    // a file in the folder's place: another failure
+    const fs::path file = fs::path(scratch.path().toStdString()) / "not-a-folder";
+    QFile f(QString::fromStdString(file.string()));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    qputenv("TARVO_PICTURES_DIR", QByteArray::fromStdString(file.string()));
+    r = PhotoLibrary::saveImageNow(shot);
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(r.error->domain, kPhotoLibraryErrorDomain);
+    EXPECT_FALSE(r.error->message.empty());
+}
+
+// The row at which a column of the backdrop turns from sky to ground (-1: none).
+int horizonRow(const QImage& image, int x)
+{
+    const QColor ground(0x4C, 0x57, 0x3F);
+    for (int y = 0; y < image.height(); ++y) {
+        if (image.pixelColor(x, y) == ground)
+            return y;
+    }
+    return -1;
+}
+
+TEST(SimulatedCamera, TheHorizonFollowsTheDevicesPitchAndRoll)
+{
+    const int W = 540, H = 1170;
+    const double f = (H / 2.0) / std::tan(55.7 * M_PI / 360.0);
+    QImage image(W, H, QImage::Format_RGB32);
+    auto draw = [&](DevicePose pose) {
+        SimulatedCamera::drawBackdrop(image, gravityForAttitude(attitudeForPose(pose)));
+    };
+    for (const double pitch : {0.0, 20.0, -15.0}) {
+        SCOPED_TRACE(pitch);
+        draw({123, pitch, 0}); // the heading does not matter
+        const double expected = H / 2.0 + f * std::tan(pitch * M_PI / 180);
+        EXPECT_NEAR(horizonRow(image, 10), expected, 2);
+        EXPECT_NEAR(horizonRow(image, W - 10), expected, 2);
+    }
+    // rolled clockwise, the horizon tilts the other way: it stands higher on the right
+    draw({0, 0, 10});
+    const int left = horizonRow(image, 10);
+    const int right = horizonRow(image, W - 10);
+    EXPECT_NEAR(left - right, (W - 20) * std::tan(10 * M_PI / 180), 3);
+    // straight up: all sky; straight down: all ground
+    draw({0, 89, 0});
+    EXPECT_EQ(horizonRow(image, W / 2), -1);
+    draw({0, -89, 0});
+    EXPECT_EQ(horizonRow(image, W / 2), 0);
+    // no gravity yet: a level device
+    SimulatedCamera::drawBackdrop(image, Acceleration{});
+    EXPECT_NEAR(horizonRow(image, W / 2), H / 2.0, 2);
+}
+
+TEST(SimulatedCamera, StandsInForAMissingCameraAndGrabsTheCameraView)
+{
+    qputenv(kSimulatedCameraEnvironmentVariable, "1");
+    CaptureDeviceProvider::setShared(nullptr); // the system provider
+    test::AuthorizationScope authorised(AVAuthorizationStatusAuthorized);
+    auto device = std::make_shared<SimulatedDevice>();
+    device->setPose({180, 12, -8});
+    DeviceMotionSource::setDefaultFactory([device] { return std::make_shared<SimulatedDeviceMotionSource>(device); });
+
+    const auto cameras = CaptureDeviceProvider::shared().devices();
+    ASSERT_EQ(cameras.size(), 1u);
+    EXPECT_EQ(cameras[0]->deviceType(), CaptureDeviceType::BuiltInWideAngleCamera);
+    EXPECT_EQ(cameras[0]->position(), CaptureDevicePosition::Back);
+    EXPECT_EQ(cameras[0]->fieldOfView(), 0.0f);
+
+    auto* screen = new test::FakeCameraScreen;
+    auto* view = new ARView(screen);
+    auto window = UiHarness::showInWindow(screen);
+    view->setGeometry(screen->rect());
+    view->setDelegate(screen);
+    view->setViewController(screen);
+    view->startCameraPreview();
+    ASSERT_TRUE(processMainThreadEventsUntil([&] { return screen->frames.load() >= 2; }, 5000));
+    ASSERT_TRUE(processMainThreadEventsUntil(
+        [&] { return !view->captureView()->previewLayer()->currentImage().isNull(); }, 3000));
+    const CameraFrame frame = screen->mostRecentFrame.load();
+    EXPECT_EQ(frame.size(), QSize(SimulatedCamera::kFrameWidth, SimulatedCamera::kFrameHeight));
+    EXPECT_TRUE(screen->failures.empty());
+    EXPECT_TRUE(UiHarness::grab(window.get(), UiHarness::grabDirectory() + "/camera-simulated.png"));
+
+    view->setViewController(nullptr);
+    view->stopCameraPreview();
+    DeviceMotionSource::setDefaultFactory({});
+    qunsetenv(kSimulatedCameraEnvironmentVariable);
+}
+
+} // namespace
+} // namespace tarvo
