@@ -1,5 +1,6 @@
 #include "app/LaunchEnvironment.h"
 
+#include "camera/ARViewController.h"
 #include "events/TRUserNotificationsManager.h"
 #include "platform/notifications/UserNotificationCenter.h"
 
@@ -116,8 +117,12 @@ void SystemLaunchEnvironment::clearOldNotifications() { TRUserNotificationsManag
 
 void SystemLaunchEnvironment::ratingPromptAppEnteredForeground() { RatingPrompt::shared().appEnteredForeground(true); }
 
-void SystemLaunchEnvironment::stopCameraView(ViewController&) {}
+void SystemLaunchEnvironment::stopCameraView(ViewController& cameraScreen) {
+    if (auto* camera = qobject_cast<ARViewController*>(&cameraScreen)) camera->stop();
+}
 
-void SystemLaunchEnvironment::resumeCameraScreen(ViewController&) {}
+void SystemLaunchEnvironment::resumeCameraScreen(ViewController& cameraScreen) {
+    if (auto* camera = qobject_cast<ARViewController*>(&cameraScreen)) camera->resumedFromBackground();
+}
 
 } // namespace tarvo

@@ -31,7 +31,7 @@ for _ in $(seq 1 50); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
 env -u QT_QPA_PLATFORM -u TARVO_CONFIG_HOME -u TARVO_DATA_HOME -u TARVO_STATE_HOME -u TARVO_LOCATION_DEVICE \
   HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" \
   XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" \
-  TARVO_SIMULATED_LOCATION="60.1699,24.9384" QT_LOGGING_RULES="tarvo.alerts.info=true" \
+  TZ=Europe/Helsinki TARVO_SIMULATED_LOCATION="60.1699,24.9384" QT_LOGGING_RULES="tarvo.alerts.info=true" \
   "$binary" >"$home/stdout" 2>"$home/stderr" &
 app=$!
 
