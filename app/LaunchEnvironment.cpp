@@ -16,6 +16,7 @@
 #include "services/TRSettingsManager.h"
 #include "shell/TRColors.h"
 
+#include <QThreadPool>
 #include <memory>
 
 namespace tarvo {
@@ -40,8 +41,10 @@ void SystemLaunchEnvironment::setPanoramaKeyReceiver(PanoramaKeyReceiver receive
 }
 
 void SystemLaunchEnvironment::installPlatformServices() {
-    // The gazetteer behind the lookup loads on the first question, not here.
     TimeZoneLookup::setShared(std::make_shared<GazetteerTimeZoneLookup>());
+    // The first screen asks for a zone at once; the gazetteer behind it starts loading now, beside the
+    // rest of the start, rather than when the first question waits for it.
+    QThreadPool::globalInstance()->start([] { Gazetteer::sharedPointer(); });
     AlertPresenterWindow::install();
     DesktopLinkOpener::install();
     PreferenceStore::standard().startWatchingForOutsideChanges();

@@ -7,6 +7,7 @@
 // The binary can be given with TARVO_BENCH_BINARY (default: the build's own).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -103,6 +104,7 @@ void BM_ColdStartToFirstFrame(benchmark::State& state) {
                         "XDG_DATA_HOME=" + home + "/data", "XDG_STATE_HOME=" + home + "/state",
                         "XDG_CACHE_HOME=" + home + "/cache", "TARVO_SIMULATED_LOCATION=60.1699,24.9384"});
     double totalAfterMain = 0;
+    double fastest = 1e300;
     for (auto _ : state) {
         const std::int64_t before = monotonicNanoseconds();
         const StartResult result = startOnce(binary, environment);
@@ -110,9 +112,13 @@ void BM_ColdStartToFirstFrame(benchmark::State& state) {
             state.SkipWithError(("no first-frame report: " + result.output).c_str());
             break;
         }
-        state.SetIterationTime(static_cast<double>(result.firstFrameNs - before) / 1e9);
+        const double seconds = static_cast<double>(result.firstFrameNs - before) / 1e9;
+        state.SetIterationTime(seconds);
+        fastest = std::min(fastest, seconds * 1e3);
         totalAfterMain += result.msAfterMain;
     }
+    // The fastest start: the machine's own cost, least disturbed by other work on the core.
+    state.counters["fastest_ms"] = fastest;
     state.counters["ms_main_to_frame"] =
         benchmark::Counter(totalAfterMain, benchmark::Counter::kAvgIterations);
     std::error_code ec;
