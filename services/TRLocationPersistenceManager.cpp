@@ -11,9 +11,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
+#include <cstring>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 
 namespace tarvo {
 
@@ -51,24 +52,18 @@ bool hasPlaceExtension(const fs::path& path) {
     return path.extension() == std::string(".") + TRSavedLocationFileExtension;
 }
 
-std::optional<PropertyData> readFile(const fs::path& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec))
-        return std::nullopt;
-    const auto size = fs::file_size(path, ec);
-    if (ec || size > KeyedUnarchiver::kMaxArchiveBytes)
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    PropertyData data(static_cast<std::size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size)))
-        return std::nullopt;
+// A place file's bytes. `unreadable` is set when the file exists but cannot be read (as opposed to
+// a file that is missing, not a regular file, or too large to be a place).
+std::optional<PropertyData> readFile(const fs::path& path, bool* unreadable = nullptr) {
+    int error = 0;
+    auto data = readWholeFile(path, KeyedUnarchiver::kMaxArchiveBytes, nullptr, &error);
+    if (!data && unreadable && error != 0 && error != ENOENT)
+        *unreadable = true;
     return data;
 }
 
-std::optional<std::string> storedCoordinateKey(const fs::path& path) {
-    auto data = readFile(path);
+std::optional<std::string> storedCoordinateKey(const fs::path& path, bool* unreadable = nullptr) {
+    auto data = readFile(path, unreadable);
     if (!data)
         return std::nullopt;
     auto stored = KeyedUnarchiver::unarchivedObjectOfClass<SavedPlaceCoordinate>(*data, false);
@@ -77,15 +72,16 @@ std::optional<std::string> storedCoordinateKey(const fs::path& path) {
     return coordinateKey(stored->fix);
 }
 
-// Writes `data` to a temporary file beside `target`, flushes it and renames it over `target`, so
-// a failed write never leaves a half-written place behind.
-bool writeAtomically(const fs::path& target, const PropertyData& data) {
+constexpr const char* kTemporaryMarker = ".tmp-";
+
+// Writes `data` to a new temporary file (mode 0600) beside `folder`'s entries and flushes it.
+std::optional<fs::path> writeTemporary(const fs::path& folder, const std::string& forName, const PropertyData& data) {
     static std::atomic<unsigned> counter{0};
-    const fs::path temporary = target.parent_path() / ("." + target.filename().string() + ".tmp-" +
-                                                       std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const fs::path temporary = folder / ("." + forName + kTemporaryMarker + std::to_string(::getpid()) + "-" +
+                                         std::to_string(++counter));
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
-        return false;
+        return std::nullopt;
     bool ok = true;
     std::size_t written = 0;
     while (ok && written < data.size()) {
@@ -101,11 +97,82 @@ bool writeAtomically(const fs::path& target, const PropertyData& data) {
         ok = false;
     if (::close(fd) != 0)
         ok = false;
-    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0)
-        ok = false;
-    if (!ok)
+    if (!ok) {
         ::unlink(temporary.c_str());
-    return ok;
+        return std::nullopt;
+    }
+    return temporary;
+}
+
+void syncFolder(const fs::path& folder) {
+    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+// Replaces `target` (the place's own file) with `data`: a crash leaves the old or the new place.
+bool replaceAtomically(const fs::path& target, const PropertyData& data) {
+    auto temporary = writeTemporary(target.parent_path(), target.filename().string(), data);
+    if (!temporary)
+        return false;
+    if (::rename(temporary->c_str(), target.c_str()) != 0) {
+        ::unlink(temporary->c_str());
+        return false;
+    }
+    syncFolder(target.parent_path());
+    return true;
+}
+
+// Creates a new file with `data` under the first name `nextCandidate` gives that is still free at
+// the moment of creation. The name is claimed with link(), which fails when the name exists, so two
+// processes saving at once never replace each other's place.
+template <class NextCandidate>
+std::optional<fs::path> createExclusively(const fs::path& folder, const PropertyData& data, NextCandidate nextCandidate) {
+    std::optional<fs::path> candidate = nextCandidate();
+    if (!candidate)
+        return std::nullopt;
+    auto temporary = writeTemporary(folder, candidate->filename().string(), data);
+    if (!temporary)
+        return std::nullopt;
+    std::optional<fs::path> created;
+    while (candidate) {
+        if (::link(temporary->c_str(), candidate->c_str()) == 0) {
+            created = candidate;
+            break;
+        }
+        if (errno != EEXIST)
+            break;
+        candidate = nextCandidate();
+    }
+    ::unlink(temporary->c_str());
+    if (created)
+        syncFolder(folder);
+    return created;
+}
+
+// Temporary files of writers that were killed mid-write ("." name ".tmp-" pid "-" n), whose
+// process is gone.
+void removeStalePlaceTemporaries(const fs::path& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const auto marker = name.rfind(kTemporaryMarker);
+        if (name.empty() || name[0] != '.' || marker == std::string::npos)
+            continue;
+        const std::string rest = name.substr(marker + std::strlen(kTemporaryMarker));
+        const auto dash = rest.find('-');
+        if (dash == std::string::npos || dash == 0)
+            continue;
+        char* digitsEnd = nullptr;
+        const long pid = std::strtol(rest.c_str(), &digitsEnd, 10);
+        if (digitsEnd != rest.c_str() + dash || pid <= 0)
+            continue;
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            std::error_code removeError;
+            fs::remove(it->path(), removeError);
+        }
+    }
 }
 
 } // namespace
@@ -115,9 +182,11 @@ TRLocationPersistenceManager& TRLocationPersistenceManager::sharedInstance() {
     return instance;
 }
 
-TRLocationPersistenceManager::TRLocationPersistenceManager() : directory_(defaultSavedLocationsDirectory()) {}
+TRLocationPersistenceManager::TRLocationPersistenceManager() : TRLocationPersistenceManager(defaultSavedLocationsDirectory()) {}
 
-TRLocationPersistenceManager::TRLocationPersistenceManager(fs::path directory) : directory_(std::move(directory)) {}
+TRLocationPersistenceManager::TRLocationPersistenceManager(fs::path directory) : directory_(std::move(directory)) {
+    removeStalePlaceTemporaries(directory_);
+}
 
 fs::path TRLocationPersistenceManager::defaultSavedLocationsDirectory() {
     return applicationDataDirectory() / TRSavedLocationsDirectoryName;
@@ -138,6 +207,10 @@ std::optional<std::vector<std::shared_ptr<TRLocation>>> TRLocationPersistenceMan
         if (auto place = KeyedUnarchiver::unarchivedObjectOfClass<TRLocation>(*data, false))
             places.push_back(std::move(place));
     }
+    if (ec) {
+        reportAlert(TRLoadLocationsErrorMessage);
+        return std::nullopt;
+    }
     return places;
 }
 
@@ -145,12 +218,13 @@ std::string TRLocationPersistenceManager::filenameForLocation(const TRLocation& 
     return std::to_string(location.hash()) + "." + TRSavedLocationFileExtension;
 }
 
-std::vector<fs::path> TRLocationPersistenceManager::filesForLocation(const TRLocation& location,
-                                                                    bool firstOnly) const {
+std::vector<fs::path> TRLocationPersistenceManager::filesForLocation(const TRLocation& location, bool firstOnly,
+                                                                    bool* incomplete) const {
     std::vector<fs::path> files;
     const std::string key = coordinateKey(location.clLocation());
     const fs::path named = directory_ / filenameForLocation(location);
-    if (storedCoordinateKey(named) == key) {
+    bool unreadable = false;
+    if (storedCoordinateKey(named, &unreadable) == key) {
         files.push_back(named);
         if (firstOnly)
             return files;
@@ -160,22 +234,29 @@ std::vector<fs::path> TRLocationPersistenceManager::filesForLocation(const TRLoc
         const fs::path& path = it->path();
         if (path == named || !hasPlaceExtension(path))
             continue;
-        if (storedCoordinateKey(path) == key) {
+        if (storedCoordinateKey(path, &unreadable) == key) {
             files.push_back(path);
             if (firstOnly)
                 break;
         }
     }
+    // A place file that exists but cannot be read, or a folder that cannot be listed, may hide the
+    // place's own file.
+    if (incomplete)
+        *incomplete = files.empty() && (unreadable || ec);
     return files;
 }
 
-std::optional<fs::path> TRLocationPersistenceManager::freeFileForLocation(const TRLocation& location) const {
-    std::uint64_t number = location.hash();
+std::optional<fs::path> TRLocationPersistenceManager::freeFileFrom(std::uint64_t first, std::uint64_t* found) const {
+    std::uint64_t number = first;
     for (int attempt = 0; attempt < kMaxNameProbes; ++attempt, ++number) {
         fs::path candidate = directory_ / (std::to_string(number) + "." + TRSavedLocationFileExtension);
         struct stat info;
-        if (::lstat(candidate.c_str(), &info) != 0 && errno == ENOENT)
+        if (::lstat(candidate.c_str(), &info) != 0 && errno == ENOENT) {
+            if (found)
+                *found = number;
             return candidate;
+        }
         // Anything there, or an entry that cannot even be examined, counts as taken.
     }
     return std::nullopt;
@@ -185,12 +266,14 @@ fs::path TRLocationPersistenceManager::urlForLocation(const TRLocation& location
     auto own = filesForLocation(location, true);
     if (!own.empty())
         return own.front();
-    return freeFileForLocation(location).value_or(directory_ / filenameForLocation(location));
+    return freeFileFrom(location.hash()).value_or(directory_ / filenameForLocation(location));
 }
 
-void TRLocationPersistenceManager::reportSaveFailure() const {
+void TRLocationPersistenceManager::reportSaveFailure() const { reportAlert(TRSaveLocationErrorMessage); }
+
+void TRLocationPersistenceManager::reportAlert(const char* message) {
     Alert alert;
-    alert.message = TRSaveLocationErrorMessage;
+    alert.message = message;
     alert.addAction("Okay", AlertActionStyle::Cancel);
     AlertPresenter::shared().present(std::move(alert));
 }
@@ -206,17 +289,35 @@ bool TRLocationPersistenceManager::persistLocation(const std::shared_ptr<TRLocat
             reportSaveFailure();
             return false;
         }
+        // The folder holds a person's places and notes.
+        ::chmod(directory_.c_str(), 0700);
     }
     auto data = KeyedArchiver::archivedDataWithRootObject(*location, /*requiringSecureCoding=*/false);
     if (!data) {
         reportSaveFailure();
         return false;
     }
-    const auto own = filesForLocation(*location, true);
+    bool incomplete = false;
+    const auto own = filesForLocation(*location, true, &incomplete);
+    if (incomplete) {
+        reportSaveFailure();
+        return false;
+    }
     if (!own.empty() && !overwritingExistingFile)
         return false;
-    const std::optional<fs::path> target = own.empty() ? freeFileForLocation(*location) : own.front();
-    if (!target || !writeAtomically(*target, *data)) {
+    bool written = false;
+    if (!own.empty()) {
+        written = replaceAtomically(own.front(), *data);
+    } else {
+        std::uint64_t number = location->hash();
+        auto next = [&]() -> std::optional<fs::path> {
+            auto candidate = freeFileFrom(number, &number);
+            ++number;
+            return candidate;
+        };
+        written = createExclusively(directory_, *data, next).has_value();
+    }
+    if (!written) {
         reportSaveFailure();
         return false;
     }

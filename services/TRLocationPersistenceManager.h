@@ -16,6 +16,8 @@ namespace tarvo {
 inline constexpr const char* TRSavedLocationsDirectoryName = "SavedLocations";
 inline constexpr const char* TRSavedLocationFileExtension = "loc";
 inline constexpr const char* TRSaveLocationErrorMessage = "There was an error saving this location. Please try again later.";
+inline constexpr const char* TRLoadLocationsErrorMessage =
+    "Your saved locations could not be read. Check that their folder can be opened, then try again.";
 
 class TRLocationPersistenceManager {
 public:
@@ -23,7 +25,8 @@ public:
 
     // A store in the default folder (defaultSavedLocationsDirectory()).
     TRLocationPersistenceManager();
-    // A store in `directory` (tests, other profiles).
+    // A store in `directory` (tests, other profiles). Temporary files left in it by writers that
+    // were killed mid-write are removed.
     explicit TRLocationPersistenceManager(std::filesystem::path directory);
 
     // $TARVO_DATA_HOME/SavedLocations when set, else $XDG_DATA_HOME/tarvo/SavedLocations, else
@@ -31,7 +34,8 @@ public:
     static std::filesystem::path defaultSavedLocationsDirectory();
 
     // Every readable place file of the folder, in listing order: entries whose extension is exactly
-    // "loc"; files that cannot be read or decoded are skipped. nullopt when the folder does not exist.
+    // "loc"; files that cannot be read or decoded are skipped. nullopt when the folder does not exist,
+    // and nullopt with an alert when it exists but cannot be listed.
     std::optional<std::vector<std::shared_ptr<TRLocation>>> savedLocations() const;
 
     // "<hash>.loc", the name a place's file gets when that name is free.
@@ -41,8 +45,10 @@ public:
     std::filesystem::path urlForLocation(const TRLocation& location) const;
 
     // Writes the place. Returns false, writing nothing, when the place is already saved and
-    // `overwritingExistingFile` is false. Folder or write failures show an alert and return false.
-    // On success the place is marked saved. Another place's file is never replaced.
+    // `overwritingExistingFile` is false. Folder or write failures show an alert and return false, as
+    // does a place file that cannot be read or a folder that cannot be listed (either may hide the
+    // place's own file). On success the place is marked saved. Another place's file is never
+    // replaced, also by another process saving at the same moment. Files are 0600 in a 0700 folder.
     bool persistLocation(const std::shared_ptr<TRLocation>& location, bool overwritingExistingFile);
     // Removes the place's own file(s) (found by coordinate); errors are ignored. isSaved is left as is.
     void deleteLocation(const std::shared_ptr<TRLocation>& location);
@@ -50,11 +56,15 @@ public:
 private:
     // The files holding the place's coordinate, the one named after its hash first; with
     // `firstOnly` the search stops at the first.
-    std::vector<std::filesystem::path> filesForLocation(const TRLocation& location, bool firstOnly) const;
-    // The first free name from the place's hash on; nullopt when none is found in kMaxNameProbes.
-    std::optional<std::filesystem::path> freeFileForLocation(const TRLocation& location) const;
+    // `incomplete` (optional) is set when none was found but an unreadable file or folder may hide one.
+    std::vector<std::filesystem::path> filesForLocation(const TRLocation& location, bool firstOnly,
+                                                        bool* incomplete = nullptr) const;
+    // The first free name from number `first` on (its number in `found`); nullopt when none is found
+    // in kMaxNameProbes.
+    std::optional<std::filesystem::path> freeFileFrom(std::uint64_t first, std::uint64_t* found = nullptr) const;
     static constexpr int kMaxNameProbes = 10000;
     void reportSaveFailure() const;
+    static void reportAlert(const char* message);
 
     std::filesystem::path directory_;
 };

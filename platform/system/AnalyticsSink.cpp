@@ -142,19 +142,20 @@ bool AnalyticsSink::logEvent(const std::string& name, const Parameters& paramete
     }
     const int fd = ::open(impl_->path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return false;
-    // One write per line, so lines from several writers never interleave.
-    const char* p = line.data();
-    std::size_t left = line.size();
-    bool ok = true;
-    while (left > 0) {
-        const ssize_t w = ::write(fd, p, left);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
+    // One write per line, so lines from several writers never interleave. A line is written whole
+    // or not at all: after a short write (a full disk) the file is cut back to where the line began,
+    // so the next event is never glued onto a partial line.
+    struct stat before {};
+    const bool sized = ::fstat(fd, &before) == 0;
+    ssize_t w = 0;
+    do {
+        w = ::write(fd, line.data(), line.size());
+    } while (w < 0 && errno == EINTR);
+    const bool ok = w == static_cast<ssize_t>(line.size());
+    if (!ok && w > 0 && sized) {
+        if (::ftruncate(fd, before.st_size) != 0) {
+            // Nothing more can be done; the next line still starts on its own line.
         }
-        p += w;
-        left -= static_cast<std::size_t>(w);
     }
     ::close(fd);
     return ok;

@@ -1,10 +1,12 @@
 #include "platform/system/FileUtilities.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,13 +42,19 @@ std::filesystem::path applicationDataDirectory() {
 }
 
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& file, std::size_t maxBytes,
-                                                       std::string* error) {
+                                                       std::string* error, int* errorNumber) {
+    if (errorNumber) *errorNumber = 0;
     auto fail = [&](const std::string& message) -> std::optional<std::vector<std::uint8_t>> {
         if (error) *error = message;
         return std::nullopt;
     };
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail(errnoText("cannot open " + file.string()));
+    auto failErrno = [&](const std::string& what) {
+        if (errorNumber) *errorNumber = errno;
+        return fail(errnoText(what));
+    };
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below as not regular.
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return failErrno("cannot open " + file.string());
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
@@ -63,8 +71,9 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::pa
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
+            auto result = failErrno("cannot read " + file.string());
             ::close(fd);
-            return fail(errnoText("cannot read " + file.string()));
+            return result;
         }
         if (n == 0) break;
         if (bytes.size() + static_cast<std::size_t>(n) > maxBytes) {
@@ -89,11 +98,12 @@ bool writeFileAtomically(const std::filesystem::path& file, const std::vector<st
         if (ec) return fail("cannot create " + folder.string() + ": " + ec.message());
         ::chmod(folder.c_str(), 0700);
     }
-    std::filesystem::path temp = file;
-    temp += ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return fail(errnoText("cannot create " + temp.string()));
-    ::fchmod(fd, 0600);
+    // mkstemp creates the file exclusively (O_EXCL) with mode 0600, so a name planted in advance,
+    // symlink or not, is never written through, and concurrent writers never share a file.
+    std::string pattern = file.string() + ".tmp-XXXXXX";
+    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return fail(errnoText("cannot create a temporary file for " + file.string()));
+    const std::filesystem::path temp = pattern;
     if (!writeAll(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0) {
         std::string message = errnoText("cannot write " + temp.string());
         ::close(fd);
@@ -115,6 +125,36 @@ bool writeFileAtomically(const std::filesystem::path& file, const std::vector<st
         ::close(dir);
     }
     return true;
+}
+
+void removeStaleTemporaryFiles(const std::filesystem::path& file) {
+    const std::string prefix = file.filename().string() + ".tmp";
+    const auto cutoff = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1);
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const bool ours = name == prefix || (name.size() == prefix.size() + 7 && name.compare(0, prefix.size(), prefix) == 0 &&
+                                             name[prefix.size()] == '-');
+        if (!ours || !it->is_regular_file(ec)) continue;
+        std::error_code timeError;
+        if (it->last_write_time(timeError) < cutoff && !timeError) std::filesystem::remove(it->path(), timeError);
+    }
+}
+
+FileLock::FileLock(const std::filesystem::path& file) {
+    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ < 0) return;
+    while (::flock(fd_, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            ::close(fd_);
+            fd_ = -1;
+            return;
+        }
+    }
+}
+
+FileLock::~FileLock() {
+    if (fd_ >= 0) ::close(fd_); // closing releases the lock
 }
 
 } // namespace tarvo

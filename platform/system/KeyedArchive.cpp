@@ -225,6 +225,16 @@ struct KeyedUnarchiver::Impl {
     std::vector<const PropertyDictionary*> stack; // front: $top
     std::set<std::uint64_t> inProgress;
     std::map<std::uint64_t, std::any> decoded;
+    // Generic values decoded so far, by UID, with their size in nodes: an object referenced many
+    // times is decoded once, and the nodes handed out are counted against kMaxExpandedNodes, so an
+    // archive whose objects reference one another many times cannot expand exponentially.
+    struct GenericEntry {
+        PropertyValue value;
+        std::uint64_t nodes = 1;
+    };
+    std::map<std::uint64_t, GenericEntry> genericCache;
+    std::uint64_t nodesHandedOut = 0;
+    static constexpr std::uint64_t kMaxExpandedNodes = 1u << 20;
 
     void fail(int code, const std::string& message) {
         if (!error) error = PlatformError{kArchiveErrorDomain, code, message};
@@ -294,17 +304,20 @@ struct KeyedUnarchiver::Impl {
     }
 
     // Generic values (strings, numbers, data, dates, arrays, dictionaries), with cycle checks.
-    std::optional<PropertyValue> generic(std::uint64_t id, int depth) {
+    std::optional<PropertyValue> generic(std::uint64_t id, int depth) { return generic(id, depth, nullptr); }
+
+    std::optional<PropertyValue> generic(std::uint64_t id, int depth, std::uint64_t* nodes) {
         if (error) return std::nullopt;
         if (id == 0) return std::nullopt;
         if (depth > kMaxObjectDepth) {
             fail(ArchiveErrorTooDeep, "objects nested too deeply");
             return std::nullopt;
         }
+        if (auto it = genericCache.find(id); it != genericCache.end()) return handOut(it->second, nodes);
         const PropertyValue* v = object(id);
         if (!v) return std::nullopt;
         if (v->is<std::string>() || v->is<std::int64_t>() || v->is<double>() || v->is<bool>() || v->is<PropertyData>())
-            return *v;
+            return handOut(genericCache.insert_or_assign(id, GenericEntry{*v, 1}).first->second, nodes);
         auto dict = v->get<PropertyDictionary>();
         if (!dict) {
             fail(ArchiveErrorMalformed, "an archived object is neither a value nor an object dictionary");
@@ -320,12 +333,25 @@ struct KeyedUnarchiver::Impl {
             return std::nullopt;
         }
         inProgress.insert(id);
-        std::optional<PropertyValue> result = genericObject(*dict, *cls, depth);
+        std::uint64_t size = 1;
+        std::optional<PropertyValue> result = genericObject(*dict, *cls, depth, size);
         inProgress.erase(id);
-        return error ? std::nullopt : result;
+        if (error || !result) return std::nullopt;
+        return handOut(genericCache.insert_or_assign(id, GenericEntry{std::move(*result), size}).first->second, nodes);
     }
 
-    std::optional<PropertyValue> genericObject(const PropertyDictionary& dict, const std::string& cls, int depth) {
+    std::optional<PropertyValue> handOut(const GenericEntry& entry, std::uint64_t* nodes) {
+        nodesHandedOut += entry.nodes;
+        if (nodesHandedOut > kMaxExpandedNodes) {
+            fail(ArchiveErrorTooLarge, "the archive's objects expand beyond the size limit");
+            return std::nullopt;
+        }
+        if (nodes) *nodes += entry.nodes;
+        return entry.value;
+    }
+
+    std::optional<PropertyValue> genericObject(const PropertyDictionary& dict, const std::string& cls, int depth,
+                                               std::uint64_t& nodes) {
         auto member = [&](const char* key) -> const PropertyValue* {
             auto it = dict.find(key);
             return it == dict.end() ? nullptr : &it->second;
@@ -346,7 +372,7 @@ struct KeyedUnarchiver::Impl {
                 fail(ArchiveErrorMalformed, "a collection holds an absent object");
                 return std::nullopt;
             }
-            return generic(r->value, depth + 1);
+            return generic(r->value, depth + 1, &nodes);
         };
         if (cls == kNSString || cls == kNSMutableString) {
             const PropertyValue* s = member("NS.string");

@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <cmath>
+#include <sys/stat.h>
 #include <cstdlib>
 #include <limits>
 #include <mutex>
@@ -124,6 +125,48 @@ struct PreferenceStore::Impl {
         lastError.clear();
     }
 
+    // Writes one change (a value, or nullopt for a removal) on top of the file's current content,
+    // under the file's advisory lock, so that writers in several processes never lose each other's
+    // keys. `stored` becomes the merged content. Returns the other keys whose value differs from
+    // what this store held (changes made by other programs). Caller holds the mutex.
+    std::vector<std::string> saveChange(const std::string& key, const std::optional<PropertyValue>& value) {
+        std::error_code ec;
+        const auto folder = path.parent_path();
+        if (!folder.empty() && !std::filesystem::exists(folder, ec)) {
+            std::filesystem::create_directories(folder, ec);
+            ::chmod(folder.c_str(), 0700);
+        }
+        std::filesystem::path lockPath = path;
+        lockPath += ".lock";
+        FileLock lock(lockPath);
+        PropertyDictionary merged = stored;
+        if (!fileIsCorrupt) {
+            PropertyDictionary current;
+            std::string error;
+            if (readFile(current, error)) {
+                merged = std::move(current);
+            } else {
+                fileIsCorrupt = true; // set aside by save()
+                qWarning("tarvo: preference file %s could not be read before writing (%s); keeping it aside",
+                         path.string().c_str(), error.c_str());
+            }
+        }
+        if (value)
+            merged.insert_or_assign(key, *value);
+        else
+            merged.erase(key);
+        std::vector<std::string> changed;
+        for (const auto& [k, v] : merged) {
+            auto it = stored.find(k);
+            if (k != key && (it == stored.end() || !(it->second == v))) changed.push_back(k);
+        }
+        for (const auto& [k, v] : stored)
+            if (k != key && !merged.count(k)) changed.push_back(k);
+        stored = std::move(merged);
+        save();
+        return changed;
+    }
+
     std::optional<PropertyValue> lookup(const std::string& key) const {
         std::lock_guard lock(mutex);
         if (auto it = stored.find(key); it != stored.end()) return it->second;
@@ -161,6 +204,7 @@ std::filesystem::path PreferenceStore::configDirectory() {
 
 PreferenceStore::PreferenceStore(std::filesystem::path file) : impl_(std::make_unique<Impl>()) {
     impl_->path = std::move(file);
+    removeStaleTemporaryFiles(impl_->path);
     std::lock_guard lock(impl_->mutex);
     impl_->load();
 }
@@ -235,11 +279,12 @@ PropertyDictionary PreferenceStore::dictionaryRepresentation() const {
 }
 
 void PreferenceStore::setObject(const std::string& key, PropertyValue value) {
+    std::vector<std::string> outside;
     {
         std::lock_guard lock(impl_->mutex);
-        impl_->stored.insert_or_assign(key, std::move(value));
-        impl_->save();
+        outside = impl_->saveChange(key, std::move(value));
     }
+    for (const auto& changed : outside) impl_->observers.notify(changed);
     impl_->observers.notify(key);
 }
 
@@ -252,11 +297,12 @@ void PreferenceStore::setString(const std::string& key, const std::string& value
 void PreferenceStore::setData(const std::string& key, const PropertyData& value) { setObject(key, PropertyValue(value)); }
 
 void PreferenceStore::removeObjectForKey(const std::string& key) {
+    std::vector<std::string> outside;
     {
         std::lock_guard lock(impl_->mutex);
-        impl_->stored.erase(key);
-        impl_->save();
+        outside = impl_->saveChange(key, std::nullopt);
     }
+    for (const auto& changed : outside) impl_->observers.notify(changed);
     impl_->observers.notify(key);
 }
 

@@ -4,6 +4,7 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -34,45 +35,151 @@ std::optional<double> numberFromText(std::string_view text) {
     return value;
 }
 
-// libplist aborts the process when it hands out a string or dictionary key with a NUL inside, so
-// such input is refused before it is parsed. Returns an error message, or empty when the input may
-// be handed to libplist.
-std::string screenBinaryPlist(const std::uint8_t* d, std::size_t size) {
+// Expanded nodes a parsed property list may hold. libplist copies an object for every reference
+// to it, so a small binary file whose arrays each list the next one twice expands exponentially.
+constexpr std::uint64_t kMaxExpandedNodes = 4u << 20;
+
+// Screens a binary property list before libplist sees it, and returns an error message, or empty
+// when the input may be handed to libplist:
+// - libplist aborts the process when it hands out a string or dictionary key with a NUL inside;
+// - its parser and its free recurse once per level of nesting, so deep nesting overflows the stack;
+// - shared references are expanded into copies, so the expanded size is counted (with cycles
+//   refused) by an iterative walk over the object table.
+std::string screenBinaryPlist(const std::uint8_t* d, std::size_t size, int maxDepth) {
     constexpr std::size_t kTrailer = 32;
+    const std::string malformed = "malformed binary property list";
     if (size < 8 + kTrailer) return "truncated binary property list";
     const std::uint8_t* t = d + size - kTrailer;
     const unsigned offsetSize = t[6];
+    const unsigned refSize = t[7];
     auto be = [](const std::uint8_t* p, unsigned n) {
         std::uint64_t v = 0;
         for (unsigned i = 0; i < n; ++i) v = (v << 8) | p[i];
         return v;
     };
     const std::uint64_t count = be(t + 8, 8);
+    const std::uint64_t top = be(t + 16, 8);
     const std::uint64_t table = be(t + 24, 8);
     const std::uint64_t limit = size - kTrailer;
-    if (offsetSize < 1 || offsetSize > 8 || table > limit || count > (limit - table) / offsetSize)
-        return "malformed binary property list";
+    if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || table > limit ||
+        count > (limit - table) / offsetSize || top >= count)
+        return malformed;
+
+    // Per object: where its references start and how many there are (containers only).
+    struct Refs {
+        std::uint64_t start = 0;
+        std::uint64_t count = 0;
+    };
+    std::vector<Refs> refs(static_cast<std::size_t>(count));
     for (std::uint64_t i = 0; i < count; ++i) {
         const std::uint64_t off = be(d + table + i * offsetSize, offsetSize);
-        if (off < 8 || off >= limit) return "malformed binary property list";
+        if (off < 8 || off >= limit) return malformed;
         const std::uint8_t marker = d[off];
         const unsigned kind = marker >> 4;
-        if (kind != 0x5 && kind != 0x6) continue;
+        if (kind != 0x5 && kind != 0x6 && kind != 0xA && kind != 0xC && kind != 0xD) continue;
         std::uint64_t length = marker & 0x0F;
         std::uint64_t start = off + 1;
         if (length == 0x0F) {
-            if (start >= limit || (d[start] >> 4) != 0x1) return "malformed binary property list";
+            if (start >= limit || (d[start] >> 4) != 0x1) return malformed;
             const unsigned bytes = 1u << (d[start] & 0x0F);
-            if (bytes > 8 || start + 1 + bytes > limit) return "malformed binary property list";
+            if (bytes > 8 || start + 1 + bytes > limit) return malformed;
             length = be(d + start + 1, bytes);
             start += 1 + bytes;
         }
-        const std::uint64_t unit = kind == 0x6 ? 2 : 1;
-        if (length > (limit - start) / unit) return "malformed binary property list";
-        for (std::uint64_t k = 0; k < length; ++k) {
-            const std::uint8_t* c = d + start + k * unit;
-            if (c[0] == 0 && (unit == 1 || c[1] == 0)) return "a text in the property list holds a NUL character";
+        if (kind == 0x5 || kind == 0x6) {
+            const std::uint64_t unit = kind == 0x6 ? 2 : 1;
+            if (length > (limit - start) / unit) return malformed;
+            for (std::uint64_t k = 0; k < length; ++k) {
+                const std::uint8_t* c = d + start + k * unit;
+                if (c[0] == 0 && (unit == 1 || c[1] == 0)) return "a text in the property list holds a NUL character";
+            }
+            continue;
         }
+        const std::uint64_t entries = kind == 0xD ? 2 : 1;
+        if (length > (limit - start) / refSize / entries) return malformed;
+        refs[i] = Refs{start, length * entries};
+        for (std::uint64_t k = 0; k < length * entries; ++k)
+            if (be(d + start + k * refSize, refSize) >= count) return malformed;
+    }
+
+    // Expanded size and depth of the top object, iteratively, each object visited once.
+    enum : std::uint8_t { Unvisited, Open, Done };
+    std::vector<std::uint8_t> state(static_cast<std::size_t>(count), Unvisited);
+    std::vector<std::uint64_t> expanded(static_cast<std::size_t>(count), 0);
+    std::vector<std::uint32_t> depth(static_cast<std::size_t>(count), 0);
+    struct Frame {
+        std::uint64_t object;
+        std::uint64_t next; // index of the next reference to visit
+    };
+    std::vector<Frame> stack{{top, 0}};
+    state[top] = Open;
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        const Refs& r = refs[f.object];
+        if (f.next < r.count) {
+            const std::uint64_t child = be(d + r.start + f.next * refSize, refSize);
+            ++f.next;
+            if (state[child] == Open) return "a property list that contains itself";
+            if (state[child] == Done && stack.size() + depth[child] - 1 > static_cast<std::size_t>(maxDepth))
+                return "property list nested too deeply";
+            if (state[child] == Unvisited) {
+                if (stack.size() > static_cast<std::size_t>(maxDepth)) return "property list nested too deeply";
+                state[child] = Open;
+                stack.push_back({child, 0});
+            }
+            continue;
+        }
+        std::uint64_t total = 1;
+        std::uint32_t deepest = 0;
+        for (std::uint64_t k = 0; k < r.count; ++k) {
+            const std::uint64_t child = be(d + r.start + k * refSize, refSize);
+            total += expanded[child];
+            deepest = std::max(deepest, depth[child]);
+            if (total > kMaxExpandedNodes) return "property list expands beyond its size limit";
+        }
+        expanded[f.object] = total;
+        depth[f.object] = deepest + 1;
+        state[f.object] = Done;
+        stack.pop_back();
+    }
+    return {};
+}
+
+// libplist's XML reader recurses once per level too: refuse nesting of arrays and dictionaries
+// beyond `maxDepth` before it parses.
+std::string screenXmlDepth(const std::string& text, int maxDepth) {
+    int level = 0;
+    std::size_t pos = 0;
+    auto skipPast = [&](std::size_t from, const char* end) {
+        const std::size_t at = text.find(end, from);
+        return at == std::string::npos ? text.size() : at + std::strlen(end);
+    };
+    while ((pos = text.find('<', pos)) != std::string::npos) {
+        if (text.compare(pos, 4, "<!--") == 0) {
+            pos = skipPast(pos + 4, "-->");
+            continue;
+        }
+        if (text.compare(pos, 9, "<![CDATA[") == 0) {
+            pos = skipPast(pos + 9, "]]>");
+            continue;
+        }
+        const std::size_t close = text.find('>', pos);
+        if (close == std::string::npos) break;
+        std::size_t name = pos + 1;
+        const bool closing = name < close && text[name] == '/';
+        if (closing) ++name;
+        std::size_t nameEnd = name;
+        while (nameEnd < close && std::isalpha(static_cast<unsigned char>(text[nameEnd]))) ++nameEnd;
+        const std::string_view tag(text.data() + name, nameEnd - name);
+        const bool selfClosing = text[close - 1] == '/';
+        if ((tag == "array" || tag == "dict") && !selfClosing) {
+            if (closing) {
+                --level;
+            } else if (++level > maxDepth) {
+                return "property list nested too deeply";
+            }
+        }
+        pos = close + 1;
     }
     return {};
 }
@@ -163,11 +270,20 @@ bool fromPlist(plist_t node, int depth, const PropertyListLimits& limits, Proper
         PropertyArray items;
         const uint32_t n = plist_array_get_size(node);
         items.reserve(std::min<uint32_t>(n, 4096));
-        for (uint32_t i = 0; i < n; ++i) {
+        // plist_array_get_item walks the list from its start, so the array is read with an iterator.
+        plist_array_iter it = nullptr;
+        plist_array_new_iter(node, &it);
+        for (uint32_t i = 0; i < n && it; ++i) {
+            plist_t child = nullptr;
+            plist_array_next_item(node, it, &child);
             PropertyValue item;
-            if (!fromPlist(plist_array_get_item(node, i), depth + 1, limits, item, error)) return false;
+            if (!fromPlist(child, depth + 1, limits, item, error)) {
+                std::free(it);
+                return false;
+            }
             items.push_back(std::move(item));
         }
+        std::free(it);
         out = PropertyValue(std::move(items));
         return true;
     }
@@ -319,12 +435,13 @@ std::optional<PropertyValue> parsePropertyList(const std::uint8_t* bytes, std::s
     plist_t root = nullptr;
     const char* data = reinterpret_cast<const char*>(bytes);
     if (size >= 8 && std::memcmp(data, "bplist00", 8) == 0) {
-        if (auto refusal = screenBinaryPlist(bytes, size); !refusal.empty()) return fail(refusal);
+        if (auto refusal = screenBinaryPlist(bytes, size, limits.maxDepth); !refusal.empty()) return fail(refusal);
         plist_from_bin(data, static_cast<uint32_t>(size), &root);
     } else {
         // The XML reader wants the text to be terminated.
         std::string text(data, size);
         if (auto refusal = screenXmlPlist(text); !refusal.empty()) return fail(refusal);
+        if (auto refusal = screenXmlDepth(text, limits.maxDepth); !refusal.empty()) return fail(refusal);
         plist_from_xml(text.c_str(), static_cast<uint32_t>(text.size()), &root);
     }
     PlistPtr guard(root);

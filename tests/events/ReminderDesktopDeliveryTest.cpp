@@ -138,6 +138,7 @@ TEST_F(ReminderDesktopDeliveryTest, TheRunningApplicationShowsAReminderOnceThrou
     UserNotificationCenter app(storeDir.path().toStdString(),
                                std::make_shared<DesktopNotificationPresenter>(QString::fromLatin1(kBusName)));
     app.setAuthorizationStatus(NotificationAuthorizationStatus::Authorized);
+    app.waitUntilIdle();
     const NotificationRequest request = sunriseIn(*engine, 2, "A");
     app.addNotificationRequest(request);
     app.waitUntilIdle();
@@ -157,6 +158,7 @@ TEST_F(ReminderDesktopDeliveryTest, WithoutTheServiceTheReminderIsShownInTheWind
                                std::make_shared<DesktopNotificationPresenter>(QString::fromLatin1(kBusName)),
                                [this] { return clock; });
     app.setAuthorizationStatus(NotificationAuthorizationStatus::Authorized);
+    app.waitUntilIdle();
     NotificationRequest request = sunriseIn(*engine, 0, "B");
     request.trigger.dateComponents = Calendar().components(clock + 1);
     app.addNotificationRequest(request);

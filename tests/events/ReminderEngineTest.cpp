@@ -161,6 +161,7 @@ TEST_F(ReminderEngineTest, RemindersFireAtTheEventsInstantWhateverTheMachinesZon
     const Instant sunset = *engine->eventForNotificationType(8, eventDayInstant(2026, 3, 10), *position).startTime();
     // The machine moves to New York before the reminder is due: it still fires 30 minutes before sunset.
     center->setAuthorizationStatus(NotificationAuthorizationStatus::Authorized);
+    center->waitUntilIdle();
     TimeZone::setDefaultZone(*TimeZone::named("America/New_York"));
     EXPECT_NEAR(*first.trigger.fireDate() - sunset, -1800.0, 1.0);
     clock = *first.trigger.fireDate();
@@ -353,6 +354,7 @@ TEST_F(ReminderEngineTest, InFrontTheDelegateDecidesAndTheEnginePresentsWithSoun
     center->waitUntilIdle();
 
     center->setAuthorizationStatus(NotificationAuthorizationStatus::Authorized);
+    center->waitUntilIdle();
     struct Silent : UserNotificationCenterDelegate {
         int willPresentNotification(const DeliveredNotification&) override { return 0; }
     } silent;
@@ -370,6 +372,7 @@ TEST_F(ReminderEngineTest, InFrontTheDelegateDecidesAndTheEnginePresentsWithSoun
 
     // Once the user turns notifications off, due reminders are not shown.
     center->setAuthorizationStatus(NotificationAuthorizationStatus::Denied);
+    center->waitUntilIdle();
     r.identifier = "sunrise_C";
     r.trigger.dateComponents.minute = 7;
     center->addNotificationRequest(r);

@@ -105,6 +105,7 @@ TEST_F(ReminderScreensTest, DailyPopupForANeverSavedTypeIsOffWithNoDaysAndTheDef
 
 TEST_F(ReminderScreensTest, DailyPopupShowsAndSavesTheStoredPreference) {
     center->setAuthorizationStatus(NotificationAuthorizationStatus::Authorized);
+    center->waitUntilIdle();
     TRNotificationPreference stored = daily(20, false);
     stored.nickname = "Moonwatch";
     stored.tuesday = stored.saturday = true;
@@ -137,6 +138,7 @@ TEST_F(ReminderScreensTest, DailyPopupShowsAndSavesTheStoredPreference) {
 
 TEST_F(ReminderScreensTest, EnablingWithNoDaysAsksBeforeSavingAndSaveAnywayStoresIt) {
     center->setAuthorizationStatus(NotificationAuthorizationStatus::Authorized);
+    center->waitUntilIdle();
     auto* popup = present<NotificationSignUpViewController>(4);
     popup->alertEnabledSwitch()->click();
     settleCentre();
@@ -212,6 +214,7 @@ TEST_F(ReminderScreensTest, NonDailyPopupStartsAtNoonTodayAndSavesThePickedTime)
     EXPECT_EQ(picked.hour, 12);
 
     center->setAuthorizationStatus(NotificationAuthorizationStatus::Authorized);
+    center->waitUntilIdle();
     popup->alertEnabledSwitch()->click();
     popup->datePicker()->turnWheel(0, 7);
     popup->datePicker()->turnWheel(1, -15);
@@ -248,6 +251,7 @@ TEST_F(ReminderScreensTest, NonDailyPopupShowsAStoredTimeInTheTwentyFourHourForm
 
 TEST_F(ReminderScreensTest, EnabledReminderWithoutAPositionSaysSo) {
     center->setAuthorizationStatus(NotificationAuthorizationStatus::Authorized);
+    center->waitUntilIdle();
     position.reset();
     store(4, daily(15));
     auto* popup = present<NotificationSignUpViewController>(4);
@@ -328,6 +332,7 @@ TEST_F(ReminderScreensTest, OverviewRowsFoldAndOpenThePopupOfTheirType) {
 
 TEST_F(ReminderScreensTest, GrabPopupsAndOverview) {
     center->setAuthorizationStatus(NotificationAuthorizationStatus::Authorized);
+    center->waitUntilIdle();
     TRNotificationPreference sunrise = daily(20, false);
     sunrise.monday = sunrise.wednesday = sunrise.friday = true;
     sunrise.nickname = "Morning light";

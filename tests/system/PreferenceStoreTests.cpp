@@ -102,15 +102,23 @@ TEST(PreferenceStore, AtomicWriteLeavesNoTempAndIgnoresAStaleOne) {
         PreferenceStore store(file);
         store.setInteger("a", 1);
     }
-    EXPECT_FALSE(std::filesystem::exists(dir / "prefs.plist.tmp"));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
     // A crash in the middle of a write leaves a half-written temporary file behind.
-    TempFolder::write(dir / "prefs.plist.tmp", "bplist00\x01\x02garbage");
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const char* stale : {"prefs.plist.tmp", "prefs.plist.tmp-Ab12Cd"}) {
+        TempFolder::write(dir / stale, "bplist00\x01\x02garbage");
+        std::filesystem::last_write_time(dir / stale, old);
+    }
+    TempFolder::write(dir / "prefs.plist.tmp-InFlit", "a write in flight elsewhere");
     {
         PreferenceStore store(file);
         EXPECT_EQ(store.integerForKey("a"), 1);
         store.setInteger("b", 2);
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "prefs.plist.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "prefs.plist.tmp-Ab12Cd"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "prefs.plist.tmp-InFlit"));
     PreferenceStore store(file);
     EXPECT_EQ(store.integerForKey("a"), 1);
     EXPECT_EQ(store.integerForKey("b"), 2);
