@@ -78,14 +78,14 @@ ARSettingsViewController::ARSettingsViewController(QWidget* parent) : TRPopupVie
     doneButton_->setObjectName(QStringLiteral("doneButton"));
     column->addWidget(doneButton_);
 
-    connect(equinoxPathSwitch_, &Switch::valueChanged, this, [this] { equinoxSwitchToggled(equinoxPathSwitch_); });
-    connect(summerSolsticeSwitch_, &Switch::valueChanged, this,
+    connect(equinoxPathSwitch_, &Switch::toggledByUser, this, [this] { equinoxSwitchToggled(equinoxPathSwitch_); });
+    connect(summerSolsticeSwitch_, &Switch::toggledByUser, this,
             [this] { summerSolsticeSwitchToggled(summerSolsticeSwitch_); });
-    connect(winterSolsticeSwitch_, &Switch::valueChanged, this,
+    connect(winterSolsticeSwitch_, &Switch::toggledByUser, this,
             [this] { winterSolsticeSwitchToggled(winterSolsticeSwitch_); });
-    connect(equinoxSolsticeDateSwitch_, &Switch::valueChanged, this,
+    connect(equinoxSolsticeDateSwitch_, &Switch::toggledByUser, this,
             [this] { equinoxSolsticeDateSwitchToggled(equinoxSolsticeDateSwitch_); });
-    connect(horizonSwitch_, &Switch::valueChanged, this, [this] { horizonSwitchToggled(horizonSwitch_); });
+    connect(horizonSwitch_, &Switch::toggledByUser, this, [this] { horizonSwitchToggled(horizonSwitch_); });
     connect(doneButton_, &TRDesignableButton::clicked, this, [this] { doneButtonAction(); });
 }
 
@@ -112,11 +112,11 @@ Switch* ARSettingsViewController::addRow(const QString& title, const QString& na
 void ARSettingsViewController::viewDidLoad() {
     TRPopupViewController::viewDidLoad();
     const TRSettingsManager& settings = LocationScreenServices::settingsManager();
-    equinoxPathSwitch_->setOn(settings.arShouldShowEquinoxPath(), false);
-    summerSolsticeSwitch_->setOn(settings.arShouldShowSummerSolsticePath(), false);
-    winterSolsticeSwitch_->setOn(settings.arShouldShowWinterSolsticePath(), false);
-    horizonSwitch_->setOn(settings.arShouldShowHorizon(), false);
-    equinoxSolsticeDateSwitch_->setOn(settings.arShouldShowEquinoxSolsticeDates(), false);
+    equinoxPathSwitch_->setOn(settings.arShouldShowEquinoxPath());
+    summerSolsticeSwitch_->setOn(settings.arShouldShowSummerSolsticePath());
+    winterSolsticeSwitch_->setOn(settings.arShouldShowWinterSolsticePath());
+    horizonSwitch_->setOn(settings.arShouldShowHorizon());
+    equinoxSolsticeDateSwitch_->setOn(settings.arShouldShowEquinoxSolsticeDates());
 }
 
 void ARSettingsViewController::equinoxSwitchToggled(Switch* sender) {

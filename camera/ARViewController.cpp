@@ -471,7 +471,7 @@ void ARViewController::viewDidLoad() {
     arView_->setDelegate(this);
     arView_->setUpdateRiseSetTimes([this] { updateRiseSetTimes(); });
 
-    dateFormatter_ = std::make_shared<DateFormatter>(DateFormatter::shortDatePattern());
+    dateFormatter_ = std::make_shared<DateFormatter>(DateFormatter::shortDateStyle());
     timeFormatter_ = TRDateFormatterProvider::preferredTimeFormatter();
 
     setSelectedLocation(LocationScreenServices::locationManager().selectedLocation());
@@ -871,8 +871,7 @@ void ARViewController::updateArDisplaySettings() {
 // Camera reports
 
 QString ARViewController::cameraPermissionMessage() {
-    return QStringLiteral("Tarvo may not use the camera, so the sky paths have no picture behind them. "
-                          "Tap here to allow camera access in Settings.");
+    return QStringLiteral("Tarvo may not use the camera. Tap here to allow camera access in Settings.");
 }
 
 void ARViewController::showCameraDisabled(const QString& message, bool opensSettings) {

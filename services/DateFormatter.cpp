@@ -28,16 +28,6 @@ icu::Locale localeFor(const std::string& name) {
 
 } // namespace
 
-std::string DateFormatter::shortDatePattern(const std::string& locale) {
-    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, localeFor(locale)));
-    auto* simple = dynamic_cast<icu::SimpleDateFormat*>(format.get());
-    if (!simple)
-        return "yyyy-MM-dd";
-    icu::UnicodeString pattern;
-    simple->toPattern(pattern);
-    return pattern.isEmpty() ? std::string("yyyy-MM-dd") : toUtf8(pattern);
-}
-
 DateFormatter::DateFormatter(std::string pattern, std::string locale)
     : pattern_(std::move(pattern)), locale_(std::move(locale)), impl_(std::make_unique<Impl>()) {
     rebuild();

@@ -35,10 +35,6 @@ public:
     std::string amSymbol() const;
     std::string pmSymbol() const;
 
-    // The locale's short date style as a pattern ("M/d/yy" for en_US; "yyyy-MM-dd" when the locale
-    // has none). An empty locale means the process default locale.
-    static std::string shortDatePattern(const std::string& locale = {});
-
     // The text of an instant; empty for an instant that is not finite.
     std::string stringFromDate(Instant date) const;
 

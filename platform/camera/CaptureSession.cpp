@@ -34,15 +34,16 @@ CaptureVideoDataOutput::~CaptureVideoDataOutput() = default;
 void CaptureVideoDataOutput::setSampleBufferDelegate(CaptureVideoDataOutputSampleBufferDelegate* delegate,
                                                      std::shared_ptr<SerialQueue> queue)
 {
-    // a frame being handed over holds this lock, so the old delegate is done once we have it
-    std::lock_guard lock(delegateMutex_);
+    // a frame being handed over holds the delivery lock, so the old delegate is done once we have it
+    std::lock_guard delivery(deliveryMutex_);
+    std::lock_guard lock(configMutex_);
     delegate_ = delegate;
     queue_ = std::move(queue);
 }
 
 CaptureVideoDataOutputSampleBufferDelegate* CaptureVideoDataOutput::sampleBufferDelegate() const
 {
-    std::lock_guard lock(delegateMutex_);
+    std::lock_guard lock(configMutex_);
     return delegate_;
 }
 
@@ -50,7 +51,7 @@ void CaptureVideoDataOutput::frameArrived(const CameraFrame& frame, const Captur
 {
     std::shared_ptr<SerialQueue> queue;
     {
-        std::lock_guard lock(delegateMutex_);
+        std::lock_guard lock(configMutex_);
         if (!delegate_ || !queue_)
             return;
         queue = queue_;
@@ -65,11 +66,12 @@ void CaptureVideoDataOutput::frameArrived(const CameraFrame& frame, const Captur
         const auto self = weakSelf.lock();
         if (!self)
             return;
-        std::lock_guard lock(self->delegateMutex_);
+        std::lock_guard delivery(self->deliveryMutex_);
         self->framePending_ = false;
-        if (!self->delegate_)
+        CaptureVideoDataOutputSampleBufferDelegate* delegate = self->sampleBufferDelegate();
+        if (!delegate)
             return;
-        self->delegate_->captureOutput(*self, frame, connection);
+        delegate->captureOutput(*self, frame, connection);
         ++self->delivered_;
     });
 }
@@ -78,7 +80,7 @@ void CaptureVideoDataOutput::drain()
 {
     std::shared_ptr<SerialQueue> queue;
     {
-        std::lock_guard lock(delegateMutex_);
+        std::lock_guard lock(configMutex_);
         queue = queue_;
     }
     if (queue)

@@ -59,7 +59,8 @@ public:
     CaptureVideoDataOutput& operator=(const CaptureVideoDataOutput&) = delete;
 
     // Frames go to `delegate` on `queue`. Replacing or clearing the delegate waits for a frame being
-    // handed to the old one, so after this call the old delegate is never called again.
+    // handed to the old one, so after this call the old delegate is never called again (so it is
+    // not called from inside the delegate's own callback).
     void setSampleBufferDelegate(CaptureVideoDataOutputSampleBufferDelegate* delegate,
                                  std::shared_ptr<SerialQueue> queue);
     CaptureVideoDataOutputSampleBufferDelegate* sampleBufferDelegate() const;
@@ -75,7 +76,10 @@ private:
     // Waits until no frame is being or waiting to be handed over.
     void drain();
 
-    mutable std::mutex delegateMutex_;
+    // Held while a frame is handed to the delegate (a delegate change waits for it); never taken
+    // by the camera's thread, which only reads the delegate and queue under configMutex_.
+    std::mutex deliveryMutex_;
+    mutable std::mutex configMutex_;
     CaptureVideoDataOutputSampleBufferDelegate* delegate_ = nullptr;
     std::shared_ptr<SerialQueue> queue_;
     std::atomic<bool> framePending_ = false;

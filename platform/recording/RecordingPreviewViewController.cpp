@@ -6,7 +6,9 @@
 #include "platform/ui/Fonts.h"
 #include <QLabel>
 #include <QPainter>
+#include <QMouseEvent>
 #include <QPainterPath>
+#include <QTimer>
 #include <cmath>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@ namespace tarvo {
 namespace {
 constexpr double kBarHeight = 56;
 constexpr double kMargin = 16;
+constexpr double kLastPictureSeconds = 0.5;
 
 QString durationText(double seconds)
 {
@@ -48,6 +51,7 @@ RecordingPreviewViewController::RecordingPreviewViewController(std::filesystem::
 
 RecordingPreviewViewController::~RecordingPreviewViewController()
 {
+    stopPlaying();
     if (!settled_ && !file_.empty())
         ::unlink(file_.c_str());
 }
@@ -70,6 +74,7 @@ void RecordingPreviewViewController::setOverrideUserInterfaceStyle(UserInterface
 
 std::optional<std::filesystem::path> RecordingPreviewViewController::save(std::optional<PlatformError>* error)
 {
+    stopPlaying();
     if (settled_)
         return savedFile_.empty() ? std::nullopt : std::optional(savedFile_);
     std::string message;
@@ -95,6 +100,7 @@ std::optional<std::filesystem::path> RecordingPreviewViewController::save(std::o
 
 void RecordingPreviewViewController::discard()
 {
+    stopPlaying();
     if (!settled_) {
         ::unlink(file_.c_str());
         settled_ = true;
@@ -123,26 +129,117 @@ void RecordingPreviewViewController::layoutViews()
     durationLabel_->setGeometry(0, height() - 56 - safeAreaInsets().bottom(), width(), 32);
 }
 
+QRectF RecordingPreviewViewController::pictureRect() const
+{
+    // the recording's picture, fitted between the bar and the length
+    const double top = safeAreaInsets().top() + kBarHeight + 8;
+    const double bottom = height() - 64 - safeAreaInsets().bottom();
+    const QRectF area(kMargin * 2, top, width() - kMargin * 4, std::max(0.0, bottom - top));
+    if (poster_.isNull())
+        return area;
+    const QSizeF size = QSizeF(poster_.size()).scaled(area.size(), Qt::KeepAspectRatio);
+    return QRectF(area.center().x() - size.width() / 2, area.center().y() - size.height() / 2, size.width(),
+                  size.height());
+}
+
 void RecordingPreviewViewController::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const bool dark = style_ != UserInterfaceStyle::Light;
     painter.fillRect(rect(), dark ? QColor(0x00, 0x00, 0x00) : QColor(0xF2, 0xF2, 0xF7));
-    if (poster_.isNull())
+    const QImage& picture = playing_.isNull() ? poster_ : playing_;
+    if (picture.isNull())
         return;
-    // the first picture of the recording, fitted between the bar and the length
-    const double top = safeAreaInsets().top() + kBarHeight + 8;
-    const double bottom = height() - 64 - safeAreaInsets().bottom();
-    const QRectF area(kMargin * 2, top, width() - kMargin * 4, std::max(0.0, bottom - top));
-    QSizeF size = QSizeF(poster_.size()).scaled(area.size(), Qt::KeepAspectRatio);
-    const QRectF target(area.center().x() - size.width() / 2, area.center().y() - size.height() / 2, size.width(),
-                        size.height());
+    const QRectF target = pictureRect();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     QPainterPath clip;
     clip.addRoundedRect(target, 12, 12);
+    painter.save();
     painter.setClipPath(clip);
-    painter.drawImage(target, poster_);
+    painter.drawImage(target, picture);
+    painter.restore();
+    if (isPlaying())
+        return;
+    // the play mark: a tap plays the recording
+    const QPointF c = target.center();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 120));
+    painter.drawEllipse(c, 30, 30);
+    painter.setBrush(QColor(255, 255, 255, 235));
+    painter.drawPolygon(QPolygonF({c + QPointF(-9, -14), c + QPointF(-9, 14), c + QPointF(15, 0)}));
+}
+
+void RecordingPreviewViewController::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!pictureRect().contains(event->position())) {
+        ViewController::mouseReleaseEvent(event);
+        return;
+    }
+    if (isPlaying())
+        stopPlaying();
+    else
+        play();
+}
+
+void RecordingPreviewViewController::play()
+{
+    stopPlaying();
+    if (settled_)
+        return; // the file has been moved or removed
+    auto reader = std::make_unique<VideoFileReader>();
+    std::string error;
+    if (!reader->open(file_, &error)) {
+        qWarning("Recording preview: %s", error.c_str());
+        return;
+    }
+    if (!reader->readFrame(&nextPicture_, &nextSeconds_))
+        return;
+    reader_ = std::move(reader);
+    playedFrames_ = 0;
+    if (!playTimer_) {
+        playTimer_ = new QTimer(this);
+        playTimer_->setInterval(10);
+        connect(playTimer_, &QTimer::timeout, this, &RecordingPreviewViewController::playStep);
+    }
+    playClock_.start();
+    playTimer_->start();
+    playStep();
+}
+
+void RecordingPreviewViewController::playStep()
+{
+    if (!reader_)
+        return;
+    const double now = static_cast<double>(playClock_.elapsed()) / 1000.0;
+    bool changed = false;
+    // show the newest picture whose time has come (a slow machine skips pictures, not time)
+    while (!nextPicture_.isNull() && nextSeconds_ <= now) {
+        playing_ = std::move(nextPicture_);
+        shownSeconds_ = nextSeconds_;
+        nextPicture_ = QImage();
+        ++playedFrames_;
+        changed = true;
+        if (!reader_->readFrame(&nextPicture_, &nextSeconds_))
+            nextPicture_ = QImage();
+    }
+    // after the last picture has had its moment, back to the first
+    if (nextPicture_.isNull() && now >= shownSeconds_ + kLastPictureSeconds) {
+        stopPlaying();
+        return;
+    }
+    if (changed)
+        update();
+}
+
+void RecordingPreviewViewController::stopPlaying()
+{
+    if (playTimer_)
+        playTimer_->stop();
+    reader_.reset();
+    playing_ = QImage();
+    nextPicture_ = QImage();
+    update();
 }
 
 } // namespace tarvo

@@ -1,15 +1,20 @@
 #pragma once
-// The preview of a finished screen recording: the recording's first picture, its length and two
-// buttons, "Discard" (the file is removed) and "Save" (the file moves to the videos folder). A
+// The preview of a finished screen recording: the recording's first picture, which plays the
+// recording when tapped, its length and two buttons, "Discard" (the file is removed) and "Save"
+// (the file moves to the videos folder). A
 // failed save shows an alert with the reason and keeps the recording, so the user can try again.
 // The delegate is told when the user is done; it dismisses the preview.
 #include "platform/system/PlatformError.h"
+#include "platform/recording/VideoFileReader.h"
 #include "platform/ui/ViewController.h"
+#include <QElapsedTimer>
 #include <QImage>
+#include <memory>
 #include <filesystem>
 #include <optional>
 
 class QLabel;
+class QTimer;
 
 namespace tarvo {
 
@@ -51,13 +56,23 @@ public:
     Button* saveButton() const { return saveButton_; }
     Button* discardButton() const { return discardButton_; }
 
+    // Playing the recording in the picture's place (a tap on the picture starts and stops it).
+    void play();
+    void stopPlaying();
+    bool isPlaying() const { return reader_ != nullptr; }
+    // Pictures shown by the last playing; the area the picture fills.
+    int playedFrameCount() const { return playedFrames_; }
+    QRectF pictureRect() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void layoutViews();
     void finish();
+    void playStep();
 
     std::filesystem::path file_;
     std::filesystem::path savedFile_;
@@ -70,6 +85,14 @@ private:
     Button* discardButton_ = nullptr;
     QLabel* titleLabel_ = nullptr;
     QLabel* durationLabel_ = nullptr;
+    std::unique_ptr<VideoFileReader> reader_;
+    QTimer* playTimer_ = nullptr;
+    QElapsedTimer playClock_;
+    QImage playing_;     // the picture on show while playing
+    QImage nextPicture_; // decoded, waiting for its time
+    double nextSeconds_ = 0;
+    double shownSeconds_ = 0;
+    int playedFrames_ = 0;
 };
 
 } // namespace tarvo

@@ -12,7 +12,7 @@ Switch::Switch(QWidget* parent) : QAbstractButton(parent)
     setFixedSize(sizeHint());
 }
 
-void Switch::setOn(bool on, bool /*animated*/)
+void Switch::setOn(bool on)
 {
     const QSignalBlocker block(this);
     setChecked(on);
@@ -23,7 +23,6 @@ void Switch::nextCheckState()
 {
     QAbstractButton::nextCheckState();
     emit toggledByUser(isChecked());
-    emit valueChanged(isChecked());
 }
 
 void Switch::paintEvent(QPaintEvent*)

@@ -1,7 +1,6 @@
 #pragma once
 // An on/off switch: a rounded track with a knob, blue when on. Toggled by a tap, Space or Return;
-// `toggledByUser(bool)` and `valueChanged(bool)` tell the state the user chose (setOn from code emits
-// neither).
+// `toggled(bool)` tells the new state (setOn from code does not emit it).
 #include <QAbstractButton>
 
 namespace tarvo {
@@ -12,16 +11,14 @@ public:
     explicit Switch(QWidget* parent = nullptr);
 
     bool isOn() const { return isChecked(); }
-    // Sets the state without telling `toggledByUser` or `valueChanged`; the knob moves at once.
-    void setOn(bool on, bool animated = false);
+    // Sets the state without telling `toggledByUser`.
+    void setOn(bool on);
 
     QSize sizeHint() const override { return QSize(51, 31); }
 
 signals:
     // The state the user switched to.
     void toggledByUser(bool on);
-    // The same, under the name the camera screen's settings popup listens to.
-    void valueChanged(bool on);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -87,6 +87,14 @@ TEST(CameraScreenGrabs, LondonAtMidsummer) {
     screen.visualCalibrationButtonTapped();
 }
 
+TEST(CameraScreenGrabs, CameraNotAllowed) {
+    allOverlaysOn();
+    ScreenBench bench;
+    setTime(bench, 18, 20);
+    bench.screen->arViewDidUpdateCameraAuthStatus(&bench.view(), 2);
+    ASSERT_TRUE(UiHarness::grab(bench.window.get(), grabPath("camera-disabled.png")));
+}
+
 TEST(CameraScreenGrabs, SmallPhone) {
     allOverlaysOn();
     ScreenBench bench(true, test::london(), false);

@@ -186,6 +186,17 @@ TEST(ARScreenLabels, ElevationAzimuthRiseAndSetForLondonAtMidsummer) {
     EXPECT_EQ(set.hour * 60 + set.minute, 21 * 60 + 21);
     EXPECT_FALSE(screen.riseTimeLabel()->text().contains(QLatin1Char(' ')));
 
+    // the time format preference: the labels follow at once, in the same zone
+    const QString twelve = screen.selectedTimeLabel()->text();
+    TRSettingsManager& settings = TRSettingsManager::sharedInstance();
+    const long format = settings.preferredTimeFormat();
+    settings.standardStore().setInteger(TRTimeFormatPreferenceKey, format == TRTimeFormat24Hour ? 0 : 1);
+    EXPECT_NE(screen.selectedTimeLabel()->text(), twelve);
+    EXPECT_TRUE(screen.selectedTimeLabel()->text() == QStringLiteral("13:02") ||
+                screen.selectedTimeLabel()->text() == QStringLiteral("1:02pm"))
+        << screen.selectedTimeLabel()->text().toStdString();
+    settings.standardStore().setInteger(TRTimeFormatPreferenceKey, format);
+
     // switching to the moon and back
     screen.performSunMoonSwitch();
     EXPECT_EQ(screen.currentSkyObject(), 1);

@@ -99,6 +99,25 @@ TEST(ARScreenWhatsNew, ShownOnceAfterAnUpdateNeverOnADowngradeOrAFreshInstall) {
     }
 }
 
+TEST(ARScreenWhatsNew, AnUpdateFoundWhileAPopupClosesShowsTheNewsOnceItHasGone) {
+    VersionGuard version("3.0");
+    ScreenBench bench;
+    ARViewController& screen = *bench.screen;
+    screen.settingsButtonTapped();
+    UiHarness::settle();
+    ASSERT_NE(screen.presentedViewController(), nullptr);
+    PreferenceStore::standard().setString(ARViewController::kLastInstalledVersionKey, "2.9");
+    screen.dismissViewControllerAnimated(false); // the check runs while the settings popup is still up
+    UiHarness::settle();
+    ViewController* shown = screen.presentedViewController();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->objectName(), QStringLiteral("WhatsNewViewController"));
+    EXPECT_EQ(PreferenceStore::standard().stringForKey(ARViewController::kLastInstalledVersionKey), "3.0");
+    screen.dismissViewControllerAnimated(false);
+    UiHarness::settle();
+    EXPECT_EQ(screen.presentedViewController(), nullptr);
+}
+
 TEST(ARScreenWalkthrough, EachStepShowsItsHoleAndIsCompletedByItsControl) {
     ScreenBench bench(false);
     ARViewController& screen = *bench.screen;

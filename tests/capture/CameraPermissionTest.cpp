@@ -5,6 +5,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/UiHarness.h"
 #include <QLabel>
+#include <condition_variable>
 #include <gtest/gtest.h>
 
 namespace tarvo {
@@ -13,6 +14,7 @@ namespace {
 using test::AuthorizationScope;
 using test::FakeCameras;
 using test::FakeCameraScreen;
+using test::FakeProducer;
 using T = CaptureDeviceType;
 
 // The camera screen shown in a phone window, with the camera view inside it.
@@ -158,6 +160,64 @@ TEST(CameraFrames, ReachTheScreenOnMyQueueAndStopWithTheCamera)
     shown.view->stopCameraPreview();
     EXPECT_EQ(cameras.log->take(), (std::vector<std::string>{"make webcam", "start webcam", "stop webcam"}));
     EXPECT_EQ(shown.screen->frames.load(), 1);
+}
+
+// A screen that takes its time with a frame: the camera goes on, and only one newer frame waits.
+class SlowScreen : public FakeCameraScreen {
+public:
+    void captureOutput(CaptureVideoDataOutput& output, const CameraFrame& frame, const CaptureConnection& c) override
+    {
+        std::unique_lock lock(mutex);
+        entered = true;
+        entry.notify_all();
+        release.wait(lock, [this] { return released; });
+        lock.unlock();
+        FakeCameraScreen::captureOutput(output, frame, c);
+    }
+    std::mutex mutex;
+    std::condition_variable entry;
+    std::condition_variable release;
+    bool entered = false;
+    bool released = false;
+};
+
+TEST(CameraFrames, LateFramesAreDroppedWhileTheScreenIsBusy)
+{
+    AuthorizationScope scope(AVAuthorizationStatusAuthorized);
+    FakeCameras cameras({{"webcam", T::BuiltInWideAngleCamera}});
+    SlowScreen screen;
+    ARView view;
+    view.resize(390, 844);
+    view.setViewController(&screen);
+    view.startCameraPreview();
+    ASSERT_TRUE(processMainThreadEventsUntil(
+        [&] { return view.captureSession() && view.captureSession()->isRunning(); }, 3000));
+    FakeProducer& camera = *cameras.producers.back();
+    QImage picture(8, 8, QImage::Format_RGB32);
+    auto frameNumbered = [&](int n) {
+        picture.fill(QColor(n, 0, 0));
+        return CameraFrame(picture.copy());
+    };
+    camera.deliverFromCameraThread(frameNumbered(1));
+    {
+        std::unique_lock lock(screen.mutex);
+        screen.entry.wait(lock, [&] { return screen.entered; }); // frame 1 is being handled
+    }
+    for (int n = 2; n <= 5; ++n) // 2 waits on the queue; 3, 4 and 5 are late
+        camera.deliverFromCameraThread(frameNumbered(n));
+    {
+        std::lock_guard lock(screen.mutex);
+        screen.released = true;
+    }
+    screen.release.notify_all();
+    view.captureQueue()->sync([] {});
+    EXPECT_EQ(screen.frames.load(), 2);
+    const auto& output = *view.captureSession()->outputs().front();
+    EXPECT_EQ(output.deliveredFrameCount(), 2u);
+    EXPECT_EQ(output.droppedFrameCount(), 3u);
+    EXPECT_EQ(screen.mostRecentFrame.load().image().pixelColor(0, 0).red(), 2);
+    view.setViewController(nullptr);
+    view.stopCameraPreview();
 }
 
 TEST(CameraFrames, TheScreenGoingAwayDetachesItFromTheCamera)

@@ -76,7 +76,7 @@ private:
     Deliver deliver_;
 };
 
-struct FakeCameraSpec {
+struct FakeCameraDescription {
     std::string id;
     CaptureDeviceType type;
     std::vector<double> switchOverFactors = {};
@@ -91,16 +91,16 @@ struct FakeCameras {
     std::vector<CaptureDevicePtr> devices;
     std::vector<FakeProducer*> producers; // owned by the sessions; valid while their session lives
 
-    explicit FakeCameras(const std::vector<FakeCameraSpec>& specs)
+    explicit FakeCameras(const std::vector<FakeCameraDescription>& descriptions)
     {
-        for (const FakeCameraSpec& spec : specs) {
-            auto device = std::make_shared<CaptureDevice>(spec.id, spec.id, spec.type);
-            device->setVirtualDeviceSwitchOverVideoZoomFactors(spec.switchOverFactors);
-            device->setFieldOfView(spec.fieldOfView);
-            if (spec.canMakeInput) {
-                device->setProducerFactory([this, spec](std::string*) -> std::unique_ptr<CaptureFrameProducer> {
-                    log->add("make " + spec.id);
-                    auto producer = std::make_unique<FakeProducer>(spec.id, log, spec.startFails);
+        for (const FakeCameraDescription& camera : descriptions) {
+            auto device = std::make_shared<CaptureDevice>(camera.id, camera.id, camera.type);
+            device->setVirtualDeviceSwitchOverVideoZoomFactors(camera.switchOverFactors);
+            device->setFieldOfView(camera.fieldOfView);
+            if (camera.canMakeInput) {
+                device->setProducerFactory([this, camera](std::string*) -> std::unique_ptr<CaptureFrameProducer> {
+                    log->add("make " + camera.id);
+                    auto producer = std::make_unique<FakeProducer>(camera.id, log, camera.startFails);
                     producers.push_back(producer.get());
                     return producer;
                 });

@@ -42,7 +42,7 @@ TEST(LensChoice, EachKindOfDeviceGetsItsLensesFirstLensAndToggleTitles)
 {
     struct Case {
         const char* name;
-        std::vector<test::FakeCameraSpec> cameras; // what the machine lists, in its order
+        std::vector<test::FakeCameraDescription> cameras; // what the machine lists, in its order
         std::vector<double> zoomLevels;
         std::vector<std::string> individualCameras;
         double translationFactor;
@@ -184,7 +184,7 @@ TEST(LensChoice, NoPictureIsReportedAsAFailureAfterTheStatus)
 {
     struct Case {
         const char* name;
-        std::vector<test::FakeCameraSpec> cameras;
+        std::vector<test::FakeCameraDescription> cameras;
         bool configured;        // the session was built (and then failed to start)
         const char* reasonPart; // a piece of the reason the screen is given
     };

@@ -219,6 +219,14 @@ TEST(ScreenRecorder, RecordsKeepsInVideosAndDiscards)
     EXPECT_FALSE(recorder.isRecording());
     EXPECT_EQ(recorder.encodedFrameCount() + recorder.skippedFrameCount(), 8);
     EXPECT_EQ(preview->overrideUserInterfaceStyle(), UserInterfaceStyle::Dark);
+    // a tap on the picture plays the recording through, then shows its first picture again
+    preview->resize(390, 844);
+    preview->show();
+    UiHarness::tap(preview.get(), preview->pictureRect().center().toPoint());
+    EXPECT_TRUE(preview->isPlaying());
+    ASSERT_TRUE(processMainThreadEventsUntil([&] { return !preview->isPlaying(); }, 5000));
+    EXPECT_EQ(preview->playedFrameCount(), recorder.encodedFrameCount());
+    preview->hide();
     preview->setPreviewControllerDelegate(&delegate);
     UiHarness::tap(preview->saveButton());
     EXPECT_EQ(delegate.finished, std::vector<RecordingPreviewViewController*>{preview.get()});

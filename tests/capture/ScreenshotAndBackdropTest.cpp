@@ -1,6 +1,8 @@
 // Screenshots saved to the pictures folder, and the simulated camera: its backdrop follows the
 // device, and a camera view without a camera still gets a picture.
 #include "CaptureTestSupport.h"
+#include "astronomy/SunObject.h"
+#include "tests/camera/CameraTestSupport.h"
 #include "platform/camera/SimulatedCamera.h"
 #include "platform/motion/DeviceAttitude.h"
 #include "platform/motion/SimulatedDeviceMotionSource.h"
@@ -147,11 +149,62 @@ TEST(SimulatedCamera, StandsInForAMissingCameraAndGrabsTheCameraView)
     const CameraFrame frame = screen->mostRecentFrame.load();
     EXPECT_EQ(frame.size(), QSize(SimulatedCamera::kFrameWidth, SimulatedCamera::kFrameHeight));
     EXPECT_TRUE(screen->failures.empty());
-    EXPECT_TRUE(UiHarness::grab(window.get(), UiHarness::grabDirectory() + "/camera-simulated.png"));
 
     view->setViewController(nullptr);
     view->stopCameraPreview();
     DeviceMotionSource::setDefaultFactory({});
+    qunsetenv(kSimulatedCameraEnvironmentVariable);
+}
+
+// The simulated picture under the overlay: its horizon lies where the view projects the horizon,
+// for a device that is pitched and rolled. Also grabbed with the sun's paths for a look.
+TEST(SimulatedCamera, ItsHorizonMeetsTheProjectedHorizon)
+{
+    qputenv(kSimulatedCameraEnvironmentVariable, "1");
+    CaptureDeviceProvider::setShared(nullptr);
+    test::AuthorizationScope authorised(AVAuthorizationStatusAuthorized);
+    test::CameraRig rig;
+    ARView& view = *rig.view;
+    view.setInForeground(true);
+    const DevicePose pose{262, 22, 9};
+    rig.frameAt(pose);
+    view.startCameraPreview(); // the simulated camera reads the rig's device
+    ASSERT_TRUE(processMainThreadEventsUntil(
+        [&] { return !view.captureView()->previewLayer()->currentImage().isNull(); }, 3000));
+    EXPECT_FLOAT_EQ(view.horizontalFOV(), 55.7f);
+
+    const QImage picture = UiHarness::render(&view, 1.0);
+    const QColor ground(0x4C, 0x57, 0x3F);
+    auto isGround = [&](QPointF p) {
+        const QColor c = picture.pixelColor(p.toPoint());
+        return std::abs(c.red() - ground.red()) < 12 && std::abs(c.green() - ground.green()) < 12 &&
+               std::abs(c.blue() - ground.blue()) < 12;
+    };
+    int checked = 0;
+    for (double azimuth = pose.yaw - 25; azimuth <= pose.yaw + 25; azimuth += 5) {
+        const QPointF p = view.getViewLocationOfHorizontalCoordinate(HorizontalCoordinate(0, azimuth * M_PI / 180), false);
+        if (!ARPointIsShown(p) || p.x() < 5 || p.x() > 385 || p.y() < 10 || p.y() > 834)
+            continue;
+        SCOPED_TRACE(azimuth);
+        EXPECT_FALSE(isGround(p - QPointF(0, 5)));
+        EXPECT_TRUE(isGround(p + QPointF(0, 5)));
+        ++checked;
+    }
+    EXPECT_GE(checked, 5);
+
+    view.setShowsHorizon(true);
+    view.setShowsEquinoxPath(true);
+    view.setShowsSummerSolsticePath(true);
+    view.setShowsWinterSolsticePath(true);
+    // a place whose hours read as the process's (UTC), so the labels and the selected time agree
+    view.setSelectedLocation(test::placeIn("UTC", 48.8566, 2.3522));
+    view.setSkyObject(std::make_shared<SunObject>());
+    view.setDate(test::at("UTC", 2024, 6, 10, 12));
+    view.setSelectedPositionTime(test::at("UTC", 2024, 6, 10, 15, 30));
+    rig.clock->step(1);
+    EXPECT_TRUE(UiHarness::grab(&view, UiHarness::grabDirectory() + "/camera-simulated.png"));
+
+    view.stopCameraPreview();
     qunsetenv(kSimulatedCameraEnvironmentVariable);
 }
 
