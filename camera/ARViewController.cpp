@@ -78,18 +78,14 @@ protected:
     void paintEvent(QPaintEvent*) override {
         const QColor color = palette().color(QPalette::Window);
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
         if (radius_ <= 0) {
             p.fillRect(rect(), color);
             return;
         }
         QRectF r(rect());
         if (!roundBottom_)
-            r.adjust(0, 0, 0, radius_); // the rounding falls below the plate
-        QPainterPath path;
-        path.addRoundedRect(r, radius_, radius_);
-        p.setClipRect(rect());
-        p.fillPath(path, color);
+            r.adjust(0, 0, 0, radius_); // the lower corners fall outside the widget
+        fillRoundedPanel(p, r, radius_, color);
     }
 
 private:
@@ -156,6 +152,8 @@ Button* makeRoundToolButton(QWidget* parent, const char* image, const QString& n
 ARViewController::ARViewController(QWidget* parent) : ViewController(parent) { buildLayout(); }
 
 ARViewController::~ARViewController() {
+    // the camera view (a child, deleted after this) reports its last picture change while it goes
+    disconnect(pictureShapeConnection_);
     // the camera stops handing frames to this screen before it goes
     arView_->setViewController(nullptr);
     arView_->setDelegate(nullptr);
@@ -309,6 +307,11 @@ void ARViewController::buildLayout() {
     screenshotConfirmationView_->setFixedSize(200, 108);
     screenshotConfirmationView_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
+    // the camera view takes the shape of the camera's picture
+    if (TRCameraPreviewView* preview = arView_->captureView())
+        pictureShapeConnection_ = connect(preview->previewLayer(), &CaptureVideoPreviewLayer::frameChanged, this,
+                                          [this] { pictureShapeMayHaveChanged(); });
+
     // ---- the controls' actions
     connect(timeSlider_, &Slider::valueChanged, this, [this] { timeSliderValueChanged(); });
     connect(incrementDateButton_, &Button::clicked, this, [this] { incrementDate(); });
@@ -338,9 +341,23 @@ void ARViewController::layoutParts() {
     const int h = height();
     const int bottomInset = safeAreaInsets().bottom();
     headerContainer_->setGeometry(0, 0, w, kHeaderHeight);
-    // the camera picture fills the whole screen, behind the header and the bars
-    arView_->setGeometry(0, 0, w, h);
-    cameraDisabledView_->setGeometry(arView_->geometry());
+    // The camera view covers the whole screen, behind the header and the bars. Once the picture's
+    // shape is known the view takes that shape (centred, the overflow cut off by the screen), so the
+    // picture fills it without being cropped and the drawing's perspective matches the picture's.
+    QRect cameraFrame(0, 0, w, h);
+    if (pictureAspect_ > 0 && w > 0 && h > 0) {
+        const int coverWidth = std::max(w, static_cast<int>(std::lround(h * pictureAspect_)));
+        const int coverHeight = std::max(h, static_cast<int>(std::lround(w / pictureAspect_)));
+        cameraFrame = QRect((w - coverWidth) / 2, (h - coverHeight) / 2, coverWidth, coverHeight);
+    }
+    if (arView_->geometry() != cameraFrame) {
+        const bool resized = arView_->size() != cameraFrame.size();
+        arView_->setGeometry(cameraFrame);
+        if (resized && arView_->activeCamera())
+            arView_->configureProjection(arView_->activeCamera()->fieldOfView(),
+                                         arView_->activeCamera()->videoZoomFactor());
+    }
+    cameraDisabledView_->setGeometry(0, 0, w, h);
 
     // info bar: four equal columns, caption over value
     infoBar_->setGeometry(0, kHeaderHeight, w, kInfoBarHeight);
@@ -429,6 +446,18 @@ void ARViewController::applyCalibrationLayout(double openness) {
     visualCalibrationBackgroundView_->setVisible(openness > 0);
     calibrationOffsetLabelBackgroundView_->raise();
     Q_UNUSED(w);
+}
+
+void ARViewController::pictureShapeMayHaveChanged() {
+    TRCameraPreviewView* preview = arView_->captureView();
+    const QImage& picture = preview ? preview->previewLayer()->currentImage() : QImage();
+    if (picture.isNull() || picture.height() <= 0)
+        return;
+    const double aspect = static_cast<double>(picture.width()) / picture.height();
+    if (std::fabs(aspect - pictureAspect_) < 1e-3)
+        return;
+    pictureAspect_ = aspect;
+    layoutParts();
 }
 
 void ARViewController::resizeEvent(QResizeEvent* event) {

@@ -226,6 +226,7 @@ private:
     void recordingEnded();
     void appendRecordingFrame();
     void presentWhatsNew();
+    void pictureShapeMayHaveChanged();
 
     // the scene's views
     ARView* arView_ = nullptr;
@@ -263,6 +264,7 @@ private:
     QPointer<QWidget> screenshotBackgroundPhoto_;
     QTimer* recordingFrameTimer_ = nullptr;
     QMetaObject::Connection recorderFailure_;
+    QMetaObject::Connection pictureShapeConnection_;
 
     // state
     std::shared_ptr<DateFormatter> dateFormatter_;
@@ -273,6 +275,7 @@ private:
     std::optional<Instant> setTime_;
     std::unique_ptr<PanGestureRecognizer> panGesture_;
     double calibrationOpenness_ = 0;
+    double pictureAspect_ = 0; // width / height of the camera's upright picture; 0 until known
     QPointer<CustomWalkthroughView> walkthroughView_;
     bool usingCurrentTime_ = false;
     bool currentlyRecording_ = false;

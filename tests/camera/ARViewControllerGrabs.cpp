@@ -28,9 +28,16 @@ void lookAtSelectedBody(ScreenBench& bench, double pitchBelow = 8) {
         bench.clock->step(1);
         UiHarness::settle();
     }
-    // the simulated camera's frames come from a timer: wait for the picture of this pose
-    ASSERT_TRUE(test::waitUntil([&] { return bench.screen->mostRecentFrame().isValid(); }));
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 60);
+    // the simulated camera's frames come from a timer: wait for two new ones (the second is surely
+    // drawn for this pose), then let the preview take it
+    for (int i = 0; i < 2; ++i) {
+        const CameraFrame before = bench.screen->mostRecentFrame();
+        ASSERT_TRUE(test::waitUntil([&] {
+            const CameraFrame now = bench.screen->mostRecentFrame();
+            return now.isValid() && !now.sharesPixelsWith(before);
+        }));
+    }
+    UiHarness::settle();
     bench.clock->step(1);
 }
 
@@ -103,6 +110,21 @@ TEST(CameraScreenGrabs, SmallPhone) {
     setTime(bench, 18, 20);
     lookAtSelectedBody(bench, 12);
     ASSERT_TRUE(UiHarness::grab(bench.window.get(), grabPath("camera-sun-small.png")));
+    // the camera view took the picture's shape, covering the screen, so its drawn horizon meets the
+    // picture's (the ground starts just below the projected horizon, the sky just above it)
+    const QImage picture = bench.screen->arView()->captureView()->previewLayer()->currentImage();
+    EXPECT_NEAR(double(bench.view().width()) / bench.view().height(), double(picture.width()) / picture.height(), 0.005);
+    EXPECT_TRUE(bench.view().geometry().contains(bench.screen->rect()));
+    const QImage shown = UiHarness::render(&bench.view(), 1.0);
+    const auto& place = bench.view().selectedLocation();
+    const auto sun = bench.view().skyObject()->horizontalCoordinatesForTime(*bench.view().selectedPositionTime(),
+                                                                            place->clLocation());
+    const QPointF h = bench.view().getViewLocationOfHorizontalCoordinate(HorizontalCoordinate(0, sun->azimuth() + 0.2), false);
+    ASSERT_TRUE(ARPointIsShown(h));
+    const QColor above = shown.pixelColor((h - QPointF(0, 8)).toPoint());
+    const QColor below = shown.pixelColor((h + QPointF(0, 8)).toPoint());
+    EXPECT_GT(above.blue(), above.green()) << "sky above the horizon";
+    EXPECT_LT(below.blue(), below.green()) << "ground below the horizon " << below.name().toStdString();
 }
 
 } // namespace
