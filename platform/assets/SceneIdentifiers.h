@@ -35,6 +35,8 @@ inline constexpr char kSceneCalendarContainerViewController[] = "CalendarContain
 // NotificationsOverviewContainerViewController embedding NotificationsOverviewTableViewController.
 inline constexpr char kSceneNotificationsOverviewContainerVC[] = "NotificationsOverviewContainerVC";
 inline constexpr char kSceneWhatsNewViewController[] = "WhatsNewViewController";  // plain TRPopupViewController
+// The side menu, the rear screen of the first screen (the side-menu container).
+inline constexpr char kSceneNavigationMenuTableViewController[] = "NavigationMenuTableViewController";
 
 inline constexpr const char* kAllSceneIdentifiers[] = {
     kSceneARViewController,
@@ -58,6 +60,7 @@ inline constexpr const char* kAllSceneIdentifiers[] = {
     kSceneCalendarContainerViewController,
     kSceneNotificationsOverviewContainerVC,
     kSceneWhatsNewViewController,
+    kSceneNavigationMenuTableViewController,
 };
 
 // Reusable table cells (cell class in the comment).
