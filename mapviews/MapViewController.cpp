@@ -294,16 +294,7 @@ void MapViewController::viewDidLoad()
     const DateComponents now = cachedCalendar_.components(selectedDate_);
     setTimeSliderValue(static_cast<float>(now.hour + now.minute / 60.0));
 
-    mapOverlayView_->setMargin(24);
-    mapOverlayView_->sunObjectPathColor = colorWithHexAlpha(TRPalette::kSun, 1);
-    mapOverlayView_->sunObjectColor = colorWithHex(TRPalette::kSun);
-    mapOverlayView_->moonObjectPathColor = colorWithHexAlpha(TRPalette::kMoon, 1);
-    mapOverlayView_->moonObjectColor = colorWithHex(TRPalette::kMoon);
-    mapOverlayView_->equinoxPathColor = colorWithHexAlpha(TRPalette::kEquinox, 1);
-    mapOverlayView_->summerSolsticePathColor = colorWithHexAlpha(TRPalette::kJuneSolstice, 1);
-    mapOverlayView_->winterSolsticePathColor = colorWithHexAlpha(TRPalette::kDecemberSolstice, 1);
-    mapOverlayView_->belowHorizonPathColor = Qt::transparent;
-    mapOverlayView_->belowHorizonObjectColor = QColor(85, 85, 85);
+    applyMapScreenStyle(*mapOverlayView_);
 
     performSegueWithIdentifier(QString::fromLatin1(kSegueEmbedHeader), nullptr, headerHost_);
     layoutViews();
