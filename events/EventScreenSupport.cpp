@@ -71,8 +71,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& face, double
 
 std::shared_ptr<DateFormatter> preferredTimeFormatterKeepingZone(const std::shared_ptr<DateFormatter>& previous) {
     auto formatter = TRDateFormatterProvider::preferredTimeFormatter(LocationScreenServices::settingsManager());
-    if (previous && previous->hasOwnTimeZone())
-        formatter->setTimeZone(previous->timeZone());
+    formatter->keepTimeZoneOf(previous.get());
     return formatter;
 }
 

@@ -465,11 +465,9 @@ void MapViewController::revealButtonPressed() { LocationScreenServices::toggleSi
 
 void MapViewController::timeFormatPreferenceDidChange()
 {
-    const TimeZone zone = timeFormatter_->timeZone();
-    const bool hadZone = timeFormatter_->hasOwnTimeZone();
-    timeFormatter_ = TRDateFormatterProvider::preferredTimeFormatter(LocationScreenServices::settingsManager());
-    if (hadZone)
-        timeFormatter_->setTimeZone(zone);
+    auto formatter = TRDateFormatterProvider::preferredTimeFormatter(LocationScreenServices::settingsManager());
+    formatter->keepTimeZoneOf(timeFormatter_.get());
+    timeFormatter_ = std::move(formatter);
     updateUI();
 }
 

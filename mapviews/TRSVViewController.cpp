@@ -509,11 +509,9 @@ void TRSVViewController::locationManagerDidUpdateSelectedLocation(const Notifica
 
 void TRSVViewController::timeFormatPreferenceDidChange()
 {
-    const std::optional<TimeZone> zone =
-        timeFormatter_ && timeFormatter_->hasOwnTimeZone() ? std::optional<TimeZone>(timeFormatter_->timeZone()) : std::nullopt;
-    timeFormatter_ = TRDateFormatterProvider::preferredTimeFormatter(LocationScreenServices::settingsManager());
-    if (zone)
-        timeFormatter_->setTimeZone(*zone);
+    auto formatter = TRDateFormatterProvider::preferredTimeFormatter(LocationScreenServices::settingsManager());
+    formatter->keepTimeZoneOf(timeFormatter_.get());
+    timeFormatter_ = std::move(formatter);
     updateUI();
 }
 
