@@ -24,16 +24,6 @@ TARVO_REGISTER_SCENE(kStoryboardMain, kSceneNonDailyNotificationSignUpViewContro
 
 namespace {
 
-// Today at `hour`:`minute` in a calendar of the process default zone.
-Instant todayAt(int hour, int minute) {
-    const Calendar calendar;
-    DateComponents c = calendar.components(Instant::now());
-    c.hour = hour;
-    c.minute = minute;
-    c.second = 0;
-    return calendar.dateFromComponents(c);
-}
-
 QString timeText(Instant at) {
     return QString::fromStdString(TRDateFormatterProvider::preferredTimeFormatter()->stringFromDate(at));
 }
@@ -105,7 +95,7 @@ void NonDailyNotificationSignUpViewController::viewDidLoad() {
         field->setInputAccessoryView(doneAccessoryToolbar());
 
     const std::optional<TRTimeOfDay> time = preference ? preference->timeOfDay : std::nullopt;
-    selectedTime_ = time ? todayAt(time->hour, time->minute) : todayAt(12, 0);
+    selectedTime_ = time ? TimeOfDayPicker::todayAt(time->hour, time->minute) : TimeOfDayPicker::todayAt(12, 0);
     timeOfDayTextField_->setText(timeText(selectedTime_));
     datePicker_->setUses24HourTime(TRSettingsManager::sharedInstance().uses24HourTime());
     datePicker_->setDate(selectedTime_);

@@ -2,6 +2,7 @@
 #include "astronomy/EventDay.h"
 #include "astronomy/MoonObject.h"
 #include "astronomy/SunObject.h"
+#include "mapviews/DateSelectionOpening.h"
 #include "mapviews/MapOverlayView.h"
 #include "mapviews/MapSettingsViewController.h"
 #include "platform/assets/AssetCatalog.h"
@@ -724,15 +725,7 @@ void MapViewController::performSunMoonSwitch()
 
 void MapViewController::dateButtonPressed()
 {
-    TRAnalytics::logEvent("Opened_date_selector", kScreenName);
-    auto* picker = Storyboard::named(QString::fromLatin1(kStoryboardMain))
-                       ->instantiate<DateSelectionViewController>(QString::fromLatin1(kSceneDateViewController));
-    if (!picker)
-        return;
-    picker->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
-    picker->setDelegate(this);
-    picker->setCurrentDate(selectedDate_);
-    presentViewController(picker, true);
+    presentDateSelection(this, this, selectedDate_, kScreenName);
 }
 
 void MapViewController::dateSelectionViewController(DateSelectionViewController* picker, Instant didSelectDate)

@@ -2,6 +2,7 @@
 #include "astronomy/EventDay.h"
 #include "astronomy/MoonObject.h"
 #include "astronomy/SunObject.h"
+#include "mapviews/DateSelectionOpening.h"
 #include "mapviews/TRSVSettingsViewController.h"
 #include "platform/assets/AssetCatalog.h"
 #include "platform/assets/AssetNames.h"
@@ -725,14 +726,7 @@ void TRSVViewController::nowButtonPressed()
 
 void TRSVViewController::dateButtonPressed()
 {
-    TRAnalytics::logEvent("Opened_date_selector", kScreenName);
-    auto* picker = Storyboard::named(kStoryboardMain)->instantiate<DateSelectionViewController>(kSceneDateViewController);
-    if (!picker)
-        return;
-    picker->setDelegate(this);
-    picker->setCurrentDate(selectedDate_);
-    picker->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
-    presentViewController(picker, true);
+    presentDateSelection(this, this, selectedDate_, kScreenName);
 }
 
 void TRSVViewController::dateSelectionViewController(DateSelectionViewController*, Instant didSelectDate)
