@@ -8,6 +8,7 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
+#include "services/DateFormatter.h"
 #include "services/TRDateFormatterProvider.h"
 #include "services/TRSettingsManager.h"
 #include "shell/LocationPopupStyle.h"
@@ -24,8 +25,12 @@ TARVO_REGISTER_SCENE(kStoryboardMain, kSceneNonDailyNotificationSignUpViewContro
 
 namespace {
 
+// The time is picked in the process's default zone (the selected place's), so it is written in that
+// zone too: the shared formatter may carry the zone another screen gave it last, so a copy is used.
 QString timeText(Instant at) {
-    return QString::fromStdString(TRDateFormatterProvider::preferredTimeFormatter()->stringFromDate(at));
+    DateFormatter formatter(*TRDateFormatterProvider::preferredTimeFormatter());
+    formatter.setTimeZone(TimeZone::defaultZone());
+    return QString::fromStdString(formatter.stringFromDate(at));
 }
 
 } // namespace
