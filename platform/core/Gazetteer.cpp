@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <sys/stat.h>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -31,6 +32,10 @@ bool readFile(const std::string& path, std::string& out) {
     if (!file)
         return false;
     out.clear();
+    // the whole file in one allocation where its size is known (the places file is megabytes)
+    struct stat info{};
+    if (::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+        out.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[1 << 16];
     std::size_t n = 0;
     while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
@@ -634,6 +639,8 @@ void Gazetteer::Impl::load(const std::string& directory) {
         p.population = static_cast<std::int64_t>(population);
         p.name = f[1];
         p.asciiName = f[2];
+        if (!f[3].empty())
+            p.alternateNames.reserve(static_cast<std::size_t>(std::count(f[3].begin(), f[3].end(), ',')) + 1);
         for (std::string_view rest = f[3]; !rest.empty();) {
             const std::size_t comma = rest.find(',');
             if (const auto name = rest.substr(0, comma); !name.empty())

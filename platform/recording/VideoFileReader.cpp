@@ -1,128 +1,41 @@
 #include "platform/recording/VideoFileReader.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/recording/VideoCodecModule.h"
 
 namespace tarvo {
 
+// The FFmpeg reader is made on the first open(), when the codec module is loaded.
 struct VideoFileReader::Impl {
-    AVFormatContext* format = nullptr;
-    AVCodecContext* codec = nullptr;
-    AVPacket* packet = nullptr;
-    AVFrame* frame = nullptr;
-    SwsContext* scaler = nullptr;
-    int stream = -1;
-    bool flushing = false;
-
-    void close()
-    {
-        sws_freeContext(scaler);
-        scaler = nullptr;
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&codec);
-        avformat_close_input(&format);
-        stream = -1;
-        flushing = false;
-    }
+    std::unique_ptr<VideoReaderBackend> backend;
 };
 
 VideoFileReader::VideoFileReader() : impl_(std::make_unique<Impl>()) {}
 
-VideoFileReader::~VideoFileReader() { impl_->close(); }
+VideoFileReader::~VideoFileReader() = default;
 
-bool VideoFileReader::isOpen() const { return impl_->codec != nullptr; }
+bool VideoFileReader::isOpen() const { return impl_->backend && impl_->backend->isOpen(); }
 
-void VideoFileReader::close() { impl_->close(); }
+void VideoFileReader::close()
+{
+    if (impl_->backend)
+        impl_->backend->close();
+}
 
 bool VideoFileReader::open(const std::filesystem::path& file, std::string* error)
 {
-    Impl& d = *impl_;
-    d.close();
-    auto fail = [&](const std::string& message) {
-        d.close();
-        if (error)
-            *error = message;
-        return false;
-    };
-    if (avformat_open_input(&d.format, file.c_str(), nullptr, nullptr) < 0)
-        return fail("The video " + file.string() + " cannot be opened.");
-    if (avformat_find_stream_info(d.format, nullptr) < 0)
-        return fail("The video " + file.string() + " cannot be read.");
-    const AVCodec* decoder = nullptr;
-    d.stream = av_find_best_stream(d.format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
-    if (d.stream < 0 || !decoder)
-        return fail("The file " + file.string() + " has no picture that can be shown.");
-    d.codec = avcodec_alloc_context3(decoder);
-    d.packet = av_packet_alloc();
-    d.frame = av_frame_alloc();
-    if (!d.codec || !d.packet || !d.frame ||
-        avcodec_parameters_to_context(d.codec, d.format->streams[d.stream]->codecpar) < 0 ||
-        avcodec_open2(d.codec, decoder, nullptr) < 0)
-        return fail("The video " + file.string() + " cannot be decoded.");
-    return true;
+    if (!impl_->backend) {
+        const VideoCodecModule* module = loadVideoCodecModule(error);
+        if (!module)
+            return false;
+        impl_->backend.reset(module->createReader());
+    }
+    return impl_->backend->open(file, error);
 }
 
 bool VideoFileReader::readFrame(QImage* picture, double* seconds, std::string* error)
 {
-    Impl& d = *impl_;
-    if (!d.codec)
-        return false;
-    for (;;) {
-        const int r = avcodec_receive_frame(d.codec, d.frame);
-        if (r == 0)
-            break;
-        if (r == AVERROR_EOF)
-            return false;
-        if (r != AVERROR(EAGAIN)) {
-            if (error)
-                *error = "The video cannot be decoded.";
-            return false;
-        }
-        if (d.flushing)
-            return false;
-        // the decoder wants more: the next packet of the picture stream, or the end
-        bool sent = false;
-        while (!sent) {
-            if (av_read_frame(d.format, d.packet) < 0) {
-                avcodec_send_packet(d.codec, nullptr);
-                d.flushing = true;
-                sent = true;
-                break;
-            }
-            if (d.packet->stream_index == d.stream) {
-                avcodec_send_packet(d.codec, d.packet);
-                sent = true;
-            }
-            av_packet_unref(d.packet);
-        }
-    }
-    const int w = d.frame->width;
-    const int h = d.frame->height;
-    QImage image(w, h, QImage::Format_RGB32);
-    d.scaler = sws_getCachedContext(d.scaler, w, h, static_cast<AVPixelFormat>(d.frame->format), w, h,
-                                    Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AV_PIX_FMT_BGRA : AV_PIX_FMT_ARGB,
-                                    SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!d.scaler || image.isNull()) {
-        av_frame_unref(d.frame);
-        if (error)
-            *error = "The video's pictures cannot be converted.";
-        return false;
-    }
-    std::uint8_t* planes[1] = {image.bits()};
-    const int strides[1] = {static_cast<int>(image.bytesPerLine())};
-    sws_scale(d.scaler, d.frame->data, d.frame->linesize, 0, h, planes, strides);
-    const AVRational base = d.format->streams[d.stream]->time_base;
-    const std::int64_t pts = d.frame->best_effort_timestamp;
-    if (seconds)
-        *seconds = pts == AV_NOPTS_VALUE ? 0.0 : static_cast<double>(pts) * av_q2d(base);
-    av_frame_unref(d.frame);
-    if (picture)
-        *picture = std::move(image);
-    return true;
+    if (!impl_->backend)
+        return false; // nothing open: the end, as for a closed reader
+    return impl_->backend->readFrame(picture, seconds, error);
 }
 
 } // namespace tarvo

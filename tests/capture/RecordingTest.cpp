@@ -4,6 +4,7 @@
 #include "platform/recording/MediaFolders.h"
 #include "platform/recording/RecordingPreviewViewController.h"
 #include "platform/recording/ScreenRecorder.h"
+#include "platform/recording/VideoCodecModule.h"
 #include "platform/recording/VideoEncoder.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
@@ -286,6 +287,21 @@ TEST(ScreenRecorder, FailuresLeaveNoFileBehind)
         {"encoder that cannot start", [](ScreenRecorder& r) { r.setCodecName("no-such-encoder"); },
          ScreenRecorderErrorFailedToStart},
         {"switched off", [](ScreenRecorder& r) { r.setAvailable(false); }, ScreenRecorderErrorDisabled},
+        {"missing video encoder module",
+         [&](ScreenRecorder&) {
+             setVideoCodecModuleFile(fs::path(scratch.path().toStdString()) / kVideoCodecModuleFileName);
+         },
+         ScreenRecorderErrorFailedToStart},
+        {"video encoder module that is not a library",
+         [&](ScreenRecorder&) {
+             const fs::path file = fs::path(scratch.path().toStdString()) / "not-a-module.so";
+             QFile f(QString::fromStdString(file.string()));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("not a shared library");
+             f.close();
+             setVideoCodecModuleFile(file);
+         },
+         ScreenRecorderErrorFailedToStart},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -299,7 +315,15 @@ TEST(ScreenRecorder, FailuresLeaveNoFileBehind)
         EXPECT_FALSE(error->message.empty());
         EXPECT_FALSE(recorder.isRecording());
         EXPECT_TRUE(filesIn(folders.working).empty());
+        setVideoCodecModuleFile({});
     }
+    // without its module a recording cannot be played back either, and says why
+    setVideoCodecModuleFile(fs::path(scratch.path().toStdString()) / kVideoCodecModuleFileName);
+    VideoFileReader reader;
+    std::string error;
+    EXPECT_FALSE(reader.open(folders.working / "any.mp4", &error));
+    EXPECT_NE(error.find("video encoder cannot be loaded"), std::string::npos) << error;
+    setVideoCodecModuleFile({});
 }
 
 TEST(ScreenRecorder, AnEncoderFailingMidwayEndsTheRecordingAndRemovesItsFile)
