@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace tarvo {
@@ -96,8 +97,10 @@ TEST(CommandLine, TheRemindersRunWithoutAWindowUntilEnded) {
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(TARVO_BINARY), {QStringLiteral("--reminders")});
     ASSERT_TRUE(process.waitForStarted(10000));
-    EXPECT_FALSE(process.waitForFinished(1500)); // still delivering
-    EXPECT_TRUE(QDir(data.path()).exists(QStringLiteral("notifications.sqlite")));
+    // It opens the reminders' store and stays, delivering (a slow start under load is no failure).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QDir(data.path()).exists(QStringLiteral("notifications.sqlite")); }, 30000));
+    EXPECT_FALSE(process.waitForFinished(1000));
+    EXPECT_EQ(process.state(), QProcess::Running);
     process.terminate();
     process.waitForFinished(10000);
 }

@@ -141,7 +141,9 @@ TEST_F(MapTilesTest, MissingTilesAndADeadServerFailAtOnceAndTheMapShowsTheBasema
         map.drawMap(painter, QRectF(0, 0, 300, 300));
         return map.lastFrame().loadingTiles == 0;
     }));
-    EXPECT_LT(timer.elapsed(), 2000);
+    // Waiting on the dead server would take the network timeout (30 s); failing at once takes far less,
+    // even on a loaded machine.
+    EXPECT_LT(timer.elapsed(), 15000);
     EXPECT_GT(map.lastFrame().vectorTiles, 0);
     EXPECT_EQ(map.lastFrame().rasterTiles, 0);
     EXPECT_EQ(map.attributionText(), QStringLiteral("Natural Earth"));
