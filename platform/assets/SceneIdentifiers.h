@@ -35,6 +35,10 @@ inline constexpr char kSceneCalendarContainerViewController[] = "CalendarContain
 // NotificationsOverviewContainerViewController embedding NotificationsOverviewTableViewController.
 inline constexpr char kSceneNotificationsOverviewContainerVC[] = "NotificationsOverviewContainerVC";
 inline constexpr char kSceneWhatsNewViewController[] = "WhatsNewViewController";  // plain TRPopupViewController
+// The side menu, the rear screen of the first screen (the side-menu container).
+inline constexpr char kSceneNavigationMenuTableViewController[] = "NavigationMenuTableViewController";
+// The application's settings page (what every "Go To Settings" opens).
+inline constexpr char kSceneSettingsViewController[] = "SettingsViewController";
 
 inline constexpr const char* kAllSceneIdentifiers[] = {
     kSceneARViewController,
@@ -58,6 +62,8 @@ inline constexpr const char* kAllSceneIdentifiers[] = {
     kSceneCalendarContainerViewController,
     kSceneNotificationsOverviewContainerVC,
     kSceneWhatsNewViewController,
+    kSceneNavigationMenuTableViewController,
+    kSceneSettingsViewController,
 };
 
 // Reusable table cells (cell class in the comment).
