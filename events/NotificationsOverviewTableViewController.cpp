@@ -1,7 +1,6 @@
 #include "events/NotificationsOverviewTableViewController.h"
 
-#include "events/NonDailyNotificationSignUpViewController.h"
-#include "events/NotificationSignUpViewController.h"
+#include "events/ReminderPopupOpening.h"
 #include "events/TRUserNotificationsManager.h"
 #include "platform/assets/AssetCatalog.h"
 #include "platform/assets/AssetNames.h"
@@ -13,6 +12,7 @@
 #include "platform/ui/Storyboard.h"
 #include "services/TRAnalytics.h"
 #include "shell/TRColors.h"
+#include "shell/TRPopupViewController.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -274,25 +274,11 @@ void NotificationsOverviewTableViewController::didSelectRow(int section, int row
     }
     const long type = notificationTypeForRow(section, row);
     if (type < 0) return;
-    Storyboard* board = storyboard();
     QPointer<NotificationsOverviewTableViewController> self(this);
-    auto refresh = [self] {
+    TRPopupViewController* popup = makeReminderPopup(storyboard(), type, [self] {
         if (self) self->updateUIForCurrentPreferences();
-    };
-    TRPopupViewController* popup = nullptr;
-    if (section == kLunarSection && row >= 4) {
-        auto* nonDaily = board->instantiate<NonDailyNotificationSignUpViewController>(kSceneNonDailyNotificationSignUpViewController);
-        if (!nonDaily) return;
-        nonDaily->setNotificationType(type);
-        nonDaily->setDismissCallback(refresh);
-        popup = nonDaily;
-    } else {
-        auto* daily = board->instantiate<NotificationSignUpViewController>(kSceneNotificationSignUpViewController);
-        if (!daily) return;
-        daily->setNotificationType(type);
-        daily->setDismissCallback(refresh);
-        popup = daily;
-    }
+    });
+    if (!popup) return;
     TRAnalytics::logEvent("Notifications_view_selected_row",
                           TRAnalytics::Attributes{{"Notification_type", TRUserNotificationsManager::persistenceKeyForNotificationType(type)}});
     ViewController* presenter = parentViewController() ? parentViewController() : this;

@@ -1,0 +1,158 @@
+#include "events/SolarEphemerisViewController.h"
+
+#include "events/EphemerisRows.h"
+#include "events/EphemerisTexts.h"
+#include "platform/assets/AssetCatalog.h"
+#include "platform/assets/AssetNames.h"
+#include "platform/ui/Storyboard.h"
+#include "shell/TRColors.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace tarvo {
+
+TARVO_REGISTER_SCENE(kStoryboardMain, kSceneSolarEphemerisViewController, SolarEphemerisViewController);
+
+namespace {
+
+enum class EventKind { Single, Interval, Noon };
+
+struct DayEvent {
+    const char* title;
+    const char* labelName;
+    EventKind kind;
+    TRSolarEphemeris::Event (TRSolarEphemeris::*at)() const;  // the event, or an interval's start
+    TRSolarEphemeris::Event (TRSolarEphemeris::*end)() const; // an interval's end
+};
+
+// By reminder type, in the order of the day.
+constexpr DayEvent kDayEvents[SolarEphemerisViewController::kEventCount] = {
+    {"Astronomical Dawn", "astroDawnLabel", EventKind::Single, &TRSolarEphemeris::astronomicalDawn, nullptr},
+    {"Nautical Dawn", "nauticalDawnLabel", EventKind::Single, &TRSolarEphemeris::nauticalDawn, nullptr},
+    {"Civil Dawn", "civilDawnLabel", EventKind::Single, &TRSolarEphemeris::civilDawn, nullptr},
+    {"Morning Blue Hour", "morningBlueHourLabel", EventKind::Interval, &TRSolarEphemeris::morningBlueHourStart,
+     &TRSolarEphemeris::morningBlueHourEnd},
+    {"Sunrise", "sunriseLabel", EventKind::Single, &TRSolarEphemeris::sunrise, nullptr},
+    {"Morning Golden Hour", "morningGoldenHourLabel", EventKind::Interval, &TRSolarEphemeris::morningGoldenHourStart,
+     &TRSolarEphemeris::morningGoldenHourEnd},
+    {"Solar Noon", "solarNoonLabel", EventKind::Noon, &TRSolarEphemeris::solarNoon, nullptr},
+    {"Evening Golden Hour", "eveningGoldenHourLabel", EventKind::Interval, &TRSolarEphemeris::eveningGoldenHourStart,
+     &TRSolarEphemeris::eveningGoldenHourEnd},
+    {"Sunset", "sunsetLabel", EventKind::Single, &TRSolarEphemeris::sunset, nullptr},
+    {"Evening Blue Hour", "eveningBlueHourLabel", EventKind::Interval, &TRSolarEphemeris::eveningBlueHourStart,
+     &TRSolarEphemeris::eveningBlueHourEnd},
+    {"Civil Dusk", "civilDuskLabel", EventKind::Single, &TRSolarEphemeris::civilDusk, nullptr},
+    {"Nautical Dusk", "nauticalDuskLabel", EventKind::Single, &TRSolarEphemeris::nauticalDusk, nullptr},
+    {"Astronomical Dusk", "astroDuskLabel", EventKind::Single, &TRSolarEphemeris::astronomicalDusk, nullptr},
+};
+
+struct Season {
+    const char* title;
+    const char* labelName;
+    std::uint32_t color;
+    TRSolarEphemeris::Event (TRSolarEphemeris::*at)() const;
+};
+
+constexpr Season kSeasons[4] = {
+    {"March Equinox", "springEquinoxLabel", TRPalette::kEquinox, &TRSolarEphemeris::vernalEquinox},
+    {"June Solstice", "summerSolsticeLabel", TRPalette::kJuneSolstice, &TRSolarEphemeris::summerSolstice},
+    {"September Equinox", "autumnalEquinoxLabel", TRPalette::kEquinox, &TRSolarEphemeris::autumnalEquinox},
+    {"December Solstice", "winterSolsticeLabel", TRPalette::kDecemberSolstice, &TRSolarEphemeris::winterSolstice},
+};
+
+} // namespace
+
+SolarEphemerisViewController::SolarEphemerisViewController(QWidget* parent)
+    : EphemerisPageViewController(QStringLiteral("SolarEphemerisViewController"), "Solar_ephemeris_tapped_alerts",
+                                  kImageCalendarBlue, parent) {
+    QWidget* content = contentColumn()->parentWidget();
+
+    // The sun and the day's length.
+    auto* lengthColumn = new QVBoxLayout;
+    lengthColumn->setSpacing(0);
+    QLabel* caption = ephemerisrows::makeLabel(content, QString(), QStringLiteral("AvenirNext-Medium"), 14,
+                                               colorWithHex(TRPalette::kMoon));
+    caption->setText(QStringLiteral("Day Length"));
+    dayLengthLabel_ = ephemerisrows::makeLabel(content, QStringLiteral("dayLengthLabel"),
+                                               QStringLiteral("AvenirNextCondensed-Bold"), 32);
+    lengthColumn->addStretch(1);
+    lengthColumn->addWidget(caption);
+    lengthColumn->addWidget(dayLengthLabel_);
+    lengthColumn->addStretch(1);
+    sunImageView_ = addPictureRow(QStringLiteral("dayLengthView"), QStringLiteral("sunImageView"), 60, lengthColumn);
+    sunImageView_->setPixmap(AssetCatalog::pixmap(QString::fromLatin1(kImageSun), QSize(60, 60)));
+
+    auto* events = new EphemerisPanel(content);
+    events->setObjectName(QStringLiteral("eventsPanel"));
+    for (int type = 0; type < kEventCount; ++type) {
+        const DayEvent& event = kDayEvents[type];
+        const QString title = QString::fromLatin1(event.title);
+        auto* row = new EphemerisRow(title, QString::fromLatin1(event.labelName), makeBell(type, title), events);
+        eventLabels_[static_cast<std::size_t>(type)] = row->valueLabel();
+        events->addRow(row);
+    }
+    contentColumn()->addWidget(events);
+
+    contentColumn()->addWidget(ephemerisrows::makeCaption(content, QStringLiteral("SEASONS")));
+    auto* seasons = new EphemerisPanel(content);
+    seasons->setObjectName(QStringLiteral("seasonsPanel"));
+    for (std::size_t i = 0; i < 4; ++i) {
+        auto* row = new EphemerisRow(QString::fromLatin1(kSeasons[i].title), QString::fromLatin1(kSeasons[i].labelName),
+                                     nullptr, seasons);
+        row->setAccent(colorWithHex(kSeasons[i].color));
+        seasonLabels_[i] = row->valueLabel();
+        seasons->addRow(row);
+    }
+    contentColumn()->addWidget(seasons);
+}
+
+SolarEphemerisViewController::~SolarEphemerisViewController() = default;
+
+void SolarEphemerisViewController::viewDidLoad() {
+    if (!sunObject_)
+        sunObject_ = std::make_shared<SunObject>();
+    EphemerisPageViewController::viewDidLoad();
+}
+
+QLabel* SolarEphemerisViewController::eventLabel(int type) const {
+    return type >= 0 && type < kEventCount ? eventLabels_[static_cast<std::size_t>(type)] : nullptr;
+}
+
+void SolarEphemerisViewController::computeRecord() {
+    const auto place = placeLocation();
+    ephemeris_ = place && sunObject_ ? sunObject_->fullEphemerisForDate(eventDay(), *place) : TRSolarEphemeris();
+}
+
+void SolarEphemerisViewController::updateRows() {
+    const DateFormatter& time = *timeFormat();
+    const auto place = placeLocation();
+    ephemeristext::DayLength length{ephemeristext::kMissing, false};
+    if (place && sunObject_)
+        length = ephemeristext::dayLength(ephemeris_, selectedDate(), calendar(), *sunObject_, *place);
+    dayLengthLabel_->setText(QString::fromStdString(length.text));
+
+    for (int type = 0; type < kEventCount; ++type) {
+        const DayEvent& event = kDayEvents[type];
+        std::string text;
+        switch (event.kind) {
+        case EventKind::Single:
+            text = ephemeristext::eventTime((ephemeris_.*event.at)(), time);
+            break;
+        case EventKind::Interval:
+            text = ephemeristext::interval((ephemeris_.*event.at)(), (ephemeris_.*event.end)(), time);
+            break;
+        case EventKind::Noon:
+            text = length.showsSolarNoon ? ephemeristext::eventTime((ephemeris_.*event.at)(), time)
+                                         : std::string(ephemeristext::kMissing);
+            break;
+        }
+        eventLabels_[static_cast<std::size_t>(type)]->setText(QString::fromStdString(text));
+    }
+    for (std::size_t i = 0; i < 4; ++i)
+        seasonLabels_[i]->setText(
+            QString::fromStdString(ephemeristext::dateAtTime((ephemeris_.*kSeasons[i].at)(), dateFormat(), time)));
+}
+
+} // namespace tarvo
