@@ -362,7 +362,9 @@ void FeedbackComposeViewController::textChanged() {
 }
 
 void FeedbackComposeViewController::refreshSendButton() {
-    sendButton_->setEnabled(!titleField_->text().trimmed().isEmpty() && !textView_->toPlainText().trimmed().isEmpty());
+    const bool ready = !titleField_->text().trimmed().isEmpty() && !textView_->toPlainText().trimmed().isEmpty();
+    sendButton_->setEnabled(ready);
+    sendButton_->setBackgroundColor(colorWithHex(ready ? TRPalette::kBlue : TRPalette::kPanel));
 }
 
 bool FeedbackComposeViewController::send() {

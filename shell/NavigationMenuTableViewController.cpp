@@ -105,7 +105,7 @@ NavigationMenuTableViewController::NavigationMenuTableViewController(QWidget* pa
     scrollArea_ = scroll;
     scrollArea_->setFrameShape(QFrame::NoFrame);
     scrollArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scrollArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scrollArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // the wheel scrolls a short window
     scrollArea_->setWidgetResizable(true);
     tableView_ = new QWidget;
     tableView_->setObjectName(QStringLiteral("NavigationMenuTable"));
@@ -232,7 +232,11 @@ void NavigationMenuTableViewController::tableViewDidSelectRowAtIndexPath(int row
         selectRow(selectedCellIndex_);
         rateApplication();
         return;
-    case RowTutorial: restartTutorial(); break;
+    case RowTutorial:
+        // The tutorial restarts on the camera screen, so the camera row is the one remembered.
+        restartTutorial();
+        selectedCellIndex_ = RowARView;
+        return;
     }
     selectedCellIndex_ = row;
 }

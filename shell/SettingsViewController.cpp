@@ -6,6 +6,7 @@
 #include "platform/notifications/UserNotificationCenter.h"
 #include "platform/panorama/PanoramaService.h"
 #include "platform/system/ApplicationLinks.h"
+#include "platform/system/MainThread.h"
 #include "platform/system/PreferenceStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
@@ -264,7 +265,9 @@ void SettingsViewController::refresh() {
         b->setBackgroundColor(colorWithHex(b->isSelected() ? TRPalette::kBlue : TRPalette::kPanel));
     QPointer<SettingsViewController> self(this);
     UserNotificationCenter::current().getNotificationSettings([self](NotificationAuthorizationStatus status) {
-        if (self) self->remindersSwitch_->setOn(status == NotificationAuthorizationStatus::Authorized);
+        runOnMainThread([self, status] { // answered on the centre's own queue
+            if (self) self->remindersSwitch_->setOn(status == NotificationAuthorizationStatus::Authorized);
+        });
     });
     tileURLField_->setText(QString::fromStdString(
         store().stringForKey(TRMapTileURLTemplatePreferenceKey).value_or(TRMapDefaultTileURLTemplate)));
