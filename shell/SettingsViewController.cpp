@@ -141,7 +141,11 @@ SettingsViewController::SettingsViewController(QWidget* parent) : ViewController
     setStyleSheet(QStringLiteral(
         "QLineEdit, QDoubleSpinBox { background: #1F3B58; color: white; border: 1px solid #2B4E73;"
         " border-radius: 6px; padding: 5px; selection-background-color: #2486F8; }"
-        "QLineEdit:focus, QDoubleSpinBox:focus { border-color: #2486F8; }"));
+        "QLineEdit:focus, QDoubleSpinBox:focus { border-color: #2486F8; }"
+        "QScrollBar:vertical { background: #0F1C2C; width: 8px; margin: 0; }"
+        "QScrollBar::handle:vertical { background: #2B4E73; border-radius: 4px; min-height: 30px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
 
     title_ = label(QStringLiteral("Settings"), 18, 0xFFFFFF, this, "AvenirNext-DemiBold");
     title_->setAlignment(Qt::AlignCenter);
@@ -186,6 +190,7 @@ SettingsViewController::SettingsViewController(QWidget* parent) : ViewController
     mbtilesField_->setObjectName(QStringLiteral("MBTilesPath"));
     mbtilesField_->setPlaceholderText(QStringLiteral("No offline map file"));
     auto* mbtilesChooser = choice(QStringLiteral("Choose…"), form_);
+    mbtilesChooser->setMinimumWidth(100);
     connect(mbtilesChooser, &QAbstractButton::clicked, this, [this] {
         const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Offline Map File"), mbtilesField_->text(),
                                                           QStringLiteral("MBTiles (*.mbtiles);;All files (*)"));
@@ -197,6 +202,7 @@ SettingsViewController::SettingsViewController(QWidget* parent) : ViewController
     panoramaFolderField_->setObjectName(QStringLiteral("PanoramaFolder"));
     panoramaFolderField_->setPlaceholderText(QStringLiteral("Panoramas in your Pictures folder"));
     auto* folderChooser = choice(QStringLiteral("Choose…"), form_);
+    folderChooser->setMinimumWidth(100);
     connect(folderChooser, &QAbstractButton::clicked, this, [this] {
         const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Panorama Folder"),
                                                                  panoramaFolderField_->text());
