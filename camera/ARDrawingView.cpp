@@ -160,6 +160,28 @@ void ARDrawingView::setWinterSolsticeSkyObjectPositions(std::vector<TRARSkyObjec
     winterSolsticeLabels_ = seasonLabels(winterSolsticeSkyObjectPositions_);
 }
 
+void ARDrawingView::setProjectionCameraTransform(const ARMatrix4& matrix)
+{
+    givenProjectionCameraTransform_ = matrix;
+    if (azimuthOffset_ == 0) {
+        projectionCameraTransform_ = matrix;
+        return;
+    }
+    // Adding d to the azimuth turns the projected direction (-cos a, sin a) in its plane:
+    // (x, y) -> (x cos d + y sin d, -x sin d + y cos d). Column-major, element (r, c) at 4c + r.
+    const double c = std::cos(azimuthOffset_);
+    const double s = std::sin(azimuthOffset_);
+    const ARMatrix4 turn{c, -s, 0, 0, s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    multiplyMatrices(projectionCameraTransform_, matrix, turn);
+}
+
+void ARDrawingView::setAzimuthOffset(double radians)
+{
+    azimuthOffset_ = std::isfinite(radians) ? radians : 0.0;
+    setProjectionCameraTransform(givenProjectionCameraTransform_);
+    update();
+}
+
 QPointF ARDrawingView::getViewLocationOfHorizontalCoordinate(const HorizontalCoordinate& coordinate,
                                                              bool allowingPointsBehind) const
 {

@@ -28,8 +28,13 @@ public:
 
     QPointF getViewLocationOfHorizontalCoordinate(const HorizontalCoordinate& coordinate,
                                                   bool allowingPointsBehind) const;
+    // The matrix the overlay projects with: the one it was given, turned by the calibration offset.
     const ARMatrix4& projectionCameraTransform() const { return projectionCameraTransform_; }
-    void setProjectionCameraTransform(const ARMatrix4& matrix) { projectionCameraTransform_ = matrix; }
+    void setProjectionCameraTransform(const ARMatrix4& matrix);
+    // The visual calibration (radians), added to every azimuth the overlay projects, as the camera
+    // view adds it to its markers' azimuths, so that paths, labels and horizon move with them.
+    double azimuthOffset() const { return azimuthOffset_; }
+    void setAzimuthOffset(double radians);
 
     // Samples of the four paths; each setter also makes the labels of the whole-hour samples.
     const std::vector<TRARSkyObjectPosition>& skyObjectPositions() const { return skyObjectPositions_; }
@@ -101,6 +106,8 @@ private:
 
     std::vector<HorizontalCoordinate> horizonCoordinates_;
     ARMatrix4 projectionCameraTransform_{};
+    ARMatrix4 givenProjectionCameraTransform_{};
+    double azimuthOffset_ = 0;
     TRAROverlayPath skyObjectPath_;
     TRAROverlayPath equinoxPath_;
     TRAROverlayPath summerSolsticePath_;

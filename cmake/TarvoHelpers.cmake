@@ -39,13 +39,17 @@ function(tarvo_add_subfolders)
   endforeach()
 endfunction()
 
-# tarvo_add_screen_library(<name> <dir> LIBS ...): a library of screens whose scenes register
-# themselves with the scene registry at start-up (static registrars). Every .cpp/.h of <dir> goes
-# into the archive <name>_objects; <name> is what others link, and it always takes the whole
-# archive, so no registrar is dropped by the linker.
+# tarvo_add_screen_library(<name> <dir> [SOURCES ...] LIBS ...): a library of screens whose scenes
+# register themselves with the scene registry at start-up (static registrars). Every .cpp/.h of
+# <dir> (or only SOURCES, when given) goes into the archive <name>_objects; <name> is what others
+# link, and it always takes the whole archive, so no registrar is dropped by the linker.
 function(tarvo_add_screen_library name dir)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  file(GLOB _src CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
+  if(ARG_SOURCES)
+    set(_src ${ARG_SOURCES})
+  else()
+    file(GLOB _src CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  endif()
   add_library(${name}_objects STATIC ${_src})
   set_target_properties(${name}_objects PROPERTIES AUTOMOC ON)
   target_include_directories(${name}_objects PUBLIC ${PROJECT_SOURCE_DIR})

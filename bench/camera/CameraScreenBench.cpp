@@ -1,0 +1,68 @@
+// One frame of the whole camera screen at 390 x 844 points, device pixel ratio 2: the attitude
+// becomes the camera matrix and the markers move (a display-link tick), then the screen is painted
+// as the window shows it: the camera picture (the simulated camera's backdrop), the overlay with its
+// paths and hour labels, the markers, the header, the bars and the controls.
+#include "ARScreenTestSupport.h"
+#include "platform/ui/Slider.h"
+
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <vector>
+
+namespace tarvo {
+namespace {
+
+double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+void BM_CameraScreenFrame(benchmark::State& state) {
+    test::ScreenBench bench;
+    ARViewController& screen = *bench.screen;
+    screen.timeSlider()->setValue(17.5);
+    screen.timeSliderValueChanged();
+    const auto& place = bench.view().selectedLocation();
+    const auto sun = bench.view().skyObject()->horizontalCoordinatesForTime(*bench.view().selectedPositionTime(),
+                                                                            place->clLocation());
+    const double yaw0 = sun ? sun->azimuth() * 180 / M_PI : 280;
+    const double pitch = sun ? sun->altitude() * 180 / M_PI - 12 : 20;
+    bench.device->setPose({yaw0, pitch, 0});
+    bench.clock->step(1);
+    test::waitUntil([&] { return screen.mostRecentFrame().isValid(); });
+    UiHarness::settle();
+
+    QWidget* window = bench.window.get();
+    const double dpr = 2;
+    QImage image(static_cast<int>(window->width() * dpr), static_cast<int>(window->height() * dpr),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    double swing = 0;
+    for (auto _ : state) {
+        // the device keeps moving a little, so every frame moves the markers and the paths
+        swing = swing > 4 ? -4 : swing + 0.4;
+        bench.device->setPose({yaw0 + swing, pitch, state.range(0) ? swing : 0});
+        bench.clock->step(1);
+        QPainter painter(&image);
+        QWidget* part = state.range(1) == 0 ? window : static_cast<QWidget*>(screen.arView());
+        part->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+// Arguments: the roll (0 = the device held upright, 1 = turning about its axis as well) and what is
+// painted (0 = the whole window, 1 = the camera view alone: picture, overlay and markers). The CPU
+// column is the GUI thread's own time for the frame; the capture queue works beside it.
+BENCHMARK(BM_CameraScreenFrame)->Args({0, 0})->Args({1, 0})->Args({0, 1})->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace tarvo
+
+int main(int argc, char** argv) {
+    return tarvo::UiHarness::runHeadless(argc, argv, [&] {
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        return 0;
+    });
+}

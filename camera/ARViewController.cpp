@@ -1,0 +1,942 @@
+#include "camera/ARViewController.h"
+
+#include "astronomy/EventDay.h"
+#include "astronomy/MoonObject.h"
+#include "astronomy/SunObject.h"
+#include "camera/ARScreenArithmetic.h"
+#include "platform/assets/AssetCatalog.h"
+#include "platform/assets/AssetNames.h"
+#include "platform/motion/SimulatedDevice.h"
+#include "platform/motion/SimulatedDeviceController.h"
+#include "platform/system/ApplicationLinks.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/PanelPainting.h"
+#include "platform/ui/PhoneWindow.h"
+#include "platform/ui/PanGestureRecognizer.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Storyboard.h"
+#include "services/TRAnalytics.h"
+#include "services/TRDateFormatterProvider.h"
+#include "services/TRLocation.h"
+#include "services/TRLocationManager.h"
+#include "services/TRSettingsManager.h"
+#include "shell/CustomWalkthroughView.h"
+#include "shell/EphemerisPageOpening.h"
+#include "shell/LocationHeaderViewController.h"
+#include "shell/LocationScreenServices.h"
+#include "shell/TRColors.h"
+#include "shell/TRPopupViewController.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <cmath>
+
+namespace tarvo {
+
+TARVO_REGISTER_SCENE(kStoryboardMain, kSceneARViewController, ARViewController);
+
+namespace {
+
+constexpr const char* kScreenName = "AR_view";
+constexpr int kHeaderHeight = LocationHeaderViewController::kPreferredHeight;
+constexpr int kInfoBarHeight = 50;
+constexpr int kToolButtonSide = 44;
+constexpr int kToolColumnMargin = 10;
+constexpr int kPanelHeight = 122;
+constexpr int kCalibrationPanelHeight = 118;
+
+QPointer<ARViewController>& registered() {
+    static QPointer<ARViewController> screen;
+    return screen;
+}
+
+std::function<Instant()>& timeSource() {
+    static std::function<Instant()> source;
+    return source;
+}
+
+QColor secondaryText() { return colorWithHex(TRPalette::kMoon); }
+
+// A translucent navy plate behind the controls that lie over the camera picture.
+// Its colour is the palette's window colour.
+class Plate : public QWidget {
+public:
+    Plate(QWidget* parent, QColor color, double radius, bool roundBottom = true)
+        : QWidget(parent), radius_(radius), roundBottom_(roundBottom) {
+        QPalette p = palette();
+        p.setColor(QPalette::Window, color);
+        setPalette(p);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const QColor color = palette().color(QPalette::Window);
+        QPainter p(this);
+        if (radius_ <= 0) {
+            p.fillRect(rect(), color);
+            return;
+        }
+        QRectF r(rect());
+        if (!roundBottom_)
+            r.adjust(0, 0, 0, radius_); // the lower corners fall outside the widget
+        fillRoundedPanel(p, r, radius_, color);
+    }
+
+private:
+    double radius_;
+    bool roundBottom_;
+};
+
+Button* makeIconButton(QWidget* parent, const char* image, const QString& name, const QString& accessible,
+                       QSizeF imageSize = QSizeF(24, 24)) {
+    auto* b = new Button(parent);
+    b->setObjectName(name);
+    b->setAccessibleName(accessible);
+    b->setToolTip(accessible);
+    b->setImage(AssetCatalog::icon(QString::fromLatin1(image)), Button::ControlState::Normal, imageSize);
+    return b;
+}
+
+QLabel* makeLabel(QWidget* parent, const QString& name, const QFont& font, const QColor& color,
+                  Qt::Alignment alignment = Qt::AlignCenter) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(font);
+    l->setAlignment(alignment);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, color);
+    l->setPalette(p);
+    return l;
+}
+
+// A button whose tool discs are round.
+class RoundToolButton : public Button {
+public:
+    using Button::Button;
+
+protected:
+    void paintBackground(QPainter& painter) override {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(backgroundColor());
+        painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+};
+
+Button* makeRoundToolButton(QWidget* parent, const char* image, const QString& name, const QString& accessible) {
+    auto* b = new RoundToolButton(parent);
+    b->setObjectName(name);
+    b->setAccessibleName(accessible);
+    b->setToolTip(accessible);
+    if (image)
+        b->setImage(AssetCatalog::icon(QString::fromLatin1(image)), Button::ControlState::Normal, QSizeF(24, 24));
+    b->setBackgroundColor(colorWithHexAlpha(TRPalette::kNavy, 0.72));
+    b->setFixedSize(kToolButtonSide, kToolButtonSide);
+    b->setTitleColor(Qt::white);
+    b->setTitleFont(Fonts::font(QStringLiteral("AvenirNextCondensed-Bold"), 15));
+    return b;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Making the screen
+
+ARViewController::ARViewController(QWidget* parent) : ViewController(parent) { buildLayout(); }
+
+ARViewController::~ARViewController() {
+    // the camera view (a child, deleted after this) reports its last picture change while it goes
+    disconnect(pictureShapeConnection_);
+    // the camera stops handing frames to this screen before it goes
+    arView_->setViewController(nullptr);
+    arView_->setDelegate(nullptr);
+    placemarkStatusObservation_.reset();
+    selectedLocationObservation_.reset();
+    timeFormatObservation_.reset();
+    displaySettingObservations_.clear();
+    panGesture_.reset();
+}
+
+ARViewController* ARViewController::registeredInstance() { return registered(); }
+
+void ARViewController::setCurrentTimeSource(std::function<Instant()> source) { timeSource() = std::move(source); }
+
+Instant ARViewController::currentTime() { return timeSource() ? timeSource()() : Instant::now(); }
+
+Calendar& ARViewController::calendar() {
+    static Calendar calendar; // the process default zone as it is at first use
+    return calendar;
+}
+
+void ARViewController::buildLayout() {
+    setObjectName(QStringLiteral("ARViewController"));
+    setFocusPolicy(Qt::StrongFocus);
+
+    arView_ = new ARView(this);
+    arView_->setObjectName(QStringLiteral("arView"));
+    // On machines without motion sensors the simulated device follows the mouse and the keyboard.
+    auto* deviceController = new SimulatedDeviceController(SimulatedDevice::shared(), this);
+    deviceController->attach(arView_);
+
+    cameraDisabledView_ = new Plate(this, screenBackgroundColor(), 0);
+    cameraDisabledView_->setObjectName(QStringLiteral("cameraDisabledView"));
+    cameraDisabledView_->setCursor(Qt::PointingHandCursor);
+    {
+        auto* icon = new QLabel(cameraDisabledView_);
+        icon->setObjectName(QStringLiteral("cameraDisabledIcon"));
+        icon->setPixmap(AssetCatalog::pixmap(QString::fromLatin1(kImageCameraDisabled), QSize(56, 56)));
+        icon->setAlignment(Qt::AlignCenter);
+        icon->setGeometry(0, 0, 56, 56);
+        cameraDisabledMessageLabel_ = makeLabel(cameraDisabledView_, QStringLiteral("cameraDisabledMessage"),
+                                                Fonts::font(QStringLiteral("AvenirNext-Medium"), 16), Qt::white);
+        cameraDisabledMessageLabel_->setWordWrap(true);
+        cameraDisabledView_->installEventFilter(this);
+    }
+    cameraDisabledView_->hide();
+
+    headerContainer_ = new QWidget(this);
+    headerContainer_->setObjectName(QStringLiteral("headerContainer"));
+
+    // ---- elevation, azimuth, rise and set under the header
+    infoBar_ = new Plate(this, colorWithHexAlpha(TRPalette::kNavy, 0.78), 0);
+    infoBar_->setObjectName(QStringLiteral("infoBar"));
+    const QFont caption = Fonts::font(QStringLiteral("AvenirNextCondensed-DemiBold"), 11);
+    const QFont value = Fonts::font(QStringLiteral("AvenirNextCondensed-DemiBold"), 18);
+    const QStringList captions{QStringLiteral("ELEVATION"), QStringLiteral("AZIMUTH"), QStringLiteral("RISE"),
+                               QStringLiteral("SET")};
+    QLabel** values[] = {&elevationLabel_, &angleLabel_, &riseTimeLabel_, &setTimeLabel_};
+    const QStringList names{QStringLiteral("elevationLabel"), QStringLiteral("angleLabel"),
+                            QStringLiteral("riseTimeLabel"), QStringLiteral("setTimeLabel")};
+    for (int i = 0; i < 4; ++i) {
+        auto* c = makeLabel(infoBar_, names[i] + QStringLiteral("Caption"), caption, secondaryText());
+        c->setText(captions[i]);
+        *values[i] = makeLabel(infoBar_, names[i], value, Qt::white);
+        (*values[i])->setText(QStringLiteral("- - -"));
+    }
+
+    // ---- the tools at the right edge
+    toolColumn_ = new QWidget(this);
+    toolColumn_->setObjectName(QStringLiteral("toolColumn"));
+    toolColumn_->setAttribute(Qt::WA_TranslucentBackground);
+    settingsButton_ = makeRoundToolButton(toolColumn_, kImageOverlaySettingsWhite, QStringLiteral("settingsButton"),
+                                          QStringLiteral("Overlay settings"));
+    visualCalibrationButton_ = makeRoundToolButton(toolColumn_, kImageCalibrateWhite,
+                                                   QStringLiteral("visualCalibrationButton"),
+                                                   QStringLiteral("Calibrate"));
+    screenshotButton_ = makeRoundToolButton(toolColumn_, kImageScreenshotWhite, QStringLiteral("screenshotButton"),
+                                            QStringLiteral("Screenshot"));
+    recordButton_ = makeRoundToolButton(toolColumn_, kImageRecordCircle, QStringLiteral("recordButton"),
+                                        QStringLiteral("Record the screen"));
+    zoomButton_ = makeRoundToolButton(toolColumn_, nullptr, QStringLiteral("zoomButton"), QStringLiteral("Zoom"));
+    zoomButton_->setTitle(QStringLiteral("1x"));
+    zoomButton_->hide();
+
+    // ---- calibration: the offset pill beside its button, and the panel that opens over it
+    visualCalibrationBackgroundView_ = new Plate(this, colorWithHexAlpha(TRPalette::kPanel, 0), 14);
+    visualCalibrationBackgroundView_->setObjectName(QStringLiteral("visualCalibrationBackgroundView"));
+    visualCalibrationInstructionLabel_ =
+        makeLabel(visualCalibrationBackgroundView_, QStringLiteral("visualCalibrationInstructionLabel"),
+                  Fonts::font(QStringLiteral("AvenirNext-Medium"), 14), Qt::white, Qt::AlignLeft | Qt::AlignTop);
+    visualCalibrationInstructionLabel_->setWordWrap(true);
+    visualCalibrationInstructionLabel_->setText(
+        QStringLiteral("Drag left or right to align the sun projection with the real sun."));
+    resetCalibrationButton_ = new Button(QStringLiteral("Reset"), visualCalibrationBackgroundView_);
+    resetCalibrationButton_->setObjectName(QStringLiteral("resetCalibrationButton"));
+    closeCalibrationButton_ = new Button(QStringLiteral("Done"), visualCalibrationBackgroundView_);
+    closeCalibrationButton_->setObjectName(QStringLiteral("closeCalibrationButton"));
+    for (Button* b : {resetCalibrationButton_, closeCalibrationButton_}) {
+        b->setTitleFont(Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 15));
+        b->setTitleColor(b == closeCalibrationButton_ ? QColor(Qt::white) : colorWithHex(TRPalette::kBlue));
+        b->setBackgroundColor(b == closeCalibrationButton_ ? colorWithHex(TRPalette::kBlue) : QColor(Qt::transparent));
+    }
+    calibrationOffsetLabelBackgroundView_ = new Plate(this, colorWithHexAlpha(TRPalette::kPanel, 0.5), 11);
+    calibrationOffsetLabelBackgroundView_->setObjectName(QStringLiteral("calibrationOffsetLabelBackgroundView"));
+    calibrationOffsetLabel_ = makeLabel(calibrationOffsetLabelBackgroundView_, QStringLiteral("calibrationOffsetLabel"),
+                                        Fonts::font(QStringLiteral("AvenirNextCondensed-DemiBold"), 15),
+                                        secondaryText());
+    calibrationOffsetLabel_->setText(QString::fromStdString(calibrationOffsetText(0)));
+
+    // ---- the time and date controls at the foot
+    controlPanel_ = new Plate(this, colorWithHexAlpha(TRPalette::kNavy, 0.9), 18, false);
+    controlPanel_->setObjectName(QStringLiteral("controlPanel"));
+    decrementDateButton_ = makeIconButton(controlPanel_, kImageChevronLeftWhite, QStringLiteral("decrementDateButton"),
+                                          QStringLiteral("Previous day"));
+    incrementDateButton_ = makeIconButton(controlPanel_, kImageChevronRightWhite, QStringLiteral("incrementDateButton"),
+                                          QStringLiteral("Next day"));
+    selectedDateButton_ = new Button(controlPanel_);
+    selectedDateButton_->setObjectName(QStringLiteral("selectedDateButton"));
+    selectedDateButton_->setAccessibleName(QStringLiteral("Date"));
+    selectedDateButton_->setTitleFont(Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 18));
+    selectedDateButton_->setTitleColor(colorWithHex(0x5AA8FF));
+    selectedDateButton_->setAdjustsFontSizeToFitWidth(true, 0.6);
+    nowButton_ = makeIconButton(controlPanel_, kImageNowWhite, QStringLiteral("nowButton"), QStringLiteral("Now"));
+    detailsButton_ =
+        makeIconButton(controlPanel_, kImageDetailsWhite, QStringLiteral("detailsButton"), QStringLiteral("Details"));
+    sunMoonSwitch_ = makeIconButton(controlPanel_, kImageSunSelectedIcon, QStringLiteral("sunMoonSwitch"),
+                                    QStringLiteral("Sun or moon"), QSizeF(34, 34));
+    selectedTimeLabel_ = makeLabel(controlPanel_, QStringLiteral("selectedTimeLabel"),
+                                   Fonts::font(QStringLiteral("AvenirNextCondensed-Bold"), 28), Qt::white,
+                                   Qt::AlignLeft | Qt::AlignVCenter);
+    timeSlider_ = new Slider(controlPanel_);
+    timeSlider_->setObjectName(QStringLiteral("timeSlider"));
+    timeSlider_->setAccessibleName(QStringLiteral("Time of day"));
+    timeSlider_->setRange(0, kTimeSliderMaximum);
+    timeSlider_->setKeyboardStep(1.0 / 60.0);
+    timeSlider_->setMinimumTrackTintColor(colorWithHex(TRPalette::kBlue));
+
+    // ---- the screenshot confirmation in the middle
+    screenshotConfirmationView_ = new Plate(this, colorWithHexAlpha(TRPalette::kPanel, 0.94), 16);
+    screenshotConfirmationView_->setObjectName(QStringLiteral("screenshotConfirmationView"));
+    {
+        auto* icon = new QLabel(screenshotConfirmationView_);
+        icon->setPixmap(AssetCatalog::pixmap(QString::fromLatin1(kImageScreenshotWhite), QSize(36, 36)));
+        icon->setAlignment(Qt::AlignCenter);
+        icon->setGeometry(0, 18, 200, 40);
+        auto* text = makeLabel(screenshotConfirmationView_, QStringLiteral("screenshotConfirmationLabel"),
+                               Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 16), Qt::white);
+        text->setText(QStringLiteral("Screenshot saved"));
+        text->setGeometry(0, 64, 200, 28);
+    }
+    screenshotConfirmationView_->setFixedSize(200, 108);
+    screenshotConfirmationView_->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    // the camera view takes the shape of the camera's picture
+    if (TRCameraPreviewView* preview = arView_->captureView())
+        pictureShapeConnection_ = connect(preview->previewLayer(), &CaptureVideoPreviewLayer::frameChanged, this,
+                                          [this] { pictureShapeMayHaveChanged(); });
+
+    // ---- the controls' actions
+    connect(timeSlider_, &Slider::valueChanged, this, [this] { timeSliderValueChanged(); });
+    connect(incrementDateButton_, &Button::clicked, this, [this] { incrementDate(); });
+    connect(decrementDateButton_, &Button::clicked, this, [this] { decrementDate(); });
+    connect(selectedDateButton_, &Button::clicked, this, [this] { dateButtonAction(); });
+    connect(nowButton_, &Button::clicked, this, [this] { nowButtonPressed(); });
+    connect(detailsButton_, &Button::clicked, this, [this] { detailsButtonTapped(); });
+    connect(sunMoonSwitch_, &Button::clicked, this, [this] { performSunMoonSwitch(); });
+    connect(settingsButton_, &Button::clicked, this, [this] { settingsButtonTapped(); });
+    connect(zoomButton_, &Button::clicked, this, [this] { zoomButtonTapped(); });
+    connect(screenshotButton_, &Button::clicked, this, [this] { screenshotButtonPressed(); });
+    connect(recordButton_, &Button::clicked, this, [this] { recordButtonTapped(); });
+    connect(visualCalibrationButton_, &Button::clicked, this, [this] { visualCalibrationButtonTapped(); });
+    connect(closeCalibrationButton_, &Button::clicked, this, [this] { visualCalibrationButtonTapped(); });
+    connect(resetCalibrationButton_, &Button::clicked, this, [this] { resetCalibration(); });
+
+    recordingFrameTimer_ = new QTimer(this);
+    recordingFrameTimer_->setInterval(1000 / 30);
+    connect(recordingFrameTimer_, &QTimer::timeout, this, [this] { appendRecordingFrame(); });
+
+    resize(PhoneWindow::kDefaultWidth, PhoneWindow::kDefaultHeight - PhoneWindow::kStatusBarHeight);
+    layoutParts();
+}
+
+void ARViewController::layoutParts() {
+    const int w = width();
+    const int h = height();
+    const int bottomInset = safeAreaInsets().bottom();
+    headerContainer_->setGeometry(0, 0, w, kHeaderHeight);
+    // The camera view covers the whole screen, behind the header and the bars. Once the picture's
+    // shape is known the view takes that shape (centred, the overflow cut off by the screen), so the
+    // picture fills it without being cropped and the drawing's perspective matches the picture's.
+    QRect cameraFrame(0, 0, w, h);
+    if (pictureAspect_ > 0 && w > 0 && h > 0) {
+        const int coverWidth = std::max(w, static_cast<int>(std::lround(h * pictureAspect_)));
+        const int coverHeight = std::max(h, static_cast<int>(std::lround(w / pictureAspect_)));
+        cameraFrame = QRect((w - coverWidth) / 2, (h - coverHeight) / 2, coverWidth, coverHeight);
+    }
+    if (arView_->geometry() != cameraFrame) {
+        const bool resized = arView_->size() != cameraFrame.size();
+        arView_->setGeometry(cameraFrame);
+        if (resized && arView_->activeCamera())
+            arView_->configureProjection(arView_->activeCamera()->fieldOfView(),
+                                         arView_->activeCamera()->videoZoomFactor());
+    }
+    cameraDisabledView_->setGeometry(0, 0, w, h);
+
+    // info bar: four equal columns, caption over value
+    infoBar_->setGeometry(0, kHeaderHeight, w, kInfoBarHeight);
+    const QList<QLabel*> labels = infoBar_->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    const double column = w / 4.0;
+    for (QLabel* l : labels) {
+        int index = -1;
+        for (int i = 0; i < 4; ++i) {
+            QLabel* v = i == 0 ? elevationLabel_ : i == 1 ? angleLabel_ : i == 2 ? riseTimeLabel_ : setTimeLabel_;
+            if (l == v || l->objectName() == v->objectName() + QStringLiteral("Caption"))
+                index = i;
+        }
+        if (index < 0)
+            continue;
+        const bool isCaption = l->objectName().endsWith(QStringLiteral("Caption"));
+        const int x = static_cast<int>(std::lround(index * column));
+        const int cw = static_cast<int>(std::lround((index + 1) * column)) - x;
+        l->setGeometry(x, isCaption ? 6 : 19, cw, isCaption ? 14 : 26);
+    }
+
+    // tool column
+    const int toolX = w - kToolButtonSide - kToolColumnMargin;
+    const int toolY = kHeaderHeight + kInfoBarHeight + 12;
+    int y = 0;
+    for (Button* b : {settingsButton_, visualCalibrationButton_, screenshotButton_, recordButton_, zoomButton_}) {
+        b->move(0, y);
+        if (!b->isHidden() || b != zoomButton_)
+            y += kToolButtonSide + 10;
+    }
+    toolColumn_->setGeometry(toolX, toolY, kToolButtonSide, y);
+
+    // bottom panel
+    const int panelHeight = kPanelHeight + bottomInset;
+    controlPanel_->setGeometry(0, h - panelHeight, w, panelHeight);
+    const int row1 = 10;
+    decrementDateButton_->setGeometry(8, row1, 44, 44);
+    const int dateWidth = std::clamp(w - 8 - 44 - 44 - 3 * 48 - 16, 80, 150);
+    selectedDateButton_->setGeometry(52, row1, dateWidth, 44);
+    incrementDateButton_->setGeometry(52 + dateWidth, row1, 44, 44);
+    sunMoonSwitch_->setGeometry(w - 8 - 52, row1 - 2, 52, 48);
+    detailsButton_->setGeometry(w - 8 - 52 - 48, row1, 48, 44);
+    nowButton_->setGeometry(w - 8 - 52 - 96, row1, 48, 44);
+    const int row2 = row1 + 44 + 8;
+    selectedTimeLabel_->setGeometry(18, row2, 100, 44);
+    timeSlider_->setGeometry(116, row2 + 5, std::max(40, w - 116 - 16), 34);
+
+    applyCalibrationLayout(calibrationOpenness_);
+
+    if (screenshotConfirmationView_)
+        screenshotConfirmationView_->move((w - screenshotConfirmationView_->width()) / 2,
+                                          (h - screenshotConfirmationView_->height()) / 2);
+
+    // the camera-disabled text, centred in the camera's area between the bars
+    const QRect area = cameraDisabledView_->rect();
+    const int textWidth = std::max(0, area.width() - 72);
+    if (auto* icon = cameraDisabledView_->findChild<QLabel*>(QStringLiteral("cameraDisabledIcon"))) {
+        const int textHeight = cameraDisabledMessageLabel_->heightForWidth(textWidth);
+        const int barsTop = kHeaderHeight + kInfoBarHeight;
+        const int top = barsTop + (area.height() - barsTop - panelHeight - 56 - 16 - textHeight) / 2;
+        icon->move((area.width() - 56) / 2, top);
+        cameraDisabledMessageLabel_->setGeometry(36, top + 56 + 16, textWidth, std::max(textHeight, 0));
+    }
+}
+
+// The calibration panel opens leftwards from beside its button: at 0 only the offset pill shows,
+// at 1 the panel spans from the left margin to the tools.
+void ARViewController::applyCalibrationLayout(double openness) {
+    const int w = width();
+    const QRect button = visualCalibrationButton_->geometry().translated(toolColumn_->pos());
+    const int pillWidth = 92;
+    const int pillHeight = 30;
+    const int right = button.left() - 8;
+    calibrationOffsetLabelBackgroundView_->setGeometry(right - pillWidth, button.center().y() - pillHeight / 2,
+                                                       pillWidth, pillHeight);
+    calibrationOffsetLabel_->setGeometry(calibrationOffsetLabelBackgroundView_->rect());
+    const int openLeft = 12;
+    const int closedLeft = right - pillWidth;
+    const int left = static_cast<int>(std::lround(closedLeft + (openLeft - closedLeft) * openness));
+    const int top = button.top() - 6;
+    visualCalibrationBackgroundView_->setGeometry(left, top, std::max(0, right + 6 - left),
+                                                  kCalibrationPanelHeight);
+    const int inner = right + 6 - openLeft;
+    visualCalibrationInstructionLabel_->setGeometry(14, 12, std::max(0, inner - 14 - pillWidth - 14), 62);
+    resetCalibrationButton_->setGeometry(inner - 14 - 2 * 86 - 8, kCalibrationPanelHeight - 44, 86, 34);
+    closeCalibrationButton_->setGeometry(inner - 14 - 86, kCalibrationPanelHeight - 44, 86, 34);
+    visualCalibrationBackgroundView_->setVisible(openness > 0);
+    calibrationOffsetLabelBackgroundView_->raise();
+    Q_UNUSED(w);
+}
+
+void ARViewController::pictureShapeMayHaveChanged() {
+    TRCameraPreviewView* preview = arView_->captureView();
+    const QImage& picture = preview ? preview->previewLayer()->currentImage() : QImage();
+    if (picture.isNull() || picture.height() <= 0)
+        return;
+    const double aspect = static_cast<double>(picture.width()) / picture.height();
+    if (std::fabs(aspect - pictureAspect_) < 1e-3)
+        return;
+    pictureAspect_ = aspect;
+    layoutParts();
+}
+
+void ARViewController::resizeEvent(QResizeEvent* event) {
+    ViewController::resizeEvent(event);
+    layoutParts();
+}
+
+void ARViewController::paintEvent(QPaintEvent*) {
+    // the camera's area stays dark until the first picture (never a blank white)
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0x0A, 0x12, 0x1C));
+}
+
+void ARViewController::keyPressEvent(QKeyEvent* event) {
+    // the arrows move the time slider wherever the focus is on this screen
+    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+        timeSlider_->stepBy(event->key() == Qt::Key_Left ? -1 : 1);
+        event->accept();
+        return;
+    }
+    ViewController::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Set-up and appearance
+
+void ARViewController::viewDidLoad() {
+    ViewController::viewDidLoad();
+    // calibration controls at rest
+    visualCalibrationInstructionLabel_->hide();
+    resetCalibrationButton_->hide();
+    closeCalibrationButton_->hide();
+    setCalibrationColors(0, 0.5);
+    screenshotConfirmationView_->hide();
+    performSegueWithIdentifier(QString::fromLatin1(kSegueEmbedHeader), this, headerContainer_);
+    layoutParts();
+
+    registered() = this;
+    arView_->setViewController(this);
+    arView_->setDelegate(this);
+    arView_->setUpdateRiseSetTimes([this] { updateRiseSetTimes(); });
+
+    dateFormatter_ = std::make_shared<DateFormatter>(DateFormatter::shortDateStyle());
+    timeFormatter_ = TRDateFormatterProvider::preferredTimeFormatter();
+
+    setSelectedLocation(LocationScreenServices::locationManager().selectedLocation());
+    if (selectedLocation_ && selectedLocation_->placemarkStatus() == TRPlacemarkStatusFound &&
+        selectedLocation_->placemark() && selectedLocation_->placemark()->timeZone) {
+        // The place's zone for every formatter and for the calendar (which may have been made
+        // earlier, in another zone): the day arithmetic below is then in the place's zone at once.
+        const TimeZone& zone = *selectedLocation_->placemark()->timeZone;
+        timeFormatter_->setTimeZone(zone);
+        dateFormatter_->setTimeZone(zone);
+        calendar().setTimeZone(zone);
+    }
+
+    QPointer<ARViewController> self(this);
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    selectedLocationObservation_ =
+        center.addObserver(TRLocationManagerDidUpdateSelectedLocationNotification, [self](const Notification& n) {
+            if (self)
+                self->locationManagerDidUpdateSelectedLocation(n);
+        });
+    timeFormatObservation_ = center.addObserver(TRTimeFormatPreferenceChangedNotification, [self](const Notification&) {
+        if (self)
+            self->timeFormatPreferenceDidChange();
+    });
+
+    arView_->setSkyObject(std::make_shared<SunObject>());
+    currentSkyObject_ = 0;
+
+    const Instant now = currentTime();
+    arView_->setDate(now);
+    arView_->setSelectedPositionTime(currentTime());
+    updateUIIncludingTimeSlider();
+    usingCurrentTime_ = true;
+
+    dateVC_ = Storyboard::named(QString::fromLatin1(kStoryboardMain))
+                  ->instantiate<DateSelectionViewController>(QString::fromLatin1(kSceneDateViewController));
+    if (dateVC_) {
+        dateVC_->setParent(this); // kept for the life of the screen, shown again each time
+        dateVC_->hide();
+        dateVC_->setDelegate(this);
+        dateVC_->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
+        dateVC_->loadViewIfNeeded();
+    }
+
+    updateArDisplaySettings();
+    for (const char* notice :
+         {TRARShowEquinoxPreferenceChangedNotification, TRARShowSummerSolsticePreferenceChangedNotification,
+          TRARShowWinterSolsticePreferenceChangedNotification, TRARShowHorizonPreferenceChangedNotification,
+          TRARShowEquinoxSolsticeDatesPreferenceChangedNotification})
+        displaySettingObservations_.push_back(center.addObserver(notice, [self](const Notification&) {
+            if (self)
+                self->updateArDisplaySettings();
+        }));
+}
+
+bool ARViewController::eventFilter(QObject* watched, QEvent* event) {
+    // a tap on the camera-disabled view opens the settings page
+    if (watched == cameraDisabledView_ && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (cameraOpensSettings_) // only a missing permission is mended in Settings
+            goToSettings();
+        return true;
+    }
+    if (watched == cameraDisabledView_ && event->type() == QEvent::MouseButtonPress)
+        return true;
+    return ViewController::eventFilter(watched, event);
+}
+
+void ARViewController::startCamera() {
+    arView_->start();
+    arView_->setInForeground(true);
+}
+
+void ARViewController::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    startCamera();
+}
+
+void ARViewController::viewDidAppear(bool animated) {
+    ViewController::viewDidAppear(animated);
+    handleWalkthrough();
+}
+
+void ARViewController::viewWillDisappear(bool animated) {
+    ViewController::viewWillDisappear(animated);
+    prepareForNewWalkthroughScreen();
+}
+
+void ARViewController::viewDidDisappear(bool animated) {
+    ViewController::viewDidDisappear(animated);
+    arView_->stop();
+    arView_->setInForeground(false);
+}
+
+void ARViewController::stop() {
+    arView_->stop();
+    arView_->setInForeground(false);
+}
+
+bool ARViewController::isInFront() const {
+    if (appearance() != Appearance::Appeared || !isVisible())
+        return false;
+    // a full-screen presentation over this screen hides it
+    for (ViewController* p = presentedViewController(); p; p = p->presentedViewController())
+        if (p->modalPresentationStyle() == ModalPresentationStyle::FullScreen && p->isVisible())
+            return false;
+    return true;
+}
+
+void ARViewController::resumedFromBackground() {
+    // The camera runs only while the user can see it; a screen kept behind another module stays
+    // stopped until it appears again.
+    if (isInFront())
+        startCamera();
+    if (usingCurrentTime_) {
+        const Instant now = currentTime();
+        arView_->setDate(now);
+        arView_->setSelectedPositionTime(now);
+        updateUIIncludingTimeSlider();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Place
+
+void ARViewController::setSelectedLocation(std::shared_ptr<TRLocation> location) {
+    placemarkStatusObservation_.reset();
+    selectedLocation_ = std::move(location);
+    if (!selectedLocation_)
+        return;
+    std::weak_ptr<TRLocation> observed = selectedLocation_;
+    QPointer<ARViewController> self(this);
+    placemarkStatusObservation_ =
+        selectedLocation_->observePlacemarkStatus([self, observed](const PropertyChange<TRPlacemarkStatus>& change) {
+            if (self && change.phase == ChangePhase::After)
+                self->placemarkStatusChanged(observed);
+        });
+}
+
+void ARViewController::placemarkStatusChanged(const std::weak_ptr<TRLocation>& reporter) {
+    const auto place = reporter.lock();
+    if (!place || place != selectedLocation_) {
+        // a report from a place this screen no longer shows ends that observation
+        placemarkStatusObservation_.reset();
+        return;
+    }
+    if (place->placemarkStatus() == TRPlacemarkStatusFound)
+        placeAddressBecameKnown();
+}
+
+void ARViewController::placeAddressBecameKnown() {
+    if (!selectedLocation_ || !selectedLocation_->placemark() || !selectedLocation_->placemark()->timeZone)
+        return;
+    const TimeZone& zone = *selectedLocation_->placemark()->timeZone;
+    timeFormatter_->setTimeZone(zone);
+    dateFormatter_->setTimeZone(zone);
+    calendar().setTimeZone(zone);
+    updateTimeLabels();
+    timeSliderValueChanged(); // the slider's time of day is read again in the new zone
+}
+
+void ARViewController::locationManagerDidUpdateSelectedLocation(const Notification& notification) {
+    std::shared_ptr<TRLocation> place;
+    if (const auto* p = notification.value<std::shared_ptr<TRLocation>>(TRLocationManagerNewLocationKey))
+        place = *p;
+    setSelectedLocation(place);
+    if (place && place->placemarkStatus() == TRPlacemarkStatusFound)
+        placeAddressBecameKnown();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Time and date
+
+void ARViewController::logEvent(const char* name) { TRAnalytics::logEvent(name, kScreenName); }
+
+void ARViewController::setArViewDay(Instant date, Instant selected) {
+    arView_->setDate(date);
+    arView_->setSelectedPositionTime(selected);
+}
+
+void ARViewController::timeSliderValueChanged() {
+    const Instant day = arView_->date().value_or(currentTime());
+    // The nearest minute, and never past the shown day's last minute: the slider's end stays on the
+    // day that is drawn.
+    arView_->setSelectedPositionTime(instantForSliderValue(timeSlider_->value(), day, calendar()));
+    usingCurrentTime_ = false;
+    updateUI();
+}
+
+void ARViewController::updateTimeSlider() {
+    if (const auto& t = arView_->selectedPositionTime())
+        timeSlider_->setValue(sliderValueForInstant(*t, calendar()));
+}
+
+void ARViewController::nowButtonPressed() {
+    logEvent("Jumped_to_'now'");
+    const Instant now = currentTime();
+    setArViewDay(now, now);
+    usingCurrentTime_ = true;
+    updateUIIncludingTimeSlider();
+}
+
+void ARViewController::incrementDate() {
+    logEvent("Incremented_date");
+    const Instant t = steppedDay(arView_->selectedPositionTime().value_or(currentTime()), 1, calendar());
+    setArViewDay(t, t);
+    updateUI();
+}
+
+void ARViewController::decrementDate() {
+    logEvent("Decremented_date");
+    const Instant t = steppedDay(arView_->selectedPositionTime().value_or(currentTime()), -1, calendar());
+    setArViewDay(t, t);
+    updateUI();
+}
+
+void ARViewController::dateButtonAction() {
+    if (Walkthrough::isRunning())
+        Walkthrough::finish();
+    logEvent("Opened_date_selector");
+    if (!dateVC_)
+        return;
+    dateVC_->setCurrentDate(arView_->date());
+    presentViewController(dateVC_, true);
+}
+
+void ARViewController::dateSelectionViewController(DateSelectionViewController*, Instant didSelectDate) {
+    TRAnalytics::logEvent("Selected_new_date", kScreenName,
+                          {{"New_date", dateFormatter_->stringFromDate(didSelectDate)}});
+    const Instant t =
+        instantOnDayKeepingTime(didSelectDate, arView_->selectedPositionTime().value_or(didSelectDate), calendar());
+    setArViewDay(t, t);
+    updateUI();
+    dateSelectionViewControllerDidCancel(nullptr); // the tutorial side is the same as a cancel's
+}
+
+void ARViewController::updateUIIncludingTimeSlider() {
+    updateUI();
+    updateTimeSlider();
+}
+
+void ARViewController::updateUI() {
+    const auto& time = arView_->selectedPositionTime();
+    if (time && arView_->skyObject() && selectedLocation_) {
+        if (const auto c = arView_->skyObject()->horizontalCoordinatesForTime(*time, selectedLocation_->clLocation())) {
+            elevationLabel_->setText(QString::asprintf("%.1f\u00B0", c->altitude() * 180.0 / M_PI));
+            angleLabel_->setText(QString::asprintf("%.1f\u00B0", c->azimuth() * 180.0 / M_PI));
+        }
+    }
+    if (selectedLocation_ && selectedLocation_->placemarkStatus() == TRPlacemarkStatusFound &&
+        selectedLocation_->placemark() && selectedLocation_->placemark()->timeZone)
+        timeFormatter_->setTimeZone(*selectedLocation_->placemark()->timeZone);
+    if (time) {
+        selectedTimeLabel_->setText(QString::fromStdString(timeFormatter_->stringFromDate(*time)));
+        selectedDateButton_->setTitle(QString::fromStdString(dateFormatter_->stringFromDate(*time)));
+    }
+    updateRiseSetTimes();
+}
+
+void ARViewController::updateRiseSetTimes() {
+    const auto& place = arView_->selectedLocation();
+    if (!place || !arView_->skyObject() || !arView_->date())
+        return;
+    const Location& fix = place->clLocation();
+    if (std::fabs(fix.latitude()) < 1e-6 && std::fabs(fix.longitude()) < 1e-6)
+        return;
+    const TRRiseSetTimes r = arView_->skyObject()->riseSetTimesForDate(eventDayInstant(*arView_->date(), calendar()), fix);
+    riseTime_ = r.riseTime();
+    setTime_ = r.setTime();
+    updateTimeLabels();
+}
+
+void ARViewController::updateTimeLabels() {
+    if (!timeFormatter_)
+        return;
+    auto text = [this](const std::optional<Instant>& t) {
+        if (!t)
+            return QStringLiteral("- - -");
+        return QString::fromStdString(timeFormatter_->stringFromDate(*t)).remove(QLatin1Char(' '));
+    };
+    riseTimeLabel_->setText(text(riseTime_));
+    setTimeLabel_->setText(text(setTime_));
+}
+
+void ARViewController::timeFormatPreferenceDidChange() {
+    const TimeZone zone = timeFormatter_->timeZone();
+    const bool own = timeFormatter_->hasOwnTimeZone();
+    timeFormatter_ = TRDateFormatterProvider::preferredTimeFormatter();
+    if (own)
+        timeFormatter_->setTimeZone(zone);
+    updateUI();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The body, details, settings, zoom, menu
+
+void ARViewController::performSunMoonSwitch() {
+    if (currentSkyObject_ == 1) {
+        logEvent("Switched_to_sun_view");
+        arView_->setArrowImage(QString::fromLatin1(kImageSunArrow));
+        arView_->setArrowBackground(QString::fromLatin1(kImageSunArrowBackground));
+        arView_->setSkyObject(std::make_shared<SunObject>());
+        currentSkyObject_ = 0;
+        sunMoonSwitch_->setImage(AssetCatalog::icon(QString::fromLatin1(kImageSunSelectedIcon)),
+                                 Button::ControlState::Normal, QSizeF(34, 34));
+        visualCalibrationInstructionLabel_->setText(
+            QStringLiteral("Drag left or right to align the sun projection with the real sun."));
+    } else {
+        logEvent("Switched_to_moon_view");
+        arView_->setArrowImage(QString::fromLatin1(kImageMoonArrow));
+        arView_->setArrowBackground(QString::fromLatin1(kImageMoonArrowBackground));
+        arView_->setSkyObject(std::make_shared<MoonObject>());
+        currentSkyObject_ = 1;
+        sunMoonSwitch_->setImage(AssetCatalog::icon(QString::fromLatin1(kImageMoonSelectedIcon)),
+                                 Button::ControlState::Normal, QSizeF(34, 34));
+        visualCalibrationInstructionLabel_->setText(
+            QStringLiteral("Drag left or right to align the moon projection with the real moon."));
+    }
+    updateUI();
+    CustomWalkthroughView::setComplete(CustomWalkthroughView::TRSunMoonWalkthroughCompleteKey(), true);
+    QPointer<ARViewController> self(this);
+    QTimer::singleShot(Animation::scaledMilliseconds(0.5), this, [self] {
+        if (self)
+            self->handleWalkthrough();
+    });
+}
+
+void ARViewController::detailsButtonTapped() {
+    logEvent("detailed_ephemeris_opened");
+    const bool moon = arView_->skyObject() && arView_->skyObject()->skyObjectType() == SkyObjectTypeMoon;
+    const Instant day = arView_->date().value_or(currentTime());
+    DateComponents c = calendar().components(day);
+    c.hour = 12;
+    c.minute = 0;
+    c.second = 0;
+    const Instant noon = calendar().dateFromComponents(c);
+    // Nothing opens (and nothing else happens) while the pages are not part of the program.
+    presentEphemerisPage(this, moon ? EphemerisPageKind::Lunar : EphemerisPageKind::Solar, noon,
+                         AssetCatalog::pixmap(QString::fromLatin1(kImageARIconBlue), QSize(24, 24)));
+}
+
+void ARViewController::settingsButtonTapped() {
+    auto* popup = Storyboard::named(QString::fromLatin1(kStoryboardMain))
+                      ->instantiate<TRPopupViewController>(QString::fromLatin1(kSceneARSettingsViewController));
+    if (popup)
+        popup->presentFromViewController(this, true);
+}
+
+void ARViewController::prepareForSegue(StoryboardSegue& segue, QObject* sender) {
+    ViewController::prepareForSegue(segue, sender);
+    if (segue.identifier == QString::fromLatin1(kSegueEmbedHeader))
+        locationHeader_ = qobject_cast<LocationHeaderViewController*>(segue.destinationViewController);
+}
+
+void ARViewController::revealButtonPressed() { LocationScreenServices::toggleSideMenu(this); }
+
+void ARViewController::goToSettings() { ApplicationLinks::openSettings(); }
+
+// ---------------------------------------------------------------------------------------------
+// Display switches
+
+void ARViewController::setShowsHorizon(bool shows) {
+    showsHorizon_ = shows;
+    arView_->setShowsHorizon(shows);
+}
+
+void ARViewController::setShowsEquinoxPath(bool shows) {
+    showsEquinoxPath_ = shows;
+    arView_->setShowsEquinoxPath(shows);
+}
+
+void ARViewController::setShowsSummerSolsticePath(bool shows) {
+    showsSummerSolsticePath_ = shows;
+    arView_->setShowsSummerSolsticePath(shows);
+}
+
+void ARViewController::setShowsWinterSolsticePath(bool shows) {
+    showsWinterSolsticePath_ = shows;
+    arView_->setShowsWinterSolsticePath(shows);
+}
+
+void ARViewController::setShowsEquinoxSolsticeDates(bool shows) {
+    showsEquinoxSolsticeDates_ = shows;
+    arView_->setShowsEquinoxSolsticeDates(shows);
+}
+
+void ARViewController::updateArDisplaySettings() {
+    const TRSettingsManager& settings = LocationScreenServices::settingsManager();
+    setShowsHorizon(settings.arShouldShowHorizon());
+    setShowsEquinoxPath(settings.arShouldShowEquinoxPath());
+    setShowsSummerSolsticePath(settings.arShouldShowSummerSolsticePath());
+    setShowsWinterSolsticePath(settings.arShouldShowWinterSolsticePath());
+    setShowsEquinoxSolsticeDates(settings.arShouldShowEquinoxSolsticeDates());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Camera reports
+
+QString ARViewController::cameraPermissionMessage() {
+    return QStringLiteral("Tarvo may not use the camera. Tap here to allow camera access in Settings.");
+}
+
+void ARViewController::showCameraDisabled(const QString& message, bool opensSettings) {
+    cameraOpensSettings_ = opensSettings;
+    cameraDisabledMessageLabel_->setText(message);
+    cameraDisabledView_->setCursor(opensSettings ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    cameraDisabledView_->show();
+    layoutParts();
+}
+
+void ARViewController::arViewDidConfigureCamera(ARView*) {
+    // the lens switch exists only with more than one camera
+    zoomButton_->setHidden(!arView_->hasMultipleCameras());
+    layoutParts();
+}
+
+void ARViewController::arViewDidUpdateCameraAuthStatus(ARView*, int status) {
+    if (status == 3)
+        cameraDisabledView_->hide();
+    else
+        showCameraDisabled(cameraPermissionMessage(), true);
+}
+
+void ARViewController::arViewDidFailToStartCamera(ARView*, const QString& reason) {
+    QString message = QStringLiteral("No camera picture can be shown");
+    message += reason.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + reason.trimmed();
+    if (!message.endsWith(QLatin1Char('.')))
+        message += QLatin1Char('.');
+    message += QStringLiteral(" Connect a camera and open this view again.");
+    showCameraDisabled(message, false);
+}
+
+void ARViewController::zoomButtonTapped() {
+    TRAnalytics::logEvent("ar_view_toggled_zoom");
+    const double z = arView_->toggleZoom();
+    zoomButton_->setTitle(zoomButtonTitle(z));
+}
+
+} // namespace tarvo

@@ -1,0 +1,299 @@
+#pragma once
+// The camera sky view screen: the camera view with the day's path of the sun or the moon, under
+// the location header, with the controls that choose what is shown (time slider, day steps, now,
+// date picker, sun/moon switch), the body's elevation and azimuth at the chosen instant, the day's
+// rise and set, the details, settings, calibration, screenshot, record and zoom buttons, and the
+// first four steps of the tutorial.
+//
+// Scene "ARViewController". It is the front screen of the side-menu container at start-up and is
+// kept for the life of the process. The application stops it when it goes to the background
+// (stop) and calls resumedFromBackground when it is active again.
+#include "camera/ARView.h"
+#include "platform/camera/CaptureSession.h"
+#include "platform/camera/LatestFrameSlot.h"
+#include "platform/core/Calendar.h"
+#include "platform/recording/RecordingPreviewViewController.h"
+#include "platform/system/PlatformError.h"
+#include "platform/system/NotificationCenter.h"
+#include "platform/ui/ViewController.h"
+#include "services/DateFormatter.h"
+#include "shell/CustomWalkthroughView.h"
+#include "shell/DateSelectionViewController.h"
+#include "shell/SkipTutorialDelegate.h"
+
+#include <QImage>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QTimer;
+
+namespace tarvo {
+
+class Button;
+class LocationHeaderViewController;
+class PanGestureRecognizer;
+class Slider;
+class TRLocation;
+
+class ARViewController : public ViewController,
+                         public SkipTutorialDelegate,
+                         public RecordingPreviewViewControllerDelegate,
+                         public DateSelectionViewControllerDelegate,
+                         public CaptureVideoDataOutputSampleBufferDelegate,
+                         public ARViewDelegate {
+    Q_OBJECT
+public:
+    explicit ARViewController(QWidget* parent = nullptr);
+    ~ARViewController() override;
+
+    // The camera screen made last that has loaded (what the application stops and resumes).
+    static ARViewController* registeredInstance();
+    // The clock the screen reads for "now" (tests fix it); empty goes back to the system clock.
+    static void setCurrentTimeSource(std::function<Instant()> source);
+    static Instant currentTime();
+    // The screen's calendar, shared by all of its date arithmetic for the life of the process.
+    static Calendar& calendar();
+
+    // ---- application lifecycle ----
+    // Stops the camera view (the application entering the background). Invokable by name, so the
+    // application can call it on the scene without knowing this class.
+    Q_INVOKABLE void stop();
+    // The application is active again after a background period: the camera restarts only while
+    // this screen is in front; while it follows the current time it jumps to now.
+    Q_INVOKABLE void resumedFromBackground();
+    // Whether this screen is the one the user sees (appeared, and no screen covers it).
+    bool isInFront() const;
+
+    // ---- place ----
+    const std::shared_ptr<TRLocation>& selectedLocation() const { return selectedLocation_; }
+    void setSelectedLocation(std::shared_ptr<TRLocation> location);
+    void locationManagerDidUpdateSelectedLocation(const Notification& notification);
+
+    // ---- actions (the scene's controls call these) ----
+    void performSunMoonSwitch();
+    void dateButtonAction();
+    void timeSliderValueChanged();
+    void nowButtonPressed();
+    void incrementDate();
+    void decrementDate();
+    void settingsButtonTapped();
+    void detailsButtonTapped();
+    void zoomButtonTapped();
+    void revealButtonPressed();
+    void goToSettings();
+
+    // ---- display ----
+    void updateTimeSlider();
+    void updateUI();
+    void updateUIIncludingTimeSlider();
+    void updateRiseSetTimes();
+    void updateTimeLabels();
+    void timeFormatPreferenceDidChange();
+    void updateArDisplaySettings();
+    bool showsHorizon() const { return showsHorizon_; }
+    void setShowsHorizon(bool shows);
+    bool showsEquinoxPath() const { return showsEquinoxPath_; }
+    void setShowsEquinoxPath(bool shows);
+    bool showsSummerSolsticePath() const { return showsSummerSolsticePath_; }
+    void setShowsSummerSolsticePath(bool shows);
+    bool showsWinterSolsticePath() const { return showsWinterSolsticePath_; }
+    void setShowsWinterSolsticePath(bool shows);
+    bool showsEquinoxSolsticeDates() const { return showsEquinoxSolsticeDates_; }
+    void setShowsEquinoxSolsticeDates(bool shows);
+
+    // ---- camera reports ----
+    // The camera is set up: the zoom button shows only when there is more than one lens.
+    void arViewDidConfigureCamera(ARView* view) override;
+    // The camera permission: the camera-disabled view covers the picture unless it is authorised (3).
+    void arViewDidUpdateCameraAuthStatus(ARView* view, int status) override;
+    // Permission was given but no picture can be had: the camera-disabled view says why.
+    void arViewDidFailToStartCamera(ARView* view, const QString& reason) override;
+    static QString cameraPermissionMessage();
+
+    // ---- calibration, screenshots, recording ----
+    void visualCalibrationButtonTapped();
+    void handleCalibrationPan(PanGestureRecognizer& pan);
+    void resetCalibration();
+    bool isCalibrating() const { return panGesture_ != nullptr; }
+    void screenshotButtonPressed();
+    // The screen as shown, with the latest camera frame beneath the overlay, at `devicePixelRatio`
+    // pixels per point (0: the screen's own).
+    QImage captureScreenshot(double devicePixelRatio = 0);
+    void saveScreenshot();
+    // The photo library's answer: an access error asks the user to allow it; success flashes the
+    // confirmation; any other error shows nothing.
+    void screenshotSaveDidFinish(const std::optional<PlatformError>& error);
+    void flashScreenshotConfirmation();
+    // The camera frame upright (a null image for no buffer or no pixels).
+    static QImage imageFromSampleBuffer(const CameraFrame& sampleBuffer);
+    void recordButtonTapped();
+    void startRecording();
+    void stopRecording();
+    bool currentlyRecording() const { return currentlyRecording_; }
+    void previewControllerDidFinish(RecordingPreviewViewController* previewController) override;
+    // Each camera frame, on the capture queue: kept as the latest one (a reference, no copy).
+    void captureOutput(CaptureVideoDataOutput& output, const CameraFrame& sampleBuffer,
+                       const CaptureConnection& connection) override;
+    CameraFrame mostRecentFrame() const { return mostRecentFrame_.load(); }
+
+    // ---- tutorial and what's new ----
+    void handleWalkthrough();
+    void skipTutorial() override;
+    void walkthroughLocation();
+    void walkthroughDate();
+    void walkthroughSunMoon();
+    void walkthroughHamburger();
+    void prepareForNewWalkthroughScreen();
+    CustomWalkthroughView* walkthroughView() const { return walkthroughView_; }
+    // The version the what's-new check compares: the application's own, else the build's.
+    static QString currentShortVersion();
+    static constexpr const char* kLastInstalledVersionKey = "TRLastInstalledVersion";
+
+    // ---- presentation (keeps the tutorial going around popups) ----
+    void presentViewController(ViewController* vc, bool animated, std::function<void()> completion = {}) override;
+    void dismissViewControllerAnimated(bool animated, std::function<void()> completion = {}) override;
+    void prepareForSegue(StoryboardSegue& segue, QObject* sender) override;
+
+    // ---- date picker ----
+    void dateSelectionViewController(DateSelectionViewController* picker, Instant didSelectDate) override;
+    void dateSelectionViewControllerDidCancel(DateSelectionViewController* picker) override;
+
+    // ---- parts, for tests and for the screens that look at this one ----
+    ARView* arView() const { return arView_; }
+    LocationHeaderViewController* locationHeader() const { return locationHeader_; }
+    Slider* timeSlider() const { return timeSlider_; }
+    Button* incrementDateButton() const { return incrementDateButton_; }
+    Button* decrementDateButton() const { return decrementDateButton_; }
+    Button* sunMoonSwitch() const { return sunMoonSwitch_; }
+    Button* selectedDateButton() const { return selectedDateButton_; }
+    Button* nowButton() const { return nowButton_; }
+    Button* detailsButton() const { return detailsButton_; }
+    Button* settingsButton() const { return settingsButton_; }
+    Button* zoomButton() const { return zoomButton_; }
+    Button* recordButton() const { return recordButton_; }
+    Button* screenshotButton() const { return screenshotButton_; }
+    Button* visualCalibrationButton() const { return visualCalibrationButton_; }
+    Button* resetCalibrationButton() const { return resetCalibrationButton_; }
+    Button* closeCalibrationButton() const { return closeCalibrationButton_; }
+    QLabel* selectedTimeLabel() const { return selectedTimeLabel_; }
+    QLabel* elevationLabel() const { return elevationLabel_; }
+    QLabel* angleLabel() const { return angleLabel_; }
+    QLabel* riseTimeLabel() const { return riseTimeLabel_; }
+    QLabel* setTimeLabel() const { return setTimeLabel_; }
+    QLabel* visualCalibrationInstructionLabel() const { return visualCalibrationInstructionLabel_; }
+    QLabel* calibrationOffsetLabel() const { return calibrationOffsetLabel_; }
+    QWidget* visualCalibrationBackgroundView() const { return visualCalibrationBackgroundView_; }
+    QWidget* cameraDisabledView() const { return cameraDisabledView_; }
+    QLabel* cameraDisabledMessageLabel() const { return cameraDisabledMessageLabel_; }
+    QWidget* screenshotConfirmationView() const { return screenshotConfirmationView_; }
+    DateSelectionViewController* dateVC() const { return dateVC_; }
+    int currentSkyObject() const { return currentSkyObject_; }
+    bool usingCurrentTime() const { return usingCurrentTime_; }
+    const std::optional<Instant>& riseTime() const { return riseTime_; }
+    const std::optional<Instant>& setTime() const { return setTime_; }
+    const std::shared_ptr<DateFormatter>& dateFormatter() const { return dateFormatter_; }
+    const std::shared_ptr<DateFormatter>& timeFormatter() const { return timeFormatter_; }
+
+protected:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildLayout();
+    void layoutParts();
+    void applyCalibrationLayout(double openness);
+    void placemarkStatusChanged(const std::weak_ptr<TRLocation>& reporter);
+    void placeAddressBecameKnown();
+    void setArViewDay(Instant date, Instant selected);
+    void logEvent(const char* name);
+    void startWalkthroughIfNeeded();
+    void showBubble(const QString& text, double height, QPointF center);
+    void startCamera();
+    void showCameraDisabled(const QString& message, bool opensSettings);
+    void setCalibrationColors(double panelAlpha, double pillAlpha);
+    void applyAzimuthOffset(double radians);
+    void setRecordButtonImage(const char* name);
+    void recordingEnded();
+    void appendRecordingFrame();
+    void presentWhatsNew();
+    void pictureShapeMayHaveChanged();
+
+    // the scene's views
+    ARView* arView_ = nullptr;
+    QWidget* headerContainer_ = nullptr;
+    LocationHeaderViewController* locationHeader_ = nullptr;
+    QWidget* infoBar_ = nullptr;
+    QLabel* elevationLabel_ = nullptr;
+    QLabel* angleLabel_ = nullptr;
+    QLabel* riseTimeLabel_ = nullptr;
+    QLabel* setTimeLabel_ = nullptr;
+    QWidget* toolColumn_ = nullptr;
+    Button* settingsButton_ = nullptr;
+    Button* visualCalibrationButton_ = nullptr;
+    Button* screenshotButton_ = nullptr;
+    Button* recordButton_ = nullptr;
+    Button* zoomButton_ = nullptr;
+    QWidget* visualCalibrationBackgroundView_ = nullptr;
+    QLabel* visualCalibrationInstructionLabel_ = nullptr;
+    QWidget* calibrationOffsetLabelBackgroundView_ = nullptr;
+    QLabel* calibrationOffsetLabel_ = nullptr;
+    Button* resetCalibrationButton_ = nullptr;
+    Button* closeCalibrationButton_ = nullptr;
+    QWidget* controlPanel_ = nullptr;
+    Button* decrementDateButton_ = nullptr;
+    Button* selectedDateButton_ = nullptr;
+    Button* incrementDateButton_ = nullptr;
+    Button* nowButton_ = nullptr;
+    Button* detailsButton_ = nullptr;
+    Button* sunMoonSwitch_ = nullptr;
+    QLabel* selectedTimeLabel_ = nullptr;
+    Slider* timeSlider_ = nullptr;
+    QWidget* cameraDisabledView_ = nullptr;
+    QLabel* cameraDisabledMessageLabel_ = nullptr;
+    QWidget* screenshotConfirmationView_ = nullptr;
+    QPointer<QWidget> screenshotBackgroundPhoto_;
+    QTimer* recordingFrameTimer_ = nullptr;
+    QMetaObject::Connection recorderFailure_;
+    QMetaObject::Connection pictureShapeConnection_;
+
+    // state
+    std::shared_ptr<DateFormatter> dateFormatter_;
+    std::shared_ptr<DateFormatter> timeFormatter_;
+    int currentSkyObject_ = 0;
+    QPointer<DateSelectionViewController> dateVC_;
+    std::optional<Instant> riseTime_;
+    std::optional<Instant> setTime_;
+    std::unique_ptr<PanGestureRecognizer> panGesture_;
+    double calibrationOpenness_ = 0;
+    double pictureAspect_ = 0; // width / height of the camera's upright picture; 0 until known
+    QPointer<CustomWalkthroughView> walkthroughView_;
+    bool usingCurrentTime_ = false;
+    bool currentlyRecording_ = false;
+    bool cameraOpensSettings_ = false;
+    bool whatsNewPending_ = false;
+    LatestFrameSlot mostRecentFrame_;
+    bool showsEquinoxPath_ = false;
+    bool showsSummerSolsticePath_ = false;
+    bool showsWinterSolsticePath_ = false;
+    bool showsEquinoxSolsticeDates_ = false;
+    bool showsHorizon_ = false;
+    std::shared_ptr<TRLocation> selectedLocation_;
+
+    // Last: observations end before anything they call into goes away.
+    ObservationToken placemarkStatusObservation_;
+    ObservationToken selectedLocationObservation_;
+    ObservationToken timeFormatObservation_;
+    std::vector<ObservationToken> displaySettingObservations_;
+};
+
+} // namespace tarvo

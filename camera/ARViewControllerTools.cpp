@@ -1,0 +1,335 @@
+// The camera screen's tools: the visual azimuth calibration, screenshots with the camera picture
+// beneath the overlay, and screen recording.
+#include "camera/ARScreenArithmetic.h"
+#include "camera/ARViewController.h"
+#include "platform/assets/AssetCatalog.h"
+#include "platform/assets/AssetNames.h"
+#include "platform/recording/PhotoLibrary.h"
+#include "platform/recording/RecordingPreviewViewController.h"
+#include "platform/recording/ScreenRecorder.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/PanGestureRecognizer.h"
+#include "services/TRAnalytics.h"
+#include "shell/TRColors.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QTimer>
+#include <charconv>
+
+namespace tarvo {
+
+namespace {
+
+constexpr double kCalibrationAnimationSeconds = 0.1;
+constexpr int kRecordingFramesPerSecond = 30; // also the frame timer's rate
+
+// A picture filling its view, cut to the view's shape (the camera picture's own gravity).
+class AspectFillImageView : public QWidget {
+public:
+    AspectFillImageView(QImage image, QWidget* parent) : QWidget(parent), image_(std::move(image)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (image_.isNull() || width() <= 0 || height() <= 0)
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSizeF source = image_.size();
+        const double scale = std::max(width() / source.width(), height() / source.height());
+        const QSizeF drawn = source * scale;
+        p.drawImage(QRectF(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2), drawn), image_);
+    }
+
+private:
+    QImage image_;
+};
+
+void setLabelColor(QLabel* label, const QColor& color) {
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, color);
+    label->setPalette(p);
+}
+
+void setPlateColor(QWidget* plate, const QColor& color) {
+    // the plates paint the colour held in their palette's window role
+    QPalette p = plate->palette();
+    p.setColor(QPalette::Window, color);
+    plate->setPalette(p);
+    plate->update();
+}
+
+std::string numberText(double value) {
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Calibration
+
+void ARViewController::visualCalibrationButtonTapped() {
+    QPointer<ARViewController> self(this);
+    if (!panGesture_) {
+        TRAnalytics::logEvent("AR_view_tapped_visual_calibration");
+        panGesture_ = std::make_unique<PanGestureRecognizer>(
+            [self](PanGestureRecognizer& pan) {
+                if (self)
+                    self->handleCalibrationPan(pan);
+            });
+        panGesture_->addToView(this);
+        visualCalibrationInstructionLabel_->show();
+        resetCalibrationButton_->show();
+        closeCalibrationButton_->show();
+        setCalibrationColors(0.8, 0);
+        const double from = calibrationOpenness_;
+        Animation::run(this, kCalibrationAnimationSeconds, [self, from](double t) {
+            if (self)
+                self->applyCalibrationLayout(self->calibrationOpenness_ = from + (1 - from) * t);
+        });
+        return;
+    }
+    TRAnalytics::logEvent("AR_view_changed_visual_calibration",
+                          {{"Calibration_amount", numberText(arView_->azimuthOffset() * 180.0 / M_PI)}});
+    panGesture_.reset();
+    visualCalibrationInstructionLabel_->hide();
+    resetCalibrationButton_->hide();
+    closeCalibrationButton_->hide();
+    setCalibrationColors(0, 0.5);
+    const double from = calibrationOpenness_;
+    Animation::run(this, kCalibrationAnimationSeconds, [self, from](double t) {
+        if (self)
+            self->applyCalibrationLayout(self->calibrationOpenness_ = from * (1 - t));
+    });
+}
+
+void ARViewController::setCalibrationColors(double panelAlpha, double pillAlpha) {
+    setPlateColor(visualCalibrationBackgroundView_, colorWithHexAlpha(TRPalette::kPanel, panelAlpha));
+    setPlateColor(calibrationOffsetLabelBackgroundView_, colorWithHexAlpha(TRPalette::kPanel, pillAlpha));
+}
+
+void ARViewController::handleCalibrationPan(PanGestureRecognizer& pan) {
+    const double offset = calibrationOffsetAfterDrag(arView_->azimuthOffset(), pan.translationInView().x(), width());
+    applyAzimuthOffset(offset);
+    calibrationOffsetLabel_->setText(QString::fromStdString(calibrationOffsetText(offset)));
+    setLabelColor(calibrationOffsetLabel_, Qt::white);
+    pan.setTranslation(QPointF(0, 0));
+    if (arView_->inForeground())
+        arView_->drawFrame(); // the drawing follows the finger at once
+}
+
+void ARViewController::applyAzimuthOffset(double radians) {
+    // the markers and the overlay's paths, labels and horizon move together
+    arView_->setAzimuthOffset(radians);
+    arView_->arDrawingView()->setAzimuthOffset(radians);
+}
+
+void ARViewController::resetCalibration() {
+    applyAzimuthOffset(0);
+    calibrationOffsetLabel_->setText(QString::fromStdString(calibrationOffsetText(0)));
+    setLabelColor(calibrationOffsetLabel_, colorWithHex(TRPalette::kMoon));
+    if (arView_->inForeground())
+        arView_->drawFrame();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Camera frames and screenshots
+
+void ARViewController::captureOutput(CaptureVideoDataOutput&, const CameraFrame& sampleBuffer,
+                                     const CaptureConnection&) {
+    // On the capture queue: one reference is swapped, no pixel is copied.
+    if (sampleBuffer.isValid())
+        mostRecentFrame_.store(sampleBuffer);
+}
+
+QImage ARViewController::imageFromSampleBuffer(const CameraFrame& sampleBuffer) {
+    if (!sampleBuffer.isValid() || !sampleBuffer.hasPixelBuffer())
+        return {};
+    return sampleBuffer.uprightImage();
+}
+
+void ARViewController::screenshotButtonPressed() {
+    TRAnalytics::logEvent("ar_view_took_screenshot");
+    saveScreenshot();
+}
+
+QImage ARViewController::captureScreenshot(double devicePixelRatio) {
+    const CameraFrame frame = mostRecentFrame_.load();
+    if (frame.isValid()) {
+        // the copy is converted and dropped here, so the camera's buffer is never held meanwhile
+        const QImage photo = imageFromSampleBuffer(frame.deepCopy());
+        if (!photo.isNull()) {
+            auto* view = new AspectFillImageView(photo, arView_);
+            view->setObjectName(QStringLiteral("screenshotBackgroundPhoto"));
+            view->setGeometry(arView_->rect());
+            view->stackUnder(arView_->arDrawingView()); // above the live picture, under the overlay
+            view->show();
+            screenshotBackgroundPhoto_ = view;
+        }
+    }
+    if (!(devicePixelRatio > 0))
+        devicePixelRatio = devicePixelRatioF();
+    QImage image(QSize(static_cast<int>(std::ceil(width() * devicePixelRatio)),
+                       static_cast<int>(std::ceil(height() * devicePixelRatio))),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::black);
+    {
+        QPainter painter(&image);
+        render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        // still inside the drawing: the photo goes as soon as the hierarchy is drawn
+        delete screenshotBackgroundPhoto_.data();
+    }
+    return image;
+}
+
+void ARViewController::saveScreenshot() {
+    QPointer<ARViewController> self(this);
+    PhotoLibrary::saveImageToPhotosAlbum(captureScreenshot(), [self](const PhotoSaveResult& result) {
+        if (self)
+            self->screenshotSaveDidFinish(result.error);
+    });
+}
+
+void ARViewController::screenshotSaveDidFinish(const std::optional<PlatformError>& error) {
+    if (!error) {
+        flashScreenshotConfirmation();
+        return;
+    }
+    if (error->domain != kPhotoLibraryAccessErrorDomain)
+        return; // any other failure shows nothing
+    QPointer<ARViewController> self(this);
+    Alert alert;
+    alert.title = "Camera Roll Access Disabled";
+    alert.message = "In order to save screenshots, Tarvo needs access to your photo library. You can allow this "
+                    "access in the Settings app.";
+    alert.addAction("Okay", AlertActionStyle::Cancel);
+    alert.addAction("Go To Settings", AlertActionStyle::Default, [self] {
+        if (self)
+            self->goToSettings();
+    });
+    presentViewController(new AlertController(std::move(alert)), true);
+}
+
+void ARViewController::flashScreenshotConfirmation() {
+    QPointer<ARViewController> self(this);
+    QWidget* view = screenshotConfirmationView_;
+    view->show();
+    view->raise();
+    Animation::fade(view, 1.0, 0.25, [self, view] {
+        if (!self)
+            return;
+        view->show();
+        QTimer::singleShot(Animation::scaledMilliseconds(0.5), self, [self, view] {
+            if (self)
+                Animation::fade(view, 0.0, 0.5, [view] { view->hide(); });
+        });
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Screen recording
+
+void ARViewController::recordButtonTapped() {
+    TRAnalytics::logEvent("ar_view_user_tapped_screen_recording");
+    if (currentlyRecording_) {
+        currentlyRecording_ = false;
+        stopRecording();
+    } else {
+        currentlyRecording_ = true;
+        startRecording();
+    }
+}
+
+void ARViewController::setRecordButtonImage(const char* name) {
+    recordButton_->setImage(AssetCatalog::icon(QString::fromLatin1(name)), Button::ControlState::Normal,
+                            QSizeF(24, 24));
+}
+
+void ARViewController::startRecording() {
+    setRecordButtonImage(kImageRecordCircleFill);
+    ScreenRecorder& recorder = ScreenRecorder::sharedRecorder();
+    recorder.setMicrophoneEnabled(false);
+    recorder.setFramesPerSecond(kRecordingFramesPerSecond);
+    if (!recorderFailure_)
+        recorderFailure_ = connect(&recorder, &ScreenRecorder::recordingFailed, this, [this](const QString&) {
+            if (currentlyRecording_)
+                recordingEnded(); // the recording has ended and its file is gone
+        });
+    QPointer<ARViewController> self(this);
+    recorder.startRecordingWithHandler([self](const std::optional<PlatformError>& error) {
+        if (!self)
+            return;
+        if (error) {
+            self->recordingEnded();
+            QString message;
+            if (error->code == ScreenRecorderErrorCarPlay)
+                message = QStringLiteral("Unable to record while CarPlay is in use.");
+            else if (error->code == ScreenRecorderErrorDisabled)
+                message = QStringLiteral("Parental Controls have disabled screen recording on this device.");
+            if (!message.isEmpty()) {
+                Alert alert;
+                alert.title = "Error";
+                alert.message = message.toStdString();
+                alert.addAction("Okay");
+                self->presentViewController(new AlertController(std::move(alert)), true);
+            }
+            return;
+        }
+        // logged only once the recorder really runs
+        TRAnalytics::logEvent("ar_view_started_screen_recording");
+        self->recordingFrameTimer_->start();
+    });
+}
+
+void ARViewController::recordingEnded() {
+    currentlyRecording_ = false;
+    recordingFrameTimer_->stop();
+    setRecordButtonImage(kImageRecordCircle);
+}
+
+void ARViewController::appendRecordingFrame() {
+    ScreenRecorder& recorder = ScreenRecorder::sharedRecorder();
+    if (!recorder.isRecording())
+        return;
+    // the composed screen as the user sees it: the whole window, at one pixel per point
+    QWidget* screen = window();
+    QImage frame(screen->size(), QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::black);
+    {
+        QPainter painter(&frame);
+        screen->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
+    recorder.appendFrame(frame);
+}
+
+void ARViewController::stopRecording() {
+    recordingFrameTimer_->stop();
+    setRecordButtonImage(kImageRecordCircle);
+    QPointer<ARViewController> self(this);
+    ScreenRecorder::sharedRecorder().stopRecordingWithHandler(
+        [self](RecordingPreviewViewController* preview, const std::optional<PlatformError>&) {
+            if (!preview)
+                return;
+            if (!self) {
+                delete preview;
+                return;
+            }
+            preview->setPreviewControllerDelegate(self);
+            preview->setOverrideUserInterfaceStyle(UserInterfaceStyle::Dark);
+            preview->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
+            self->presentViewController(preview, true);
+        });
+}
+
+void ARViewController::previewControllerDidFinish(RecordingPreviewViewController*) {
+    dismissViewControllerAnimated(true);
+}
+
+} // namespace tarvo

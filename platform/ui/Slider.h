@@ -1,0 +1,63 @@
+#pragma once
+// A horizontal slider: a track filled up to a round thumb. The user drags or taps the track, turns
+// the wheel or uses the arrow keys (one keyboardStep; Page Up/Down ten; Home/End the ends); each
+// such change emits valueChanged. setValue from code sends nothing.
+#include <QColor>
+#include <QWidget>
+
+namespace tarvo {
+
+class Slider : public QWidget {
+    Q_OBJECT
+public:
+    explicit Slider(QWidget* parent = nullptr);
+
+    double minimumValue() const { return minimum_; }
+    double maximumValue() const { return maximum_; }
+    // Sets both ends (a reversed pair is swapped) and clamps the value into them.
+    void setRange(double minimum, double maximum);
+    double value() const { return value_; }
+    // Clamped into the range; a non-finite value is ignored. Emits nothing.
+    void setValue(double value);
+    double keyboardStep() const { return step_; }
+    void setKeyboardStep(double step);
+
+    void setMinimumTrackTintColor(const QColor& color);
+    void setMaximumTrackTintColor(const QColor& color);
+    void setThumbTintColor(const QColor& color);
+
+    // Moves the value by `steps` keyboard steps as the user would (valueChanged when it moved).
+    void stepBy(int steps);
+
+    // The thumb's centre for the current value, in the slider's coordinates.
+    QPointF thumbCenter() const;
+    static constexpr double kThumbDiameter = 26;
+
+    QSize sizeHint() const override { return {200, 34}; }
+
+signals:
+    void valueChanged(double value);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    double valueAt(double x) const;
+    void userSet(double value);
+    double minimum_ = 0;
+    double maximum_ = 1;
+    double value_ = 0;
+    double step_ = 0.01;
+    double wheelRemainder_ = 0;
+    bool dragging_ = false;
+    QColor minimumTint_{0x24, 0x86, 0xF8};
+    QColor maximumTint_{255, 255, 255, 70};
+    QColor thumbTint_{Qt::white};
+};
+
+} // namespace tarvo
