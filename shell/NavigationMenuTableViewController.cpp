@@ -14,6 +14,7 @@
 #include "services/TRAnalytics.h"
 #include "shell/CustomWalkthroughView.h"
 #include "shell/FeedbackViewControllers.h"
+#include "shell/MenuTour.h"
 #include "shell/NavMenuTableViewCell.h"
 #include "shell/SettingsViewController.h"
 #include "shell/TRColors.h"
@@ -160,6 +161,7 @@ void NavigationMenuTableViewController::viewDidLoad() {
     versionLabel_->setText(QStringLiteral("Tarvo v%1").arg(version));
     SettingsViewController::installAsApplicationSettingsPage();
     layoutParts();
+    MenuTour::startIfAsked(this);
 }
 
 void NavigationMenuTableViewController::viewDidAppear(bool animated) {
