@@ -250,10 +250,10 @@ ViewController* NavigationMenuTableViewController::module(QPointer<ViewControlle
 
 void NavigationMenuTableViewController::showARView() {
     if (!arVC_) {
-        // The camera screen shown at launch registered itself; the menu takes that one.
+        // The camera screen the container shows from launch (made from its scene) is the one kept.
         if (RevealViewController* reveal = RevealViewController::revealViewController(this)) {
             ViewController* front = reveal->frontViewController();
-            if (front && front->inherits("tarvo::ARViewController")) arVC_ = front;
+            if (Storyboard::sceneIdentifierOf(front) == QLatin1String(kSceneARViewController)) arVC_ = front;
         }
     }
     if (ViewController* screen = module(arVC_, kSceneARViewController)) pushFrontViewController(screen);
