@@ -14,7 +14,7 @@ packages=(
   libsqlite3-dev sqlite3
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   libexiv2-dev
-  dbus dbus-x11 xvfb xauth x11-utils imagemagick
+  dbus dbus-x11 xvfb xauth x11-utils imagemagick openbox wmctrl
   appstream desktop-file-utils
 )
 

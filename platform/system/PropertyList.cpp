@@ -71,6 +71,7 @@ std::string screenBinaryPlist(const std::uint8_t* d, std::size_t size, int maxDe
         std::uint64_t count = 0;
     };
     std::vector<Refs> refs(static_cast<std::size_t>(count));
+    std::uint64_t totalRefs = 0;
     for (std::uint64_t i = 0; i < count; ++i) {
         const std::uint64_t off = be(d + table + i * offsetSize, offsetSize);
         if (off < 8 || off >= limit) return malformed;
@@ -98,9 +99,14 @@ std::string screenBinaryPlist(const std::uint8_t* d, std::size_t size, int maxDe
         const std::uint64_t entries = kind == 0xD ? 2 : 1;
         if (length > (limit - start) / refSize / entries) return malformed;
         refs[i] = Refs{start, length * entries};
+        totalRefs += length * entries;
         for (std::uint64_t k = 0; k < length * entries; ++k)
             if (be(d + start + k * refSize, refSize) >= count) return malformed;
     }
+
+    // Writers share leaf values (strings, numbers) between references but not containers, so a
+    // sound file expands to about one node per reference. Allow twice that before calling it a bomb.
+    const std::uint64_t budget = std::min<std::uint64_t>(kMaxExpandedNodes, 2 * (count + totalRefs) + 16);
 
     // Expanded size and depth of the top object, iteratively, each object visited once.
     enum : std::uint8_t { Unvisited, Open, Done };
@@ -135,7 +141,7 @@ std::string screenBinaryPlist(const std::uint8_t* d, std::size_t size, int maxDe
             const std::uint64_t child = be(d + r.start + k * refSize, refSize);
             total += expanded[child];
             deepest = std::max(deepest, depth[child]);
-            if (total > kMaxExpandedNodes) return "property list expands beyond its size limit";
+            if (total > budget) return "property list expands beyond its size limit";
         }
         expanded[f.object] = total;
         depth[f.object] = deepest + 1;

@@ -16,6 +16,9 @@
 #include <QPointer>
 #include <deque>
 
+// Every alert shown is told at info level (off unless asked for: QT_LOGGING_RULES="tarvo.alerts.info=true").
+Q_LOGGING_CATEGORY(lcAlerts, "tarvo.alerts", QtWarningMsg)
+
 namespace tarvo {
 
 namespace {
@@ -245,6 +248,8 @@ void showAlert(Alert alert) {
         host = q.ownWindow;
         host->show();
     }
+    qCInfo(lcAlerts).noquote() << "alert shown:" << QString::fromStdString(alert.title.value_or(""))
+                               << QString::fromStdString(alert.message.value_or(""));
     auto* controller = new AlertController(std::move(alert), host);
     new FillParent(controller, host);
     controller->setGeometry(host->rect());

@@ -127,9 +127,24 @@ void PhoneWindow::resizeEvent(QResizeEvent* event) {
     layoutParts();
 }
 
+void PhoneWindow::setStatusBarStyle(StatusBarStyle style) {
+    statusBarStyle_ = style;
+    QPalette pal = statusBar_->palette();
+    pal.setColor(QPalette::WindowText, style == StatusBarStyle::LightContent ? Qt::white : Qt::black);
+    statusBar_->setPalette(pal);
+    statusBar_->update();
+}
+
+void PhoneWindow::setStatusBarHidden(bool hidden) {
+    statusBarHidden_ = hidden;
+    statusBar_->setVisible(!hidden);
+    layoutParts();
+}
+
 void PhoneWindow::layoutParts() {
-    statusBar_->setGeometry(0, 0, width(), kStatusBarHeight);
-    content_->setGeometry(0, kStatusBarHeight, width(), std::max(0, height() - kStatusBarHeight));
+    const int bar = statusBarHidden_ ? 0 : kStatusBarHeight;
+    statusBar_->setGeometry(0, 0, width(), bar);
+    content_->setGeometry(0, bar, width(), std::max(0, height() - bar));
 }
 
 } // namespace tarvo

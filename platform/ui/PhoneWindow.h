@@ -9,6 +9,9 @@
 
 namespace tarvo {
 
+// What is drawn in the status strip: dark content (Default) or white content (LightContent).
+enum class StatusBarStyle { Default = 0, LightContent = 1 };
+
 class PhoneWindow : public QWidget {
     Q_OBJECT
 public:
@@ -39,6 +42,13 @@ public:
     // The part of the window that no bar covers, in window coordinates (the content area).
     QRect safeAreaRect() const;
 
+    // The status strip's content colour (its palette's window text) and whether it is shown; a
+    // hidden strip leaves the whole window to the content area.
+    StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
+    void setStatusBarStyle(StatusBarStyle style);
+    bool isStatusBarHidden() const { return statusBarHidden_; }
+    void setStatusBarHidden(bool hidden);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -49,6 +59,8 @@ private:
     QWidget* statusBar_ = nullptr;
     QWidget* content_ = nullptr;
     QPointer<ViewController> root_;
+    StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
+    bool statusBarHidden_ = false;
 };
 
 } // namespace tarvo

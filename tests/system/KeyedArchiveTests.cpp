@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
 using namespace tarvo;
 
 namespace {
@@ -261,3 +265,27 @@ TEST(KeyedArchive, PlacemarkRefusesAnInvalidLocationAndForgetsUnknownZones) {
     EXPECT_EQ(back->locality, "Somewhere");
     EXPECT_FALSE(back->timeZone);
 }
+
+namespace tarvo {
+namespace {
+
+// The fuzzer's hostile property lists (shared references fanning out, a cycle, and containers shared
+// across levels that once took seconds to expand) are refused as damaged. (The chain of shared objects
+// in a place's nickname is read as a place by the saved-place tests.)
+TEST(KeyedArchive, HostileSeedsAreRefused) {
+    const std::string dir = std::string(std::getenv("TARVO_SOURCE_DIR") ? std::getenv("TARVO_SOURCE_DIR") : ".") +
+                            "/fuzz/corpus/keyed_archive/";
+    for (const char* name : {"fan_out_bomb.bplist", "cycle.bplist", "shared_containers.bplist"}) {
+        SCOPED_TRACE(name);
+        std::ifstream in(dir + name, std::ios::binary);
+        ASSERT_TRUE(in) << dir + name;
+        const PropertyData bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        KeyedUnarchiver coder(bytes, false);
+        auto value = coder.error() ? std::nullopt : coder.decodeValue("root");
+        EXPECT_TRUE(coder.error().has_value());
+        EXPECT_FALSE(value.has_value());
+    }
+}
+
+} // namespace
+} // namespace tarvo

@@ -1,0 +1,49 @@
+#include "app/FirstScreen.h"
+
+#include "platform/assets/SceneIdentifiers.h"
+#include "platform/ui/ApplicationDelegate.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Storyboard.h"
+#include "shell/TRColors.h"
+
+#include <QPainter>
+
+namespace tarvo {
+
+PlaceholderScreen::PlaceholderScreen(const QString& text, QWidget* parent) : ViewController(parent), text_(text) {
+    setObjectName(QStringLiteral("PlaceholderScreen"));
+}
+
+void PlaceholderScreen::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), colorWithHex(TRPalette::kNavy));
+    if (text_.isEmpty()) return;
+    p.setPen(colorWithHex(TRPalette::kMoon));
+    p.setFont(Fonts::font(QStringLiteral("AvenirNext-Medium"), 17));
+    p.drawText(rect().adjusted(32, 0, -32, 0), Qt::AlignCenter | Qt::TextWordWrap, text_);
+}
+
+namespace {
+
+ViewController* sceneOrNull(const char* identifier) {
+    Storyboard* main = Storyboard::named(kStoryboardMain);
+    return main->hasScene(identifier) ? main->instantiateViewControllerWithIdentifier(identifier) : nullptr;
+}
+
+} // namespace
+
+RevealViewController* makeFirstScreen() {
+    ViewController* rear = sceneOrNull(kSceneNavigationMenuTableViewController);
+    if (!rear) rear = new PlaceholderScreen();
+
+    ViewController* front = sceneOrNull(kSceneARViewController);
+    if (front) {
+        if (ApplicationDelegate* delegate = ApplicationDelegate::shared(); delegate && !delegate->arViewController())
+            delegate->setArViewController(front);
+    } else {
+        front = new PlaceholderScreen(QStringLiteral("The camera sky view is not part of this build."));
+    }
+    return new RevealViewController(rear, front);
+}
+
+} // namespace tarvo

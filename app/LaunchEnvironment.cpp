@@ -1,0 +1,131 @@
+#include "app/LaunchEnvironment.h"
+
+#include "camera/ARViewController.h"
+#include "events/TRUserNotificationsManager.h"
+#include "platform/notifications/UserNotificationCenter.h"
+
+#include "platform/core/GazetteerTimeZoneLookup.h"
+#include "platform/system/AnalyticsSink.h"
+#include "platform/system/PreferenceStore.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/DesktopLinkOpener.h"
+#include "platform/ui/FeedbackPortal.h"
+#include "platform/ui/Fonts.h"
+#include "services/ReminderScheduling.h"
+#include "services/TRLocationManager.h"
+#include "services/TRSettingsManager.h"
+#include "shell/TRColors.h"
+
+#include <QThreadPool>
+#include <memory>
+
+namespace tarvo {
+
+namespace {
+
+// The feedback portal's site and the product's forum there.
+constexpr const char* kFeedbackPortalSite = "https://feedback.tarvo.example";
+constexpr const char* kFeedbackForumId = "tarvo";
+// The program's entry in the desktop's software centre (its AppStream identifier).
+constexpr const char* kSoftwareCentreId = "tarvo.desktop";
+
+SystemLaunchEnvironment::PanoramaKeyReceiver& panoramaKeyReceiver() {
+    static SystemLaunchEnvironment::PanoramaKeyReceiver receiver;
+    return receiver;
+}
+
+} // namespace
+
+void SystemLaunchEnvironment::setPanoramaKeyReceiver(PanoramaKeyReceiver receiver) {
+    panoramaKeyReceiver() = std::move(receiver);
+}
+
+void SystemLaunchEnvironment::installPlatformServices() {
+    TimeZoneLookup::setShared(std::make_shared<GazetteerTimeZoneLookup>());
+    // The first screen asks for a zone at once; the gazetteer behind it starts loading now, beside the
+    // rest of the start, rather than when the first question waits for it.
+    QThreadPool::globalInstance()->start([] { Gazetteer::sharedPointer(); });
+    AlertPresenterWindow::install();
+    DesktopLinkOpener::install();
+    PreferenceStore::standard().startWatchingForOutsideChanges();
+}
+
+void SystemLaunchEnvironment::configureAnalytics() { AnalyticsSink::shared().setEnabled(true); }
+
+void SystemLaunchEnvironment::providePanoramaAPIKey() {
+    // The key is a secret of the user's: read from the settings, handed on, never logged.
+    if (const auto& receiver = panoramaKeyReceiver())
+        receiver(PreferenceStore::standard().stringForKey(TRPanoramaAPIKeyPreferenceKey).value_or(std::string()));
+}
+
+void SystemLaunchEnvironment::configureFeedbackPortal() {
+    FeedbackPortalConfiguration configuration;
+    configuration.site = kFeedbackPortalSite;
+    configuration.forumId = kFeedbackForumId;
+    configuration.showKnowledgeBase = false;
+    configuration.showForum = true;
+    FeedbackPortal::initialize(configuration);
+}
+
+void SystemLaunchEnvironment::styleFeedbackPortal() {
+    FeedbackPortalStyleSheet style;
+    style.navigationBarBackgroundImage = imageWithColor(colorWithHex(TRPalette::kNavy));
+    style.navigationBarBackgroundColor = colorWithHex(TRPalette::kNavy);
+    style.navigationBarTintColor = Qt::white;
+    style.navigationBarTextColor = Qt::white;
+    style.navigationBarTranslucent = false;
+    style.navigationBarFont = Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 18);
+    style.tintColor = Qt::black;
+    FeedbackPortal::setStyleSheet(style);
+}
+
+void SystemLaunchEnvironment::registerSaneDefaults() {
+    TRSettingsManager::registerSaneDefaults(PhoneWindow::kDefaultWidth, PhoneWindow::kDefaultHeight);
+}
+
+void SystemLaunchEnvironment::resetSilencedMessagesIfNeeded() { TRSettingsManager::resetSilencedMessagesIfNeeded(); }
+
+void SystemLaunchEnvironment::configureRatingPrompt(RatingPromptDelegate& delegate) {
+    RatingPromptConfiguration configuration;
+    configuration.appId = kSoftwareCentreId;
+    configuration.daysUntilPrompt = 2;
+    configuration.usesUntilPrompt = 3;
+    configuration.daysBeforeReminding = 7;
+    configuration.debug = false;
+    RatingPrompt& prompt = RatingPrompt::shared();
+    prompt.configure(configuration);
+    prompt.setDelegate(&delegate);
+    prompt.appLaunched(true);
+}
+
+void SystemLaunchEnvironment::setStatusBarStyle(PhoneWindow* window) {
+    if (!window) return;
+    window->setStatusBarStyle(StatusBarStyle::LightContent);
+    window->setStatusBarHidden(false);
+}
+
+void SystemLaunchEnvironment::startUpdatingLocation() { TRLocationManager::sharedInstance().startUpdatingLocation(); }
+
+bool SystemLaunchEnvironment::notificationsAreEnabled() { return ReminderScheduling::shared()->notificationsAreEnabled(); }
+
+void SystemLaunchEnvironment::updateAllScheduledNotifications() {
+    ReminderScheduling::shared()->updateAllScheduledNotifications();
+}
+
+void SystemLaunchEnvironment::becomeNotificationCenterDelegate() {
+    UserNotificationCenter::current().setDelegate(&TRUserNotificationsManager::sharedInstance());
+}
+
+void SystemLaunchEnvironment::clearOldNotifications() { TRUserNotificationsManager::sharedInstance().clearOldNotifications(); }
+
+void SystemLaunchEnvironment::ratingPromptAppEnteredForeground() { RatingPrompt::shared().appEnteredForeground(true); }
+
+void SystemLaunchEnvironment::stopCameraView(ViewController& cameraScreen) {
+    if (auto* camera = qobject_cast<ARViewController*>(&cameraScreen)) camera->stop();
+}
+
+void SystemLaunchEnvironment::resumeCameraScreen(ViewController& cameraScreen) {
+    if (auto* camera = qobject_cast<ARViewController*>(&cameraScreen)) camera->resumedFromBackground();
+}
+
+} // namespace tarvo

@@ -1,0 +1,96 @@
+#include "app/TarvoApplication.h"
+
+#include "app/AppDelegate.h"
+#include "app/CommandLine.h"
+#include "app/FirstFrameReport.h"
+#include "app/FirstScreen.h"
+#include "app/LaunchEnvironment.h"
+#include "events/ReminderBackgroundMode.h"
+#include "platform/ui/ApplicationDelegate.h"
+#include "platform/ui/PhoneWindow.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#ifndef TARVO_VERSION
+#define TARVO_VERSION "0"
+#endif
+
+// The program's own resources (its icon) live in this static library; they are registered by hand.
+static void initApplicationResources() { Q_INIT_RESOURCE(tarvo_app); }
+
+namespace tarvo {
+
+namespace {
+
+bool environmentSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+int runApplication(int argc, char** argv, std::int64_t start) {
+    QApplication app(argc, argv);
+    initApplicationResources();
+    QApplication::setApplicationName(QStringLiteral("tarvo"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tarvo"));
+    QApplication::setApplicationVersion(QStringLiteral(TARVO_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tarvo"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tarvo/app/tarvo.svg")));
+
+    SystemLaunchEnvironment environment;
+    AppDelegate delegate(environment);
+    ApplicationDelegate::setShared(&delegate);
+    ApplicationLifecycle lifecycle(delegate);
+
+    auto window = std::make_unique<PhoneWindow>();
+    delegate.setWindow(window.get());
+    delegate.applicationDidFinishLaunching();
+    window->setRootViewController(makeFirstScreen());
+    FirstFrameReport::installIfRequested(window.get(), start);
+    window->show();
+    lifecycle.watchWindow(window->windowHandle());
+    lifecycle.followApplicationState();
+
+    const int result = app.exec();
+    delegate.applicationWillTerminate();
+    window.reset();
+    ApplicationDelegate::setShared(nullptr);
+    return result;
+}
+
+} // namespace
+
+bool displayAvailable(bool displayOptionGiven) {
+    if (displayOptionGiven || environmentSet("QT_QPA_PLATFORM")) return true;
+    return environmentSet("DISPLAY") || environmentSet("WAYLAND_DISPLAY");
+}
+
+int runTarvo(int argc, char** argv) {
+    const std::int64_t start = monotonicNanoseconds();
+    const CommandLineOptions options = parseCommandLine(argc, argv);
+    switch (options.action) {
+    case CommandLineOptions::Action::ShowHelp:
+        std::fputs(helpText().c_str(), stdout);
+        return kExitSuccess;
+    case CommandLineOptions::Action::ShowVersion:
+        std::fputs(versionText().c_str(), stdout);
+        return kExitSuccess;
+    case CommandLineOptions::Action::UsageError:
+        std::fprintf(stderr, "%s\n", options.error.c_str());
+        return kExitUsage;
+    case CommandLineOptions::Action::RunReminders:
+        return runReminderBackgroundMode(argc, argv);
+    case CommandLineOptions::Action::RunApplication:
+        break;
+    }
+    if (!displayAvailable(options.displayOptionGiven)) {
+        std::fprintf(stderr, "%s\n", kNoDisplayMessage);
+        return kExitFailure;
+    }
+    return runApplication(argc, argv, start);
+}
+
+} // namespace tarvo

@@ -1,0 +1,47 @@
+// `cmake --install` puts the program where a Linux desktop finds it.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace tarvo {
+namespace {
+
+TEST(InstallLayout, ProgramDesktopEntryIconAndAutostartEntries) {
+    QTemporaryDir prefix;
+    QProcess install;
+    install.start(QStringLiteral(TARVO_CMAKE_COMMAND),
+                  {QStringLiteral("--install"), QStringLiteral(TARVO_BUILD_DIR), QStringLiteral("--prefix"), prefix.path()});
+    ASSERT_TRUE(install.waitForFinished(60000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+
+    const QDir root(prefix.path());
+    EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral("bin/tarvo"))).isExecutable());
+    const QString entry = root.filePath(QStringLiteral("share/applications/tarvo.desktop"));
+    ASSERT_TRUE(QFile::exists(entry));
+    EXPECT_TRUE(QFile::exists(root.filePath(QStringLiteral("share/icons/hicolor/scalable/apps/tarvo.svg"))));
+
+    QStringList entries = {entry};
+    // Every other entry of assets/desktop/ starts something at login.
+    const QDir source(QStringLiteral(TARVO_SOURCE_DIR_PATH "/assets/desktop"));
+    for (const QString& name : source.entryList({QStringLiteral("*.desktop")}, QDir::Files)) {
+        if (name == QLatin1String("tarvo.desktop")) continue;
+        const QString autostart = root.filePath(QStringLiteral("etc/xdg/autostart/") + name);
+        EXPECT_TRUE(QFile::exists(autostart)) << name.toStdString();
+        EXPECT_FALSE(QFile::exists(root.filePath(QStringLiteral("share/applications/") + name))) << name.toStdString();
+        entries << autostart;
+    }
+    const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    if (validator.isEmpty()) return;
+    for (const QString& file : entries) {
+        QProcess validate;
+        validate.start(validator, {file});
+        ASSERT_TRUE(validate.waitForFinished(20000));
+        EXPECT_EQ(validate.exitCode(), 0) << file.toStdString() << ": " << validate.readAllStandardOutput().toStdString();
+    }
+}
+
+} // namespace
+} // namespace tarvo
