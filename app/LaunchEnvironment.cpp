@@ -9,6 +9,8 @@
 #include "platform/system/PreferenceStore.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/DesktopLinkOpener.h"
+#include "platform/feedback/FeedbackMail.h"
+#include "platform/system/ApplicationLinks.h"
 #include "platform/ui/FeedbackPortal.h"
 #include "platform/ui/Fonts.h"
 #include "services/ReminderScheduling.h"
@@ -23,11 +25,6 @@ namespace tarvo {
 
 namespace {
 
-// The feedback portal's site and the product's forum there.
-constexpr const char* kFeedbackPortalSite = "https://feedback.tarvo.example";
-constexpr const char* kFeedbackForumId = "tarvo";
-// The program's entry in the desktop's software centre (its AppStream identifier).
-constexpr const char* kSoftwareCentreId = "tarvo.desktop";
 
 SystemLaunchEnvironment::PanoramaKeyReceiver& panoramaKeyReceiver() {
     static SystemLaunchEnvironment::PanoramaKeyReceiver receiver;
@@ -59,9 +56,11 @@ void SystemLaunchEnvironment::providePanoramaAPIKey() {
 }
 
 void SystemLaunchEnvironment::configureFeedbackPortal() {
-    FeedbackPortalConfiguration configuration;
-    configuration.site = kFeedbackPortalSite;
-    configuration.forumId = kFeedbackForumId;
+    // The portal's site and forum are settings; without a site the portal stays unconfigured.
+    registerFeedbackDefaults(PreferenceStore::standard());
+    auto fromSettings = feedbackPortalConfigurationFromPreferences(PreferenceStore::standard());
+    if (!fromSettings) return;
+    FeedbackPortalConfiguration configuration = *fromSettings;
     configuration.showKnowledgeBase = false;
     configuration.showForum = true;
     FeedbackPortal::initialize(configuration);
@@ -87,7 +86,7 @@ void SystemLaunchEnvironment::resetSilencedMessagesIfNeeded() { TRSettingsManage
 
 void SystemLaunchEnvironment::configureRatingPrompt(RatingPromptDelegate& delegate) {
     RatingPromptConfiguration configuration;
-    configuration.appId = kSoftwareCentreId;
+    configuration.appId = kApplicationAppStreamId;
     configuration.daysUntilPrompt = 2;
     configuration.usesUntilPrompt = 3;
     configuration.daysBeforeReminding = 7;

@@ -3,6 +3,7 @@
 #include "platform/assets/AssetCatalog.h"
 #include "platform/assets/AssetNames.h"
 #include "platform/feedback/FeedbackMail.h"
+#include "platform/ui/FeedbackPortal.h"
 #include "platform/system/ApplicationLinks.h"
 #include "platform/system/PreferenceStore.h"
 #include "platform/ui/Animation.h"
@@ -62,15 +63,27 @@ const QString kStyleSheet = QStringLiteral(
     "QListWidget::item { padding: 10px 6px; border-bottom: 1px solid #1F3B58; }"
     "QListWidget::item:selected { background: #1F3B58; }");
 
-std::optional<FeedbackConfiguration> portalConfiguration() {
-    FeedbackConfiguration::registerDefaults(PreferenceStore::standard());
-    return FeedbackConfiguration::fromPreferences(PreferenceStore::standard());
+std::optional<QString> mailAddress() {
+    registerFeedbackDefaults(PreferenceStore::standard());
+    return feedbackMailAddress(PreferenceStore::standard());
 }
 
 } // namespace
 
 void applyFeedbackStyle(NavigationController* navigationController) {
     if (!navigationController) return;
+    const FeedbackPortalStyleSheet style = FeedbackPortal::styleSheet();
+    if (QWidget* bar = navigationController->navigationBar()) {
+        QPalette barPalette = bar->palette();
+        if (style.navigationBarBackgroundColor.isValid()) {
+            bar->setAutoFillBackground(true);
+            barPalette.setColor(QPalette::Window, style.navigationBarBackgroundColor);
+        }
+        if (style.navigationBarTextColor.isValid()) barPalette.setColor(QPalette::WindowText, style.navigationBarTextColor);
+        if (style.navigationBarTintColor.isValid()) barPalette.setColor(QPalette::ButtonText, style.navigationBarTintColor);
+        bar->setPalette(barPalette);
+        if (style.navigationBarFont != QFont()) bar->setFont(style.navigationBarFont);
+    }
     navigationController->setAutoFillBackground(true);
     QPalette pal = navigationController->palette();
     pal.setColor(QPalette::Window, colorWithHex(TRPalette::kNavy));
@@ -162,10 +175,10 @@ void FeedbackRootViewController::resizeEvent(QResizeEvent*) {
 
 void FeedbackRootViewController::pushNextView() {
     trackFeedbackPortal(QStringLiteral("o"));
-    // There is no sign-in: the portal holds no access token, so no user has to be loaded first.
-    if (!portalConfiguration()) {
-        statusLabel_->setText(QStringLiteral("Feedback is not set up. Set the feedback site and mail address in "
-                                             "the preferences to send ideas and messages."));
+    // There is no sign-in, so no signed-in user to wait for; without a configuration the portal waits.
+    if (!FeedbackPortal::configuration()) {
+        statusLabel_->setText(QStringLiteral("Feedback is not set up. Set the feedback site in the preferences "
+                                             "(feedback_site) and start Tarvo again."));
         return;
     }
     statusLabel_->clear();
@@ -199,8 +212,9 @@ FeedbackWelcomeViewController::FeedbackWelcomeViewController(QWidget* parent) : 
                                      "filled in, so you see exactly what is sent, and nothing leaves without you. "
                                      "Everything you write is also kept here."),
                       "AvenirNext-Regular", 15, TRPalette::kMoon, this);
-    const auto configuration = portalConfiguration();
-    site_ = makeLabel(configuration ? configuration->site : QString(), "AvenirNext-Regular", 13, TRPalette::kBlue, this);
+    const auto configuration = FeedbackPortal::configuration();
+    site_ = makeLabel(configuration ? QString::fromStdString(configuration->site) : QString(), "AvenirNext-Regular", 13,
+                      TRPalette::kBlue, this);
     newIdeaButton_ = makeActionButton(QStringLiteral("Suggest an Idea"), this);
     ideasButton_ = makeActionButton(QStringLiteral("My Ideas"), this, false);
     contactButton_ = makeActionButton(QStringLiteral("Contact Us"), this, false);
@@ -373,11 +387,13 @@ bool FeedbackComposeViewController::send() {
         status_->setText(QStringLiteral("Write a title and a text first."));
         return false;
     }
-    const auto configuration = portalConfiguration();
-    if (!configuration) {
-        status_->setText(QStringLiteral("Feedback is not set up: no feedback mail address in the preferences."));
+    const auto address = mailAddress();
+    if (!address) {
+        status_->setText(QStringLiteral("Feedback is not set up: no usable feedback mail address in the preferences."));
         return false;
     }
+    const auto configuration = FeedbackPortal::configuration();
+    const QString forumId = configuration ? QString::fromStdString(configuration->forumId) : QString();
     e.handedToMail = true;
     const auto kept = FeedbackStore::shared().save(e);
     if (!kept) {
@@ -387,7 +403,7 @@ bool FeedbackComposeViewController::send() {
     editing_ = kept->identifier;
     FeedbackStore::shared().clearDraft(kind_);
     trackFeedbackPortal(kind_ == FeedbackKind::Idea ? QStringLiteral("idea_mailed") : QStringLiteral("message_mailed"));
-    const QString url = feedbackMailtoURL(*configuration, *kept);
+    const QString url = feedbackMailtoURL(*address, forumId, *kept);
     QPointer<FeedbackComposeViewController> self(this);
     ApplicationLinks::openURL(url.toStdString(), [self](bool opened) {
         if (!self) return;

@@ -5,6 +5,9 @@
 #include "platform/assets/SceneIdentifiers.h"
 #include "platform/system/ApplicationLinks.h"
 #include "platform/system/PreferenceStore.h"
+#include "platform/system/RatingPrompt.h"
+#include "platform/ui/FeedbackPortal.h"
+#include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/NavigationController.h"
@@ -87,7 +90,7 @@ void NavigationMenuTableViewController::registerDefaults() {
 }
 
 QString NavigationMenuTableViewController::rateURL() {
-    return QStringLiteral("appstream://%1").arg(QLatin1String(TRAppStreamComponentId));
+    return QString::fromStdString(RatingPrompt::reviewURL(kApplicationAppStreamId));
 }
 QString NavigationMenuTableViewController::termsOfUseURL() { return preferenceText(TRTermsOfUseURLPreferenceKey); }
 QString NavigationMenuTableViewController::privacyPolicyURL() { return preferenceText(TRPrivacyPolicyURLPreferenceKey); }
@@ -250,7 +253,11 @@ ViewController* NavigationMenuTableViewController::module(QPointer<ViewControlle
 
 void NavigationMenuTableViewController::showARView() {
     if (!arVC_) {
-        // The camera screen the container shows from launch (made from its scene) is the one kept.
+        // One camera screen for the process: the one registered with the application delegate, else
+        // the one the container shows from launch (made from its scene), else a new one.
+        if (ApplicationDelegate* delegate = ApplicationDelegate::shared()) arVC_ = delegate->arViewController();
+    }
+    if (!arVC_) {
         if (RevealViewController* reveal = RevealViewController::revealViewController(this)) {
             ViewController* front = reveal->frontViewController();
             if (Storyboard::sceneIdentifierOf(front) == QLatin1String(kSceneARViewController)) arVC_ = front;
@@ -287,6 +294,7 @@ void NavigationMenuTableViewController::showFeedback() {
     }
     auto* root = new FeedbackRootViewController(QString::fromLatin1(kFeedbackScreenWelcome));
     NavigationController* nav = navigationControllerForFeedbackController(root);
+    FeedbackPortal::setPresentsModally(false);
     root->setRevealButtonTarget(this);
     feedbackVC_ = root;
     feedbackNavController_ = nav;
@@ -294,8 +302,8 @@ void NavigationMenuTableViewController::showFeedback() {
 }
 
 NavigationController* NavigationMenuTableViewController::navigationControllerForFeedbackController(ViewController* screen) {
+    FeedbackPortal::setPresentsModally(false);
     auto* nav = new NavigationController(screen);
-    nav->setModalPresentationStyle(ModalPresentationStyle::OverCurrentContext);
     applyFeedbackStyle(nav);
     return nav;
 }

@@ -22,8 +22,6 @@ class NavMenuTableViewCell;
 // Addresses the menu opens, as settings of the standard preference store (with defaults).
 inline constexpr const char* TRTermsOfUseURLPreferenceKey = "terms_of_use_url";
 inline constexpr const char* TRPrivacyPolicyURLPreferenceKey = "privacy_policy_url";
-// The application's component id in the desktop's software centre (its AppStream metainfo).
-inline constexpr const char* TRAppStreamComponentId = "org.tarvo.Tarvo";
 
 class NavigationMenuTableViewController : public ViewController, public SkipTutorialDelegate {
     Q_OBJECT

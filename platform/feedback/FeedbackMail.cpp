@@ -14,19 +14,26 @@ QString stored(const PreferenceStore& store, const char* key) {
 QByteArray encoded(const QString& text) { return QUrl::toPercentEncoding(text); }
 } // namespace
 
-void FeedbackConfiguration::registerDefaults(PreferenceStore& store) {
+void registerFeedbackDefaults(PreferenceStore& store) {
     store.registerDefaults({
-        {TRFeedbackSitePreferenceKey, PropertyValue(std::string("https://tarvo.example.org/feedback"))},
-        {TRFeedbackForumIdPreferenceKey, PropertyValue(std::string("1"))},
-        {TRFeedbackMailAddressPreferenceKey, PropertyValue(std::string("feedback@tarvo.example.org"))},
+        {TRFeedbackSitePreferenceKey, PropertyValue(std::string("https://feedback.tarvo.example"))},
+        {TRFeedbackForumIdPreferenceKey, PropertyValue(std::string("tarvo"))},
+        {TRFeedbackMailAddressPreferenceKey, PropertyValue(std::string("feedback@tarvo.example"))},
     });
 }
 
-std::optional<FeedbackConfiguration> FeedbackConfiguration::fromPreferences(const PreferenceStore& store) {
-    FeedbackConfiguration c{stored(store, TRFeedbackSitePreferenceKey), stored(store, TRFeedbackForumIdPreferenceKey),
-                            stored(store, TRFeedbackMailAddressPreferenceKey)};
-    if (c.site.isEmpty() || !isPlainMailAddress(c.mailAddress)) return std::nullopt;
+std::optional<FeedbackPortalConfiguration> feedbackPortalConfigurationFromPreferences(const PreferenceStore& store) {
+    FeedbackPortalConfiguration c;
+    c.site = stored(store, TRFeedbackSitePreferenceKey).toStdString();
+    c.forumId = stored(store, TRFeedbackForumIdPreferenceKey).toStdString();
+    if (c.site.empty()) return std::nullopt;
     return c;
+}
+
+std::optional<QString> feedbackMailAddress(const PreferenceStore& store) {
+    const QString address = stored(store, TRFeedbackMailAddressPreferenceKey);
+    if (!isPlainMailAddress(address)) return std::nullopt;
+    return address;
 }
 
 bool isPlainMailAddress(const QString& address) {
@@ -34,20 +41,19 @@ bool isPlainMailAddress(const QString& address) {
     return address.size() <= 254 && plain.match(address).hasMatch();
 }
 
-QString feedbackMailtoURL(const FeedbackConfiguration& configuration, const FeedbackEntry& entry) {
-    if (!isPlainMailAddress(configuration.mailAddress)) return {};
+QString feedbackMailtoURL(const QString& mailAddress, const QString& forumId, const FeedbackEntry& entry) {
+    if (!isPlainMailAddress(mailAddress)) return {};
     QString subject;
     QString body = entry.text;
     if (entry.kind == FeedbackKind::Idea) {
-        subject = QStringLiteral("[Idea, forum %1] %2").arg(configuration.forumId, entry.title);
+        subject = QStringLiteral("[Idea, forum %1] %2").arg(forumId, entry.title);
     } else {
         subject = entry.title;
         if (!entry.email.trimmed().isEmpty())
             body += QStringLiteral("\n\nPlease reply to: %1").arg(entry.email.trimmed());
     }
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    const QByteArray url = "mailto:" + configuration.mailAddress.toUtf8() + "?subject=" + encoded(subject) +
-                           "&body=" + encoded(body);
+    const QByteArray url = "mailto:" + mailAddress.toUtf8() + "?subject=" + encoded(subject) + "&body=" + encoded(body);
     return QString::fromLatin1(url);
 }
 

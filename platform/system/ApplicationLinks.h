@@ -10,6 +10,8 @@ namespace tarvo {
 
 // The address that stands for the application's own settings page.
 inline constexpr const char* kApplicationOpenSettingsURLString = "app-settings:";
+// The application's component id in the desktop's software centre (its AppStream metainfo).
+inline constexpr const char* kApplicationAppStreamId = "org.tarvo.Tarvo";
 
 class LinkOpener {
 public:

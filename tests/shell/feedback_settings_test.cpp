@@ -10,6 +10,7 @@
 #include "platform/system/NotificationCenter.h"
 #include "platform/system/PreferenceStore.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FeedbackPortal.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
@@ -89,13 +90,13 @@ TEST_F(FeedbackTest, AFailedWriteKeepsTheStoreAsItWas) {
 }
 
 TEST(FeedbackMail, MailtoIsPercentEncodedAndRefusesAddressesThatAddHeaders) {
-    FeedbackConfiguration config{QStringLiteral("https://site.test"), QStringLiteral("7"), QStringLiteral("team@site.test")};
+    const QString address = QStringLiteral("team@site.test");
     FeedbackEntry message;
     message.kind = FeedbackKind::Message;
     message.title = QStringLiteral("Ä & b?=c #1");
     message.text = QStringLiteral("line one\nline two 100%");
     message.email = QStringLiteral("me@example.org");
-    const QString url = feedbackMailtoURL(config, message);
+    const QString url = feedbackMailtoURL(address, QStringLiteral("7"), message);
     EXPECT_TRUE(url.startsWith(QStringLiteral("mailto:team@site.test?subject=")));
     EXPECT_FALSE(url.contains(QLatin1Char(' ')));
     EXPECT_EQ(url.count(QLatin1Char('&')), 1); // only the separator of subject and body
@@ -105,22 +106,27 @@ TEST(FeedbackMail, MailtoIsPercentEncodedAndRefusesAddressesThatAddHeaders) {
     EXPECT_EQ(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
               QStringLiteral("line one\r\nline two 100%\r\n\r\nPlease reply to: me@example.org"));
 
-    EXPECT_TRUE(feedbackMailtoURL(config, idea(QStringLiteral("T"), QStringLiteral("x")))
+    EXPECT_TRUE(feedbackMailtoURL(address, QStringLiteral("7"), idea(QStringLiteral("T"), QStringLiteral("x")))
                     .contains(QStringLiteral("subject=%5BIdea%2C%20forum%207%5D%20T")));
 
-    for (const char* bad : {"a@b.test?bcc=c@d.test", "a@b.test&cc=x@y.test", "a b@c.test", "", "nobody", "a@b.test,c@d.test"}) {
-        config.mailAddress = QString::fromLatin1(bad);
-        EXPECT_TRUE(feedbackMailtoURL(config, message).isEmpty()) << bad;
-    }
+    for (const char* bad : {"a@b.test?bcc=c@d.test", "a@b.test&cc=x@y.test", "a b@c.test", "", "nobody", "a@b.test,c@d.test"})
+        EXPECT_TRUE(feedbackMailtoURL(QString::fromLatin1(bad), QStringLiteral("7"), message).isEmpty()) << bad;
 }
 
 TEST(FeedbackMail, ConfigurationComesFromThePreferences) {
-    PreferenceStore store(std::filesystem::path(QTemporaryDir().path().toStdString()) / "p.plist");
-    EXPECT_FALSE(FeedbackConfiguration::fromPreferences(store));
-    FeedbackConfiguration::registerDefaults(store);
-    ASSERT_TRUE(FeedbackConfiguration::fromPreferences(store));
+    QTemporaryDir dir;
+    PreferenceStore store(std::filesystem::path(dir.path().toStdString()) / "p.plist");
+    EXPECT_FALSE(feedbackPortalConfigurationFromPreferences(store));
+    EXPECT_FALSE(feedbackMailAddress(store));
+    registerFeedbackDefaults(store);
+    ASSERT_TRUE(feedbackPortalConfigurationFromPreferences(store));
+    store.setString(TRFeedbackSitePreferenceKey, "https://mine.test");
+    store.setString(TRFeedbackForumIdPreferenceKey, "42");
+    EXPECT_EQ(feedbackPortalConfigurationFromPreferences(store)->site, "https://mine.test");
+    EXPECT_EQ(feedbackPortalConfigurationFromPreferences(store)->forumId, "42");
+    EXPECT_TRUE(feedbackMailAddress(store));
     store.setString(TRFeedbackMailAddressPreferenceKey, "x@y.test?bcc=z@w.test");
-    EXPECT_FALSE(FeedbackConfiguration::fromPreferences(store));
+    EXPECT_FALSE(feedbackMailAddress(store));
 }
 
 namespace {
@@ -130,8 +136,10 @@ struct FeedbackScreensTest : ::testing::Test {
         FeedbackStore::resetSharedForTesting();
         std::filesystem::remove(FeedbackStore::defaultPath());
         ApplicationLinks::setOpener(links);
+        FeedbackPortal::initialize({"https://feedback.test", "7", false, true});
     }
     void TearDown() override {
+        FeedbackPortal::resetForTesting();
         ApplicationLinks::setOpener(nullptr);
         FeedbackStore::resetSharedForTesting();
     }
@@ -156,10 +164,19 @@ TEST_F(FeedbackScreensTest, TypingIsKeptAsADraftAndSendingOpensTheMailProgram) {
     UiHarness::tap(compose->sendButton());
     UiHarness::settle();
     ASSERT_EQ(links->urls.size(), 1u);
-    EXPECT_TRUE(QString::fromStdString(links->urls[0]).startsWith(QStringLiteral("mailto:feedback@tarvo.example.org?subject=")));
+    EXPECT_TRUE(QString::fromStdString(links->urls[0]).startsWith(QStringLiteral("mailto:feedback@tarvo.example?subject=%5BIdea%2C%20forum%207%5D")));
     const auto ideas = FeedbackStore::shared().entries(FeedbackKind::Idea);
     ASSERT_EQ(ideas.size(), 1u);
     EXPECT_TRUE(ideas[0].handedToMail);
+    PreferenceStore::standard().setString(TRFeedbackMailAddressPreferenceKey, "x@y.test?cc=z@w.test");
+    auto* other = new FeedbackComposeViewController(FeedbackKind::Message);
+    auto otherWindow = UiHarness::showInWindow(other);
+    other->titleField()->setText(QStringLiteral("Hi"));
+    other->textView()->setText(QStringLiteral("Text"));
+    EXPECT_FALSE(other->send()); // an address that would add a recipient is refused
+    EXPECT_EQ(links->urls.size(), 1u);
+    EXPECT_TRUE(FeedbackStore::shared().draft(FeedbackKind::Message)); // and nothing typed is lost
+    PreferenceStore::standard().removeObjectForKey(TRFeedbackMailAddressPreferenceKey);
     EXPECT_FALSE(FeedbackStore::shared().draft(FeedbackKind::Idea));
     EXPECT_TRUE(compose->statusLabel()->text().contains(QStringLiteral("mail program")));
 
@@ -169,14 +186,14 @@ TEST_F(FeedbackScreensTest, TypingIsKeptAsADraftAndSendingOpensTheMailProgram) {
 }
 
 TEST_F(FeedbackScreensTest, PortalNotSetUpSaysSoAndShowsNoScreen) {
-    PreferenceStore::standard().setString(TRFeedbackSitePreferenceKey, "");
+    FeedbackPortal::resetForTesting();
     auto* root = new FeedbackRootViewController(QString::fromLatin1(kFeedbackScreenWelcome));
     auto* nav = new NavigationController(root);
     auto window = UiHarness::showInWindow(nav);
     UiHarness::settle();
     EXPECT_EQ(nav->viewControllers().size(), 1);
     EXPECT_TRUE(root->statusLabel()->text().contains(QStringLiteral("not set up")));
-    PreferenceStore::standard().removeObjectForKey(TRFeedbackSitePreferenceKey);
+    FeedbackPortal::initialize(*feedbackPortalConfigurationFromPreferences(PreferenceStore::standard()));
     root->pushNextView();
     EXPECT_EQ(nav->viewControllers().size(), 2);
     UiHarness::grab(window.get(), UiHarness::grabDirectory() + QStringLiteral("/feedback-welcome.png"));

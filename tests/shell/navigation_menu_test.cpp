@@ -3,6 +3,7 @@
 #include "platform/assets/SceneIdentifiers.h"
 #include "platform/system/ApplicationLinks.h"
 #include "platform/system/PreferenceStore.h"
+#include "platform/ui/FeedbackPortal.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RevealViewController.h"
 #include "platform/ui/Storyboard.h"
@@ -17,6 +18,7 @@
 #include "shell/WalkthroughHandling.h"
 #include "shell/WalkthroughLabelView.h"
 
+#include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/Button.h"
 
 #include <QLabel>
@@ -69,9 +71,11 @@ struct NavigationMenuTest : ::testing::Test {
         ApplicationLinks::setOpener(links);
         TRAnalytics::setHandler([this](const std::string& name, const TRAnalytics::Attributes&) { events.push_back(name); });
         CustomWalkthroughView::setAllWalkthroughFlags(true);
+        FeedbackPortal::initialize({"https://feedback.test", "7", false, true});
     }
 
     void TearDown() override {
+        FeedbackPortal::resetForTesting();
         Walkthrough::finish();
         window.reset();
         UiHarness::settle();
@@ -161,6 +165,20 @@ TEST_F(NavigationMenuTest, ChoosingTheModuleInFrontOnlyClosesTheMenu) {
     EXPECT_FALSE(reveal->isRearOpen());
     EXPECT_EQ(made[kSceneMapViewController], 1);
     EXPECT_FALSE(map->isHidden());
+}
+
+TEST_F(NavigationMenuTest, TheCameraScreenRegisteredWithTheDelegateIsTheOneShown) {
+    struct Delegate : ApplicationDelegate {} delegate;
+    auto* registered = new StubModule(QStringLiteral("registered camera"));
+    delegate.setArViewController(registered);
+    ApplicationDelegate::setShared(&delegate);
+    launch(false);
+    registered->setParent(reveal); // the container owns it once shown; until then the test does
+    registered->hide();
+    tapRow(NavigationMenuTableViewController::RowARView);
+    EXPECT_EQ(reveal->frontViewController(), registered);
+    EXPECT_EQ(made[kSceneARViewController], 0);
+    ApplicationDelegate::setShared(nullptr);
 }
 
 TEST_F(NavigationMenuTest, SettingsAndRateKeepTheModuleAndItsHighlightedRow) {
@@ -285,6 +303,7 @@ TEST_F(NavigationMenuTest, FeedbackRowKeepsThePortalWhereTheUserLeftIt) {
     ASSERT_NE(welcome, nullptr);
     EXPECT_TRUE(welcome->isFirstScreenOfPortal());
     EXPECT_TRUE(std::count(events.begin(), events.end(), "Feedback_o") >= 1);
+    EXPECT_FALSE(FeedbackPortal::presentsModally());
 
     UiHarness::tap(welcome->contactButton());
     UiHarness::settle();
