@@ -193,7 +193,10 @@ TEST_F(FeedbackScreensTest, PortalNotSetUpSaysSoAndShowsNoScreen) {
     UiHarness::settle();
     EXPECT_EQ(nav->viewControllers().size(), 1);
     EXPECT_TRUE(root->statusLabel()->text().contains(QStringLiteral("not set up")));
-    FeedbackPortal::initialize(*feedbackPortalConfigurationFromPreferences(PreferenceStore::standard()));
+    registerFeedbackDefaults(PreferenceStore::standard());
+    const auto configuration = feedbackPortalConfigurationFromPreferences(PreferenceStore::standard());
+    ASSERT_TRUE(configuration);
+    FeedbackPortal::initialize(*configuration);
     root->pushNextView();
     EXPECT_EQ(nav->viewControllers().size(), 2);
     UiHarness::grab(window.get(), UiHarness::grabDirectory() + QStringLiteral("/feedback-welcome.png"));
