@@ -60,7 +60,7 @@ const QString kStyleSheet = QStringLiteral(
     " border-radius: 6px; padding: 6px; selection-background-color: #2486F8; }"
     "QLineEdit:focus, QPlainTextEdit:focus { border-color: #2486F8; }"
     "QListWidget { background: #0F1C2C; color: white; border: none; }"
-    "QListWidget::item { padding: 10px 6px; border-bottom: 1px solid #1F3B58; }"
+    "QListWidget::item { padding: 12px 16px; border-bottom: 1px solid #1F3B58; }"
     "QListWidget::item:selected { background: #1F3B58; }");
 
 std::optional<QString> mailAddress() {
@@ -104,6 +104,7 @@ FeedbackPortalScreen::FeedbackPortalScreen(QWidget* parent) : ViewController(par
     QPalette pal = palette();
     pal.setColor(QPalette::Window, colorWithHex(TRPalette::kNavy));
     setPalette(pal);
+    setStyleSheet(kStyleSheet); // also outside the portal's stack
 }
 
 void FeedbackPortalScreen::loadView() {
@@ -252,6 +253,7 @@ FeedbackSuggestionsViewController::FeedbackSuggestionsViewController(QWidget* pa
     list_->setFont(Fonts::font(QStringLiteral("AvenirNext-Medium"), 15));
     list_->setWordWrap(true);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setFocusPolicy(Qt::NoFocus);
     empty_ = makeLabel(QStringLiteral("No ideas yet. Your ideas are kept here, also those not mailed yet."),
                        "AvenirNext-Regular", 15, TRPalette::kMoon, this);
     empty_->setAlignment(Qt::AlignCenter);
