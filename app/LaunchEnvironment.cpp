@@ -5,17 +5,18 @@
 #include "platform/notifications/UserNotificationCenter.h"
 
 #include "platform/core/GazetteerTimeZoneLookup.h"
+#include "platform/feedback/FeedbackMail.h"
 #include "platform/system/AnalyticsSink.h"
+#include "platform/system/ApplicationLinks.h"
 #include "platform/system/PreferenceStore.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/DesktopLinkOpener.h"
-#include "platform/feedback/FeedbackMail.h"
-#include "platform/system/ApplicationLinks.h"
 #include "platform/ui/FeedbackPortal.h"
 #include "platform/ui/Fonts.h"
 #include "services/ReminderScheduling.h"
 #include "services/TRLocationManager.h"
 #include "services/TRSettingsManager.h"
+#include "shell/SettingsViewController.h"
 #include "shell/TRColors.h"
 
 #include <QThreadPool>
@@ -44,6 +45,7 @@ void SystemLaunchEnvironment::installPlatformServices() {
     QThreadPool::globalInstance()->start([] { Gazetteer::sharedPointer(); });
     AlertPresenterWindow::install();
     DesktopLinkOpener::install();
+    SettingsViewController::installAsApplicationSettingsPage(); // the desktop has no settings page of ours
     PreferenceStore::standard().startWatchingForOutsideChanges();
 }
 
