@@ -1,4 +1,5 @@
 #include "app/LaunchEnvironment.h"
+#include "platform/panorama/PanoramaService.h"
 
 #include "camera/ARViewController.h"
 #include "events/TRUserNotificationsManager.h"
@@ -53,8 +54,11 @@ void SystemLaunchEnvironment::configureAnalytics() { AnalyticsSink::shared().set
 
 void SystemLaunchEnvironment::providePanoramaAPIKey() {
     // The key is a secret of the user's: read from the settings, handed on, never logged.
+    const std::string key = PanoramaService::apiKeyFromPreferences(PreferenceStore::standard());
     if (const auto& receiver = panoramaKeyReceiver())
-        receiver(PreferenceStore::standard().stringForKey(TRPanoramaAPIKeyPreferenceKey).value_or(std::string()));
+        receiver(key);
+    else
+        PanoramaService::shared().provideAPIKey(key);
 }
 
 void SystemLaunchEnvironment::configureFeedbackPortal() {

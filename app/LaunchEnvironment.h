@@ -41,12 +41,10 @@ public:
     virtual void resumeCameraScreen(ViewController& cameraScreen) = 0;
 };
 
-// The standard preference key of the panorama service's API key; empty (no key) by default.
-inline constexpr const char* TRPanoramaAPIKeyPreferenceKey = "panorama_api_key";
-
 class SystemLaunchEnvironment : public LaunchEnvironment {
 public:
-    // The panorama service takes its key through `receiver` (empty: the key is not read at all).
+    // The panorama service takes its key (TRSVPanoramaAPIKeyPreferenceKey, empty by default) through
+    // `receiver`; without one it goes to the shared panorama service.
     using PanoramaKeyReceiver = std::function<void(const std::string& apiKey)>;
     static void setPanoramaKeyReceiver(PanoramaKeyReceiver receiver);
 

@@ -131,17 +131,11 @@ void CalendarViewController::viewDidLoad() {
     eventscreens::showBodyOnSwitch(sunMoonSwitch_, skyObjectType_);
     setSelectedLocation(LocationScreenServices::locationManager().selectedLocation());
 
-    QPointer<CalendarViewController> self(this);
-    selectionObservation_ = NotificationCenter::defaultCenter().addObserver(
-        TRLocationManagerDidUpdateSelectedLocationNotification, [self](const Notification& notification) {
-            if (self)
-                self->locationManagerDidUpdateLocation(notification);
-        });
-    timeFormatObservation_ = NotificationCenter::defaultCenter().addObserver(
-        TRTimeFormatPreferenceChangedNotification, [self](const Notification&) {
-            if (self)
-                self->timeFormatPreferenceDidChange();
-        });
+    selectionObservation_ = eventscreens::observeWhileAlive(
+        TRLocationManagerDidUpdateSelectedLocationNotification, this,
+        [this](const Notification& notification) { locationManagerDidUpdateLocation(notification); });
+    timeFormatObservation_ = eventscreens::observeWhileAlive(TRTimeFormatPreferenceChangedNotification, this,
+                                                             [this](const Notification&) { timeFormatPreferenceDidChange(); });
 
     riseSetCache_.clear();
     calendarTableView_->setCellStoryboard(storyboard());
@@ -151,9 +145,7 @@ void CalendarViewController::viewDidLoad() {
     calendarTableView_->setSectionIndexTrackingBackgroundColor(QColor(0x33, 0x33, 0x33));
     calendarTableView_->setSectionIndexBackgroundColor(QColor(0x33, 0x33, 0x33, 90));
 
-    calendar_ = Calendar(TimeZone::defaultZone());
-    dateFormat_ = DateFormatter::shortDateStyle();
-    timeFormat_ = TRDateFormatterProvider::preferredTimeFormatter(LocationScreenServices::settingsManager());
+    eventscreens::startInDefaultZone(calendar_, dateFormat_, timeFormat_);
     viewReady_ = true;
     moveToAddressTimeZone();
     calculateRiseSetTimes();
@@ -249,12 +241,7 @@ void CalendarViewController::reloadTable() {
 void CalendarViewController::moveToAddressTimeZone() {
     if (!viewReady_)
         return;
-    if (const auto zone = eventscreens::addressTimeZone(selectedLocation_)) {
-        dateFormat_.setTimeZone(*zone);
-        if (timeFormat_)
-            timeFormat_->setTimeZone(*zone);
-        calendar_.setTimeZone(*zone);
-    }
+    eventscreens::moveToAddressTimeZone(selectedLocation_, calendar_, dateFormat_, timeFormat_.get());
 }
 
 void CalendarViewController::setSelectedLocation(std::shared_ptr<TRLocation> location) {

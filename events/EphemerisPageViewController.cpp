@@ -4,6 +4,7 @@
 #include "events/ReminderPopupOpening.h"
 #include "events/TRUserNotificationsManager.h"
 #include "events/EphemerisRows.h"
+#include "events/EventScreenSupport.h"
 #include "platform/assets/AssetCatalog.h"
 #include "platform/assets/AssetNames.h"
 #include "platform/ui/Button.h"
@@ -145,22 +146,14 @@ void EphemerisPageViewController::buildBar(QVBoxLayout* column) {
 void EphemerisPageViewController::viewDidLoad() {
     ViewController::viewDidLoad();
     content_->addStretch(1); // the panels stay together at the top of a tall window
-    QPointer<EphemerisPageViewController> self(this);
-    NotificationCenter& center = NotificationCenter::defaultCenter();
-    selectionObservation_ = center.addObserver(TRLocationManagerDidUpdateSelectedLocationNotification,
-                                               [self](const Notification& notification) {
-                                                   if (self)
-                                                       self->locationManagerDidUpdateLocation(notification);
-                                               });
-    timeFormatObservation_ = center.addObserver(TRTimeFormatPreferenceChangedNotification, [self](const Notification&) {
-        if (self)
-            self->timeFormatPreferenceDidChange();
-    });
+    selectionObservation_ = eventscreens::observeWhileAlive(
+        TRLocationManagerDidUpdateSelectedLocationNotification, this,
+        [this](const Notification& notification) { locationManagerDidUpdateLocation(notification); });
+    timeFormatObservation_ = eventscreens::observeWhileAlive(TRTimeFormatPreferenceChangedNotification, this,
+                                                             [this](const Notification&) { timeFormatPreferenceDidChange(); });
     // The calendar and the date formatter start in the process default zone, which the location
     // service moves to the selected place's once its address is known.
-    calendar_ = Calendar(TimeZone::defaultZone());
-    dateFormat_ = DateFormatter::shortDateStyle();
-    timeFormat_ = TRDateFormatterProvider::preferredTimeFormatter(LocationScreenServices::settingsManager());
+    eventscreens::startInDefaultZone(calendar_, dateFormat_, timeFormat_);
     setSelectedLocation(LocationScreenServices::locationManager().selectedLocation());
 }
 
@@ -227,14 +220,7 @@ void EphemerisPageViewController::placemarkStatusDidChange(const std::weak_ptr<T
 }
 
 void EphemerisPageViewController::applyPlaceTimeZone() {
-    if (!selectedLocation_ || selectedLocation_->placemarkStatus() != TRPlacemarkStatusFound)
-        return;
-    const auto& placemark = selectedLocation_->placemark();
-    if (!placemark || !placemark->timeZone)
-        return;
-    dateFormat_.setTimeZone(*placemark->timeZone);
-    timeFormat_->setTimeZone(*placemark->timeZone);
-    calendar_.setTimeZone(*placemark->timeZone);
+    eventscreens::moveToAddressTimeZone(selectedLocation_, calendar_, dateFormat_, timeFormat_.get());
 }
 
 void EphemerisPageViewController::locationManagerDidUpdateLocation(const Notification& notification) {

@@ -4,6 +4,7 @@
 #include "astronomy/SunObject.h"
 #include "platform/assets/AssetCatalog.h"
 #include "platform/assets/AssetNames.h"
+#include "platform/core/Calendar.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
 #include "services/TRDateFormatterProvider.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QLabel>
+#include <QPointer>
 
 namespace tarvo::eventscreens {
 
@@ -20,6 +22,33 @@ std::optional<TimeZone> addressTimeZone(const std::shared_ptr<TRLocation>& place
     if (!place || place->placemarkStatus() != TRPlacemarkStatusFound || !place->placemark())
         return std::nullopt;
     return place->placemark()->timeZone;
+}
+
+void startInDefaultZone(Calendar& calendar, DateFormatter& dateFormatter, std::shared_ptr<DateFormatter>& timeFormatter) {
+    calendar = Calendar(TimeZone::defaultZone());
+    dateFormatter = DateFormatter::shortDateStyle();
+    timeFormatter = TRDateFormatterProvider::preferredTimeFormatter(LocationScreenServices::settingsManager());
+}
+
+bool moveToAddressTimeZone(const std::shared_ptr<TRLocation>& place, Calendar& calendar, DateFormatter& dateFormatter,
+                           DateFormatter* timeFormatter) {
+    const std::optional<TimeZone> zone = addressTimeZone(place);
+    if (!zone)
+        return false;
+    dateFormatter.setTimeZone(*zone);
+    if (timeFormatter)
+        timeFormatter->setTimeZone(*zone);
+    calendar.setTimeZone(*zone);
+    return true;
+}
+
+ObservationToken observeWhileAlive(const std::string& name, QObject* screen,
+                                   std::function<void(const Notification&)> action) {
+    return NotificationCenter::defaultCenter().addObserver(
+        name, [guard = QPointer<QObject>(screen), action = std::move(action)](const Notification& notification) {
+            if (guard)
+                action(notification);
+        });
 }
 
 bool addressFoundForShownPlace(const std::weak_ptr<TRLocation>& reporter, const std::shared_ptr<TRLocation>& shown) {
@@ -42,8 +71,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& face, double
 
 std::shared_ptr<DateFormatter> preferredTimeFormatterKeepingZone(const std::shared_ptr<DateFormatter>& previous) {
     auto formatter = TRDateFormatterProvider::preferredTimeFormatter(LocationScreenServices::settingsManager());
-    if (previous && previous->hasOwnTimeZone())
-        formatter->setTimeZone(previous->timeZone());
+    formatter->keepTimeZoneOf(previous.get());
     return formatter;
 }
 

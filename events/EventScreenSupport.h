@@ -1,9 +1,11 @@
 #pragma once
-// Small pieces shared by the year calendar and the shadow tool: the zone of a place's address, the
-// toolbar buttons and the sun/moon switch, the usage-event screen names and the moon's phase
-// pictures as pixmaps.
+// Small pieces shared by the event screens (year calendar, shadow tool, ephemeris pages): the zone
+// of a place's address and the calendar and formatters that follow it, notices observed while the
+// screen lives, the toolbar buttons and the sun/moon switch, the usage-event screen names and the
+// moon's phase pictures as pixmaps.
 #include "astronomy/SkyObject.h"
 #include "platform/core/TimeZone.h"
+#include "platform/system/NotificationCenter.h"
 
 #include <QColor>
 #include <QPixmap>
@@ -12,11 +14,13 @@
 #include <optional>
 
 class QLabel;
+class QObject;
 class QWidget;
 
 namespace tarvo {
 
 class Button;
+class Calendar;
 class DateFormatter;
 class TRLocation;
 
@@ -27,6 +31,18 @@ inline constexpr const char* kShadowScreenName = "Shadow_view";
 
 // The zone of the place's address once the lookup has found it; nullopt before (or without one).
 std::optional<TimeZone> addressTimeZone(const std::shared_ptr<TRLocation>& place);
+
+// A screen's calendar and formatters as they start: the process default zone, the short date
+// style and the preferred time format.
+void startInDefaultZone(Calendar& calendar, DateFormatter& dateFormatter, std::shared_ptr<DateFormatter>& timeFormatter);
+// Moves the calendar and formatters to the zone of the place's address once the lookup has found
+// it; false (nothing moved) before. A missing time formatter is passed over.
+bool moveToAddressTimeZone(const std::shared_ptr<TRLocation>& place, Calendar& calendar, DateFormatter& dateFormatter,
+                           DateFormatter* timeFormatter);
+
+// Runs `action` for each notice named `name` while `screen` lives; ends with the token.
+[[nodiscard]] ObservationToken observeWhileAlive(const std::string& name, QObject* screen,
+                                                 std::function<void(const Notification&)> action);
 
 // Whether a place's report means the shown place's address has just been found.
 bool addressFoundForShownPlace(const std::weak_ptr<TRLocation>& reporter, const std::shared_ptr<TRLocation>& shown);

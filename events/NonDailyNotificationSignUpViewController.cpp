@@ -5,11 +5,10 @@
 #include "events/TRUserNotificationsManager.h"
 #include "platform/assets/SceneIdentifiers.h"
 #include "platform/core/Calendar.h"
-#include "platform/system/AlertPresenter.h"
-#include "platform/system/ApplicationLinks.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
+#include "services/DateFormatter.h"
 #include "services/TRDateFormatterProvider.h"
 #include "services/TRSettingsManager.h"
 #include "shell/LocationPopupStyle.h"
@@ -26,18 +25,12 @@ TARVO_REGISTER_SCENE(kStoryboardMain, kSceneNonDailyNotificationSignUpViewContro
 
 namespace {
 
-// Today at `hour`:`minute` in a calendar of the process default zone.
-Instant todayAt(int hour, int minute) {
-    const Calendar calendar;
-    DateComponents c = calendar.components(Instant::now());
-    c.hour = hour;
-    c.minute = minute;
-    c.second = 0;
-    return calendar.dateFromComponents(c);
-}
-
+// The time is picked in the process's default zone (the selected place's), so it is written in that
+// zone too: the shared formatter may carry the zone another screen gave it last, so a copy is used.
 QString timeText(Instant at) {
-    return QString::fromStdString(TRDateFormatterProvider::preferredTimeFormatter()->stringFromDate(at));
+    DateFormatter formatter(*TRDateFormatterProvider::preferredTimeFormatter());
+    formatter.setTimeZone(TimeZone::defaultZone());
+    return QString::fromStdString(formatter.stringFromDate(at));
 }
 
 } // namespace
@@ -57,33 +50,16 @@ private:
 };
 
 NonDailyNotificationSignUpViewController::NonDailyNotificationSignUpViewController(QWidget* parent)
-    : TRPopupViewController(parent) {
+    : ReminderSignUpPopup(parent) {
     namespace popup = reminderpopup;
     setObjectName(QStringLiteral("NonDailyNotificationSignUpViewController"));
     QWidget* panel = contentView();
-    const popup::Header header = popup::makeHeader(panel);
-    QVBoxLayout* layout = header.layout;
-    alertTypeLabel_ = header.alertTypeLabel;
-    alertEnabledSwitch_ = header.enabledSwitch;
-    enabledLabel_ = header.enabledLabel;
-    nameLabel_ = header.nameLabel;
-    nameTextField_ = header.nameTextField;
-    nameTextField_->setDelegate(this);
-
-    auto* daysRow = new QHBoxLayout;
-    daysRow->setSpacing(10);
+    QVBoxLayout* layout = buildHeader();
     layout->setSpacing(12);
-    alertMeLabel_ = popup::makeFormLabel(QStringLiteral("Alert me"), panel);
-    alertMeLabel_->setObjectName(QStringLiteral("alertMeLabel"));
-    daysBeforeTextField_ = popup::makeNumberField(QStringLiteral("1"), panel);
-    daysBeforeTextField_->setObjectName(QStringLiteral("daysBeforeTextField"));
-    daysBeforeTextField_->setDelegate(this);
-    daysBeforeLabel_ = popup::makeFormLabel(QStringLiteral("days before"), panel);
-    daysBeforeLabel_->setObjectName(QStringLiteral("daysBeforeLabel"));
-    daysRow->addWidget(alertMeLabel_);
-    daysRow->addWidget(daysBeforeTextField_);
-    daysRow->addWidget(daysBeforeLabel_, 1);
-    layout->addLayout(daysRow);
+    const AlertMeRow days = addAlertMeRow(layout, QStringLiteral("1"), QStringLiteral("daysBeforeTextField"),
+                                          QStringLiteral("days before"), QStringLiteral("daysBeforeLabel"));
+    daysBeforeTextField_ = days.field;
+    daysBeforeLabel_ = days.unitLabel;
 
     auto* timeRow = new QHBoxLayout;
     timeRow->setSpacing(10);
@@ -105,19 +81,8 @@ NonDailyNotificationSignUpViewController::NonDailyNotificationSignUpViewControll
     timeFieldDelegate_ = std::make_unique<TimeFieldDelegate>(this);
     timeOfDayTextField_->setDelegate(timeFieldDelegate_.get());
 
-    noLocationLabel_ = popup::makeNoLocationLabel(panel);
-    layout->addWidget(noLocationLabel_);
-
-    const locationpopupstyle::ActionRow row =
-        locationpopupstyle::makeCancelConfirmRow(QStringLiteral("Save"), QStringLiteral("saveButton"), panel);
-    cancelButton_ = row.cancel;
-    saveButton_ = row.confirm;
-    connect(cancelButton_, &QAbstractButton::clicked, this, [this] { cancelButtonAction(); });
-    connect(saveButton_, &QAbstractButton::clicked, this, [this] { saveButtonAction(); });
-    connect(alertEnabledSwitch_, &Switch::toggledByUser, this, [this] { enableSwitchToggled(alertEnabledSwitch_); });
     connect(datePicker_, &TimeOfDayPicker::valueChanged, this, [this] { datePickerValueChanged(); });
-    layout->addSpacing(6);
-    layout->addLayout(row.layout);
+    addFooter(layout);
 }
 
 NonDailyNotificationSignUpViewController::~NonDailyNotificationSignUpViewController() {
@@ -126,29 +91,23 @@ NonDailyNotificationSignUpViewController::~NonDailyNotificationSignUpViewControl
 }
 
 void NonDailyNotificationSignUpViewController::viewDidLoad() {
-    TRPopupViewController::viewDidLoad();
-    TRUserNotificationsManager& engine = TRUserNotificationsManager::sharedInstance();
-    alertTypeLabel_->setText(QString::fromStdString(TRUserNotificationsManager::displayNameForNotificationType(notificationType_)));
-    const std::optional<TRNotificationPreference> preference = engine.userPreferenceForNotificationType(notificationType_);
-    if (preference) {
-        nameTextField_->setText(QString::fromStdString(preference->nickname.value_or(std::string())));
-        if (preference->daysBefore != 0) daysBeforeTextField_->setText(QString::number(preference->daysBefore));
-    }
-    alertEnabledSwitch_->setOn(preference && preference->enabled);
-    enableSwitchToggled(alertEnabledSwitch_);
+    ReminderSignUpPopup::viewDidLoad();
+    const std::optional<TRNotificationPreference> preference = showStoredPreference();
+    if (preference && preference->daysBefore != 0) daysBeforeTextField_->setText(QString::number(preference->daysBefore));
+    showStoredEnabledState(preference);
 
-    for (TextField* field : {timeOfDayTextField_, daysBeforeTextField_, nameTextField_})
+    for (TextField* field : {timeOfDayTextField_, daysBeforeTextField_, nameTextField()})
         field->setInputAccessoryView(doneAccessoryToolbar());
 
     const std::optional<TRTimeOfDay> time = preference ? preference->timeOfDay : std::nullopt;
-    selectedTime_ = time ? todayAt(time->hour, time->minute) : todayAt(12, 0);
+    selectedTime_ = time ? TimeOfDayPicker::todayAt(time->hour, time->minute) : TimeOfDayPicker::todayAt(12, 0);
     timeOfDayTextField_->setText(timeText(selectedTime_));
     datePicker_->setUses24HourTime(TRSettingsManager::sharedInstance().uses24HourTime());
     datePicker_->setDate(selectedTime_);
 }
 
 void NonDailyNotificationSignUpViewController::textFieldDone() {
-    nameTextField_->clearFocus();
+    nameTextField()->clearFocus();
     daysBeforeTextField_->clearFocus();
     timeOfDayTextField_->clearFocus();
     setTimePickerShown(false);
@@ -170,20 +129,17 @@ void NonDailyNotificationSignUpViewController::datePickerValueChanged() {
 void NonDailyNotificationSignUpViewController::enableSwitchToggled(Switch* control) {
     namespace popup = reminderpopup;
     const bool on = control && control->isOn();
-    for (QLabel* label : {nameLabel_, alertMeLabel_, daysBeforeLabel_, atLabel_}) popup::setLabelEnabledLook(label, on);
-    for (TextField* field : {nameTextField_, daysBeforeTextField_, timeOfDayTextField_}) popup::setFieldEnabledLook(field, on);
+    setCommonRowsEnabledLook(on);
+    for (QLabel* label : {daysBeforeLabel_, atLabel_}) popup::setLabelEnabledLook(label, on);
+    for (TextField* field : {daysBeforeTextField_, timeOfDayTextField_}) popup::setFieldEnabledLook(field, on);
     if (!on) setTimePickerShown(false);
-    enabledLabel_->setText(on ? QStringLiteral("Enabled") : QStringLiteral("Disabled"));
-    popup::updateNoLocationLabel(noLocationLabel_, on);
-    contentView()->layout()->activate();
-    layoutContent(); // the panel fits the notice shown or hidden
-    if (on) popup::checkNotificationAuthorization(this, [this] { handleDeniedNotificationAuthorization(); });
+    finishEnableSwitchToggled(on);
 }
 
 void NonDailyNotificationSignUpViewController::saveButtonAction() {
     TRNotificationPreference preference;
-    preference.enabled = alertEnabledSwitch_->isOn();
-    preference.nickname = nameTextField_->text().toStdString();
+    preference.enabled = alertEnabledSwitch()->isOn();
+    preference.nickname = nameTextField()->text().toStdString();
     preference.daysBefore = reminderpopup::integerFromText(daysBeforeTextField_->text());
     if (selectedTime_.isValid()) {
         const DateComponents c = Calendar().components(selectedTime_);
@@ -191,30 +147,8 @@ void NonDailyNotificationSignUpViewController::saveButtonAction() {
     } else {
         preference.timeOfDay = TRTimeOfDay{12, 0};
     }
-    TRUserNotificationsManager::sharedInstance().setUserPreference(preference, notificationType_);
+    TRUserNotificationsManager::sharedInstance().setUserPreference(preference, notificationType());
     dismiss();
 }
-
-void NonDailyNotificationSignUpViewController::cancelButtonAction() { dismiss(); }
-
-void NonDailyNotificationSignUpViewController::dismiss() {
-    if (dismissed_) return;
-    dismissed_ = true;
-    const std::function<void()> callback = dismissCallback_;
-    TRPopupViewController::dismiss();
-    if (callback) callback();
-}
-
-void NonDailyNotificationSignUpViewController::requestNotificationAuthorization() {
-    reminderpopup::requestNotificationAuthorization(this, [this] { handleDeniedNotificationAuthorization(); });
-}
-
-void NonDailyNotificationSignUpViewController::handleDeniedNotificationAuthorization() {
-    alertEnabledSwitch_->setOn(false);
-    enableSwitchToggled(alertEnabledSwitch_);
-    AlertPresenter::shared().present(reminderpopup::notificationsDisabledAlert());
-}
-
-void NonDailyNotificationSignUpViewController::goToSettings() { ApplicationLinks::openSettings(); }
 
 } // namespace tarvo

@@ -189,9 +189,7 @@ void ShadowLengthViewController::viewDidLoad() {
     }
     skyObject_ = std::make_shared<SunObject>();
     skyObjectType_ = SkyObjectTypeSun;
-    cachedCalendar_ = Calendar(TimeZone::defaultZone());
-    dateFormatter_ = DateFormatter::shortDateStyle();
-    timeFormatter_ = TRDateFormatterProvider::preferredTimeFormatter(LocationScreenServices::settingsManager());
+    eventscreens::startInDefaultZone(cachedCalendar_, dateFormatter_, timeFormatter_);
     treeView_->setPixmap(AssetCatalog::pixmap(QString::fromLatin1(kImageTree), QSize(120, 200)));
     shadowView_->setPixmap(AssetCatalog::pixmap(QString::fromLatin1(kImageTreeShadow), QSize(200, 32),
                                                 0, AssetCatalog::AspectMode::Stretch));
@@ -203,21 +201,13 @@ void ShadowLengthViewController::viewDidLoad() {
     moveToAddressTimeZone();
     updateUIIncludingTimeSlider();
 
-    QPointer<ShadowLengthViewController> self(this);
-    NotificationCenter& center = NotificationCenter::defaultCenter();
-    selectionObservation_ = center.addObserver(TRLocationManagerDidUpdateSelectedLocationNotification,
-                                               [self](const Notification& notification) {
-                                                   if (self)
-                                                       self->locationManagerDidUpdateSelectedLocation(notification);
-                                               });
-    timeFormatObservation_ = center.addObserver(TRTimeFormatPreferenceChangedNotification, [self](const Notification&) {
-        if (self)
-            self->timeFormatPreferenceDidChange();
-    });
-    unitObservation_ = center.addObserver(TRUnitTypePreferenceChangedNotification, [self](const Notification&) {
-        if (self)
-            self->determineLengthUnit();
-    });
+    selectionObservation_ = eventscreens::observeWhileAlive(
+        TRLocationManagerDidUpdateSelectedLocationNotification, this,
+        [this](const Notification& notification) { locationManagerDidUpdateSelectedLocation(notification); });
+    timeFormatObservation_ = eventscreens::observeWhileAlive(TRTimeFormatPreferenceChangedNotification, this,
+                                                             [this](const Notification&) { timeFormatPreferenceDidChange(); });
+    unitObservation_ = eventscreens::observeWhileAlive(TRUnitTypePreferenceChangedNotification, this,
+                                                       [this](const Notification&) { determineLengthUnit(); });
     keyboardShown_ = connect(&Keyboard::instance(), &Keyboard::didShow, this, [this] { keyboardWasShown(); });
     keyboardHidden_ = connect(&Keyboard::instance(), &Keyboard::willHide, this, [this] { keyboardWillBeHidden(); });
 }
@@ -403,12 +393,7 @@ void ShadowLengthViewController::paintEvent(QPaintEvent*) {
 // --- place and zones ------------------------------------------------------------------------------
 
 void ShadowLengthViewController::moveToAddressTimeZone() {
-    if (const auto zone = eventscreens::addressTimeZone(selectedLocation_)) {
-        if (timeFormatter_)
-            timeFormatter_->setTimeZone(*zone);
-        dateFormatter_.setTimeZone(*zone);
-        cachedCalendar_.setTimeZone(*zone);
-    }
+    eventscreens::moveToAddressTimeZone(selectedLocation_, cachedCalendar_, dateFormatter_, timeFormatter_.get());
 }
 
 void ShadowLengthViewController::setSelectedLocation(std::shared_ptr<TRLocation> location) {

@@ -23,11 +23,13 @@ TimeOfDayPicker::TimeOfDayPicker(QWidget* parent) : QWidget(parent) {
     setMinimumHeight(sizeHint().height());
 }
 
-Instant TimeOfDayPicker::date() const {
+Instant TimeOfDayPicker::date() const { return todayAt(hour_, minute_); }
+
+Instant TimeOfDayPicker::todayAt(int hour, int minute) {
     const Calendar calendar;
     DateComponents c = calendar.components(Instant::now());
-    c.hour = hour_;
-    c.minute = minute_;
+    c.hour = hour;
+    c.minute = minute;
     c.second = 0;
     return calendar.dateFromComponents(c);
 }

@@ -18,6 +18,8 @@ public:
     int minute() const { return minute_; }
     // Today at the shown hour and minute.
     Instant date() const;
+    // Today at `hour`:`minute` (seconds 0) in a calendar of the process default zone.
+    static Instant todayAt(int hour, int minute);
     // Shows the hour and minute of `date` in the process default zone.
     void setDate(Instant date);
     void setTime(int hour, int minute);

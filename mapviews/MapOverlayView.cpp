@@ -3,6 +3,7 @@
 #include "camera/ARShared.h"
 #include "mapviews/BezierConfiguration.h"
 #include "platform/assets/AssetNames.h"
+#include "shell/TRColors.h"
 #include <QPaintDevice>
 #include <QPaintEvent>
 #include <QPainter>
@@ -557,6 +558,20 @@ void MapOverlayView::drawRect(QPainter& context, const QRectF& rect)
     if (setIconVisible_)
         drawGlyph(context, QString::fromLatin1(kImageSunsetGlyph), setIconCenter_);
     context.restore();
+}
+
+void applyMapScreenStyle(MapOverlayView& overlay)
+{
+    overlay.setMargin(24);
+    overlay.sunObjectPathColor = colorWithHexAlpha(TRPalette::kSun, 1);
+    overlay.sunObjectColor = colorWithHex(TRPalette::kSun);
+    overlay.moonObjectPathColor = colorWithHexAlpha(TRPalette::kMoon, 1);
+    overlay.moonObjectColor = colorWithHex(TRPalette::kMoon);
+    overlay.equinoxPathColor = colorWithHexAlpha(TRPalette::kEquinox, 1);
+    overlay.summerSolsticePathColor = colorWithHexAlpha(TRPalette::kJuneSolstice, 1);
+    overlay.winterSolsticePathColor = colorWithHexAlpha(TRPalette::kDecemberSolstice, 1);
+    overlay.belowHorizonPathColor = Qt::transparent;
+    overlay.belowHorizonObjectColor = QColor(85, 85, 85);
 }
 
 } // namespace tarvo

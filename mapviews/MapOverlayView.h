@@ -233,4 +233,7 @@ private:
     QPointF setIconCenter_;
 };
 
+// The margin and colours the map screen gives its overlay (tests and timings draw the same).
+void applyMapScreenStyle(MapOverlayView& overlay);
+
 } // namespace tarvo

@@ -2,6 +2,7 @@
 #include "astronomy/EventDay.h"
 #include "astronomy/MoonObject.h"
 #include "astronomy/SunObject.h"
+#include "mapviews/DateSelectionOpening.h"
 #include "mapviews/MapOverlayView.h"
 #include "mapviews/MapSettingsViewController.h"
 #include "platform/assets/AssetCatalog.h"
@@ -294,16 +295,7 @@ void MapViewController::viewDidLoad()
     const DateComponents now = cachedCalendar_.components(selectedDate_);
     setTimeSliderValue(static_cast<float>(now.hour + now.minute / 60.0));
 
-    mapOverlayView_->setMargin(24);
-    mapOverlayView_->sunObjectPathColor = colorWithHexAlpha(TRPalette::kSun, 1);
-    mapOverlayView_->sunObjectColor = colorWithHex(TRPalette::kSun);
-    mapOverlayView_->moonObjectPathColor = colorWithHexAlpha(TRPalette::kMoon, 1);
-    mapOverlayView_->moonObjectColor = colorWithHex(TRPalette::kMoon);
-    mapOverlayView_->equinoxPathColor = colorWithHexAlpha(TRPalette::kEquinox, 1);
-    mapOverlayView_->summerSolsticePathColor = colorWithHexAlpha(TRPalette::kJuneSolstice, 1);
-    mapOverlayView_->winterSolsticePathColor = colorWithHexAlpha(TRPalette::kDecemberSolstice, 1);
-    mapOverlayView_->belowHorizonPathColor = Qt::transparent;
-    mapOverlayView_->belowHorizonObjectColor = QColor(85, 85, 85);
+    applyMapScreenStyle(*mapOverlayView_);
 
     performSegueWithIdentifier(QString::fromLatin1(kSegueEmbedHeader), nullptr, headerHost_);
     layoutViews();
@@ -474,11 +466,9 @@ void MapViewController::revealButtonPressed() { LocationScreenServices::toggleSi
 
 void MapViewController::timeFormatPreferenceDidChange()
 {
-    const TimeZone zone = timeFormatter_->timeZone();
-    const bool hadZone = timeFormatter_->hasOwnTimeZone();
-    timeFormatter_ = TRDateFormatterProvider::preferredTimeFormatter(LocationScreenServices::settingsManager());
-    if (hadZone)
-        timeFormatter_->setTimeZone(zone);
+    auto formatter = TRDateFormatterProvider::preferredTimeFormatter(LocationScreenServices::settingsManager());
+    formatter->keepTimeZoneOf(timeFormatter_.get());
+    timeFormatter_ = std::move(formatter);
     updateUI();
 }
 
@@ -735,15 +725,7 @@ void MapViewController::performSunMoonSwitch()
 
 void MapViewController::dateButtonPressed()
 {
-    TRAnalytics::logEvent("Opened_date_selector", kScreenName);
-    auto* picker = Storyboard::named(QString::fromLatin1(kStoryboardMain))
-                       ->instantiate<DateSelectionViewController>(QString::fromLatin1(kSceneDateViewController));
-    if (!picker)
-        return;
-    picker->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
-    picker->setDelegate(this);
-    picker->setCurrentDate(selectedDate_);
-    presentViewController(picker, true);
+    presentDateSelection(this, this, selectedDate_, kScreenName);
 }
 
 void MapViewController::dateSelectionViewController(DateSelectionViewController* picker, Instant didSelectDate)

@@ -2,6 +2,7 @@
 #include "astronomy/EventDay.h"
 #include "astronomy/MoonObject.h"
 #include "astronomy/SunObject.h"
+#include "mapviews/DateSelectionOpening.h"
 #include "mapviews/TRSVSettingsViewController.h"
 #include "platform/assets/AssetCatalog.h"
 #include "platform/assets/AssetNames.h"
@@ -509,11 +510,9 @@ void TRSVViewController::locationManagerDidUpdateSelectedLocation(const Notifica
 
 void TRSVViewController::timeFormatPreferenceDidChange()
 {
-    const std::optional<TimeZone> zone =
-        timeFormatter_ && timeFormatter_->hasOwnTimeZone() ? std::optional<TimeZone>(timeFormatter_->timeZone()) : std::nullopt;
-    timeFormatter_ = TRDateFormatterProvider::preferredTimeFormatter(LocationScreenServices::settingsManager());
-    if (zone)
-        timeFormatter_->setTimeZone(*zone);
+    auto formatter = TRDateFormatterProvider::preferredTimeFormatter(LocationScreenServices::settingsManager());
+    formatter->keepTimeZoneOf(timeFormatter_.get());
+    timeFormatter_ = std::move(formatter);
     updateUI();
 }
 
@@ -727,14 +726,7 @@ void TRSVViewController::nowButtonPressed()
 
 void TRSVViewController::dateButtonPressed()
 {
-    TRAnalytics::logEvent("Opened_date_selector", kScreenName);
-    auto* picker = Storyboard::named(kStoryboardMain)->instantiate<DateSelectionViewController>(kSceneDateViewController);
-    if (!picker)
-        return;
-    picker->setDelegate(this);
-    picker->setCurrentDate(selectedDate_);
-    picker->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
-    presentViewController(picker, true);
+    presentDateSelection(this, this, selectedDate_, kScreenName);
 }
 
 void TRSVViewController::dateSelectionViewController(DateSelectionViewController*, Instant didSelectDate)

@@ -99,6 +99,11 @@ TimeZone DateFormatter::timeZone() const { return zone_ ? *zone_ : TimeZone::def
 
 void DateFormatter::setTimeZone(const TimeZone& zone) { zone_ = zone; }
 
+void DateFormatter::keepTimeZoneOf(const DateFormatter* previous) {
+    if (previous && previous->zone_)
+        zone_ = previous->zone_;
+}
+
 void DateFormatter::setAMSymbol(const std::string& symbol) {
     am_ = symbol;
     rebuild();

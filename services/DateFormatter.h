@@ -28,6 +28,9 @@ public:
     TimeZone timeZone() const;
     bool hasOwnTimeZone() const { return zone_.has_value(); }
     void setTimeZone(const TimeZone& zone);
+    // Takes the zone set on `previous`, if one was: a formatter that replaces another (after a
+    // change of the time-format preference) keeps the zone its screen had given.
+    void keepTimeZoneOf(const DateFormatter* previous);
 
     // Replace the day-period symbols ("am"/"pm"); empty keeps the locale's own.
     void setAMSymbol(const std::string& symbol);

@@ -4,7 +4,6 @@
 #include "astronomy/SunObject.h"
 #include "mapviews/MapOverlayView.h"
 #include "platform/map/MapView.h"
-#include "platform/ui/UiHarness.h"
 
 #include <QImage>
 #include <QPainter>
@@ -36,14 +35,7 @@ struct Scene {
     Scene()
     {
         overlay.resize(kOverlaySize);
-        overlay.setMargin(24);
-        overlay.sunObjectPathColor = overlay.sunObjectColor = QColor(0xFB, 0xE8, 0x5D);
-        overlay.moonObjectPathColor = overlay.moonObjectColor = QColor(0xBE, 0xBE, 0xBE);
-        overlay.equinoxPathColor = QColor(0x00, 0xFF, 0x80);
-        overlay.summerSolsticePathColor = QColor(0xE6, 0x00, 0x26);
-        overlay.winterSolsticePathColor = QColor(0x73, 0x9B, 0xD0);
-        overlay.belowHorizonPathColor = Qt::transparent;
-        overlay.belowHorizonObjectColor = QColor(85, 85, 85);
+        applyMapScreenStyle(overlay);
         overlay.setShowsCompassRing(true);
         overlay.setShowsEquinoxPath(true);
         overlay.setShowsSummerSolsticePath(true);
@@ -179,13 +171,3 @@ BENCHMARK(BM_MapFrameWhileZooming)->Unit(benchmark::kMillisecond)->MeasureProces
 
 } // namespace
 } // namespace tarvo
-
-int main(int argc, char** argv)
-{
-    return tarvo::UiHarness::runHeadless(argc, argv, [&] {
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        return 0;
-    });
-}

@@ -4,7 +4,6 @@
 #include "platform/panorama/PanoramaIndex.h"
 #include "platform/panorama/PanoramaRenderer.h"
 #include "platform/panorama/PanoramaTags.h"
-#include "platform/ui/UiHarness.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -101,13 +100,3 @@ BENCHMARK(BM_IndexReopen1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 } // namespace tarvo
-
-int main(int argc, char** argv)
-{
-    return tarvo::UiHarness::runHeadless(argc, argv, [&] {
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        return 0;
-    });
-}

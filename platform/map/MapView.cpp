@@ -29,6 +29,16 @@ double wrapX(double x)
     x = std::fmod(x, kMapWorldSize);
     return x < 0 ? x + kMapWorldSize : x;
 }
+
+// An east-west distance taken the short way round the world (within half its width).
+double shortWayX(double dx)
+{
+    if (dx > kMapWorldSize / 2)
+        return dx - kMapWorldSize;
+    if (dx < -kMapWorldSize / 2)
+        return dx + kMapWorldSize;
+    return dx;
+}
 } // namespace
 
 MapView::MapView(QWidget* parent) : QWidget(parent)
@@ -52,11 +62,7 @@ double MapView::scale() const { return kTileSize * std::exp2(zoom_) / kMapWorldS
 
 QPointF MapView::viewPointForMapPoint(const MapPoint& p) const
 {
-    double dx = p.x - centre_.x;
-    if (dx > kMapWorldSize / 2)
-        dx -= kMapWorldSize;
-    else if (dx < -kMapWorldSize / 2)
-        dx += kMapWorldSize;
+    const double dx = shortWayX(p.x - centre_.x);
     const double s = scale();
     const double x = dx * s, y = (p.y - centre_.y) * s;
     const double a = -heading_ * kRad;
@@ -171,11 +177,7 @@ void MapView::animateTo(MapPoint target, double zoom)
 {
     const MapPoint from = centre_;
     const double fromZoom = zoom_;
-    double dx = target.x - from.x;
-    if (dx > kMapWorldSize / 2)
-        dx -= kMapWorldSize;
-    else if (dx < -kMapWorldSize / 2)
-        dx += kMapWorldSize;
+    const double dx = shortWayX(target.x - from.x);
     const int generation = ++animationGeneration_;
     Animation::run(
         this, kAnimationSeconds,
@@ -518,11 +520,7 @@ void MapView::zoomAbout(const QPointF& viewPoint, double factor)
     const MapPoint before = mapPointForViewPoint(viewPoint);
     zoom_ = std::clamp(zoom_ + std::log2(factor), kMinimumZoom, kMaximumZoom);
     const MapPoint after = mapPointForViewPoint(viewPoint);
-    double dx = before.x - after.x;
-    if (dx > kMapWorldSize / 2)
-        dx -= kMapWorldSize;
-    else if (dx < -kMapWorldSize / 2)
-        dx += kMapWorldSize;
+    const double dx = shortWayX(before.x - after.x);
     centre_ = MapPoint{wrapX(centre_.x + dx), centre_.y + (before.y - after.y)};
 }
 

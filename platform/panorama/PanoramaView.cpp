@@ -83,43 +83,42 @@ void PanoramaView::requestNear(double latitude, double longitude, double radius,
 {
     const unsigned generation = ++generation_;
     emit moveRequested(latitude, longitude, reportedRadius);
-    const std::filesystem::path folder = service_->folder();
-    PanoramaService* service = service_;
-    QPointer<PanoramaView> self(this);
-    (void)QtConcurrent::run(&lookupPool(), [=] {
-        auto loaded = std::make_shared<Loaded>();
-        loaded->coordinate = PanoramaCoordinate{latitude, longitude};
-        loaded->panorama = service->nearestPanorama(folder, latitude, longitude, radius);
-        if (loaded->panorama) {
-            loaded->image = loadPhoto(loaded->panorama->panoramaID);
-            if (loaded->image.isNull()) {
-                loaded->panorama.reset();
-                loaded->error = "The panorama's photo could not be read.";
+    lookUp(generation, [=](PanoramaService& service, const std::filesystem::path& folder, Loaded& loaded) {
+        loaded.coordinate = PanoramaCoordinate{latitude, longitude};
+        loaded.panorama = service.nearestPanorama(folder, latitude, longitude, radius);
+        if (loaded.panorama) {
+            loaded.image = loadPhoto(loaded.panorama->panoramaID);
+            if (loaded.image.isNull()) {
+                loaded.panorama.reset();
+                loaded.error = "The panorama's photo could not be read.";
             }
         } else {
-            loaded->error = "No panorama within " + std::to_string(static_cast<int>(radius)) + " m.";
+            loaded.error = "No panorama within " + std::to_string(static_cast<int>(radius)) + " m.";
         }
-        runOnMainThread([self, generation, loaded] {
-            if (self)
-                self->deliver(generation, loaded);
-        });
     });
 }
 
 void PanoramaView::moveToPanorama(const std::string& panoramaID)
 {
     const unsigned generation = ++generation_;
+    lookUp(generation, [=](PanoramaService& service, const std::filesystem::path& folder, Loaded& loaded) {
+        loaded.walk = true;
+        loaded.panorama = service.panoramaWithID(folder, panoramaID);
+        if (loaded.panorama)
+            loaded.image = loadPhoto(loaded.panorama->panoramaID);
+        if (loaded.image.isNull())
+            loaded.panorama.reset();
+    });
+}
+
+void PanoramaView::lookUp(unsigned generation, LookUpWork work)
+{
     const std::filesystem::path folder = service_->folder();
     PanoramaService* service = service_;
     QPointer<PanoramaView> self(this);
-    (void)QtConcurrent::run(&lookupPool(), [=] {
+    (void)QtConcurrent::run(&lookupPool(), [self, generation, folder, service, work = std::move(work)] {
         auto loaded = std::make_shared<Loaded>();
-        loaded->walk = true;
-        loaded->panorama = service->panoramaWithID(folder, panoramaID);
-        if (loaded->panorama)
-            loaded->image = loadPhoto(loaded->panorama->panoramaID);
-        if (loaded->image.isNull())
-            loaded->panorama.reset();
+        work(*service, folder, *loaded);
         runOnMainThread([self, generation, loaded] {
             if (self)
                 self->deliver(generation, loaded);

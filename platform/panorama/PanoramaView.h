@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QThreadPool>
 #include <QWidget>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -106,6 +108,10 @@ protected:
 private:
     struct Loaded;
     void requestNear(double latitude, double longitude, double radius, int reportedRadius);
+    // Fills a look-up's result on the look-up worker.
+    using LookUpWork = std::function<void(PanoramaService& service, const std::filesystem::path& folder, Loaded& loaded)>;
+    // Runs `work` on the look-up worker and hands its result to deliver() on the GUI thread.
+    void lookUp(unsigned generation, LookUpWork work);
     void deliver(unsigned generation, std::shared_ptr<Loaded> loaded);
     void zoomBy(double factor);
     const PanoramaLink* arrowAt(QPointF point) const;

@@ -18,6 +18,8 @@
 #include "services/TRSettingsManager.h"
 
 #include <QTest>
+#include "platform/panorama/PanoramaService.h"
+
 #include <gtest/gtest.h>
 
 namespace tarvo {
@@ -112,9 +114,9 @@ TEST_F(ProgramLaunch, ThePanoramaKeyComesFromTheSettingsOnly) {
     std::vector<std::string> keys;
     SystemLaunchEnvironment::setPanoramaKeyReceiver([&](const std::string& key) { keys.push_back(key); });
     environment_.providePanoramaAPIKey();
-    PreferenceStore::standard().setString(TRPanoramaAPIKeyPreferenceKey, "user-key");
+    PreferenceStore::standard().setString(TRSVPanoramaAPIKeyPreferenceKey, "user-key");
     environment_.providePanoramaAPIKey();
-    PreferenceStore::standard().removeObjectForKey(TRPanoramaAPIKeyPreferenceKey);
+    PreferenceStore::standard().removeObjectForKey(TRSVPanoramaAPIKeyPreferenceKey);
     SystemLaunchEnvironment::setPanoramaKeyReceiver({});
     EXPECT_EQ(keys, (std::vector<std::string>{"", "user-key"}));
 }

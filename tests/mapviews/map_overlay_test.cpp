@@ -45,14 +45,7 @@ protected:
     void SetUp() override
     {
         overlay.resize(300, 300);
-        overlay.setMargin(24);
-        overlay.sunObjectPathColor = overlay.sunObjectColor = QColor(0xFB, 0xE8, 0x5D);
-        overlay.moonObjectPathColor = overlay.moonObjectColor = QColor(0xBE, 0xBE, 0xBE);
-        overlay.equinoxPathColor = QColor(0x00, 0xFF, 0x80);
-        overlay.summerSolsticePathColor = QColor(0xE6, 0x00, 0x26);
-        overlay.winterSolsticePathColor = QColor(0x73, 0x9B, 0xD0);
-        overlay.belowHorizonPathColor = Qt::transparent;
-        overlay.belowHorizonObjectColor = QColor(85, 85, 85);
+        applyMapScreenStyle(overlay);
     }
 
     // The screen's order: threshold, rise, set, set-before-rise, then the samples.

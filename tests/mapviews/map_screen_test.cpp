@@ -14,6 +14,7 @@
 #include "platform/ui/Switch.h"
 #include "services/TRDateFormatterProvider.h"
 #include "shell/CustomWalkthroughView.h"
+#include "shell/DateSelectionViewController.h"
 #include "shell/TRDesignableButton.h"
 #include "shell/WalkthroughLabelView.h"
 #include "tests/mapviews/map_tile_server.h"
@@ -340,6 +341,17 @@ TEST_F(MapScreenTest, SunMoonSwitchAndDayButtons)
     EXPECT_EQ(c.hour, 15);
     EXPECT_EQ(c.minute, 30);
     EXPECT_FALSE(CustomWalkthroughView::isComplete(CustomWalkthroughView::TRIncrementWalkthroughCompleteKey()) == false);
+
+    // the date button opens the day picker, full screen, on the shown instant
+    UiHarness::tap(map->selectedDateButton());
+    UiHarness::settle();
+    auto* picker = qobject_cast<DateSelectionViewController*>(map->presentedViewController());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->modalPresentationStyle(), ModalPresentationStyle::FullScreen);
+    EXPECT_EQ(picker->currentDate(), std::optional<Instant>(map->selectedDate()));
+    EXPECT_TRUE(logged("Opened_date_selector"));
+    map->dismissViewControllerAnimated(false);
+    UiHarness::settle();
 
     // a day from the picker keeps the hour and minute
     map->dateSelectionViewController(nullptr, map->cachedCalendar().dateFromComponents({2026, 3, 2, 0, 0, 0}));
