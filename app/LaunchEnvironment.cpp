@@ -6,7 +6,9 @@
 #include "platform/notifications/UserNotificationCenter.h"
 
 #include "platform/core/GazetteerTimeZoneLookup.h"
+#include "platform/feedback/FeedbackMail.h"
 #include "platform/system/AnalyticsSink.h"
+#include "platform/system/ApplicationLinks.h"
 #include "platform/system/PreferenceStore.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/DesktopLinkOpener.h"
@@ -15,6 +17,7 @@
 #include "services/ReminderScheduling.h"
 #include "services/TRLocationManager.h"
 #include "services/TRSettingsManager.h"
+#include "shell/SettingsViewController.h"
 #include "shell/TRColors.h"
 
 #include <QThreadPool>
@@ -24,11 +27,6 @@ namespace tarvo {
 
 namespace {
 
-// The feedback portal's site and the product's forum there.
-constexpr const char* kFeedbackPortalSite = "https://feedback.tarvo.example";
-constexpr const char* kFeedbackForumId = "tarvo";
-// The program's entry in the desktop's software centre (its AppStream identifier).
-constexpr const char* kSoftwareCentreId = "tarvo.desktop";
 
 SystemLaunchEnvironment::PanoramaKeyReceiver& panoramaKeyReceiver() {
     static SystemLaunchEnvironment::PanoramaKeyReceiver receiver;
@@ -48,6 +46,7 @@ void SystemLaunchEnvironment::installPlatformServices() {
     QThreadPool::globalInstance()->start([] { Gazetteer::sharedPointer(); });
     AlertPresenterWindow::install();
     DesktopLinkOpener::install();
+    SettingsViewController::installAsApplicationSettingsPage(); // the desktop has no settings page of ours
     PreferenceStore::standard().startWatchingForOutsideChanges();
 }
 
@@ -63,9 +62,11 @@ void SystemLaunchEnvironment::providePanoramaAPIKey() {
 }
 
 void SystemLaunchEnvironment::configureFeedbackPortal() {
-    FeedbackPortalConfiguration configuration;
-    configuration.site = kFeedbackPortalSite;
-    configuration.forumId = kFeedbackForumId;
+    // The portal's site and forum are settings; without a site the portal stays unconfigured.
+    registerFeedbackDefaults(PreferenceStore::standard());
+    auto fromSettings = feedbackPortalConfigurationFromPreferences(PreferenceStore::standard());
+    if (!fromSettings) return;
+    FeedbackPortalConfiguration configuration = *fromSettings;
     configuration.showKnowledgeBase = false;
     configuration.showForum = true;
     FeedbackPortal::initialize(configuration);
@@ -91,7 +92,7 @@ void SystemLaunchEnvironment::resetSilencedMessagesIfNeeded() { TRSettingsManage
 
 void SystemLaunchEnvironment::configureRatingPrompt(RatingPromptDelegate& delegate) {
     RatingPromptConfiguration configuration;
-    configuration.appId = kSoftwareCentreId;
+    configuration.appId = kApplicationAppStreamId;
     configuration.daysUntilPrompt = 2;
     configuration.usesUntilPrompt = 3;
     configuration.daysBeforeReminding = 7;

@@ -20,6 +20,7 @@
 #include "shell/CustomWalkthroughView.h"
 #include "shell/DateSelectionViewController.h"
 #include "shell/SkipTutorialDelegate.h"
+#include "shell/WalkthroughHandling.h"
 
 #include <QImage>
 #include <QPointer>
@@ -40,6 +41,7 @@ class TRLocation;
 
 class ARViewController : public ViewController,
                          public SkipTutorialDelegate,
+                         public WalkthroughHandling,
                          public RecordingPreviewViewControllerDelegate,
                          public DateSelectionViewControllerDelegate,
                          public CaptureVideoDataOutputSampleBufferDelegate,
@@ -140,7 +142,7 @@ public:
     CameraFrame mostRecentFrame() const { return mostRecentFrame_.load(); }
 
     // ---- tutorial and what's new ----
-    void handleWalkthrough();
+    void handleWalkthrough() override;
     void skipTutorial() override;
     void walkthroughLocation();
     void walkthroughDate();

@@ -37,6 +37,8 @@ inline constexpr char kSceneNotificationsOverviewContainerVC[] = "NotificationsO
 inline constexpr char kSceneWhatsNewViewController[] = "WhatsNewViewController";  // plain TRPopupViewController
 // The side menu, the rear screen of the first screen (the side-menu container).
 inline constexpr char kSceneNavigationMenuTableViewController[] = "NavigationMenuTableViewController";
+// The application's settings page (what every "Go To Settings" opens).
+inline constexpr char kSceneSettingsViewController[] = "SettingsViewController";
 
 inline constexpr const char* kAllSceneIdentifiers[] = {
     kSceneARViewController,
@@ -61,6 +63,7 @@ inline constexpr const char* kAllSceneIdentifiers[] = {
     kSceneNotificationsOverviewContainerVC,
     kSceneWhatsNewViewController,
     kSceneNavigationMenuTableViewController,
+    kSceneSettingsViewController,
 };
 
 // Reusable table cells (cell class in the comment).

@@ -24,6 +24,10 @@ std::shared_ptr<LinkOpener>& installed() {
     static std::shared_ptr<LinkOpener> p;
     return p;
 }
+ApplicationLinks::SettingsPageHandler& settingsPage() {
+    static ApplicationLinks::SettingsPageHandler h;
+    return h;
+}
 } // namespace
 
 LinkOpener& ApplicationLinks::opener() {
@@ -38,7 +42,26 @@ void ApplicationLinks::setOpener(std::shared_ptr<LinkOpener> opener) {
     installed() = std::move(opener);
 }
 
+void ApplicationLinks::setSettingsPageHandler(SettingsPageHandler handler) {
+    std::lock_guard lock(openerMutex());
+    settingsPage() = std::move(handler);
+}
+
 void ApplicationLinks::openURL(const std::string& url, std::function<void(bool)> completion) {
+    if (url == kApplicationOpenSettingsURLString) {
+        SettingsPageHandler handler;
+        {
+            std::lock_guard lock(openerMutex());
+            handler = settingsPage();
+        }
+        if (handler) {
+            runOnMainThread([handler, completion = std::move(completion)] {
+                const bool shown = handler();
+                if (completion) completion(shown);
+            });
+            return;
+        }
+    }
     opener().openURL(url, std::move(completion));
 }
 

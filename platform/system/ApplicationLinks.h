@@ -10,6 +10,8 @@ namespace tarvo {
 
 // The address that stands for the application's own settings page.
 inline constexpr const char* kApplicationOpenSettingsURLString = "app-settings:";
+// The application's component id in the desktop's software centre (its AppStream metainfo).
+inline constexpr const char* kApplicationAppStreamId = "org.tarvo.Tarvo";
 
 class LinkOpener {
 public:
@@ -27,6 +29,12 @@ public:
 
     static void openURL(const std::string& url, std::function<void(bool success)> completion = {});
     static void openSettings(std::function<void(bool success)> completion = {});
+
+    // The application's own settings page (the desktop has none for it): while a handler is
+    // installed, the settings address goes to it (its result is the completion's), every other
+    // address to the opener. An empty handler removes it.
+    using SettingsPageHandler = std::function<bool()>;
+    static void setSettingsPageHandler(SettingsPageHandler handler);
 };
 
 // Keeps every address asked for; completions are called at once with `result`.

@@ -93,8 +93,13 @@ ViewController* Storyboard::instantiateViewControllerWithIdentifier(const QStrin
         return nullptr;
     }
     vc->setStoryboard(this);
+    vc->setProperty(kSceneIdentifierProperty, identifier);
     if (vc->objectName().isEmpty()) vc->setObjectName(identifier);
     return vc;
+}
+
+QString Storyboard::sceneIdentifierOf(const ViewController* vc) {
+    return vc ? vc->property(kSceneIdentifierProperty).toString() : QString();
 }
 
 ViewController* Storyboard::instantiateInitialViewController() {

@@ -63,10 +63,14 @@ public:
     // A new cell of that identifier, without a parent; nullptr with a logged error when unknown.
     QWidget* dequeueReusableCellWithIdentifier(const QString& identifier);
 
+    // The identifier of the scene `vc` was made from (empty for a screen made directly).
+    static QString sceneIdentifierOf(const ViewController* vc);
+
     std::optional<SegueKind> segueKind(const QString& identifier) const;
     ViewController* instantiateSegueDestination(const QString& identifier);
 
 private:
+    static constexpr const char* kSceneIdentifierProperty = "tarvoSceneIdentifier";
     explicit Storyboard(QString name) : name_(std::move(name)) {}
     struct Segue {
         QString destination;

@@ -22,6 +22,8 @@ TEST(InstallLayout, ProgramDesktopEntryIconAndAutostartEntries) {
     const QString entry = root.filePath(QStringLiteral("share/applications/tarvo.desktop"));
     ASSERT_TRUE(QFile::exists(entry));
     EXPECT_TRUE(QFile::exists(root.filePath(QStringLiteral("share/icons/hicolor/scalable/apps/tarvo.svg"))));
+    const QString metainfo = root.filePath(QStringLiteral("share/metainfo/org.tarvo.Tarvo.metainfo.xml"));
+    EXPECT_TRUE(QFile::exists(metainfo));
 
     QStringList entries = {entry};
     // Every other entry of assets/desktop/ starts something at login.
@@ -32,6 +34,14 @@ TEST(InstallLayout, ProgramDesktopEntryIconAndAutostartEntries) {
         EXPECT_TRUE(QFile::exists(autostart)) << name.toStdString();
         EXPECT_FALSE(QFile::exists(root.filePath(QStringLiteral("share/applications/") + name))) << name.toStdString();
         entries << autostart;
+    }
+    // The installed metainfo and its desktop entry, validated together as the software centre reads them.
+    const QString appstream = QStandardPaths::findExecutable(QStringLiteral("appstreamcli"));
+    if (!appstream.isEmpty()) {
+        QProcess validate;
+        validate.start(appstream, {QStringLiteral("validate-tree"), QStringLiteral("--no-net"), prefix.path()});
+        ASSERT_TRUE(validate.waitForFinished(60000));
+        EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().toStdString();
     }
     const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
     if (validator.isEmpty()) return;

@@ -1,0 +1,38 @@
+#pragma once
+// The feedback portal's settings and the mail link that hands an idea or a message to the user's
+// mail program. Everything comes from the standard preference store (defaults registered here);
+// nothing secret is built in:
+//   "feedback_site"          the portal's site, shown on the welcome screen
+//   "feedback_forum_id"      the forum the ideas belong to (named in an idea's subject line)
+//   "feedback_mail_address"  where ideas and messages are mailed
+#include "platform/feedback/FeedbackStore.h"
+#include "platform/ui/FeedbackPortal.h"
+
+#include <QString>
+#include <optional>
+
+namespace tarvo {
+
+class PreferenceStore;
+
+inline constexpr const char* TRFeedbackSitePreferenceKey = "feedback_site";
+inline constexpr const char* TRFeedbackForumIdPreferenceKey = "feedback_forum_id";
+inline constexpr const char* TRFeedbackMailAddressPreferenceKey = "feedback_mail_address";
+
+void registerFeedbackDefaults(PreferenceStore& store);
+// The portal's configuration as the settings give it (the registered defaults fill the rest);
+// nullopt when no site is set, so the portal stays unconfigured.
+std::optional<FeedbackPortalConfiguration> feedbackPortalConfigurationFromPreferences(const PreferenceStore& store);
+// The address ideas and messages are mailed to; nullopt when it is missing or not a plain address.
+std::optional<QString> feedbackMailAddress(const PreferenceStore& store);
+
+// A plain address (local@domain, no spaces, no '?', '&', '%', ',' or other characters that would
+// add headers or recipients to a mailto: link).
+bool isPlainMailAddress(const QString& address);
+
+// "mailto:<address>?subject=...&body=..." with every part percent-encoded (UTF-8); an idea's
+// subject is "[Idea, forum <id>] <title>", a message's "<subject>" with the reply address at the
+// end of the body. Empty when the address is not a plain one.
+QString feedbackMailtoURL(const QString& mailAddress, const QString& forumId, const FeedbackEntry& entry);
+
+} // namespace tarvo

@@ -1,0 +1,437 @@
+#include "shell/FeedbackViewControllers.h"
+
+#include "platform/assets/AssetCatalog.h"
+#include "platform/assets/AssetNames.h"
+#include "platform/feedback/FeedbackMail.h"
+#include "platform/ui/FeedbackPortal.h"
+#include "platform/system/ApplicationLinks.h"
+#include "platform/system/PreferenceStore.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/RevealViewController.h"
+#include "platform/ui/TextField.h"
+#include "services/TRAnalytics.h"
+#include "shell/NavigationMenuTableViewController.h"
+#include "shell/TRColors.h"
+#include "shell/TRDesignableButton.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QListWidget>
+#include <QPropertyAnimation>
+
+namespace tarvo {
+
+namespace {
+
+constexpr int kMargin = 20;
+
+QLabel* makeLabel(const QString& text, const char* face, double points, std::uint32_t colour, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(Fonts::font(QString::fromLatin1(face), points));
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, colorWithHex(colour));
+    label->setPalette(pal);
+    return label;
+}
+
+TRDesignableButton* makeActionButton(const QString& title, QWidget* parent, bool filled = true) {
+    auto* button = new TRDesignableButton(title, parent);
+    button->setTitleFont(Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 16));
+    button->setCornerRadius(8);
+    if (filled) {
+        button->setBackgroundColor(colorWithHex(TRPalette::kBlue));
+        button->setTitleColor(Qt::white);
+    } else {
+        button->setBorderWidth(1);
+        button->setBorderColor(colorWithHex(TRPalette::kBlue));
+        button->setTitleColor(colorWithHex(TRPalette::kBlue));
+    }
+    button->setTitleColor(colorWithHex(TRPalette::kMoon), Button::ControlState::Highlighted);
+    button->setTitleColor(colorWithHex(TRPalette::kMoon), Button::ControlState::Disabled);
+    return button;
+}
+
+const QString kStyleSheet = QStringLiteral(
+    "QLineEdit, QPlainTextEdit { background: #1F3B58; color: white; border: 1px solid #2B4E73;"
+    " border-radius: 6px; padding: 6px; selection-background-color: #2486F8; }"
+    "QLineEdit:focus, QPlainTextEdit:focus { border-color: #2486F8; }"
+    "QListWidget { background: #0F1C2C; color: white; border: none; }"
+    "QListWidget::item { padding: 12px 16px; border-bottom: 1px solid #1F3B58; }"
+    "QListWidget::item:selected { background: #1F3B58; }");
+
+std::optional<QString> mailAddress() {
+    registerFeedbackDefaults(PreferenceStore::standard());
+    return feedbackMailAddress(PreferenceStore::standard());
+}
+
+} // namespace
+
+void applyFeedbackStyle(NavigationController* navigationController) {
+    if (!navigationController) return;
+    const FeedbackPortalStyleSheet style = FeedbackPortal::styleSheet();
+    if (QWidget* bar = navigationController->navigationBar()) {
+        QPalette barPalette = bar->palette();
+        if (style.navigationBarBackgroundColor.isValid()) {
+            bar->setAutoFillBackground(true);
+            barPalette.setColor(QPalette::Window, style.navigationBarBackgroundColor);
+        }
+        if (style.navigationBarTextColor.isValid()) barPalette.setColor(QPalette::WindowText, style.navigationBarTextColor);
+        if (style.navigationBarTintColor.isValid()) barPalette.setColor(QPalette::ButtonText, style.navigationBarTintColor);
+        bar->setPalette(barPalette);
+        if (style.navigationBarFont != QFont()) bar->setFont(style.navigationBarFont);
+    }
+    navigationController->setAutoFillBackground(true);
+    QPalette pal = navigationController->palette();
+    pal.setColor(QPalette::Window, colorWithHex(TRPalette::kNavy));
+    pal.setColor(QPalette::WindowText, Qt::white);
+    pal.setColor(QPalette::Base, colorWithHex(TRPalette::kPanel));
+    pal.setColor(QPalette::Text, Qt::white);
+    pal.setColor(QPalette::PlaceholderText, colorWithHex(TRPalette::kMoon));
+    navigationController->setPalette(pal);
+    navigationController->setStyleSheet(kStyleSheet);
+}
+
+void trackFeedbackPortal(const QString& code) { TRAnalytics::logEvent("Feedback_" + code.toStdString()); }
+
+// ---- FeedbackPortalScreen --------------------------------------------------------------------
+
+FeedbackPortalScreen::FeedbackPortalScreen(QWidget* parent) : ViewController(parent) {
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, colorWithHex(TRPalette::kNavy));
+    setPalette(pal);
+    setStyleSheet(kStyleSheet); // also outside the portal's stack
+}
+
+void FeedbackPortalScreen::loadView() {
+    revealButton_ = new Button(this);
+    revealButton_->setObjectName(QStringLiteral("RevealButton"));
+    revealButton_->setImage(AssetCatalog::icon(QString::fromLatin1(kImageRevealIcon)), Button::ControlState::Normal,
+                            QSizeF(22, 22));
+    revealButton_->setFixedSize(44, 44);
+    revealButton_->hide();
+    connect(revealButton_, &QAbstractButton::clicked, this, [this] { toggleReveal(); });
+    if (firstScreen_) setFirstScreenOfPortal(true);
+}
+
+void FeedbackPortalScreen::setFirstScreenOfPortal(bool first) {
+    firstScreen_ = first;
+    if (!revealButton_) return; // loadView puts it in place
+    navigationItem()->setHidesBackButton(first);
+    navigationItem()->setLeftBarButtonItem(first ? revealButton_ : nullptr);
+}
+
+void FeedbackPortalScreen::toggleReveal() {
+    if (RevealViewController* reveal = RevealViewController::revealViewController(this)) reveal->revealToggleAnimated(true);
+}
+
+void FeedbackPortalScreen::openPortalScreen(const QString& name) {
+    FeedbackPortalScreen* screen = makeFeedbackPortalScreen(name);
+    if (!screen) return;
+    if (NavigationController* nav = navigationController()) nav->pushViewController(screen, true);
+    else delete screen;
+}
+
+FeedbackPortalScreen* makeFeedbackPortalScreen(const QString& name) {
+    if (name == QLatin1String(kFeedbackScreenWelcome)) return new FeedbackWelcomeViewController;
+    if (name == QLatin1String(kFeedbackScreenSuggestions)) return new FeedbackSuggestionsViewController;
+    if (name == QLatin1String(kFeedbackScreenNewSuggestion)) return new FeedbackComposeViewController(FeedbackKind::Idea);
+    if (name == QLatin1String(kFeedbackScreenNewTicket)) return new FeedbackComposeViewController(FeedbackKind::Message);
+    qWarning("tarvo: no feedback screen named %s", qPrintable(name));
+    return nullptr;
+}
+
+// ---- FeedbackRootViewController --------------------------------------------------------------
+
+FeedbackRootViewController::FeedbackRootViewController(const QString& viewToLoad, QWidget* parent)
+    : FeedbackPortalScreen(parent), viewToLoad_(viewToLoad) {
+    setTitle(QStringLiteral("Feedback"));
+    statusLabel_ = makeLabel(QString(), "AvenirNext-Medium", 16, TRPalette::kMoon, this);
+    statusLabel_->setAlignment(Qt::AlignCenter);
+}
+
+void FeedbackRootViewController::setRevealButtonTarget(NavigationMenuTableViewController* menu) {
+    menu_ = menu;
+    loadViewIfNeeded();
+    setFirstScreenOfPortal(true);
+    disconnect(revealButton_, &QAbstractButton::clicked, this, nullptr);
+    connect(revealButton_, &QAbstractButton::clicked, this, [this] {
+        if (menu_) menu_->toggleReveal();
+        else toggleReveal();
+    });
+}
+
+void FeedbackRootViewController::viewDidAppear(bool animated) {
+    FeedbackPortalScreen::viewDidAppear(animated);
+    pushNextView();
+}
+
+void FeedbackRootViewController::resizeEvent(QResizeEvent*) {
+    statusLabel_->setGeometry(kMargin * 2, 0, width() - kMargin * 4, height());
+}
+
+void FeedbackRootViewController::pushNextView() {
+    trackFeedbackPortal(QStringLiteral("o"));
+    // There is no sign-in, so no signed-in user to wait for; without a configuration the portal waits.
+    if (!FeedbackPortal::configuration()) {
+        statusLabel_->setText(QStringLiteral("Feedback is not set up. Set the feedback site in the preferences "
+                                             "(feedback_site) and start Tarvo again."));
+        return;
+    }
+    statusLabel_->clear();
+    NavigationController* nav = navigationController();
+    if (!nav || nav->viewControllers().size() != 1 || nav->topViewController() != this) return;
+    FeedbackPortalScreen* first = makeFeedbackPortalScreen(viewToLoad_);
+    if (!first) return;
+    // A short fade of the stack as the first screen arrives.
+    auto* fade = new QGraphicsOpacityEffect(nav);
+    nav->setGraphicsEffect(fade);
+    auto* animation = new QPropertyAnimation(fade, "opacity", nav);
+    animation->setDuration(static_cast<int>(300 * Animation::durationScale()));
+    animation->setStartValue(0.4);
+    animation->setEndValue(1.0);
+    connect(animation, &QPropertyAnimation::finished, nav, [nav] { nav->setGraphicsEffect(nullptr); });
+    first->setFirstScreenOfPortal(true);
+    nav->pushViewController(first, false);
+    if (animation->duration() > 0) animation->start(QAbstractAnimation::DeleteWhenStopped);
+    else {
+        delete animation;
+        nav->setGraphicsEffect(nullptr);
+    }
+}
+
+// ---- FeedbackWelcomeViewController -----------------------------------------------------------
+
+FeedbackWelcomeViewController::FeedbackWelcomeViewController(QWidget* parent) : FeedbackPortalScreen(parent) {
+    setTitle(QStringLiteral("Feedback"));
+    headline_ = makeLabel(QStringLiteral("How can we help?"), "AvenirNext-DemiBold", 24, 0xFFFFFF, this);
+    body_ = makeLabel(QStringLiteral("Share an idea for Tarvo or write to us. Your mail program opens with the text "
+                                     "filled in, so you see exactly what is sent, and nothing leaves without you. "
+                                     "Everything you write is also kept here."),
+                      "AvenirNext-Regular", 15, TRPalette::kMoon, this);
+    const auto configuration = FeedbackPortal::configuration();
+    site_ = makeLabel(configuration ? QString::fromStdString(configuration->site) : QString(), "AvenirNext-Regular", 13,
+                      TRPalette::kBlue, this);
+    newIdeaButton_ = makeActionButton(QStringLiteral("Suggest an Idea"), this);
+    ideasButton_ = makeActionButton(QStringLiteral("My Ideas"), this, false);
+    contactButton_ = makeActionButton(QStringLiteral("Contact Us"), this, false);
+    connect(newIdeaButton_, &QAbstractButton::clicked, this, [this] {
+        openPortalScreen(QString::fromLatin1(kFeedbackScreenNewSuggestion));
+    });
+    connect(ideasButton_, &QAbstractButton::clicked, this, [this] {
+        openPortalScreen(QString::fromLatin1(kFeedbackScreenSuggestions));
+    });
+    connect(contactButton_, &QAbstractButton::clicked, this, [this] {
+        openPortalScreen(QString::fromLatin1(kFeedbackScreenNewTicket));
+    });
+}
+
+void FeedbackWelcomeViewController::resizeEvent(QResizeEvent*) {
+    const int w = width() - 2 * kMargin;
+    int y = 28;
+    headline_->setGeometry(kMargin, y, w, headline_->heightForWidth(w));
+    y += headline_->height() + 12;
+    body_->setGeometry(kMargin, y, w, body_->heightForWidth(w));
+    y += body_->height() + 28;
+    for (Button* b : {newIdeaButton_, ideasButton_, contactButton_}) {
+        b->setGeometry(kMargin, y, w, 48);
+        y += 60;
+    }
+    site_->setGeometry(kMargin, y + 4, w, site_->heightForWidth(w));
+}
+
+// ---- FeedbackSuggestionsViewController -------------------------------------------------------
+
+FeedbackSuggestionsViewController::FeedbackSuggestionsViewController(QWidget* parent) : FeedbackPortalScreen(parent) {
+    setTitle(QStringLiteral("My Ideas"));
+    list_ = new QListWidget(this);
+    list_->setObjectName(QStringLiteral("FeedbackIdeas"));
+    list_->setFont(Fonts::font(QStringLiteral("AvenirNext-Medium"), 15));
+    list_->setWordWrap(true);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setFocusPolicy(Qt::NoFocus);
+    empty_ = makeLabel(QStringLiteral("No ideas yet. Your ideas are kept here, also those not mailed yet."),
+                       "AvenirNext-Regular", 15, TRPalette::kMoon, this);
+    empty_->setAlignment(Qt::AlignCenter);
+    newButton_ = makeActionButton(QStringLiteral("New Idea"), this);
+    connect(newButton_, &QAbstractButton::clicked, this, [this] {
+        openPortalScreen(QString::fromLatin1(kFeedbackScreenNewSuggestion));
+    });
+    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const auto entry = FeedbackStore::shared().entry(item->data(Qt::UserRole).toString());
+        if (!entry) return;
+        auto* editor = new FeedbackComposeViewController(FeedbackKind::Idea);
+        editor->editEntry(*entry);
+        if (NavigationController* nav = navigationController()) nav->pushViewController(editor, true);
+        else delete editor;
+    });
+    reload();
+}
+
+void FeedbackSuggestionsViewController::viewWillAppear(bool animated) {
+    FeedbackPortalScreen::viewWillAppear(animated);
+    reload();
+}
+
+void FeedbackSuggestionsViewController::reload() {
+    list_->clear();
+    for (const FeedbackEntry& e : FeedbackStore::shared().entries(FeedbackKind::Idea)) {
+        const QString state = e.handedToMail ? QStringLiteral("mailed") : QStringLiteral("not mailed yet");
+        auto* item = new QListWidgetItem(QStringLiteral("%1\n%2 · %3")
+                                             .arg(e.title, QLocale().toString(e.created.toLocalTime().date(),
+                                                                              QLocale::ShortFormat),
+                                                  state),
+                                         list_);
+        item->setData(Qt::UserRole, e.identifier);
+    }
+    empty_->setVisible(list_->count() == 0);
+}
+
+void FeedbackSuggestionsViewController::resizeEvent(QResizeEvent*) {
+    const int buttonTop = height() - 48 - kMargin - safeAreaInsets().bottom();
+    list_->setGeometry(0, 0, width(), std::max(0, buttonTop - kMargin));
+    empty_->setGeometry(kMargin * 2, 0, width() - kMargin * 4, std::max(0, buttonTop - kMargin));
+    newButton_->setGeometry(kMargin, buttonTop, width() - 2 * kMargin, 48);
+}
+
+// ---- FeedbackComposeViewController -----------------------------------------------------------
+
+FeedbackComposeViewController::FeedbackComposeViewController(FeedbackKind kind, QWidget* parent)
+    : FeedbackPortalScreen(parent), kind_(kind) {
+    const bool idea = kind == FeedbackKind::Idea;
+    setTitle(idea ? QStringLiteral("New Idea") : QStringLiteral("Contact Us"));
+    titleCaption_ = makeLabel(idea ? QStringLiteral("Title") : QStringLiteral("Subject"), "AvenirNext-Medium", 13,
+                              TRPalette::kMoon, this);
+    titleField_ = new TextField(this);
+    titleField_->setObjectName(QStringLiteral("FeedbackTitle"));
+    titleField_->setPlaceholderText(idea ? QStringLiteral("Your idea in a few words") : QStringLiteral("What is it about?"));
+    titleField_->setMaxLength(200);
+    emailCaption_ = makeLabel(QStringLiteral("Your e-mail (optional, for our reply)"), "AvenirNext-Medium", 13,
+                              TRPalette::kMoon, this);
+    emailField_ = new TextField(this);
+    emailField_->setObjectName(QStringLiteral("FeedbackEmail"));
+    emailField_->setPlaceholderText(QStringLiteral("name@example.org"));
+    emailField_->setMaxLength(254);
+    emailCaption_->setVisible(!idea);
+    emailField_->setVisible(!idea);
+    textCaption_ = makeLabel(idea ? QStringLiteral("Description") : QStringLiteral("Message"), "AvenirNext-Medium", 13,
+                             TRPalette::kMoon, this);
+    textView_ = new TextView(this);
+    textView_->setObjectName(QStringLiteral("FeedbackText"));
+    textView_->setPlaceholderText(idea ? QStringLiteral("What would you like Tarvo to do?")
+                                       : QStringLiteral("How can we help?"));
+    for (QWidget* field : {static_cast<QWidget*>(titleField_), static_cast<QWidget*>(emailField_),
+                           static_cast<QWidget*>(textView_)})
+        field->setFont(Fonts::font(QStringLiteral("AvenirNext-Regular"), 15));
+    sendButton_ = makeActionButton(QStringLiteral("Send by Mail"), this);
+    status_ = makeLabel(QString(), "AvenirNext-Regular", 13, TRPalette::kMoon, this);
+
+    filling_ = true;
+    if (auto draft = FeedbackStore::shared().draft(kind)) {
+        titleField_->setText(draft->title);
+        emailField_->setText(draft->email);
+        textView_->setText(draft->text);
+        created_ = draft->created;
+    }
+    filling_ = false;
+    connect(titleField_, &QLineEdit::textChanged, this, [this] { textChanged(); });
+    connect(emailField_, &QLineEdit::textChanged, this, [this] { textChanged(); });
+    connect(textView_, &QPlainTextEdit::textChanged, this, [this] { textChanged(); });
+    connect(sendButton_, &QAbstractButton::clicked, this, [this] { send(); });
+    refreshSendButton();
+}
+
+void FeedbackComposeViewController::editEntry(const FeedbackEntry& entry) {
+    editing_ = entry.identifier;
+    created_ = entry.created;
+    filling_ = true;
+    titleField_->setText(entry.title);
+    emailField_->setText(entry.email);
+    textView_->setText(entry.text);
+    filling_ = false;
+    setTitle(entry.kind == FeedbackKind::Idea ? QStringLiteral("Idea") : QStringLiteral("Message"));
+    refreshSendButton();
+}
+
+FeedbackEntry FeedbackComposeViewController::current() const {
+    FeedbackEntry e;
+    e.identifier = editing_;
+    e.kind = kind_;
+    e.title = titleField_->text();
+    e.email = emailField_->text();
+    e.text = textView_->toPlainText();
+    e.created = created_.isValid() ? created_ : QDateTime::currentDateTimeUtc();
+    return e;
+}
+
+void FeedbackComposeViewController::textChanged() {
+    refreshSendButton();
+    if (filling_) return;
+    if (!created_.isValid()) created_ = QDateTime::currentDateTimeUtc();
+    const FeedbackEntry e = current();
+    const bool kept = editing_.isEmpty() ? FeedbackStore::shared().saveDraft(e) : FeedbackStore::shared().save(e).has_value();
+    status_->setText(kept ? QString() : QStringLiteral("Could not keep your text: %1").arg(FeedbackStore::shared().lastError()));
+}
+
+void FeedbackComposeViewController::refreshSendButton() {
+    const bool ready = !titleField_->text().trimmed().isEmpty() && !textView_->toPlainText().trimmed().isEmpty();
+    sendButton_->setEnabled(ready);
+    sendButton_->setBackgroundColor(colorWithHex(ready ? TRPalette::kBlue : TRPalette::kPanel));
+}
+
+bool FeedbackComposeViewController::send() {
+    FeedbackEntry e = current();
+    if (e.title.trimmed().isEmpty() || e.text.trimmed().isEmpty()) {
+        status_->setText(QStringLiteral("Write a title and a text first."));
+        return false;
+    }
+    const auto address = mailAddress();
+    if (!address) {
+        status_->setText(QStringLiteral("Feedback is not set up: no usable feedback mail address in the preferences."));
+        return false;
+    }
+    const auto configuration = FeedbackPortal::configuration();
+    const QString forumId = configuration ? QString::fromStdString(configuration->forumId) : QString();
+    e.handedToMail = true;
+    const auto kept = FeedbackStore::shared().save(e);
+    if (!kept) {
+        status_->setText(QStringLiteral("Could not keep your text: %1").arg(FeedbackStore::shared().lastError()));
+        return false;
+    }
+    editing_ = kept->identifier;
+    FeedbackStore::shared().clearDraft(kind_);
+    trackFeedbackPortal(kind_ == FeedbackKind::Idea ? QStringLiteral("idea_mailed") : QStringLiteral("message_mailed"));
+    const QString url = feedbackMailtoURL(*address, forumId, *kept);
+    QPointer<FeedbackComposeViewController> self(this);
+    ApplicationLinks::openURL(url.toStdString(), [self](bool opened) {
+        if (!self) return;
+        self->status_->setText(opened ? QStringLiteral("Your mail program has the text. It is also kept under My Ideas.")
+                                      : QStringLiteral("No mail program could be opened. Your text is kept; you can "
+                                                       "mail it later."));
+    });
+    return true;
+}
+
+void FeedbackComposeViewController::resizeEvent(QResizeEvent*) {
+    const int w = width() - 2 * kMargin;
+    int y = 16;
+    titleCaption_->setGeometry(kMargin, y, w, 18);
+    titleField_->setGeometry(kMargin, y + 22, w, 40);
+    y += 74;
+    if (kind_ == FeedbackKind::Message) {
+        emailCaption_->setGeometry(kMargin, y, w, 18);
+        emailField_->setGeometry(kMargin, y + 22, w, 40);
+        y += 74;
+    }
+    textCaption_->setGeometry(kMargin, y, w, 18);
+    const int buttonTop = height() - safeAreaInsets().bottom() - kMargin - 48 - 44;
+    textView_->setGeometry(kMargin, y + 22, w, std::max(60, buttonTop - y - 22 - 12));
+    sendButton_->setGeometry(kMargin, buttonTop, w, 48);
+    status_->setGeometry(kMargin, buttonTop + 52, w, 40);
+}
+
+} // namespace tarvo

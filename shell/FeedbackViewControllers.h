@@ -1,0 +1,159 @@
+#pragma once
+// The feedback portal: a welcome screen, the list of the user's ideas, the new-idea screen and the
+// contact screen, in one navigation stack that the side menu keeps. Ideas and messages are kept
+// in the data folder (FeedbackStore; drafts are saved as they are typed) and handed to the user's
+// mail program as a filled-in mailto: address; the program itself sends nothing.
+#include "platform/feedback/FeedbackStore.h"
+#include "platform/ui/ViewController.h"
+
+#include <QPointer>
+
+class QLabel;
+class QListWidget;
+
+namespace tarvo {
+
+class Button;
+class NavigationController;
+class NavigationMenuTableViewController;
+class TextField;
+class TextView;
+
+// The portal's screen names.
+inline constexpr char kFeedbackScreenWelcome[] = "welcome";
+inline constexpr char kFeedbackScreenSuggestions[] = "suggestions";
+inline constexpr char kFeedbackScreenNewSuggestion[] = "new_suggestion";
+inline constexpr char kFeedbackScreenNewTicket[] = "new_ticket";
+
+// The portal's look on its navigation stack and every screen in it.
+void applyFeedbackStyle(NavigationController* navigationController);
+
+// The codes reported to the portal's own usage tracker (kept as usage events "Feedback_<code>").
+void trackFeedbackPortal(const QString& code);
+
+// Something every portal screen has: the menu button when it is the first screen of the portal.
+class FeedbackPortalScreen : public ViewController {
+    Q_OBJECT
+public:
+    explicit FeedbackPortalScreen(QWidget* parent = nullptr);
+    bool isFirstScreenOfPortal() const { return firstScreen_; }
+    // The first screen has the menu button in place of the back button.
+    void setFirstScreenOfPortal(bool first);
+    // Opens the container's menu when closed, closes it when open.
+    void toggleReveal();
+
+protected:
+    void loadView() override;
+    // A screen of the portal by name, pushed on this screen's stack.
+    void openPortalScreen(const QString& name);
+    Button* revealButton_ = nullptr;
+
+private:
+    bool firstScreen_ = false;
+};
+
+// The portal's root: made with the name of the screen to open first, which it pushes once the
+// portal is ready.
+class FeedbackRootViewController : public FeedbackPortalScreen {
+    Q_OBJECT
+public:
+    explicit FeedbackRootViewController(const QString& viewToLoad, QWidget* parent = nullptr);
+    QString viewToLoad() const { return viewToLoad_; }
+    // The menu button calls the menu's toggleReveal.
+    void setRevealButtonTarget(NavigationMenuTableViewController* menu);
+    // Shows the first screen when the portal is set up and the root is still alone on its stack.
+    void pushNextView();
+    QLabel* statusLabel() const { return statusLabel_; }
+
+protected:
+    void viewDidAppear(bool animated) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QString viewToLoad_;
+    QLabel* statusLabel_ = nullptr;
+    QPointer<NavigationMenuTableViewController> menu_;
+};
+
+// A portal screen by name (nullptr for an unknown name).
+FeedbackPortalScreen* makeFeedbackPortalScreen(const QString& name);
+
+class FeedbackWelcomeViewController : public FeedbackPortalScreen {
+    Q_OBJECT
+public:
+    explicit FeedbackWelcomeViewController(QWidget* parent = nullptr);
+    Button* newIdeaButton() const { return newIdeaButton_; }
+    Button* ideasButton() const { return ideasButton_; }
+    Button* contactButton() const { return contactButton_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QLabel* headline_ = nullptr;
+    QLabel* body_ = nullptr;
+    QLabel* site_ = nullptr;
+    Button* newIdeaButton_ = nullptr;
+    Button* ideasButton_ = nullptr;
+    Button* contactButton_ = nullptr;
+};
+
+// The user's ideas, newest first, each with whether it went to the mail program; a tap opens it.
+class FeedbackSuggestionsViewController : public FeedbackPortalScreen {
+    Q_OBJECT
+public:
+    explicit FeedbackSuggestionsViewController(QWidget* parent = nullptr);
+    QListWidget* list() const { return list_; }
+    void reload();
+
+protected:
+    void viewWillAppear(bool animated) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QListWidget* list_ = nullptr;
+    QLabel* empty_ = nullptr;
+    Button* newButton_ = nullptr;
+};
+
+// Writing an idea (kind Idea) or a message (kind Message). What is typed is kept as the draft at
+// once; "Send by Mail" keeps the entry and opens the mail program with it.
+class FeedbackComposeViewController : public FeedbackPortalScreen {
+    Q_OBJECT
+public:
+    explicit FeedbackComposeViewController(FeedbackKind kind, QWidget* parent = nullptr);
+    // Edits a kept entry instead of the draft.
+    void editEntry(const FeedbackEntry& entry);
+
+    FeedbackKind kind() const { return kind_; }
+    TextField* titleField() const { return titleField_; }
+    TextField* emailField() const { return emailField_; }
+    TextView* textView() const { return textView_; }
+    Button* sendButton() const { return sendButton_; }
+    QLabel* statusLabel() const { return status_; }
+    // Keeps the entry, clears the draft and hands it to the mail program; false (with a message on
+    // the screen) when the title or text is missing, the portal is not set up or it cannot be kept.
+    bool send();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void textChanged();
+    FeedbackEntry current() const;
+    void refreshSendButton();
+    FeedbackKind kind_;
+    QString editing_; // the identifier of the kept entry being edited, else empty (the draft)
+    QDateTime created_;
+    bool filling_ = false;
+    QLabel* titleCaption_ = nullptr;
+    QLabel* emailCaption_ = nullptr;
+    QLabel* textCaption_ = nullptr;
+    TextField* titleField_ = nullptr;
+    TextField* emailField_ = nullptr;
+    TextView* textView_ = nullptr;
+    Button* sendButton_ = nullptr;
+    QLabel* status_ = nullptr;
+};
+
+} // namespace tarvo

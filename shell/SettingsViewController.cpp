@@ -1,0 +1,310 @@
+#include "shell/SettingsViewController.h"
+
+#include "platform/assets/SceneIdentifiers.h"
+#include "platform/camera/CaptureDevice.h"
+#include "platform/map/MapTilePreferences.h"
+#include "platform/notifications/UserNotificationCenter.h"
+#include "platform/panorama/PanoramaService.h"
+#include "platform/system/ApplicationLinks.h"
+#include "platform/system/MainThread.h"
+#include "platform/system/PreferenceStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/PhoneWindow.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/TextField.h"
+#include "services/TRSettingsManager.h"
+#include "shell/TRColors.h"
+
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tarvo {
+
+TARVO_REGISTER_SCENE(kStoryboardMain, kSceneSettingsViewController, SettingsViewController);
+
+namespace {
+
+constexpr int kMargin = 20;
+
+PreferenceStore& store() { return PreferenceStore::standard(); }
+
+QLabel* label(const QString& text, double points, std::uint32_t colour, QWidget* parent, const char* face = "AvenirNext-Medium") {
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    l->setFont(Fonts::font(QString::fromLatin1(face), points));
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, colorWithHex(colour));
+    l->setPalette(pal);
+    return l;
+}
+
+Button* choice(const QString& title, QWidget* parent) {
+    auto* b = new Button(title, parent);
+    b->setTitleFont(Fonts::font(QStringLiteral("AvenirNext-Medium"), 15));
+    b->setTitleColor(colorWithHex(TRPalette::kMoon));
+    b->setTitleColor(Qt::white, Button::ControlState::Selected);
+    b->setBackgroundColor(colorWithHex(TRPalette::kPanel));
+    b->setMinimumHeight(36);
+    return b;
+}
+
+// A caption over a control, with an optional explanation under it.
+QWidget* row(const QString& caption, QWidget* control, const QString& note, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(kMargin, 10, kMargin, 10);
+    v->setSpacing(6);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(12);
+    QLabel* c = label(caption, 16, 0xFFFFFF, box);
+    top->addWidget(c, 1);
+    if (qobject_cast<Switch*>(control)) top->addWidget(control, 0, Qt::AlignVCenter);
+    v->addLayout(top);
+    if (!qobject_cast<Switch*>(control)) v->addWidget(control);
+    if (!note.isEmpty()) v->addWidget(label(note, 12, TRPalette::kMoon, box, "AvenirNext-Regular"));
+    return box;
+}
+
+QWidget* pair(Button* a, Button* b, QWidget* parent) {
+    auto* w = new QWidget(parent);
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(8);
+    h->addWidget(a);
+    h->addWidget(b);
+    return w;
+}
+
+QWidget* fieldWithChooser(TextField* field, Button* chooser, QWidget* parent) {
+    auto* w = new QWidget(parent);
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(8);
+    h->addWidget(field, 1);
+    h->addWidget(chooser);
+    return w;
+}
+
+QLabel* section(const QString& title, QWidget* parent) {
+    QLabel* l = label(title.toUpper(), 12, TRPalette::kBlue, parent, "AvenirNext-DemiBold");
+    l->setContentsMargins(kMargin, 18, kMargin, 2);
+    return l;
+}
+
+void setTextPreference(const char* key, const QString& text, bool emptyRemoves) {
+    const std::string value = text.trimmed().toStdString();
+    const auto stored = store().stringForKey(key);
+    if (value.empty() && emptyRemoves) {
+        if (store().dictionaryRepresentation().count(key)) store().removeObjectForKey(key);
+        return;
+    }
+    if (!stored || *stored != value) store().setString(key, value);
+}
+
+} // namespace
+
+void SettingsViewController::installAsApplicationSettingsPage() {
+    ApplicationLinks::setSettingsPageHandler([] { return presentOverCurrentWindow(); });
+}
+
+bool SettingsViewController::presentOverCurrentWindow() {
+    PhoneWindow* window = PhoneWindow::current();
+    ViewController* top = window ? window->topViewController() : nullptr;
+    if (!top) return false;
+    if (qobject_cast<SettingsViewController*>(top)) return true; // already open
+    auto* page = Storyboard::named(kStoryboardMain)->instantiate<SettingsViewController>(kSceneSettingsViewController);
+    if (!page) return false;
+    top->presentViewController(page, true);
+    return true;
+}
+
+SettingsViewController::SettingsViewController(QWidget* parent) : ViewController(parent) {
+    setObjectName(QStringLiteral("SettingsViewController"));
+    setTitle(QStringLiteral("Settings"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, colorWithHex(TRPalette::kNavy));
+    pal.setColor(QPalette::Base, colorWithHex(TRPalette::kPanel));
+    pal.setColor(QPalette::Text, Qt::white);
+    pal.setColor(QPalette::Button, colorWithHex(TRPalette::kPanel));
+    pal.setColor(QPalette::ButtonText, Qt::white);
+    pal.setColor(QPalette::WindowText, Qt::white);
+    pal.setColor(QPalette::PlaceholderText, colorWithHex(TRPalette::kMoon));
+    setPalette(pal);
+    setStyleSheet(QStringLiteral(
+        "QLineEdit, QDoubleSpinBox { background: #1F3B58; color: white; border: 1px solid #2B4E73;"
+        " border-radius: 6px; padding: 5px; selection-background-color: #2486F8; }"
+        "QLineEdit:focus, QDoubleSpinBox:focus { border-color: #2486F8; }"
+        "QScrollBar:vertical { background: #0F1C2C; width: 8px; margin: 0; }"
+        "QScrollBar::handle:vertical { background: #2B4E73; border-radius: 4px; min-height: 30px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+
+    title_ = label(QStringLiteral("Settings"), 18, 0xFFFFFF, this, "AvenirNext-DemiBold");
+    title_->setAlignment(Qt::AlignCenter);
+    doneButton_ = new Button(QStringLiteral("Done"), this);
+    doneButton_->setTitleFont(Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 16));
+    doneButton_->setTitleColor(colorWithHex(TRPalette::kBlue));
+    connect(doneButton_, &QAbstractButton::clicked, this, [this] {
+        commitTextFields();
+        dismissViewControllerAnimated(true);
+    });
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setWidgetResizable(true);
+    form_ = new QWidget;
+    form_->setAutoFillBackground(true);
+    form_->setPalette(pal);
+    auto* v = new QVBoxLayout(form_);
+    v->setContentsMargins(0, 0, 0, 24);
+    v->setSpacing(0);
+
+    metricButton_ = choice(QStringLiteral("Metric"), form_);
+    imperialButton_ = choice(QStringLiteral("Imperial"), form_);
+    hours24Button_ = choice(QStringLiteral("24-hour"), form_);
+    hours12Button_ = choice(QStringLiteral("12-hour"), form_);
+    connect(metricButton_, &QAbstractButton::clicked, this, [this] { setUnits(true); });
+    connect(imperialButton_, &QAbstractButton::clicked, this, [this] { setUnits(false); });
+    connect(hours24Button_, &QAbstractButton::clicked, this, [this] { setTimeFormat(true); });
+    connect(hours12Button_, &QAbstractButton::clicked, this, [this] { setTimeFormat(false); });
+
+    remindersSwitch_ = new Switch(form_);
+    connect(remindersSwitch_, &Switch::toggledByUser, this, [](bool on) {
+        UserNotificationCenter::current().setAuthorizationStatus(on ? NotificationAuthorizationStatus::Authorized
+                                                                    : NotificationAuthorizationStatus::Denied);
+    });
+
+    tileURLField_ = new TextField(form_);
+    tileURLField_->setObjectName(QStringLiteral("TileURLTemplate"));
+    tileURLField_->setPlaceholderText(QStringLiteral("No tile server (the built-in outline map)"));
+    mbtilesField_ = new TextField(form_);
+    mbtilesField_->setObjectName(QStringLiteral("MBTilesPath"));
+    mbtilesField_->setPlaceholderText(QStringLiteral("No offline map file"));
+    auto* mbtilesChooser = choice(QStringLiteral("Choose…"), form_);
+    mbtilesChooser->setMinimumWidth(100);
+    connect(mbtilesChooser, &QAbstractButton::clicked, this, [this] {
+        const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Offline Map File"), mbtilesField_->text(),
+                                                          QStringLiteral("MBTiles (*.mbtiles);;All files (*)"));
+        if (file.isEmpty()) return;
+        mbtilesField_->setText(file);
+        commitTextFields();
+    });
+    panoramaFolderField_ = new TextField(form_);
+    panoramaFolderField_->setObjectName(QStringLiteral("PanoramaFolder"));
+    panoramaFolderField_->setPlaceholderText(QStringLiteral("Panoramas in your Pictures folder"));
+    auto* folderChooser = choice(QStringLiteral("Choose…"), form_);
+    folderChooser->setMinimumWidth(100);
+    connect(folderChooser, &QAbstractButton::clicked, this, [this] {
+        const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Panorama Folder"),
+                                                                 panoramaFolderField_->text());
+        if (folder.isEmpty()) return;
+        panoramaFolderField_->setText(folder);
+        commitTextFields();
+    });
+    for (TextField* f : {tileURLField_, mbtilesField_, panoramaFolderField_}) {
+        f->setFont(Fonts::font(QStringLiteral("AvenirNext-Regular"), 14));
+        connect(f, &QLineEdit::editingFinished, this, [this] { commitTextFields(); });
+    }
+
+    fieldOfViewBox_ = new QDoubleSpinBox(form_);
+    fieldOfViewBox_->setRange(0, 170);
+    fieldOfViewBox_->setDecimals(1);
+    fieldOfViewBox_->setSuffix(QStringLiteral("°"));
+    fieldOfViewBox_->setSpecialValueText(QStringLiteral("Automatic"));
+    fieldOfViewBox_->setFont(Fonts::font(QStringLiteral("AvenirNext-Regular"), 14));
+    connect(fieldOfViewBox_, &QDoubleSpinBox::editingFinished, this, [this] {
+        if (store().doubleForKey(TRCameraFieldOfViewPreferenceKey) != fieldOfViewBox_->value())
+            store().setDouble(TRCameraFieldOfViewPreferenceKey, fieldOfViewBox_->value());
+    });
+
+    resetSilencedSwitch_ = new Switch(form_);
+    connect(resetSilencedSwitch_, &Switch::toggledByUser, this,
+            [](bool on) { store().setBool(TRResetSilencedMessagesPreferenceKey, on); });
+
+    v->addWidget(section(QStringLiteral("Display"), form_));
+    v->addWidget(row(QStringLiteral("Units"), pair(metricButton_, imperialButton_, form_), {}, form_));
+    v->addWidget(row(QStringLiteral("Time Format"), pair(hours24Button_, hours12Button_, form_), {}, form_));
+    v->addWidget(section(QStringLiteral("Reminders"), form_));
+    v->addWidget(row(QStringLiteral("Allow Reminders"), remindersSwitch_,
+                     QStringLiteral("Sunrise, sunset and moon reminders appear as desktop notifications."), form_));
+    v->addWidget(section(QStringLiteral("Map"), form_));
+    v->addWidget(row(QStringLiteral("Tile Server"), tileURLField_,
+                     QStringLiteral("An address with {z}, {x} and {y}. Empty: no tiles are downloaded."), form_));
+    v->addWidget(row(QStringLiteral("Offline Map File"), fieldWithChooser(mbtilesField_, mbtilesChooser, form_),
+                     QStringLiteral("An MBTiles file is used instead of the tile server."), form_));
+    v->addWidget(section(QStringLiteral("Panorama"), form_));
+    v->addWidget(row(QStringLiteral("Panorama Folder"), fieldWithChooser(panoramaFolderField_, folderChooser, form_),
+                     QStringLiteral("Your 360° photos with their place in the photo."), form_));
+    v->addWidget(section(QStringLiteral("Camera"), form_));
+    v->addWidget(row(QStringLiteral("Field of View"), fieldOfViewBox_,
+                     QStringLiteral("Along the long side of the picture. Automatic: as the camera reports."), form_));
+    v->addWidget(section(QStringLiteral("Messages"), form_));
+    v->addWidget(row(QStringLiteral("Reset Silenced Messages"), resetSilencedSwitch_,
+                     QStringLiteral("Messages you chose not to see again show once more."), form_));
+    v->addStretch(1);
+    scroll_->setWidget(form_);
+    refresh();
+}
+
+void SettingsViewController::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    refresh();
+}
+
+void SettingsViewController::refresh() {
+    const bool metric = store().integerForKey(TRUnitsPreferenceKey) != TRUnitTypeImperial;
+    metricButton_->setSelected(metric);
+    imperialButton_->setSelected(!metric);
+    const bool hours24 = store().integerForKey(TRTimeFormatPreferenceKey) == TRTimeFormat24Hour;
+    hours24Button_->setSelected(hours24);
+    hours12Button_->setSelected(!hours24);
+    for (Button* b : {metricButton_, imperialButton_, hours24Button_, hours12Button_})
+        b->setBackgroundColor(colorWithHex(b->isSelected() ? TRPalette::kBlue : TRPalette::kPanel));
+    QPointer<SettingsViewController> self(this);
+    UserNotificationCenter::current().getNotificationSettings([self](NotificationAuthorizationStatus status) {
+        runOnMainThread([self, status] { // answered on the centre's own queue
+            if (self) self->remindersSwitch_->setOn(status == NotificationAuthorizationStatus::Authorized);
+        });
+    });
+    tileURLField_->setText(QString::fromStdString(
+        store().stringForKey(TRMapTileURLTemplatePreferenceKey).value_or(TRMapDefaultTileURLTemplate)));
+    mbtilesField_->setText(QString::fromStdString(store().stringForKey(TRMapMBTilesPathPreferenceKey).value_or("")));
+    panoramaFolderField_->setText(QString::fromStdString(store().stringForKey(TRSVPanoramaFolderPreferenceKey).value_or("")));
+    fieldOfViewBox_->setValue(store().doubleForKey(TRCameraFieldOfViewPreferenceKey));
+    resetSilencedSwitch_->setOn(store().boolForKey(TRResetSilencedMessagesPreferenceKey));
+}
+
+void SettingsViewController::setUnits(bool metric) {
+    store().setInteger(TRUnitsPreferenceKey, metric ? TRUnitTypeMetric : TRUnitTypeImperial);
+    refresh();
+}
+
+void SettingsViewController::setTimeFormat(bool hours24) {
+    store().setInteger(TRTimeFormatPreferenceKey, hours24 ? TRTimeFormat24Hour : TRTimeFormat12Hour);
+    refresh();
+}
+
+void SettingsViewController::commitTextFields() {
+    // The tile server's empty text is stored (it means "no tile server"); the others' is removed.
+    setTextPreference(TRMapTileURLTemplatePreferenceKey, tileURLField_->text(), false);
+    setTextPreference(TRMapMBTilesPathPreferenceKey, mbtilesField_->text(), true);
+    setTextPreference(TRSVPanoramaFolderPreferenceKey, panoramaFolderField_->text(), true);
+}
+
+void SettingsViewController::resizeEvent(QResizeEvent*) {
+    const int top = safeAreaInsets().top();
+    title_->setGeometry(80, top, width() - 160, 48);
+    doneButton_->setGeometry(width() - 80, top, 72, 48);
+    scroll_->setGeometry(0, top + 48, width(), std::max(0, height() - top - 48));
+}
+
+} // namespace tarvo

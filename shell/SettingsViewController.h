@@ -1,0 +1,72 @@
+#pragma once
+// The application's settings page, which the desktop does not have: units, time format, whether
+// reminders may be shown, where the map's tiles come from, the panorama folder, the camera's field
+// of view and resetting silenced messages. Every "Go To Settings" of the program opens it. Each
+// control writes the same preference (or calls the same setter) as the rest of the program, so the
+// same notices follow.
+#include "platform/ui/ViewController.h"
+
+#include <QPointer>
+
+class QDoubleSpinBox;
+class QLabel;
+class QScrollArea;
+
+namespace tarvo {
+
+class Button;
+class Switch;
+class TextField;
+
+class SettingsViewController : public ViewController {
+    Q_OBJECT
+public:
+    explicit SettingsViewController(QWidget* parent = nullptr);
+
+    // Makes the settings address of ApplicationLinks present this page over the current window's
+    // top screen (once at a time).
+    static void installAsApplicationSettingsPage();
+    // Presents the page over the top screen of the current window; false when there is no window.
+    static bool presentOverCurrentWindow();
+
+    Button* metricButton() const { return metricButton_; }
+    Button* imperialButton() const { return imperialButton_; }
+    Button* hours24Button() const { return hours24Button_; }
+    Button* hours12Button() const { return hours12Button_; }
+    Switch* remindersSwitch() const { return remindersSwitch_; }
+    TextField* tileURLField() const { return tileURLField_; }
+    TextField* mbtilesField() const { return mbtilesField_; }
+    TextField* panoramaFolderField() const { return panoramaFolderField_; }
+    QDoubleSpinBox* fieldOfViewBox() const { return fieldOfViewBox_; }
+    Switch* resetSilencedSwitch() const { return resetSilencedSwitch_; }
+    Button* doneButton() const { return doneButton_; }
+
+    // Writes what the text fields hold (also done when a field finishes editing and when the page
+    // closes).
+    void commitTextFields();
+
+protected:
+    void viewWillAppear(bool animated) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refresh();
+    void setUnits(bool metric);
+    void setTimeFormat(bool hours24);
+    QScrollArea* scroll_ = nullptr;
+    QWidget* form_ = nullptr;
+    QLabel* title_ = nullptr;
+    Button* doneButton_ = nullptr;
+    Button* metricButton_ = nullptr;
+    Button* imperialButton_ = nullptr;
+    Button* hours24Button_ = nullptr;
+    Button* hours12Button_ = nullptr;
+    Switch* remindersSwitch_ = nullptr;
+    TextField* tileURLField_ = nullptr;
+    TextField* mbtilesField_ = nullptr;
+    TextField* panoramaFolderField_ = nullptr;
+    QDoubleSpinBox* fieldOfViewBox_ = nullptr;
+    Switch* resetSilencedSwitch_ = nullptr;
+};
+
+} // namespace tarvo

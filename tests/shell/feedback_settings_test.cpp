@@ -1,0 +1,273 @@
+// The feedback portal's storage and mail link, its screens keeping what is typed, and the settings
+// page writing the same preferences as the rest of the program.
+#include "platform/camera/CaptureDevice.h"
+#include "platform/feedback/FeedbackMail.h"
+#include "platform/feedback/FeedbackStore.h"
+#include "platform/map/MapTilePreferences.h"
+#include "platform/notifications/UserNotificationCenter.h"
+#include "platform/panorama/PanoramaService.h"
+#include "platform/system/ApplicationLinks.h"
+#include "platform/system/NotificationCenter.h"
+#include "platform/system/PreferenceStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/FeedbackPortal.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/UiHarness.h"
+#include "services/TRSettingsManager.h"
+#include "shell/FeedbackViewControllers.h"
+#include "shell/SettingsViewController.h"
+
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
+#include <QUrl>
+#include <QUrlQuery>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace tarvo;
+
+namespace {
+
+struct FeedbackTest : ::testing::Test {
+    QTemporaryDir dir;
+    std::filesystem::path file() const { return std::filesystem::path(dir.path().toStdString()) / "feedback.json"; }
+};
+
+FeedbackEntry idea(const QString& title, const QString& text) {
+    FeedbackEntry e;
+    e.kind = FeedbackKind::Idea;
+    e.title = title;
+    e.text = text;
+    return e;
+}
+
+} // namespace
+
+TEST_F(FeedbackTest, EntriesAndDraftsSurviveAReopen) {
+    {
+        FeedbackStore store(file());
+        ASSERT_TRUE(store.save(idea(QStringLiteral("Moon rise alarm"), QStringLiteral("Ring me"))));
+        FeedbackEntry draft;
+        draft.kind = FeedbackKind::Message;
+        draft.title = QStringLiteral("Half typed");
+        draft.email = QStringLiteral("me@example.org");
+        ASSERT_TRUE(store.saveDraft(draft));
+    }
+    FeedbackStore reopened(file());
+    const auto ideas = reopened.entries(FeedbackKind::Idea);
+    ASSERT_EQ(ideas.size(), 1u);
+    EXPECT_EQ(ideas[0].title, QStringLiteral("Moon rise alarm"));
+    EXPECT_FALSE(ideas[0].identifier.isEmpty());
+    EXPECT_TRUE(reopened.entries(FeedbackKind::Message).empty());
+    ASSERT_TRUE(reopened.draft(FeedbackKind::Message));
+    EXPECT_EQ(reopened.draft(FeedbackKind::Message)->email, QStringLiteral("me@example.org"));
+    EXPECT_FALSE(reopened.draft(FeedbackKind::Idea));
+}
+
+TEST_F(FeedbackTest, AnUnreadableFileIsKeptAsideAndNothingIsLostAfterwards) {
+    { std::ofstream(file()) << "{ not json"; }
+    FeedbackStore store(file());
+    EXPECT_TRUE(store.entries(FeedbackKind::Idea).empty());
+    ASSERT_TRUE(store.save(idea(QStringLiteral("A"), QStringLiteral("B"))));
+    std::filesystem::path corrupt = file();
+    corrupt += ".corrupt";
+    EXPECT_TRUE(std::filesystem::exists(corrupt));
+    EXPECT_EQ(FeedbackStore(file()).entries(FeedbackKind::Idea).size(), 1u);
+}
+
+TEST_F(FeedbackTest, AFailedWriteKeepsTheStoreAsItWas) {
+    const auto blocked = std::filesystem::path(dir.path().toStdString()) / "file-not-folder";
+    { std::ofstream(blocked) << "x"; }
+    FeedbackStore store(blocked / "feedback.json");
+    EXPECT_FALSE(store.save(idea(QStringLiteral("A"), QStringLiteral("B"))));
+    EXPECT_FALSE(store.lastError().isEmpty());
+    EXPECT_TRUE(store.entries(FeedbackKind::Idea).empty());
+}
+
+TEST(FeedbackMail, MailtoIsPercentEncodedAndRefusesAddressesThatAddHeaders) {
+    const QString address = QStringLiteral("team@site.test");
+    FeedbackEntry message;
+    message.kind = FeedbackKind::Message;
+    message.title = QStringLiteral("Ä & b?=c #1");
+    message.text = QStringLiteral("line one\nline two 100%");
+    message.email = QStringLiteral("me@example.org");
+    const QString url = feedbackMailtoURL(address, QStringLiteral("7"), message);
+    EXPECT_TRUE(url.startsWith(QStringLiteral("mailto:team@site.test?subject=")));
+    EXPECT_FALSE(url.contains(QLatin1Char(' ')));
+    EXPECT_EQ(url.count(QLatin1Char('&')), 1); // only the separator of subject and body
+    EXPECT_EQ(url.count(QLatin1Char('#')), 0);
+    const QUrlQuery query(QUrl(url).query(QUrl::FullyEncoded));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), message.title);
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
+              QStringLiteral("line one\r\nline two 100%\r\n\r\nPlease reply to: me@example.org"));
+
+    EXPECT_TRUE(feedbackMailtoURL(address, QStringLiteral("7"), idea(QStringLiteral("T"), QStringLiteral("x")))
+                    .contains(QStringLiteral("subject=%5BIdea%2C%20forum%207%5D%20T")));
+
+    for (const char* bad : {"a@b.test?bcc=c@d.test", "a@b.test&cc=x@y.test", "a b@c.test", "", "nobody", "a@b.test,c@d.test"})
+        EXPECT_TRUE(feedbackMailtoURL(QString::fromLatin1(bad), QStringLiteral("7"), message).isEmpty()) << bad;
+}
+
+TEST(FeedbackMail, ConfigurationComesFromThePreferences) {
+    QTemporaryDir dir;
+    PreferenceStore store(std::filesystem::path(dir.path().toStdString()) / "p.plist");
+    EXPECT_FALSE(feedbackPortalConfigurationFromPreferences(store));
+    EXPECT_FALSE(feedbackMailAddress(store));
+    registerFeedbackDefaults(store);
+    ASSERT_TRUE(feedbackPortalConfigurationFromPreferences(store));
+    store.setString(TRFeedbackSitePreferenceKey, "https://mine.test");
+    store.setString(TRFeedbackForumIdPreferenceKey, "42");
+    EXPECT_EQ(feedbackPortalConfigurationFromPreferences(store)->site, "https://mine.test");
+    EXPECT_EQ(feedbackPortalConfigurationFromPreferences(store)->forumId, "42");
+    EXPECT_TRUE(feedbackMailAddress(store));
+    store.setString(TRFeedbackMailAddressPreferenceKey, "x@y.test?bcc=z@w.test");
+    EXPECT_FALSE(feedbackMailAddress(store));
+}
+
+namespace {
+struct FeedbackScreensTest : ::testing::Test {
+    std::shared_ptr<RecordingLinkOpener> links = std::make_shared<RecordingLinkOpener>();
+    void SetUp() override {
+        FeedbackStore::resetSharedForTesting();
+        std::filesystem::remove(FeedbackStore::defaultPath());
+        ApplicationLinks::setOpener(links);
+        FeedbackPortal::initialize({"https://feedback.test", "7", false, true});
+    }
+    void TearDown() override {
+        FeedbackPortal::resetForTesting();
+        ApplicationLinks::setOpener(nullptr);
+        FeedbackStore::resetSharedForTesting();
+    }
+};
+} // namespace
+
+TEST_F(FeedbackScreensTest, TypingIsKeptAsADraftAndSendingOpensTheMailProgram) {
+    {
+        auto* compose = new FeedbackComposeViewController(FeedbackKind::Idea);
+        auto window = UiHarness::showInWindow(compose);
+        EXPECT_FALSE(compose->sendButton()->isEnabled());
+        compose->titleField()->setText(QStringLiteral("Golden hour reminder"));
+        compose->textView()->setText(QStringLiteral("Tell me an hour before."));
+        // The window closes mid-typing: the store on disk has it.
+    }
+    FeedbackStore::resetSharedForTesting();
+    auto* compose = new FeedbackComposeViewController(FeedbackKind::Idea);
+    auto window = UiHarness::showInWindow(compose);
+    EXPECT_EQ(compose->titleField()->text(), QStringLiteral("Golden hour reminder"));
+    EXPECT_EQ(compose->textView()->toPlainText(), QStringLiteral("Tell me an hour before."));
+    ASSERT_TRUE(compose->sendButton()->isEnabled());
+    UiHarness::tap(compose->sendButton());
+    UiHarness::settle();
+    ASSERT_EQ(links->urls.size(), 1u);
+    EXPECT_TRUE(QString::fromStdString(links->urls[0]).startsWith(QStringLiteral("mailto:feedback@tarvo.example?subject=%5BIdea%2C%20forum%207%5D")));
+    const auto ideas = FeedbackStore::shared().entries(FeedbackKind::Idea);
+    ASSERT_EQ(ideas.size(), 1u);
+    EXPECT_TRUE(ideas[0].handedToMail);
+    PreferenceStore::standard().setString(TRFeedbackMailAddressPreferenceKey, "x@y.test?cc=z@w.test");
+    auto* other = new FeedbackComposeViewController(FeedbackKind::Message);
+    auto otherWindow = UiHarness::showInWindow(other);
+    other->titleField()->setText(QStringLiteral("Hi"));
+    other->textView()->setText(QStringLiteral("Text"));
+    EXPECT_FALSE(other->send()); // an address that would add a recipient is refused
+    EXPECT_EQ(links->urls.size(), 1u);
+    EXPECT_TRUE(FeedbackStore::shared().draft(FeedbackKind::Message)); // and nothing typed is lost
+    PreferenceStore::standard().removeObjectForKey(TRFeedbackMailAddressPreferenceKey);
+    EXPECT_FALSE(FeedbackStore::shared().draft(FeedbackKind::Idea));
+    EXPECT_TRUE(compose->statusLabel()->text().contains(QStringLiteral("mail program")));
+
+    auto* list = new FeedbackSuggestionsViewController;
+    auto listWindow = UiHarness::showInWindow(list);
+    UiHarness::grab(listWindow.get(), UiHarness::grabDirectory() + QStringLiteral("/feedback-ideas.png"));
+}
+
+TEST_F(FeedbackScreensTest, PortalNotSetUpSaysSoAndShowsNoScreen) {
+    FeedbackPortal::resetForTesting();
+    auto* root = new FeedbackRootViewController(QString::fromLatin1(kFeedbackScreenWelcome));
+    auto* nav = new NavigationController(root);
+    auto window = UiHarness::showInWindow(nav);
+    UiHarness::settle();
+    EXPECT_EQ(nav->viewControllers().size(), 1);
+    EXPECT_TRUE(root->statusLabel()->text().contains(QStringLiteral("not set up")));
+    registerFeedbackDefaults(PreferenceStore::standard());
+    const auto configuration = feedbackPortalConfigurationFromPreferences(PreferenceStore::standard());
+    ASSERT_TRUE(configuration);
+    FeedbackPortal::initialize(*configuration);
+    root->pushNextView();
+    EXPECT_EQ(nav->viewControllers().size(), 2);
+    UiHarness::grab(window.get(), UiHarness::grabDirectory() + QStringLiteral("/feedback-welcome.png"));
+}
+
+TEST(SettingsPage, EachControlWritesThePreferenceOfTheProgramWithItsNotice) {
+    PreferenceStore& store = PreferenceStore::standard();
+    TRSettingsManager manager(store, PreferenceStore::sharedGroup());
+    int unitNotices = 0, timeNotices = 0;
+    auto t1 = NotificationCenter::defaultCenter().addObserver(TRUnitTypePreferenceChangedNotification, nullptr,
+                                                              [&](const Notification&) { ++unitNotices; });
+    auto t2 = NotificationCenter::defaultCenter().addObserver(TRTimeFormatPreferenceChangedNotification, nullptr,
+                                                              [&](const Notification&) { ++timeNotices; });
+    auto* page = new SettingsViewController;
+    auto window = UiHarness::showInWindow(page);
+    UiHarness::grab(window.get(), UiHarness::grabDirectory() + QStringLiteral("/settings-page.png"));
+
+    UiHarness::tap(page->imperialButton());
+    EXPECT_EQ(store.integerForKey(TRUnitsPreferenceKey), TRUnitTypeImperial);
+    EXPECT_TRUE(page->imperialButton()->isSelected());
+    UiHarness::tap(page->hours24Button());
+    EXPECT_EQ(store.integerForKey(TRTimeFormatPreferenceKey), TRTimeFormat24Hour);
+    EXPECT_EQ(unitNotices, 1);
+    EXPECT_EQ(timeNotices, 1);
+
+    page->remindersSwitch()->click(); // may lie below the visible part of the page
+    std::atomic<int> status{-1};
+    UserNotificationCenter::current().getNotificationSettings([&](NotificationAuthorizationStatus s) { status = int(s); });
+    for (int i = 0; i < 200 && status < 0; ++i) QThread::msleep(10);
+    EXPECT_EQ(status, int(page->remindersSwitch()->isOn() ? NotificationAuthorizationStatus::Authorized
+                                                          : NotificationAuthorizationStatus::Denied));
+
+    page->tileURLField()->setText(QString());
+    page->mbtilesField()->setText(QStringLiteral("/maps/world.mbtiles"));
+    page->panoramaFolderField()->setText(QStringLiteral("/photos/pano"));
+    page->commitTextFields();
+    EXPECT_EQ(store.stringForKey(TRMapTileURLTemplatePreferenceKey), std::optional<std::string>(""));
+    EXPECT_EQ(store.stringForKey(TRMapMBTilesPathPreferenceKey), std::optional<std::string>("/maps/world.mbtiles"));
+    EXPECT_EQ(store.stringForKey(TRSVPanoramaFolderPreferenceKey), std::optional<std::string>("/photos/pano"));
+    page->mbtilesField()->setText(QString());
+    page->commitTextFields();
+    EXPECT_FALSE(store.stringForKey(TRMapMBTilesPathPreferenceKey));
+
+    page->fieldOfViewBox()->setValue(62.5);
+    emit page->fieldOfViewBox()->editingFinished();
+    EXPECT_DOUBLE_EQ(store.doubleForKey(TRCameraFieldOfViewPreferenceKey), 62.5);
+
+    page->resetSilencedSwitch()->click();
+    EXPECT_TRUE(store.boolForKey(TRResetSilencedMessagesPreferenceKey));
+    for (const char* key : {TRMapTileURLTemplatePreferenceKey, TRSVPanoramaFolderPreferenceKey,
+                            TRCameraFieldOfViewPreferenceKey, TRResetSilencedMessagesPreferenceKey})
+        store.removeObjectForKey(key);
+}
+
+TEST(SettingsPage, EveryGoToSettingsOpensThisPage) {
+    auto* root = new ViewController;
+    auto window = UiHarness::showInWindow(root);
+    auto links = std::make_shared<RecordingLinkOpener>();
+    ApplicationLinks::setOpener(links);
+    SettingsViewController::installAsApplicationSettingsPage();
+    bool shown = false;
+    ApplicationLinks::openSettings([&](bool ok) { shown = ok; });
+    UiHarness::settle();
+    EXPECT_TRUE(shown);
+    EXPECT_NE(qobject_cast<SettingsViewController*>(window->topViewController()), nullptr);
+    ApplicationLinks::openSettings(); // a second one while it is open shows no second page
+    UiHarness::settle();
+    EXPECT_EQ(qobject_cast<SettingsViewController*>(window->topViewController())->presentedViewController(), nullptr);
+    EXPECT_TRUE(links->urls.empty());
+    ApplicationLinks::openURL("https://x.test/");
+    EXPECT_EQ(links->urls, std::vector<std::string>{"https://x.test/"});
+    ApplicationLinks::setSettingsPageHandler({});
+    ApplicationLinks::setOpener(nullptr);
+}
