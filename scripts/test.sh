@@ -10,13 +10,15 @@ bash scripts/install-deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 if [ "${TARVO_SANITIZE:-0}" = "1" ]; then
   dir=build-asan
-  extra=(-DTARVO_SANITIZE=ON -DTARVO_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
+  # -O1 with line tables: the sanitized tests run several times faster than at -O0, stacks keep lines.
+  extra=(-DTARVO_SANITIZE=ON -DTARVO_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1")
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
   export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 else
   dir=build
-  extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  # Optimised without debug information: a quicker build on small machines.
+  extra=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG")
 fi
 
 cmake -S . -B "$dir" -G Ninja -DTARVO_WERROR=ON "${extra[@]}"
