@@ -10,8 +10,8 @@ bash scripts/install-deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 if [ "${TARVO_SANITIZE:-0}" = "1" ]; then
   dir=build-asan
-  # -O1 with line tables: the sanitized tests run several times faster than at -O0, stacks keep lines.
-  extra=(-DTARVO_SANITIZE=ON -DTARVO_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1")
+  # Line tables only: a quicker build, and the sanitizers' stacks keep their files and lines.
+  extra=(-DTARVO_SANITIZE=ON -DTARVO_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1")
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
   export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
