@@ -8,10 +8,7 @@
 
 namespace tarvo {
 
-namespace {
-// A filled circle of the colour and radius, drawn once per screen ratio and reused: translucent
-// antialiased fills are slow to draw one by one.
-const QImage& dotPicture(const QColor& color, float radius, qreal dpr)
+const QImage& overlayDotPicture(const QColor& color, float radius, qreal dpr)
 {
     struct Key {
         QRgb rgba;
@@ -42,7 +39,6 @@ const QImage& dotPicture(const QColor& color, float radius, qreal dpr)
     cache.emplace_back(key, std::move(image));
     return cache.back().second;
 }
-} // namespace
 
 TRAROverlayPath::TRAROverlayPath() : pathColor_(QColor::fromRgbF(1.0f, 1.0f, 0.0f, 0.65f)) {}
 
@@ -106,7 +102,7 @@ void TRAROverlayPath::paint(QPainter& context) const
     const qreal dpr = context.device() ? context.device()->devicePixelRatioF() : 1.0;
     // the dots first, at once, then the line over them
     if (!dots_.empty()) {
-        const QImage& dot = dotPicture(majorPositionColor_.value_or(pathColor_), majorPositionRadius_, dpr);
+        const QImage& dot = overlayDotPicture(majorPositionColor_.value_or(pathColor_), majorPositionRadius_, dpr);
         const double side = dot.width() / dpr;
         for (const QPointF& c : dots_)
             context.drawImage(QRectF(c.x() - side / 2, c.y() - side / 2, side, side), dot);

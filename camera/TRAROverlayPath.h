@@ -5,6 +5,7 @@
 #include "camera/TRAROverlayItem.h"
 #include "camera/TRARSkyObjectPosition.h"
 #include <QColor>
+#include <QImage>
 #include <QPainterPath>
 #include <optional>
 #include <vector>
@@ -53,5 +54,10 @@ private:
     QColor pathColor_;
     std::optional<QColor> majorPositionColor_;
 };
+
+// A filled circle of the colour and radius, drawn once per screen ratio and reused by the camera and
+// map overlays: translucent antialiased fills are slow to draw one by one. GUI thread; the reference
+// holds until the next call.
+const QImage& overlayDotPicture(const QColor& color, float radius, qreal dpr);
 
 } // namespace tarvo

@@ -1,4 +1,5 @@
 #include "mapviews/MapOverlayView.h"
+#include "camera/TRAROverlayPath.h"
 #include "camera/ARLabelFormatters.h"
 #include "camera/ARShared.h"
 #include "mapviews/BezierConfiguration.h"
@@ -394,30 +395,6 @@ void MapOverlayView::paintRingPicture(const QRectF& rect, const QPointF& c, doub
     }
 }
 
-const QImage& MapOverlayView::dotPicture(const QColor& colour, float radius, qreal dpr)
-{
-    for (const Dot& dot : dots_) {
-        if (dot.colour == colour.rgba() && dot.radius == radius && dot.dpr == dpr)
-            return dot.picture;
-    }
-    const float diameter = 2.0f * radius;
-    const int side = static_cast<int>(std::ceil((diameter + 2) * dpr));
-    QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
-    picture.setDevicePixelRatio(dpr);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    const double middle = side / dpr / 2;
-    painter.drawEllipse(QRectF(middle - radius, middle - radius, diameter, diameter));
-    painter.end();
-    if (dots_.size() > 32)
-        dots_.clear();
-    dots_.push_back(Dot{colour.rgba(), radius, dpr, std::move(picture)});
-    return dots_.back().picture;
-}
-
 void MapOverlayView::drawCompassRing(QPainter& context, const QRectF& rect, const QPointF& c, double r)
 {
     const qreal dpr = context.device() ? context.device()->devicePixelRatioF() : 1.0;
@@ -495,7 +472,7 @@ void MapOverlayView::drawRect(QPainter& context, const QRectF& rect)
     auto dot = [&](const QPointF& at, float radius, const QColor& colour) {
         if (!std::isfinite(at.x()) || !std::isfinite(at.y()) || colour.alpha() == 0)
             return;
-        const QImage& picture = dotPicture(colour, radius, dpr);
+        const QImage& picture = overlayDotPicture(colour, radius, dpr);
         const double side = picture.width() / dpr;
         context.drawImage(QRectF(at.x() - side / 2, at.y() - side / 2, side, side), picture);
     };

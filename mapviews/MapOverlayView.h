@@ -185,8 +185,6 @@ private:
     // The band, letters, degree labels and ticks of the ring, drawn into `ringPicture_` again only
     // when the size, the heading or the screen's ratio changed.
     void paintRingPicture(const QRectF& rect, const QPointF& c, double r, qreal dpr);
-    // A filled circle of the colour and radius, drawn once per screen ratio.
-    const QImage& dotPicture(const QColor& colour, float radius, qreal dpr);
     void drawGlyph(QPainter& context, const QString& name, const QPointF& centre);
 
     MapBezierPath day_[4];
@@ -219,13 +217,6 @@ private:
     QRectF ringPictureRect_;
     double ringPictureHeading_ = 0.0;
     double ringPictureRadius_ = 0.0;
-    struct Dot {
-        QRgb colour;
-        float radius;
-        qreal dpr;
-        QImage picture;
-    };
-    std::vector<Dot> dots_;
 
     bool riseIconVisible_ = false;
     bool setIconVisible_ = false;
