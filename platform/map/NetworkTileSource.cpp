@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <memory>
 
 #ifndef TARVO_VERSION
 #define TARVO_VERSION "1.0.0"
@@ -19,11 +20,11 @@ namespace tarvo {
 namespace {
 constexpr qint64 kDiskCacheBytes = 256LL * 1024 * 1024;
 
-// A reply's declared type may be a picture: an image type, or none of the text types a login page
-// or an error page of a proxy comes with.
-bool mayBePicture(const QNetworkReply* reply)
+// A declared type that may be a picture's: an image type, or none of the text types a login page or
+// an error page of a proxy comes with.
+bool mayBePicture(QString type)
 {
-    const QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString().trimmed().toLower();
+    type = type.trimmed().toLower();
     return type.isEmpty() || type.startsWith(QLatin1String("image/")) ||
            type.startsWith(QLatin1String("application/octet-stream"));
 }
@@ -41,7 +42,7 @@ NetworkTileSource::NetworkTileSource(QString urlTemplate, QString cacheDirectory
     }
     network_->setTransferTimeout(idleTimeoutMs_);
     connect(network_, &QNetworkAccessManager::finished, this, &NetworkTileSource::finished);
-    decoders_.setMaxThreadCount(1);
+    decoders_.setMaxThreadCount(2);
 }
 
 NetworkTileSource::~NetworkTileSource()
@@ -113,6 +114,8 @@ void NetworkTileSource::startMore()
             emit tileFailed(key);
             continue;
         }
+        if (readFreshFromCache(key, url))
+            continue;
         QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
@@ -171,7 +174,8 @@ void NetworkTileSource::finished(QNetworkReply* reply)
         setOffline(false);
     }
     const QUrl url = reply->url();
-    if (error != QNetworkReply::NoError || (status != 200 && status != 0) || !mayBePicture(reply)) {
+    if (error != QNetworkReply::NoError || (status != 200 && status != 0) ||
+        !mayBePicture(reply->header(QNetworkRequest::ContentTypeHeader).toString())) {
         // an answer that is no tile (a login page, an error page) is not kept
         if (error == QNetworkReply::NoError && network_->cache())
             network_->cache()->remove(url);
@@ -179,12 +183,41 @@ void NetworkTileSource::finished(QNetworkReply* reply)
         startMore();
         return;
     }
-    const QByteArray bytes = reply->read(kMaximumTileBytes + 1);
+    decode(key, reply->read(kMaximumTileBytes + 1), url);
+    startMore();
+}
+
+// A tile the disk cache holds and that has not expired is read from it here, without a request
+// (nor a wait for one of the two connections).
+bool NetworkTileSource::readFreshFromCache(const TileKey& key, const QUrl& url)
+{
+    QAbstractNetworkCache* cache = network_->cache();
+    if (!cache)
+        return false;
+    const QNetworkCacheMetaData meta = cache->metaData(url);
+    if (!meta.isValid() || !meta.expirationDate().isValid() || meta.expirationDate() <= QDateTime::currentDateTimeUtc())
+        return false;
+    QString type;
+    for (const auto& [name, value] : meta.rawHeaders()) {
+        if (name.compare("Content-Type", Qt::CaseInsensitive) == 0)
+            type = QString::fromLatin1(value);
+    }
+    if (meta.attributes().value(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200 || !mayBePicture(type))
+        return false;
+    const std::unique_ptr<QIODevice> data(cache->data(url));
+    if (!data)
+        return false;
+    ++started_;
+    decode(key, data->read(kMaximumTileBytes + 1), url);
+    return true;
+}
+
+void NetworkTileSource::decode(const TileKey& key, const QByteArray& bytes, const QUrl& url)
+{
     decoders_.start([this, key, bytes, url] {
         const QImage image = decodeTileImage(bytes);
         QMetaObject::invokeMethod(this, [this, key, image, url] { decoded(key, image, url); }, Qt::QueuedConnection);
     });
-    startMore();
 }
 
 void NetworkTileSource::decoded(TileKey key, const QImage& image, const QUrl& url)

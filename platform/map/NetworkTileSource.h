@@ -17,6 +17,7 @@
 #include <memory>
 
 class QNetworkAccessManager;
+class QUrl;
 class QNetworkReply;
 
 namespace tarvo {
@@ -57,6 +58,8 @@ private:
     void startMore();
     void finished(QNetworkReply* reply);
     void abortReply(QNetworkReply* reply, Abort why);
+    bool readFreshFromCache(const TileKey& key, const QUrl& url);
+    void decode(const TileKey& key, const QByteArray& bytes, const QUrl& url);
     void decoded(TileKey key, const QImage& image, const QUrl& url);
     void setOffline(bool offline);
 
