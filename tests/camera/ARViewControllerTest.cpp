@@ -14,6 +14,7 @@
 #include "services/TRSettingsManager.h"
 #include "shell/TRDesignableButton.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -493,22 +494,34 @@ TEST(ARScreenRecording, ASecondTapStopsAndShowsThePreviewFullScreenInTheDarkStyl
     EXPECT_TRUE(media.files("Videos").isEmpty());
 }
 
+// A double click as the window system delivers it (press, release, double-click press, release), with
+// no event handled in between: both clicks come before the recorder can answer the first.
+void doubleClick(QWidget* button) {
+    const QPointF at = QRectF(button->rect()).center();
+    const QPointF global = button->mapToGlobal(at);
+    const std::pair<QEvent::Type, Qt::MouseButtons> steps[] = {{QEvent::MouseButtonPress, Qt::LeftButton},
+                                                               {QEvent::MouseButtonRelease, Qt::NoButton},
+                                                               {QEvent::MouseButtonDblClick, Qt::LeftButton},
+                                                               {QEvent::MouseButtonRelease, Qt::NoButton}};
+    for (const auto& [type, buttons] : steps) {
+        QMouseEvent event(type, at, at, global, Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(button, &event);
+    }
+}
+
 TEST(ARScreenRecording, ADoubleClickStartsOneRecordingThatTheNextTapStops) {
     MediaFolders media;
     ScreenBench bench;
     ARViewController& screen = *bench.screen;
     ScreenRecorder& recorder = ScreenRecorder::sharedRecorder();
-    // two taps before the recorder has answered the first
-    UiHarness::tap(screen.recordButton());
-    UiHarness::tap(screen.recordButton());
+    doubleClick(screen.recordButton());
     EXPECT_EQ(bench.count("ar_view_user_tapped_screen_recording"), 1); // the second is ignored
     ASSERT_TRUE(test::waitUntil([&] { return !screen.recordingChangePending(); }, 15000));
     EXPECT_TRUE(recorder.isRecording());
     EXPECT_EQ(screen.currentlyRecording(), recorder.isRecording());
     EXPECT_EQ(bench.count("ar_view_started_screen_recording"), 1);
     // a stop's double click: the preview comes once and the recording is over
-    UiHarness::tap(screen.recordButton());
-    UiHarness::tap(screen.recordButton());
+    doubleClick(screen.recordButton());
     ASSERT_TRUE(test::waitUntil([&] { return screen.presentedViewController() != nullptr; }, 15000));
     EXPECT_FALSE(recorder.isRecording());
     EXPECT_FALSE(screen.currentlyRecording());
