@@ -14,6 +14,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/DesktopLinkOpener.h"
 #include "platform/ui/FeedbackPortal.h"
+#include "platform/ui/FirstFrame.h"
 #include "platform/ui/Fonts.h"
 #include "services/ReminderScheduling.h"
 #include "services/TRLocationManager.h"
@@ -48,6 +49,9 @@ void SystemLaunchEnvironment::installPlatformServices() {
                                                           std::make_shared<GazetteerTimeZoneLookup>());
     TimeZoneLookup::setShared(zones);
     QThreadPool::globalInstance()->start([zones] { zones->preload(); });
+    // The towns (names of places, the search) are read once the first frame is out, so that their
+    // parsing does not compete with it; a lookup that needs them before then reads them itself.
+    FirstFrame::runAfter(nullptr, [] { QThreadPool::globalInstance()->start([] { Gazetteer::sharedPointer(); }); });
     AlertPresenterWindow::install();
     DesktopLinkOpener::install();
     SettingsViewController::installAsApplicationSettingsPage(); // the desktop has no settings page of ours
