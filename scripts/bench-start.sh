@@ -42,7 +42,8 @@ for run in $(seq 1 "$runs"); do
   [ -n "$framed" ] || { echo "bench-start: run $run gave no first-frame report" >&2; exit 1; }
   ms=$(awk -v a="$launched" -v b="$framed" 'BEGIN { printf "%.1f", (b - a) * 1000 }')
   times+=("$ms")
-  echo "run $run: first frame $ms ms after launch"
+  inside=$(sed -n 's/.*first frame \([0-9.]*\) ms after start.*/\1/p' <<<"$line")
+  echo "run $run: first frame $ms ms after launch ($inside ms after the program's main)"
 done
 
 sorted=$(printf '%s\n' "${times[@]}" | sort -n)
