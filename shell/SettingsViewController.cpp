@@ -255,6 +255,16 @@ SettingsViewController::SettingsViewController(QWidget* parent) : ViewController
     v->addWidget(section(QStringLiteral("Messages"), form_));
     v->addWidget(row(QStringLiteral("Reset Silenced Messages"), resetSilencedSwitch_,
                      QStringLiteral("Messages you chose not to see again show once more."), form_));
+    v->addWidget(section(QStringLiteral("About"), form_));
+    auto* about = new QWidget(form_);
+    auto* aboutLayout = new QVBoxLayout(about);
+    aboutLayout->setContentsMargins(kMargin, 10, kMargin, 10);
+    aboutLayout->addWidget(label(
+        QStringLiteral("Time zones of places come from the timezone-boundary-builder time zone boundaries, "
+                       "\u00A9 OpenStreetMap contributors, available under the Open Database License (ODbL)."),
+        12, TRPalette::kMoon, about, "AvenirNext-Regular"));
+    aboutLayout->itemAt(0)->widget()->setObjectName(QStringLiteral("ZoneDataNotice"));
+    v->addWidget(about);
     v->addStretch(1);
     scroll_->setWidget(form_);
     refresh();
