@@ -21,7 +21,7 @@ std::vector<CalendarDay> CalendarYear::compute(const SkyObject& body, int year, 
                                                const Calendar& calendar, bool withPhases) {
     const int n = daysInYear(year);
     std::vector<CalendarDay> days(static_cast<std::size_t>(n));
-    // The place's zone is looked up once; only its offset at each day changes.
+    // The place's zone is looked up once; only its offsets at each day change.
     std::optional<TimeZone> zone;
     if (location.coordinate().isValid()) {
         if (const auto lookup = TimeZoneLookup::shared())
@@ -30,7 +30,8 @@ std::vector<CalendarDay> CalendarYear::compute(const SkyObject& body, int year, 
     for (int j = 1; j <= n; ++j) {
         CalendarDay& day = days[static_cast<std::size_t>(j - 1)];
         const Instant t = eventDayInstant(year, 1, j); // the j-th date rolls over into its month
-        const double offset = zone ? static_cast<double>(zone->secondsFromGMT(t)) : 0.0;
+        // A clock-change day is bounded by the offsets at its own start and end.
+        const DayOffsets offset = zone ? DayOffsets::forZone(*zone, t) : DayOffsets{};
         day.times = body.altitudeTimesForDate(t, location, static_cast<float>(body.hValueForKindAtTime(t)), offset);
         if (withPhases) {
             DateComponents start;
