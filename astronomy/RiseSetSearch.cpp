@@ -129,6 +129,7 @@ RiseSetSearch::RiseSetSearch(const SkyObject& body, Instant date, const Location
         m += dm;
     }
     transitFraction_ = m;
+    deltaT_ = deltaT;
     if (inWindow(m)) {
         transit_ = AstroUtilities::dateForJulianDate(jd0_ + m);
     }
@@ -167,7 +168,8 @@ RiseSetSearch::RiseSetSearch(const SkyObject& body, Instant date, const Location
 
 RiseSetSearch::Sample RiseSetSearch::sampleAt(double m) const {
     const double theta = normalizedAngle360(theta0_ + 360.985647 * m);
-    const double n = m + deltaTAtFraction(jd0_, m) / 86400.0;
+    // ΔT changes by about a millisecond a day: the day's value serves the whole search.
+    const double n = m + deltaT_ / 86400.0;
     const double alpha = AstroUtilities::interpolatedValueFromYValues(alpha_, n);
     Sample sample;
     sample.declination = AstroUtilities::interpolatedValueFromYValues(delta_, n);

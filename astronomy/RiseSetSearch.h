@@ -79,6 +79,7 @@ private:
     double alpha_[3] = {0.0, 0.0, 0.0}; // degrees, made continuous
     double delta_[3] = {0.0, 0.0, 0.0}; // degrees
     double transitFraction_ = 0.0;      // refined, not folded
+    double deltaT_ = 0.0;               // seconds, at the transit
     std::optional<Instant> transit_;
     Instant dayStart_{std::numeric_limits<double>::quiet_NaN()};
     Instant dayEnd_{std::numeric_limits<double>::quiet_NaN()};

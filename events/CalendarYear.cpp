@@ -33,7 +33,12 @@ std::vector<CalendarDay> CalendarYear::compute(const SkyObject& body, int year, 
         // A clock-change day is bounded by the offsets at its own start and end.
         const DayOffsets offset = zone ? DayOffsets::forZone(*zone, t) : DayOffsets{};
         day.times = body.altitudeTimesForDate(t, location, static_cast<float>(body.hValueForKindAtTime(t)), offset);
-        if (withPhases) {
+        if (withPhases && zone) {
+            // Without a transit the picture is read within the place's own day, like the lunar page.
+            const Instant midnight = eventDayInstant(year, 1, j) - 12 * 3600.0;
+            day.phaseImage = MoonObject::phaseImageForDate(MoonObject::phaseReferenceInstant(
+                day.times, midnight - offset.atStart, midnight + 86400.0 - offset.atEnd));
+        } else if (withPhases) {
             DateComponents start;
             start.year = year;
             start.day = j;
