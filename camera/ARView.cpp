@@ -7,6 +7,7 @@
 #include "platform/system/MainThread.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/FirstFrame.h"
 #include "platform/ui/UiLog.h"
 #include "services/TRLocationManager.h"
 #include <QResizeEvent>
@@ -144,12 +145,18 @@ void ARView::configureProjection(float fieldOfView, double zoomFactor)
 
 void ARView::start()
 {
-    if (!started_)
-        startCameraPreview();
+    const bool wasStarted = started_;
     startLocation();
     startDeviceMotion();
     startDisplayLink();
     started_ = true;
+    if (!wasStarted) {
+        // Finding and opening a camera waits until the first frame is out: the sky comes first.
+        FirstFrame::runAfter(this, [this, start = ++startCount_] {
+            if (started_ && start == startCount_)
+                startCameraPreview();
+        });
+    }
 }
 
 void ARView::stop()

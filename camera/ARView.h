@@ -262,6 +262,7 @@ private:
     double horizontalFOV_ = 0;
     double azimuthOffset_ = 0;
     bool started_ = false;
+    unsigned startCount_ = 0; // a camera start queued behind the first frame belongs to this start only
     bool arrowAppearing_ = false;
     bool arrowEverShown_ = false;
     int backgroundAnimation_ = 0;

@@ -21,6 +21,7 @@
 
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
@@ -213,6 +214,15 @@ TEST(SettingsPage, EachControlWritesThePreferenceOfTheProgramWithItsNotice) {
     auto* page = new SettingsViewController;
     auto window = UiHarness::showInWindow(page);
     UiHarness::grab(window.get(), UiHarness::grabDirectory() + QStringLiteral("/settings-page.png"));
+    // The data licence of the time zone boundaries is stated on the page.
+    const auto* zoneNotice = page->findChild<QLabel*>(QStringLiteral("ZoneDataNotice"));
+    ASSERT_NE(zoneNotice, nullptr);
+    EXPECT_TRUE(zoneNotice->text().contains(QStringLiteral("Open Database License (ODbL)"))) << zoneNotice->text().toStdString();
+    if (auto* scroll = page->findChild<QScrollArea*>()) {
+        scroll->ensureWidgetVisible(const_cast<QLabel*>(zoneNotice));
+        UiHarness::grab(window.get(), UiHarness::grabDirectory() + QStringLiteral("/settings-page-about.png"));
+        scroll->ensureWidgetVisible(page->imperialButton());
+    }
 
     UiHarness::tap(page->imperialButton());
     EXPECT_EQ(store.integerForKey(TRUnitsPreferenceKey), TRUnitTypeImperial);
