@@ -31,6 +31,10 @@ std::uint32_t readU32(const unsigned char* at) {
 }
 constexpr std::uintmax_t kMaxFileBytes = 64u << 20; // far above any real grid; refuses a wrong file early
 
+bool onTheGlobe(double latitude, double longitude) {
+    return latitude >= -90.0 && latitude <= 90.0 && longitude >= -180.0 && longitude <= 180.0; // false for NaN
+}
+
 } // namespace
 
 struct BoundaryTimeZoneLookup::Grid {
@@ -200,7 +204,7 @@ const std::string& BoundaryTimeZoneLookup::file() const { return impl_->file; }
 const std::string& BoundaryTimeZoneLookup::error() const { return impl_->error; }
 
 std::optional<TimeZone> BoundaryTimeZoneLookup::timeZoneForCoordinate(double latitude, double longitude) const {
-    if (!(latitude >= -90.0 && latitude <= 90.0 && longitude >= -180.0 && longitude <= 180.0))
+    if (!onTheGlobe(latitude, longitude))
         return std::nullopt;
     const Grid* g = grid();
     if (!g)
@@ -214,7 +218,7 @@ std::optional<TimeZone> BoundaryTimeZoneLookup::timeZoneForCoordinate(double lat
 }
 
 std::string_view BoundaryTimeZoneLookup::zoneIdentifierAt(double latitude, double longitude) const {
-    if (!(latitude >= -90.0 && latitude <= 90.0 && longitude >= -180.0 && longitude <= 180.0))
+    if (!onTheGlobe(latitude, longitude))
         return {};
     const Grid* g = grid();
     if (!g)
