@@ -10,6 +10,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/UiHarness.h"
 #include <QPainter>
+#include <QProcess>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -366,6 +367,53 @@ TEST(ScreenRecorder, AnEncoderFailingMidwayEndsTheRecordingAndRemovesItsFile)
     const Stopped stopped = stopAndWait(recorder);
     EXPECT_EQ(stopped.preview, nullptr);
     EXPECT_TRUE(stopped.error);
+}
+
+TEST(VideoCodecModule, IsLoadedOnlyFromBesideTheProgramTheInstalledFolderOrTheNamedFolder)
+{
+    // a program that loads the module, run from where it was built and from copies elsewhere
+    QTemporaryDir scratch;
+    const fs::path root(scratch.path().toStdString());
+    const fs::path builtProbe(TARVO_VIDEO_MODULE_PROBE);
+    const fs::path module(TARVO_VIDEO_MODULE_FILE);
+    const fs::path beside = root / "beside";
+    fs::create_directories(beside);
+    fs::copy_file(builtProbe, beside / "probe");
+    fs::copy_file(module, beside / kVideoCodecModuleFileName);
+    const fs::path empty = root / "empty";
+    fs::create_directories(empty);
+    struct Case {
+        const char* name;
+        fs::path probe;
+        fs::path namedFolder; // TARVO_VIDEO_MODULE_DIR, when not empty
+        bool loads;
+    };
+    const Case cases[] = {
+        // the build tree is not looked in by itself: its path is not in the program
+        {"built, without the variable", builtProbe, {}, false},
+        {"built, the variable naming the build folder", builtProbe, module.parent_path(), true},
+        {"beside the executable", beside / "probe", {}, true},
+        // the variable names the only folder looked in
+        {"the variable naming a folder without it", beside / "probe", empty, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess probe;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QString::fromLatin1(kVideoCodecModuleFolderVariable));
+        if (!c.namedFolder.empty())
+            environment.insert(QString::fromLatin1(kVideoCodecModuleFolderVariable),
+                               QString::fromStdString(c.namedFolder.string()));
+        probe.setProcessEnvironment(environment);
+        probe.start(QString::fromStdString(c.probe.string()), {});
+        ASSERT_TRUE(probe.waitForFinished(20000));
+        const QString said = QString::fromUtf8(probe.readAllStandardOutput());
+        EXPECT_EQ(probe.exitCode() == 0, c.loads) << said.toStdString();
+        EXPECT_EQ(said.startsWith(QStringLiteral("loaded")), c.loads) << said.toStdString();
+        if (!c.loads) {
+            EXPECT_TRUE(said.contains(QStringLiteral("was not found"))) << said.toStdString();
+        }
+    }
 }
 
 TEST(RecordingPreview, ASaveThatCannotBeWrittenKeepsTheRecordingAndSaysWhy)
