@@ -6,6 +6,7 @@
 #include "platform/notifications/UserNotificationCenter.h"
 
 #include "platform/core/GazetteerTimeZoneLookup.h"
+#include "platform/recording/RecordingFiles.h"
 #include "platform/feedback/FeedbackMail.h"
 #include "platform/system/AnalyticsSink.h"
 #include "platform/system/ApplicationLinks.h"
@@ -44,6 +45,8 @@ void SystemLaunchEnvironment::installPlatformServices() {
     // The first screen asks for a zone at once; the gazetteer behind it starts loading now, beside the
     // rest of the start, rather than when the first question waits for it.
     QThreadPool::globalInstance()->start([] { Gazetteer::sharedPointer(); });
+    // recordings left by a crash or a preview that never closed, off the start's path
+    QThreadPool::globalInstance()->start([] { removeStaleRecordings(); });
     AlertPresenterWindow::install();
     DesktopLinkOpener::install();
     SettingsViewController::installAsApplicationSettingsPage(); // the desktop has no settings page of ours

@@ -1,6 +1,7 @@
 #include "platform/recording/ScreenRecorder.h"
 #include "platform/camera/SerialQueue.h"
 #include "platform/recording/MediaFolders.h"
+#include "platform/recording/RecordingFiles.h"
 #include "platform/recording/RecordingPreviewViewController.h"
 #include "platform/recording/VideoEncoder.h"
 #include "platform/system/MainThread.h"
@@ -21,7 +22,9 @@ PlatformError recorderError(int code, std::string message)
 
 // One recording: touched by the GUI thread (flags, clock) and the worker (encoder).
 struct ScreenRecorder::Recording {
-    std::filesystem::path file;
+    std::filesystem::path file;          // the hidden working file, renamed when finished (worker only)
+    std::string stem;                    // the name the finished recording gets
+    RecordingFileLock lock;              // held while the file is written, then by the preview
     VideoEncoder encoder;                // worker only
     QElapsedTimer clock;                 // GUI only
     QImage poster;                       // GUI only: the first picture handed in
@@ -88,8 +91,14 @@ void ScreenRecorder::startRecordingWithHandler(StartHandler handler)
         std::string error;
         bool opened = makeFolder(folder, &error);
         if (opened) {
-            recording->file = unusedFileName(folder, mediaFileStem(), ".mp4");
-            opened = recording->encoder.open(recording->file, size, options, &error);
+            // written under a hidden name, renamed to the recording's own name only when complete
+            recording->stem = mediaFileStem();
+            recording->file = createPartialRecording(folder, recording->stem, &recording->lock, &error);
+            opened = !recording->file.empty() && recording->encoder.open(recording->file, size, options, &error);
+            if (!opened && !recording->file.empty()) {
+                ::unlink(recording->file.c_str());
+                recording->lock.release();
+            }
         }
         runOnMainThread([self, recording, opened, error, handler] {
             if (!self) {
@@ -181,6 +190,16 @@ void ScreenRecorder::stopRecordingWithHandler(StopHandler handler)
             error = "The screen recording failed.";
         else
             finished = recording->encoder.finish(&error);
+        if (finished) {
+            // complete: under its own name now (the same folder, so a rename; the lock stays with it)
+            const std::filesystem::path partial = recording->file;
+            recording->file = placeFileWithoutReplacing(partial, partial.parent_path(), recording->stem, ".mp4", &error);
+            finished = !recording->file.empty();
+            if (!finished) {
+                ::unlink(partial.c_str());
+                recording->lock.release();
+            }
+        }
         runOnMainThread([recording, handler, finished, error] {
             if (!finished) {
                 if (handler)
@@ -189,6 +208,7 @@ void ScreenRecorder::stopRecordingWithHandler(StopHandler handler)
             }
             auto* preview = new RecordingPreviewViewController(recording->file, recording->poster,
                                                                recording->lastSeconds);
+            preview->holdFileLock(std::move(recording->lock));
             if (handler)
                 handler(preview, std::nullopt);
             else

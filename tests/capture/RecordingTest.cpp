@@ -2,6 +2,7 @@
 // every way a recording can fail without leaving a file behind.
 #include "CaptureTestSupport.h"
 #include "platform/recording/MediaFolders.h"
+#include "platform/recording/RecordingFiles.h"
 #include "platform/recording/RecordingPreviewViewController.h"
 #include "platform/recording/ScreenRecorder.h"
 #include "platform/recording/VideoCodecModule.h"
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <csignal>
+#include <set>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -261,6 +263,72 @@ TEST(ScreenRecorder, RecordsKeepsInVideosAndDiscards)
     EXPECT_EQ(stopped.preview, nullptr);
     ASSERT_TRUE(stopped.error);
     EXPECT_EQ(stopped.error->code, ScreenRecorderErrorNotRecording);
+}
+
+void writeFile(const fs::path& file, const QByteArray& bytes)
+{
+    QFile f(QString::fromStdString(file.string()));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+std::set<std::string> namesIn(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const fs::path& file : filesIn(folder))
+        names.insert(file.filename().string());
+    return names;
+}
+
+TEST(ScreenRecorder, OnlyFinishedRecordingsCarryTheirNameAndStaleOnesGoAtStartUp)
+{
+    RecordingFolders folders;
+    ScreenRecorder recorder;
+    recorder.setFrameSize(QSize(320, 240));
+    ASSERT_EQ(startAndWait(recorder), std::nullopt);
+    for (int i = 0; i < 3; ++i)
+        recorder.appendFrame(screenPicture(QSize(320, 240), i), i / 30.0);
+    ASSERT_TRUE(processMainThreadEventsUntil([&] { return recorder.encodedFrameCount() == 3; }, 5000));
+    // what a crash or a kill now would leave: one hidden, unfinished file, nothing that looks playable
+    const std::set<std::string> whileRecording = namesIn(folders.working);
+    ASSERT_EQ(whileRecording.size(), 1u);
+    const std::string live = *whileRecording.begin();
+    EXPECT_EQ(live.front(), '.');
+    EXPECT_TRUE(live.ends_with(".mp4.partial")) << live;
+    EXPECT_TRUE(filesIn(folders.videos).empty());
+
+    // leftovers of instances that died, one recording another running instance previews, a stranger
+    writeFile(folders.working / ".Tarvo 2026-12-01 at 10.00.00.mp4.partial", "cut off");
+    writeFile(folders.working / "Tarvo 2026-12-01 at 11.00.00.mp4", "never kept nor discarded");
+    writeFile(folders.working / "Tarvo 2026-12-01 at 12.00.00.mp4", "in another preview");
+    writeFile(folders.working / "notes.txt", "not ours");
+    RecordingFileLock otherInstance =
+        RecordingFileLock::tryLock(folders.working / "Tarvo 2026-12-01 at 12.00.00.mp4");
+    ASSERT_TRUE(otherInstance.isValid());
+    removeStaleRecordings();
+    EXPECT_EQ(namesIn(folders.working),
+              (std::set<std::string>{live, "Tarvo 2026-12-01 at 12.00.00.mp4", "notes.txt"}));
+
+    // finished: renamed to its own name; its preview holds it against another start's clean-up
+    Stopped stopped = stopAndWait(recorder);
+    ASSERT_NE(stopped.preview, nullptr);
+    std::unique_ptr<RecordingPreviewViewController> preview(stopped.preview);
+    const std::string finished = preview->recordingFile().filename().string();
+    EXPECT_EQ("." + finished + ".partial", live);
+    removeStaleRecordings();
+    EXPECT_EQ(namesIn(folders.working),
+              (std::set<std::string>{finished, "Tarvo 2026-12-01 at 12.00.00.mp4", "notes.txt"}));
+    EXPECT_EQ(decode(preview->recordingFile()).frames, 3);
+    preview.reset(); // closed without a choice: the recording goes with it
+    otherInstance.release();
+
+    // where recordings are worked on in the videos folder itself, kept ones are never taken for stale
+    qputenv("TARVO_VIDEOS_DIR", QByteArray::fromStdString(folders.working.string()));
+    removeStaleRecordings();
+    EXPECT_EQ(namesIn(folders.working), (std::set<std::string>{"Tarvo 2026-12-01 at 12.00.00.mp4", "notes.txt"}));
+    qputenv("TARVO_VIDEOS_DIR", QByteArray::fromStdString(folders.videos.string()));
+    removeStaleRecordings();
+    EXPECT_EQ(namesIn(folders.working), std::set<std::string>{"notes.txt"});
 }
 
 TEST(ScreenRecorder, FailuresLeaveNoFileBehind)
