@@ -106,6 +106,8 @@ void ScreenRecorder::startRecordingWithHandler(StartHandler handler)
             }
             self->starting_ = false;
             if (!opened) {
+                emit self->recordingFailed(QStringLiteral("The screen recording could not start. %1")
+                                               .arg(QString::fromStdString(error)));
                 if (handler)
                     handler(recorderError(ScreenRecorderErrorFailedToStart, error));
                 return;
@@ -167,7 +169,8 @@ void ScreenRecorder::failRecording(const std::shared_ptr<Recording>& recording, 
     recording_ = false;
     last_ = current_;
     current_.reset();
-    emit recordingFailed(QString::fromStdString(message));
+    emit recordingFailed(QStringLiteral("The screen recording stopped and was not kept. %1")
+                             .arg(QString::fromStdString(message)));
 }
 
 void ScreenRecorder::stopRecordingWithHandler(StopHandler handler)
@@ -183,7 +186,8 @@ void ScreenRecorder::stopRecordingWithHandler(StopHandler handler)
     last_ = current_;
     current_.reset();
     recording_ = false;
-    queue_->async([recording, handler] {
+    QPointer<ScreenRecorder> self(this);
+    queue_->async([self, recording, handler] {
         std::string error;
         bool finished = false;
         if (recording->failed)
@@ -200,8 +204,12 @@ void ScreenRecorder::stopRecordingWithHandler(StopHandler handler)
                 recording->lock.release();
             }
         }
-        runOnMainThread([recording, handler, finished, error] {
+        runOnMainThread([self, recording, handler, finished, error] {
             if (!finished) {
+                // a failure while recording has been said already
+                if (self && !recording->failed)
+                    emit self->recordingFailed(QStringLiteral("The screen recording could not be finished. %1")
+                                                   .arg(QString::fromStdString(error)));
                 if (handler)
                     handler(nullptr, recorderError(ScreenRecorderErrorFailed, error));
                 return;
@@ -233,6 +241,15 @@ void ScreenRecorder::discardRecordingWithHandler(std::function<void()> handler)
                 handler();
         });
     });
+}
+
+Alert recordingFailureAlert(const QString& message)
+{
+    Alert alert;
+    alert.title = "Recording Failed";
+    alert.message = message.toStdString();
+    alert.addAction("Okay", AlertActionStyle::Cancel);
+    return alert;
 }
 
 } // namespace tarvo

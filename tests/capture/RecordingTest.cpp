@@ -376,10 +376,19 @@ TEST(ScreenRecorder, FailuresLeaveNoFileBehind)
         SCOPED_TRACE(c.name);
         qputenv("TARVO_RECORDINGS_DIR", QByteArray::fromStdString(folders.working.string()));
         ScreenRecorder recorder;
+        QString said;
+        QObject::connect(&recorder, &ScreenRecorder::recordingFailed, [&](const QString& m) { said = m; });
         c.setUp(recorder);
         const auto error = startAndWait(recorder);
         ASSERT_TRUE(error);
         EXPECT_EQ(error->code, c.code);
+        // a start that failed is said with what failed; a recorder switched off only refuses
+        if (c.code == ScreenRecorderErrorFailedToStart) {
+            EXPECT_TRUE(said.startsWith(QStringLiteral("The screen recording could not start."))) << said.toStdString();
+            EXPECT_TRUE(said.contains(QString::fromStdString(error->message))) << said.toStdString();
+        } else {
+            EXPECT_TRUE(said.isEmpty());
+        }
         EXPECT_EQ(error->domain, kScreenRecorderErrorDomain);
         EXPECT_FALSE(error->message.empty());
         EXPECT_FALSE(recorder.isRecording());
@@ -429,12 +438,47 @@ TEST(ScreenRecorder, AnEncoderFailingMidwayEndsTheRecordingAndRemovesItsFile)
     setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, previousHandler);
 
-    EXPECT_FALSE(failure.isEmpty());
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("The screen recording stopped and was not kept."))) << failure.toStdString();
     EXPECT_FALSE(recorder.isRecording());
     EXPECT_TRUE(filesIn(folders.working).empty());
+    failure.clear();
     const Stopped stopped = stopAndWait(recorder);
     EXPECT_EQ(stopped.preview, nullptr);
     EXPECT_TRUE(stopped.error);
+    EXPECT_TRUE(failure.isEmpty()); // said once
+}
+
+TEST(ScreenRecorder, ARecordingThatCannotBeFinishedIsSaidAndLeavesNoFile)
+{
+    RecordingFolders folders;
+    ScreenRecorder recorder;
+    recorder.setFrameSize(QSize(320, 240));
+    ASSERT_EQ(startAndWait(recorder), std::nullopt);
+    QString failure;
+    QObject::connect(&recorder, &ScreenRecorder::recordingFailed, [&](const QString& m) { failure = m; });
+    for (int i = 0; i < 3; ++i)
+        recorder.appendFrame(screenPicture(QSize(320, 240), i), i / 30.0);
+    ASSERT_TRUE(processMainThreadEventsUntil([&] { return recorder.encodedFrameCount() == 3; }, 5000));
+
+    // the disk is full from here: the file's end (its index) cannot be written
+    const std::vector<fs::path> files = filesIn(folders.working);
+    ASSERT_EQ(files.size(), 1u);
+    struct rlimit before {};
+    getrlimit(RLIMIT_FSIZE, &before);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = before;
+    limited.rlim_cur = fs::file_size(files[0]);
+    setrlimit(RLIMIT_FSIZE, &limited);
+    const Stopped stopped = stopAndWait(recorder);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(stopped.preview, nullptr);
+    ASSERT_TRUE(stopped.error);
+    EXPECT_EQ(stopped.error->code, ScreenRecorderErrorFailed);
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("The screen recording could not be finished."))) << failure.toStdString();
+    EXPECT_TRUE(filesIn(folders.working).empty());
+    EXPECT_TRUE(filesIn(folders.videos).empty());
 }
 
 TEST(VideoCodecModule, IsLoadedOnlyFromBesideTheProgramTheInstalledFolderOrTheNamedFolder)
