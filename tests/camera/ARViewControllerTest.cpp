@@ -501,6 +501,25 @@ TEST(ARScreenRecording, ASecondTapStopsAndShowsThePreviewFullScreenInTheDarkStyl
     EXPECT_TRUE(media.files("Videos").isEmpty());
 }
 
+TEST(ARScreenRecording, AStartThatFailsIsNotLoggedAsStarted) {
+    ScreenBench bench;
+    ARViewController& screen = *bench.screen;
+    ScreenRecorder& recorder = ScreenRecorder::sharedRecorder();
+    recorder.setAvailable(false); // switched off on this machine
+    UiHarness::tap(screen.recordButton());
+    ASSERT_TRUE(test::waitUntil([&] { return screen.presentedViewController() != nullptr; }));
+    EXPECT_FALSE(screen.currentlyRecording());
+    auto* alert = qobject_cast<AlertController*>(screen.presentedViewController());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->alert().title, "Error");
+    EXPECT_EQ(alert->alert().message, "Parental Controls have disabled screen recording on this device.");
+    EXPECT_EQ(bench.count("ar_view_user_tapped_screen_recording"), 1);
+    EXPECT_EQ(bench.count("ar_view_started_screen_recording"), 0);
+    alert->chooseAction(0);
+    UiHarness::settle();
+    recorder.setAvailable(true);
+}
+
 TEST(ARScreenRecording, ARecordingThatCannotStartSaysWhatFailed) {
     MediaFolders media;
     // a file where the recordings folder should be: nothing can be written there
@@ -520,25 +539,6 @@ TEST(ARScreenRecording, ARecordingThatCannotStartSaysWhatFailed) {
     EXPECT_FALSE(ScreenRecorder::sharedRecorder().isRecording());
     alert->chooseAction(0);
     UiHarness::settle();
-}
-
-TEST(ARScreenRecording, AStartThatFailsIsNotLoggedAsStarted) {
-    ScreenBench bench;
-    ARViewController& screen = *bench.screen;
-    ScreenRecorder& recorder = ScreenRecorder::sharedRecorder();
-    recorder.setAvailable(false); // switched off on this machine
-    UiHarness::tap(screen.recordButton());
-    ASSERT_TRUE(test::waitUntil([&] { return screen.presentedViewController() != nullptr; }));
-    EXPECT_FALSE(screen.currentlyRecording());
-    auto* alert = qobject_cast<AlertController*>(screen.presentedViewController());
-    ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->alert().title, "Error");
-    EXPECT_EQ(alert->alert().message, "Parental Controls have disabled screen recording on this device.");
-    EXPECT_EQ(bench.count("ar_view_user_tapped_screen_recording"), 1);
-    EXPECT_EQ(bench.count("ar_view_started_screen_recording"), 0);
-    alert->chooseAction(0);
-    UiHarness::settle();
-    recorder.setAvailable(true);
 }
 
 // ---------------------------------------------------------------------------------------------
