@@ -404,6 +404,30 @@ TEST(ScreenRecorder, FailuresLeaveNoFileBehind)
     setVideoCodecModuleFile({});
 }
 
+// A disk that is full past `bytes` for this process's writes to any file: they fail with EFBIG
+// (instead of the signal that would end the process) while this lives.
+class FullDisk {
+public:
+    explicit FullDisk(std::uintmax_t bytes) : previousHandler_(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        getrlimit(RLIMIT_FSIZE, &before_);
+        struct rlimit limited = before_;
+        limited.rlim_cur = static_cast<rlim_t>(bytes);
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FullDisk()
+    {
+        setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+private:
+    struct rlimit before_ {};
+    void (*previousHandler_)(int);
+};
+
 TEST(ScreenRecorder, AnEncoderFailingMidwayEndsTheRecordingAndRemovesItsFile)
 {
     RecordingFolders folders;
@@ -414,12 +438,7 @@ TEST(ScreenRecorder, AnEncoderFailingMidwayEndsTheRecordingAndRemovesItsFile)
     QObject::connect(&recorder, &ScreenRecorder::recordingFailed, [&](const QString& m) { failure = m; });
 
     // the disk fills up: writes beyond 64 KiB fail (EFBIG) instead of ending the process
-    struct rlimit before {};
-    getrlimit(RLIMIT_FSIZE, &before);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limited = before;
-    limited.rlim_cur = 64 * 1024;
-    setrlimit(RLIMIT_FSIZE, &limited);
+    std::optional<FullDisk> full(std::in_place, 64 * 1024);
     // noise does not compress, so the file grows fast
     QImage noise(320, 240, QImage::Format_RGB32);
     std::uint32_t seed = 1;
@@ -435,8 +454,7 @@ TEST(ScreenRecorder, AnEncoderFailingMidwayEndsTheRecordingAndRemovesItsFile)
         processMainThreadEventsUntil([&] { return !failure.isEmpty(); }, 50);
     }
     processMainThreadEventsUntil([&] { return !failure.isEmpty(); }, 5000);
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, previousHandler);
+    full.reset();
 
     EXPECT_TRUE(failure.startsWith(QStringLiteral("The screen recording stopped and was not kept."))) << failure.toStdString();
     EXPECT_FALSE(recorder.isRecording());
@@ -463,15 +481,9 @@ TEST(ScreenRecorder, ARecordingThatCannotBeFinishedIsSaidAndLeavesNoFile)
     // the disk is full from here: the file's end (its index) cannot be written
     const std::vector<fs::path> files = filesIn(folders.working);
     ASSERT_EQ(files.size(), 1u);
-    struct rlimit before {};
-    getrlimit(RLIMIT_FSIZE, &before);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limited = before;
-    limited.rlim_cur = fs::file_size(files[0]);
-    setrlimit(RLIMIT_FSIZE, &limited);
+    std::optional<FullDisk> full(std::in_place, fs::file_size(files[0]));
     const Stopped stopped = stopAndWait(recorder);
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, previousHandler);
+    full.reset();
 
     EXPECT_EQ(stopped.preview, nullptr);
     ASSERT_TRUE(stopped.error);
