@@ -428,14 +428,21 @@ private:
     void (*previousHandler_)(int);
 };
 
-TEST(ScreenRecorder, AnEncoderFailingMidwayEndsTheRecordingAndRemovesItsFile)
-{
+// A 320 x 240 recording under way in the test's folders, with what its recorder said went wrong.
+struct RecordingUnderWay : ::testing::Test {
     RecordingFolders folders;
     ScreenRecorder recorder;
-    recorder.setFrameSize(QSize(320, 240));
-    ASSERT_EQ(startAndWait(recorder), std::nullopt);
     QString failure;
-    QObject::connect(&recorder, &ScreenRecorder::recordingFailed, [&](const QString& m) { failure = m; });
+    void SetUp() override
+    {
+        recorder.setFrameSize(QSize(320, 240));
+        ASSERT_EQ(startAndWait(recorder), std::nullopt);
+        QObject::connect(&recorder, &ScreenRecorder::recordingFailed, [this](const QString& m) { failure = m; });
+    }
+};
+
+TEST_F(RecordingUnderWay, AnEncoderFailingMidwayEndsTheRecordingAndRemovesItsFile)
+{
 
     // the disk fills up: writes beyond 64 KiB fail (EFBIG) instead of ending the process
     std::optional<FullDisk> full(std::in_place, 64 * 1024);
@@ -466,14 +473,8 @@ TEST(ScreenRecorder, AnEncoderFailingMidwayEndsTheRecordingAndRemovesItsFile)
     EXPECT_TRUE(failure.isEmpty()); // said once
 }
 
-TEST(ScreenRecorder, ARecordingThatCannotBeFinishedIsSaidAndLeavesNoFile)
+TEST_F(RecordingUnderWay, ARecordingThatCannotBeFinishedIsSaidAndLeavesNoFile)
 {
-    RecordingFolders folders;
-    ScreenRecorder recorder;
-    recorder.setFrameSize(QSize(320, 240));
-    ASSERT_EQ(startAndWait(recorder), std::nullopt);
-    QString failure;
-    QObject::connect(&recorder, &ScreenRecorder::recordingFailed, [&](const QString& m) { failure = m; });
     for (int i = 0; i < 3; ++i)
         recorder.appendFrame(screenPicture(QSize(320, 240), i), i / 30.0);
     ASSERT_TRUE(processMainThreadEventsUntil([&] { return recorder.encodedFrameCount() == 3; }, 5000));
