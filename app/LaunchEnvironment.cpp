@@ -7,6 +7,7 @@
 
 #include "platform/core/BoundaryTimeZoneLookup.h"
 #include "platform/core/GazetteerTimeZoneLookup.h"
+#include "platform/recording/RecordingFiles.h"
 #include "platform/feedback/FeedbackMail.h"
 #include "platform/system/AnalyticsSink.h"
 #include "platform/system/ApplicationLinks.h"
@@ -52,6 +53,8 @@ void SystemLaunchEnvironment::installPlatformServices() {
     // The towns (names of places, the search) are read once the first frame is out, so that their
     // parsing does not compete with it; a lookup that needs them before then reads them itself.
     FirstFrame::runAfter(nullptr, [] { QThreadPool::globalInstance()->start([] { Gazetteer::sharedPointer(); }); });
+    // recordings left by a crash or a preview that never closed, off the start's path
+    QThreadPool::globalInstance()->start([] { removeStaleRecordings(); });
     AlertPresenterWindow::install();
     DesktopLinkOpener::install();
     SettingsViewController::installAsApplicationSettingsPage(); // the desktop has no settings page of ours

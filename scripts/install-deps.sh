@@ -16,6 +16,7 @@ packages=(
   libexiv2-dev
   dbus dbus-x11 xvfb xauth x11-utils imagemagick openbox wmctrl
   appstream desktop-file-utils
+  valgrind
 )
 
 missing=()

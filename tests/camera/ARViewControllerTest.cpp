@@ -409,17 +409,24 @@ TEST(ARScreenScreenshot, TheLatestFrameLiesBeneathTheOverlay) {
     EXPECT_EQ(bench.view().findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), children);
 }
 
-TEST(ARScreenScreenshot, OnlyASavedScreenshotIsConfirmedAndAnAccessErrorAsksForAccess) {
+TEST(ARScreenScreenshot, OnlyASavedScreenshotIsConfirmedAndEveryFailureIsSaid) {
     ScreenBench bench;
     ARViewController& screen = *bench.screen;
     screen.screenshotSaveDidFinish(std::nullopt);
     EXPECT_TRUE(screen.screenshotConfirmationView()->isVisible());
     EXPECT_TRUE(test::waitUntil([&] { return !screen.screenshotConfirmationView()->isVisible(); }));
 
-    screen.screenshotSaveDidFinish(PlatformError{kPhotoLibraryErrorDomain, PhotoLibraryErrorWriteFailed, "disk full"});
+    // any other failure is said, with what failed, and not confirmed
+    screen.screenshotSaveDidFinish(
+        PlatformError{kPhotoLibraryErrorDomain, PhotoLibraryErrorWriteFailed, "No space left on device"});
     UiHarness::settle();
-    EXPECT_EQ(screen.presentedViewController(), nullptr);
+    auto* failed = qobject_cast<AlertController*>(screen.presentedViewController());
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->alert().title, "Screenshot Not Saved");
+    EXPECT_NE(failed->alert().message->find("No space left on device"), std::string::npos);
     EXPECT_FALSE(screen.screenshotConfirmationView()->isVisible());
+    failed->chooseAction(0);
+    UiHarness::settle();
 
     screen.screenshotSaveDidFinish(
         PlatformError{kPhotoLibraryAccessErrorDomain, PhotoLibraryErrorAccessDenied, "not writable"});
@@ -551,6 +558,27 @@ TEST(ARScreenRecording, AStartThatFailsIsStillLoggedAsAnAttempt) {
     alert->chooseAction(0);
     UiHarness::settle();
     recorder.setAvailable(true);
+}
+
+TEST(ARScreenRecording, ARecordingThatCannotStartSaysWhatFailed) {
+    MediaFolders media;
+    // a file where the recordings folder should be: nothing can be written there
+    QFile blocker(media.dir.path() + QStringLiteral("/Recordings"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ScreenBench bench;
+    ARViewController& screen = *bench.screen;
+    UiHarness::tap(screen.recordButton());
+    ASSERT_TRUE(test::waitUntil([&] { return screen.presentedViewController() != nullptr; }));
+    auto* alert = qobject_cast<AlertController*>(screen.presentedViewController());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->alert().title, "Recording Failed");
+    EXPECT_NE(alert->alert().message->find("could not start"), std::string::npos);
+    EXPECT_NE(alert->alert().message->find("Recordings"), std::string::npos) << *alert->alert().message;
+    EXPECT_FALSE(screen.currentlyRecording());
+    EXPECT_FALSE(ScreenRecorder::sharedRecorder().isRecording());
+    alert->chooseAction(0);
+    UiHarness::settle();
 }
 
 // ---------------------------------------------------------------------------------------------
