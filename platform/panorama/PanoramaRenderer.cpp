@@ -252,9 +252,10 @@ struct LookupGeometry {
 };
 
 // The lookup is worked out exactly on a grid of every kCell-th pixel and filled in between by
-// bilinear interpolation; a cell where that would be off by more than kCellTolerance of a source
-// pixel at its centre (near a pole, where the mapping bends sharply, or across the photo's seam,
-// where the column jumps) is worked out pixel by pixel instead.
+// bilinear interpolation. A cell where that would be off at its centre by more than kCellTolerance
+// of an output pixel (measured in the source pixels one output pixel spans there) is worked out
+// pixel by pixel instead: cells across the photo's seam, where the column jumps, and those right
+// at a pole, where the mapping bends sharply.
 constexpr int kCell = 4;
 constexpr double kCellTolerance = 0.2;
 } // namespace
@@ -306,8 +307,11 @@ void PanoramaRenderer::buildLookup(const PanoramaCamera& camera, QSize pixels, d
                 if (smooth) {
                     double uc = 0, vc = 0;
                     g.at(x0 + kCell / 2.0, y0 + kCell / 2.0, uc, vc);
-                    smooth = std::fabs((u00 + u10 + u01 + u11) / 4 - uc) <= kCellTolerance &&
-                             std::fabs((v00 + v10 + v01 + v11) / 4 - vc) <= kCellTolerance;
+                    // source pixels per output pixel across the cell, at least one
+                    const double spanU = std::max({1.0, std::fabs(u10 - u00) / kCell, std::fabs(u01 - u00) / kCell});
+                    const double spanV = std::max({1.0, std::fabs(v10 - v00) / kCell, std::fabs(v01 - v00) / kCell});
+                    smooth = std::fabs((u00 + u10 + u01 + u11) / 4 - uc) <= kCellTolerance * spanU &&
+                             std::fabs((v00 + v10 + v01 + v11) / 4 - vc) <= kCellTolerance * spanV;
                 }
                 for (int y = y0; y < y1; ++y) {
                     std::uint32_t* out = lookup_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pw);

@@ -328,3 +328,85 @@ TEST(PanoramaRenderer, TheVectorAndPlainPassesAndAnyNumberOfThreadsDrawTheSameFr
 
 } // namespace
 } // namespace tarvo
+
+#include <cstdio>
+#include <jpeglib.h>
+
+namespace tarvo {
+namespace {
+
+// Writes a JPEG of any size a row at a time (a sky above a ground, nothing else), so a photo far
+// larger than memory would allow as one picture is made in a moment.
+bool writePlainJpeg(const std::filesystem::path& file, int width, int height)
+{
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out)
+        return false;
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, out);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 40, TRUE);
+    info.dct_method = JDCT_IFAST;
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> sky(static_cast<std::size_t>(width) * 3), ground(sky.size());
+    for (int x = 0; x < width; ++x) {
+        const std::size_t i = static_cast<std::size_t>(x) * 3;
+        sky[i] = 0x60, sky[i + 1] = 0x90, sky[i + 2] = 0xD0;
+        ground[i] = 0x50, ground[i + 1] = 0x60, ground[i + 2] = 0x30;
+    }
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = static_cast<int>(info.next_scanline) < height / 2 ? sky.data() : ground.data();
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return std::fclose(out) == 0;
+}
+
+// A photo of any size is shown: one larger than the image reader's allocation limit allows whole
+// (a full-size 360-degree photo, 11968 x 5984, 273 MiB decoded) is decoded straight to the size
+// the view keeps, as is one just over that size; smaller photos keep their own size.
+TEST(PanoramaPhotos, PhotosOfEverySizeAreShownAtMostAtTheSizeTheViewKeeps)
+{
+    struct Case {
+        QSize photo;
+        QSize shown;
+    };
+    const Case cases[] = {
+        {QSize(11968, 5984), QSize(4096, 2048)},
+        {QSize(4100, 2050), QSize(4096, 2048)},
+        {QSize(2000, 1000), QSize(2000, 1000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.photo.width() << "x" << c.photo.height());
+        PanoramaFolder f;
+        const double lat = 60.17, lon = 24.94;
+        std::filesystem::create_directories(f.folder());
+        const auto file = f.folder() / "large.jpg";
+        ASSERT_TRUE(writePlainJpeg(file, c.photo.width(), c.photo.height()));
+        ASSERT_TRUE(writePanoramaTags(file, lat, lon, 0, c.photo.width(), c.photo.height()));
+
+        PanoramaView view(&f.service);
+        view.resize(100, 200);
+        Recorder r;
+        view.setDelegate(&r);
+        view.moveNearCoordinate(lat, lon);
+        ASSERT_TRUE(panoramatest::waitUntil([&] { return !r.events.empty(); }));
+        EXPECT_EQ(r.events, std::vector<std::string>{"moved:large.jpg"});
+        EXPECT_EQ(view.renderer().sourceSize(), c.shown);
+        // the sky stands above the horizon and the ground below it
+        const QImage frame = view.renderPanorama(1.0);
+        EXPECT_GT(qBlue(frame.pixel(50, 40)), 0xB0);
+        EXPECT_LT(qBlue(frame.pixel(50, 160)), 0x50);
+    }
+}
+
+} // namespace
+} // namespace tarvo
