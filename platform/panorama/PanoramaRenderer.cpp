@@ -151,26 +151,83 @@ PanoramaRenderer::PanoramaRenderer(int threads)
 
 PanoramaRenderer::~PanoramaRenderer() { pool_.waitForDone(); }
 
+namespace {
+// Fills the extra column and row of a padded picture from the picture's first column and last row.
+void fillPadding(QImage& padded)
+{
+    const int w = padded.width() - 1, h = padded.height() - 1;
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<std::uint32_t*>(padded.scanLine(y));
+        line[w] = line[0];
+    }
+    std::copy(padded.constScanLine(h - 1), padded.constScanLine(h - 1) + padded.bytesPerLine(), padded.scanLine(h));
+}
+
+// `picture` copied into a new padded picture (null when there is no memory for it).
+QImage paddedCopy(const QImage& picture)
+{
+    const int w = picture.width(), h = picture.height();
+    QImage padded(w + 1, h + 1, QImage::Format_RGB32);
+    if (padded.isNull())
+        return padded;
+    for (int y = 0; y < h; ++y) {
+        const auto* line = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
+        std::copy(line, line + w, reinterpret_cast<std::uint32_t*>(padded.scanLine(y)));
+    }
+    fillPadding(padded);
+    return padded;
+}
+
+bool isOpaque32(const QImage& image)
+{
+    return image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
+}
+} // namespace
+
 void PanoramaRenderer::setSource(QImage equirectangular, double centreHeading)
 {
-    padded_ = QImage();
-    sourceSize_ = QSize();
-    if (!equirectangular.isNull()) {
-        if (equirectangular.format() != QImage::Format_RGB32 && equirectangular.format() != QImage::Format_ARGB32)
-            equirectangular = std::move(equirectangular).convertToFormat(QImage::Format_RGB32);
-        const int w = equirectangular.width(), h = equirectangular.height();
-        padded_ = QImage(w + 1, h + 1, QImage::Format_RGB32);
-        if (!padded_.isNull()) {
-            for (int y = 0; y <= h; ++y) {
-                const auto* line = reinterpret_cast<const std::uint32_t*>(equirectangular.constScanLine(std::min(y, h - 1)));
-                auto* out = reinterpret_cast<std::uint32_t*>(padded_.scanLine(y));
-                std::copy(line, line + w, out);
-                out[w] = line[0];
+    if (!equirectangular.isNull() && !isOpaque32(equirectangular))
+        equirectangular = std::move(equirectangular).convertToFormat(QImage::Format_RGB32);
+    setPaddedSource(equirectangular.isNull() ? QImage() : paddedCopy(equirectangular), centreHeading);
+}
+
+void PanoramaRenderer::setPaddedSource(QImage padded, double centreHeading)
+{
+    const bool usable = padded.width() > 1 && padded.height() > 1 && padded.format() == QImage::Format_RGB32;
+    padded_ = usable ? std::move(padded) : QImage();
+    sourceSize_ = usable ? QSize(padded_.width() - 1, padded_.height() - 1) : QSize();
+    centreHeading_ = std::isfinite(centreHeading) ? centreHeading : 0.0;
+}
+
+QImage PanoramaRenderer::readPadded(QImageReader& reader)
+{
+    QSize size = reader.scaledSize().isValid() ? reader.scaledSize() : reader.size();
+    if (size.isValid() && !size.isEmpty()) {
+        QImage padded(size.width() + 1, size.height() + 1, QImage::Format_RGB32);
+        if (!padded.isNull()) {
+            // a picture of the right size and format over the padded buffer: a reader that decodes
+            // into the picture it is given writes straight into the buffer
+            QImage inside(padded.bits(), size.width(), size.height(), padded.bytesPerLine(), QImage::Format_RGB32);
+            if (!reader.read(&inside))
+                return QImage();
+            if (inside.constBits() == padded.constBits() && inside.size() == size) {
+                inside = QImage();
+                fillPadding(padded);
+                return padded;
             }
-            sourceSize_ = QSize(w, h);
+            // the reader made a picture of its own (another format or size)
+            padded = QImage();
+            if (!isOpaque32(inside))
+                inside = std::move(inside).convertToFormat(QImage::Format_RGB32);
+            return paddedCopy(inside);
         }
     }
-    centreHeading_ = std::isfinite(centreHeading) ? centreHeading : 0.0;
+    QImage picture = reader.read();
+    if (picture.isNull())
+        return picture;
+    if (!isOpaque32(picture))
+        picture = std::move(picture).convertToFormat(QImage::Format_RGB32);
+    return paddedCopy(picture);
 }
 
 template <class F>

@@ -7,6 +7,7 @@
 #include "platform/panorama/PanoramaCamera.h"
 
 #include <QImage>
+#include <QImageReader>
 #include <QThreadPool>
 #include <cstdint>
 #include <vector>
@@ -25,6 +26,14 @@ public:
     // column faces. A null picture clears the source. The renderer keeps its own padded copy only
     // (not the picture): hand the picture over with std::move and it is freed here.
     void setSource(QImage equirectangular, double centreHeading);
+    // The same from a picture already laid out as the renderer keeps it (see readPadded): taken as
+    // it is, without a copy.
+    void setPaddedSource(QImage padded, double centreHeading);
+    // Reads a picture from `reader` straight into the renderer's layout: a buffer one column wider
+    // and one row taller than the picture, the extra column repeating the first and the extra row
+    // the last. Where the reader can decode into that buffer (a JPEG at its own size), no second
+    // copy of the picture is ever made. A null picture when it cannot be read.
+    static QImage readPadded(QImageReader& reader);
     bool hasSource() const { return !padded_.isNull(); }
     QSize sourceSize() const { return sourceSize_; }
     double centreHeading() const { return centreHeading_; }

@@ -13,6 +13,9 @@
 #include <QWheelEvent>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace tarvo {
 
@@ -23,6 +26,15 @@ namespace {
 // size, so a full-size 360-degree photo (11968 x 5984, 273 MiB decoded) never meets the image
 // reader's allocation limit and the view never holds more than it shows.
 constexpr int kMaximumSourceWidth = 4096;
+
+// Hands the memory the allocator keeps from freed blocks (in every thread's arena) back to the
+// system, so that the tens of mebibytes of a photo come on top of what is in use, not of what was.
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 } // namespace
 
@@ -40,10 +52,7 @@ QImage PanoramaView::loadPhoto(const std::string& path)
             reader.setAllocationLimit(static_cast<int>(std::min<qint64>(mebibytes, 2048)));
         }
     }
-    QImage image = reader.read();
-    if (image.format() != QImage::Format_RGB32)
-        image = std::move(image).convertToFormat(QImage::Format_RGB32);
-    return image;
+    return PanoramaRenderer::readPadded(reader);
 }
 
 struct PanoramaView::Loaded {
@@ -131,6 +140,7 @@ void PanoramaView::lookUp(unsigned generation, LookUpWork work)
     QPointer<PanoramaView> self(this);
     (void)QtConcurrent::run(&lookupPool(), [self, generation, folder, service, work = std::move(work)] {
         auto loaded = std::make_shared<Loaded>();
+        returnFreedMemory();  // a photo is about to be decoded: make room for it first
         work(*service, folder, *loaded);
         runOnMainThread([self, generation, loaded] {
             if (self)
@@ -151,7 +161,7 @@ void PanoramaView::deliver(unsigned generation, std::shared_ptr<Loaded> loaded)
         return;
     }
     panorama_ = loaded->panorama;
-    renderer_.setSource(std::move(loaded->image), panorama_->centreHeading);
+    renderer_.setPaddedSource(std::move(loaded->image), panorama_->centreHeading);
     update();
     if (delegate_)
         delegate_->panoramaView(this, *panorama_);

@@ -329,45 +329,18 @@ TEST(PanoramaRenderer, TheVectorAndPlainPassesAndAnyNumberOfThreadsDrawTheSameFr
 } // namespace
 } // namespace tarvo
 
-#include <cstdio>
-#include <jpeglib.h>
-
 namespace tarvo {
 namespace {
 
-// Writes a JPEG of any size a row at a time (a sky above a ground, nothing else), so a photo far
-// larger than memory would allow as one picture is made in a moment.
+// A JPEG of any size, a sky above a ground, written a strip at a time (a full-size photo is
+// far larger than one would hold as one picture in a test).
 bool writePlainJpeg(const std::filesystem::path& file, int width, int height)
 {
-    std::FILE* out = std::fopen(file.c_str(), "wb");
-    if (!out)
-        return false;
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, out);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 40, TRUE);
-    info.dct_method = JDCT_IFAST;
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> sky(static_cast<std::size_t>(width) * 3), ground(sky.size());
-    for (int x = 0; x < width; ++x) {
-        const std::size_t i = static_cast<std::size_t>(x) * 3;
-        sky[i] = 0x60, sky[i + 1] = 0x90, sky[i + 2] = 0xD0;
-        ground[i] = 0x50, ground[i + 1] = 0x60, ground[i + 2] = 0x30;
-    }
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = static_cast<int>(info.next_scanline) < height / 2 ? sky.data() : ground.data();
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    return std::fclose(out) == 0;
+    return writeJpegInStrips(file, QSize(width, height), 40, [height](QImage& strip, int top) {
+        for (int y = 0; y < strip.height(); ++y)
+            std::fill_n(reinterpret_cast<QRgb*>(strip.scanLine(y)), strip.width(),
+                        top + y < height / 2 ? qRgb(0x60, 0x90, 0xD0) : qRgb(0x50, 0x60, 0x30));
+    });
 }
 
 // A photo of any size is shown: one larger than the image reader's allocation limit allows whole
@@ -405,6 +378,12 @@ TEST(PanoramaPhotos, PhotosOfEverySizeAreShownAtMostAtTheSizeTheViewKeeps)
         const QImage frame = view.renderPanorama(1.0);
         EXPECT_GT(qBlue(frame.pixel(50, 40)), 0xB0);
         EXPECT_LT(qBlue(frame.pixel(50, 160)), 0x50);
+        if (c.photo == c.shown) {
+            // read straight into the renderer's layout, it draws what the decoded photo draws
+            PanoramaRenderer plain(1);
+            plain.setSource(QImage(QString::fromStdString(file.string())), 0);
+            EXPECT_EQ(plain.render(view.camera(), view.size(), 1.0), frame);
+        }
     }
 }
 
