@@ -243,7 +243,7 @@ SettingsViewController::SettingsViewController(QWidget* parent) : ViewController
     v->addWidget(row(QStringLiteral("Tile Server"), tileURLField_,
                      QStringLiteral("An address with {z}, {x} and {y}. Empty: no tiles are downloaded."), form_));
     v->addWidget(row(QStringLiteral("Tile Attribution"), tileAttributionField_,
-                     QStringLiteral("Shown on the map under your tile server's tiles."), form_));
+                     QStringLiteral("Shown on the map under another server's tiles; OpenStreetMap's names itself."), form_));
     v->addWidget(row(QStringLiteral("Offline Map File"), fieldWithChooser(mbtilesField_, mbtilesChooser, form_),
                      QStringLiteral("An MBTiles file is used instead of the tile server."), form_));
     v->addWidget(section(QStringLiteral("Panorama"), form_));
