@@ -130,6 +130,7 @@ QPointF ARView::getViewLocationOfHorizontalCoordinate(const HorizontalCoordinate
 
 void ARView::configureProjection(float fieldOfView, double zoomFactor)
 {
+    setNeedsFrame();
     // A view that has no size yet gets its perspective when it is given one.
     if (width() <= 0 || height() <= 0) {
         pendingProjection_ = std::make_pair(fieldOfView, zoomFactor);
@@ -481,6 +482,17 @@ void ARView::stopDisplayLink()
     displayLink_.reset();
 }
 
+namespace {
+// The turn of markers and labels for the device's tilt.
+double rollForGravity(const Acceleration& g) { return -(std::atan2(g.y, g.x) + M_PI / 2); }
+} // namespace
+
+ARView::FrameInputs ARView::frameInputs(double roll) const
+{
+    return FrameInputs{cameraTransform_, projectionTransform_, roll, azimuthOffset_, size(), frameGeneration_,
+                       inForeground_};
+}
+
 void ARView::onDisplayLink(DisplayLink&)
 {
     if (!motionManager_)
@@ -489,6 +501,8 @@ void ARView::onDisplayLink(DisplayLink&)
     if (!motion)
         return;
     matrixFromRotationMatrix(cameraTransform_, motion->rotationMatrix());
+    if (drawnInputs_ && *drawnInputs_ == frameInputs(rollForGravity(motion->gravity)))
+        return; // the same frame again: nothing to paint
     drawFrame();
 }
 
@@ -509,7 +523,7 @@ void ARView::drawFrame()
         if (const auto motion = motionManager_->deviceMotion())
             g = motion->gravity;
     }
-    const double r = -(std::atan2(g.y, g.x) + M_PI / 2);
+    const double r = rollForGravity(g);
     const double W = width();
     const double H = height();
 
@@ -563,6 +577,8 @@ void ARView::drawFrame()
         }
     }
     markerLayer_->update();
+    drawnInputs_ = frameInputs(r);
+    ++framesDrawn_;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -576,6 +592,7 @@ void ARView::locationManagerDidUpdateLocation(const Notification& notification)
 
 void ARView::locationManagerDidFail(const Notification&)
 {
+    setNeedsFrame();
     for (const auto& view : skyObjectViews_)
         markerLayer_->removeFromSuperview(view.get());
     skyObjectViews_.clear();
@@ -611,6 +628,7 @@ void ARView::removeSelectedMarkers()
 
 void ARView::setSkyObject(std::shared_ptr<SkyObject> body)
 {
+    setNeedsFrame();
     skyObject_ = std::move(body);
     removeSelectedMarkers();
     arDrawingView_->setSkyObjectType(skyObject_ ? skyObject_->skyObjectType() : SkyObjectTypeSun);
@@ -620,6 +638,7 @@ void ARView::setSkyObject(std::shared_ptr<SkyObject> body)
 
 void ARView::setSkyObjectViews(std::vector<std::shared_ptr<SkyObjectView>> views)
 {
+    setNeedsFrame();
     skyObjectViews_ = std::move(views);
     if (selectedLocation_ && selectedLocation_->placemarkStatus() == TRPlacemarkStatusFound &&
         selectedLocation_->placemark()) {
@@ -631,6 +650,7 @@ void ARView::setSkyObjectViews(std::vector<std::shared_ptr<SkyObjectView>> views
 
 void ARView::setDate(std::optional<Instant> date)
 {
+    setNeedsFrame();
     date_ = date;
     removeSelectedMarkers();
     calculateSkyObjectPositions();
@@ -639,12 +659,14 @@ void ARView::setDate(std::optional<Instant> date)
 
 void ARView::setSelectedPositionTime(std::optional<Instant> time)
 {
+    setNeedsFrame();
     selectedPositionTime_ = time;
     calculatePositionForSelectedTime();
 }
 
 void ARView::setSelectedLocation(std::shared_ptr<TRLocation> place)
 {
+    setNeedsFrame();
     placemarkStatusObservation_.reset();
     selectedLocation_ = std::move(place);
     if (selectedLocation_) {
@@ -742,6 +764,7 @@ std::vector<TRARSkyObjectPosition> ARView::daySamples(const DateComponents& day,
 
 void ARView::calculateSkyObjectPositions()
 {
+    setNeedsFrame();
     if (!date_ || !skyObject_ || !selectedLocation_)
         return;
     if (!selectedPositionTime_)
@@ -762,6 +785,7 @@ void ARView::calculateSkyObjectPositions()
 
 void ARView::calculatePositionForSelectedTime()
 {
+    setNeedsFrame();
     if (!date_ || !skyObject_ || !selectedLocation_)
         return;
     const SkyObject& body = *skyObject_;
@@ -795,6 +819,7 @@ void ARView::calculatePositionForSelectedTime()
 
 void ARView::calculateEquinoxAndSolstices()
 {
+    setNeedsFrame();
     if (skyObject_ && skyObject_->skyObjectType() != SkyObjectTypeSun) {
         arDrawingView_->setEquinoxSkyObjectPositions({});
         arDrawingView_->setSummerSolsticeSkyObjectPositions({});
@@ -863,6 +888,7 @@ void ARView::showArrowWithAngle(double radians)
     }
     arrowAppearing_ = true;
     arrowEverShown_ = true;
+    setNeedsFrame();
     arrowView_->setRotation(radians);
     arrowView_->setSize(QSizeF(0, 0));
     arrowView_->setAlpha(0);
@@ -901,6 +927,7 @@ void ARView::hideArrow()
     if (arrowView_->isHidden())
         return;
     arrowView_->setHidden(true);
+    setNeedsFrame();
     const QRectF from = arrowBackground_->frame();
     const double alphaFrom = arrowBackground_->alpha();
     const QRectF to(width() / 2.0, height() / 2.0, 0, 0);
@@ -922,30 +949,35 @@ void ARView::hideArrow()
 
 void ARView::setShowsEquinoxPath(bool shows)
 {
+    setNeedsFrame();
     showsEquinoxPath_ = shows;
     arDrawingView_->setShowsEquinoxPath(shows);
 }
 
 void ARView::setShowsSummerSolsticePath(bool shows)
 {
+    setNeedsFrame();
     showsSummerSolsticePath_ = shows;
     arDrawingView_->setShowsSummerSolsticePath(shows);
 }
 
 void ARView::setShowsWinterSolsticePath(bool shows)
 {
+    setNeedsFrame();
     showsWinterSolsticePath_ = shows;
     arDrawingView_->setShowsWinterSolsticePath(shows);
 }
 
 void ARView::setShowsEquinoxSolsticeDates(bool shows)
 {
+    setNeedsFrame();
     showsEquinoxSolsticeDates_ = shows;
     arDrawingView_->setShowsEquinoxSolsticeDates(shows);
 }
 
 void ARView::setShowsHorizon(bool shows)
 {
+    setNeedsFrame();
     showsHorizon_ = shows;
     arDrawingView_->setShowsHorizon(shows);
 }
