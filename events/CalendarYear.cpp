@@ -32,6 +32,10 @@ std::vector<CalendarDay> CalendarYear::compute(const SkyObject& body, int year, 
         const Instant t = eventDayInstant(year, 1, j); // the j-th date rolls over into its month
         const double offset = zone ? static_cast<double>(zone->secondsFromGMT(t)) : 0.0;
         day.times = body.altitudeTimesForDate(t, location, static_cast<float>(body.hValueForKindAtTime(t)), offset);
+        if (!day.times.riseTime() && !day.times.setTime() && location.coordinate().isValid()) {
+            const auto position = body.horizontalCoordinatesForTime(day.times.transit().value_or(t), location);
+            day.allDay = position && position->altitude() > 0 ? CalendarDay::AllDay::Up : CalendarDay::AllDay::Down;
+        }
         if (withPhases) {
             DateComponents start;
             start.year = year;

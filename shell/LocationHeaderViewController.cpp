@@ -91,6 +91,9 @@ void LocationHeaderViewController::buildLayout() {
     locationArrowButton_->setImage(AssetCatalog::icon(kImageLocationArrowOn), Button::ControlState::Selected,
                                    QSizeF(kArrowSize, kArrowSize));
     locationArrowButton_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    // a sign, not a control: Tab passes it by, a screen reader names it
+    locationArrowButton_->setFocusPolicy(Qt::NoFocus);
+    locationArrowButton_->setAccessibleName(QStringLiteral("Follows your position"));
 
     setMinimumHeight(44);
     layoutParts();

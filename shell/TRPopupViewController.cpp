@@ -12,6 +12,7 @@
 #include "shell/TRColors.h"
 #include "shell/TRDesignableButton.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,6 +21,12 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <algorithm>
+
+#ifndef TARVO_VERSION
+#define TARVO_WHATS_NEW_VERSION ""
+#else
+#define TARVO_WHATS_NEW_VERSION TARVO_VERSION
+#endif
 
 namespace tarvo {
 
@@ -272,8 +279,13 @@ ViewController* makeWhatsNewPopup() {
     auto* title = whatsNewLabel(QStringLiteral("What's New"), Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 22),
                                 Qt::white, panel);
     title->setObjectName(QStringLiteral("WhatsNewTitle"));
-    auto* body = whatsNewLabel(QStringLiteral("Thanks for updating Tarvo! This version brings smoother sun and moon "
-                                              "paths, clearer labels and many small fixes throughout the app."),
+    // says what the program does, so it reads right for a first installation as for an update
+    QString version = QCoreApplication::applicationVersion();
+    if (version.isEmpty()) version = QStringLiteral(TARVO_WHATS_NEW_VERSION);
+    auto* body = whatsNewLabel(QStringLiteral("Tarvo %1 shows where the sun and the moon stand and travel: over the "
+                                              "camera picture, on the map and in your panoramas, with a year "
+                                              "calendar, a shadow tool and reminders.")
+                                   .arg(version),
                                Fonts::font(QStringLiteral("AvenirNext-Medium"), 16), colorWithHex(TRPalette::kMoon),
                                panel);
     body->setObjectName(QStringLiteral("WhatsNewBody"));
