@@ -25,7 +25,6 @@ TARVO_REGISTER_SCENE(kStoryboardMain, "LocationHeaderViewController", LocationHe
 TARVO_REGISTER_SEGUE(kStoryboardMain, kSegueEmbedHeader, "LocationHeaderViewController", SegueKind::Embed);
 
 namespace {
-constexpr int kSideButtonWidth = 48;
 constexpr int kArrowSize = 22;
 const QColor kHeaderBackground(0x0F, 0x1C, 0x2C, 235);
 const QColor kHairline(255, 255, 255, 30);

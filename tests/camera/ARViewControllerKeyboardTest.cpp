@@ -153,5 +153,14 @@ TEST(ARScreenKeyboard, TheTutorialTakesEveryKeyButItsOwnAndEscSkipsIt) {
     EXPECT_NE(slider->value(), time);
 }
 
+// The camera screen with the focus ring on a control reached by Tab.
+TEST(CameraScreenGrabs, KeyboardFocusRing) {
+    ScreenBench bench;
+    QWidget* window = bench.window.get();
+    ASSERT_TRUE(tabTo(window, bench.screen->incrementDateButton()));
+    ASSERT_TRUE(KeyboardNavigation::focusRingVisible(window));
+    EXPECT_TRUE(UiHarness::grab(window, UiHarness::grabDirectory() + QStringLiteral("/camera-keyboard-focus.png")));
+}
+
 } // namespace
 } // namespace tarvo
