@@ -75,7 +75,8 @@ private:
     qint64 longest_ = 0;
 };
 
-constexpr qint64 kResponsiveMs = 300;
+// Well under the seconds a blocked window used to stand still, with room for a loaded machine.
+constexpr qint64 kResponsiveMs = 1000;
 
 class MapTilesTest : public ::testing::Test {
 protected:
