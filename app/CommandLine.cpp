@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "platform/ui/KeyboardNavigation.h"
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -73,6 +75,9 @@ CommandLineOptions parseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string helpText() {
+    std::string keys;
+    for (const QString& line : KeyboardNavigation::shortcutList().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        keys += "  " + line.toStdString() + "\n";
     return "Usage: tarvo [OPTION]...\n"
            "Shows where the sun and the moon stand in the sky and where they travel, for any place\n"
            "and date: a camera sky view, a map, a panorama, a year calendar, a shadow tool, ephemeris\n"
@@ -91,6 +96,9 @@ std::string helpText() {
            "  TARVO_CONFIG_HOME, TARVO_DATA_HOME, TARVO_STATE_HOME\n"
            "                                    folders for settings, saved places and the usage log\n"
            "                                    (default: the XDG folders, under tarvo/)\n"
+           "\n"
+           "Keys:\n" +
+           keys +
            "\n"
            "Without a display it cannot open its window; run it headless with: xvfb-run -a tarvo\n";
 }

@@ -563,6 +563,10 @@ void ARView::drawFrame()
         }
     };
     place(currentSkyObjectView_, currentSkyObjectPosition_);
+    // hour labels make way for the marker of the chosen time
+    arDrawingView_->setReservedLabelRect(currentSkyObjectView_ && !currentSkyObjectView_->isHidden()
+                                             ? currentSkyObjectView_->frame()
+                                             : QRectF());
     place(currentSkyObjectHorizonProjection_,
           currentSkyObjectHorizonProjection_ ? currentSkyObjectHorizonProjection_->coord() : std::nullopt);
 

@@ -33,6 +33,10 @@ std::vector<CalendarDay> CalendarYear::compute(const SkyObject& body, int year, 
         // A clock-change day is bounded by the offsets at its own start and end.
         const DayOffsets offset = zone ? DayOffsets::forZone(*zone, t) : DayOffsets{};
         day.times = body.altitudeTimesForDate(t, location, static_cast<float>(body.hValueForKindAtTime(t)), offset);
+        if (!day.times.riseTime() && !day.times.setTime() && location.coordinate().isValid()) {
+            const auto position = body.horizontalCoordinatesForTime(day.times.transit().value_or(t), location);
+            day.allDay = position && position->altitude() > 0 ? CalendarDay::AllDay::Up : CalendarDay::AllDay::Down;
+        }
         if (withPhases && zone) {
             // Without a transit the picture is read within the place's own day, like the lunar page.
             const Instant midnight = eventDayInstant(year, 1, j) - 12 * 3600.0;

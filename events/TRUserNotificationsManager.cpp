@@ -341,7 +341,7 @@ std::string TRUserNotificationsManager::summaryStringForNotificationType(long ty
         at.second = 0;
         at.fraction = 0;
         const std::string time = timeFormatterInEngineZone()->stringFromDate(calendar.dateFromComponents(at));
-        return std::to_string(preference->daysBefore) + " days before at " + time;
+        return std::to_string(preference->daysBefore) + (preference->daysBefore == 1 ? " day" : " days") + " before at " + time;
     }
     if (!preference->anyWeekday()) return "No days selected";
     std::string days;

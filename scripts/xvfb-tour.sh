@@ -2,7 +2,8 @@
 # Walks through every row of the side menu in a real window on a virtual X display, as a new user on
 # a machine without camera, position service, motion sensors or network: fresh XDG folders, the
 # simulated devices, no network (its own network namespace when the machine allows one). The
-# program's tour (TARVO_TOUR=1) opens each row in turn and writes a screenshot of its window per
+# program's tour (TARVO_TOUR=1) first drives the camera screen with keys alone (Esc out of the
+# tutorial, Tab to a control, Return, Ctrl+N, F10 for the menu), then opens each row in turn and writes a screenshot of its window per
 # row to out/tour/, then comes back to the camera and quits. Fails when the program crashes, shows
 # an alert (asks for something it cannot use), misses a screenshot or does not end by itself.
 #   scripts/xvfb-tour.sh [path/to/tarvo]      (default: build/app/tarvo)
@@ -59,7 +60,10 @@ grep -q "tarvo tour: done" "$home/stderr" || fail "the tour did not finish"
 if grep -q "alert shown:" "$home/stderr"; then fail "an alert was shown: $(grep 'alert shown:' "$home/stderr")"; fi
 if grep -q "NOT written" "$home/stderr"; then fail "a screenshot was not written"; fi
 grep -qx "appstream://org.tarvo.Tarvo" "$home/opened" 2>/dev/null || fail "Rate did not hand the software centre its page"
+if grep -q "keyboard step failed\|Tab never reached" "$home/stderr"; then
+  fail "a keyboard step did not work: $(grep 'keyboard step failed\|Tab never reached' "$home/stderr")"
+fi
 count=$(find "$out" -name '*.png' -size +1k | wc -l)
-[ "$count" -ge 12 ] || fail "only $count screenshots in $out"
+[ "$count" -ge 18 ] || fail "only $count screenshots in $out"
 
 echo "xvfb-tour: visited every menu row and came back to the camera; $count screenshots in out/tour/"

@@ -112,6 +112,7 @@ FeedbackPortalScreen::FeedbackPortalScreen(QWidget* parent) : ViewController(par
 void FeedbackPortalScreen::loadView() {
     revealButton_ = new Button(this);
     revealButton_->setObjectName(QStringLiteral("RevealButton"));
+    revealButton_->setAccessibleName(QStringLiteral("Menu"));
     revealButton_->setImage(AssetCatalog::icon(QString::fromLatin1(kImageRevealIcon)), Button::ControlState::Normal,
                             QSizeF(22, 22));
     revealButton_->setFixedSize(44, 44);

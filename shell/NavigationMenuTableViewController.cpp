@@ -61,7 +61,7 @@ constexpr std::array<RowSpec, NavigationMenuTableViewController::RowCount> kRows
     {"Feedback", kImageFeedbackWhite, "Hamburger_menu_feedback_selected"},
     {"Settings", kImageSettingsWhite, "Hamburger_menu_settings_selected"},
     {"Rate Tarvo", kImageRateWhite, "Hamburger_menu_rate_selected"},
-    {"Tutorial", kImageTutorialWhite, "Hamburger_menu_repeat_tutorial_selected"},
+    {"Repeat Tutorial", kImageTutorialWhite, "Hamburger_menu_repeat_tutorial_selected"},
 }};
 
 // The menu's table: a scroll area whose scrolling can be turned off (the wheel and the scroll bar).

@@ -42,7 +42,7 @@ void wrapped(double w, F&& draw)
 
 namespace {
 // Paints a generated photo of `size` with `p` (any part of it: the painter may be moved and clipped).
-void paintPanorama(QPainter& p, QSize size, double centreHeading, int buildingSeed)
+void paintPanorama(QPainter& p, QSize size, double centreHeading, int buildingSeed, bool compassGrid)
 {
     const double w = size.width();
     const double h = size.height();
@@ -58,8 +58,22 @@ void paintPanorama(QPainter& p, QSize size, double centreHeading, int buildingSe
     ground.setColorAt(1, QColor(0x3a, 0x42, 0x2a));
     p.fillRect(QRectF(0, h / 2, w, h / 2), ground);
 
-    // Buildings: outlines standing on the horizon at headings that depend on the seed.
+    // Low hills along the horizon, a darker band of ground below them; the picture carries no
+    // drawn grid or compass letters (the overlay draws its own).
     const double unit = w / 360.0;  // pixels per degree
+    QPainterPath hills;
+    hills.moveTo(0, rowFor(0, h));
+    for (int deg = 0; deg <= 360; deg += 2) {
+        const double heading = centreHeading - 180.0 + deg;
+        const double rad = heading * 3.14159265358979 / 180.0;
+        const double height = 1.6 + 1.2 * std::sin(rad * 3.0 + buildingSeed) + 0.7 * std::sin(rad * 7.0 + 2.0 * buildingSeed);
+        hills.lineTo(deg * unit, rowFor(std::max(0.3, height), h));
+    }
+    hills.lineTo(w, rowFor(0, h));
+    hills.closeSubpath();
+    p.fillPath(hills, QColor(0x55, 0x6b, 0x48));
+
+    // Buildings: outlines standing on the horizon at headings that depend on the seed.
     for (int i = 0; i < 5; ++i) {
         const double heading = std::fmod(37.0 * buildingSeed + 71.0 * i + 15.0, 360.0);
         const double widthDeg = 12.0 + 6.0 * ((buildingSeed + i) % 3);
@@ -82,49 +96,51 @@ void paintPanorama(QPainter& p, QSize size, double centreHeading, int buildingSe
         });
     }
 
-    // Lines of elevation every 10 degrees (faint), the horizon (bold).
-    p.setPen(QPen(QColor(255, 255, 255, 70), std::max(1.0, unit * 0.15)));
-    for (int pitch = -80; pitch <= 80; pitch += 10) {
-        if (pitch != 0)
-            p.drawLine(QPointF(0, rowFor(pitch, h)), QPointF(w, rowFor(pitch, h)));
-    }
-    p.setPen(QPen(QColor(0xff, 0xff, 0xff), std::max(1.5, unit * 0.35)));
-    p.drawLine(QPointF(0, rowFor(0, h)), QPointF(w, rowFor(0, h)));
+    if (compassGrid) {
+        // Lines of elevation every 10 degrees (faint), the horizon (bold).
+        p.setPen(QPen(QColor(255, 255, 255, 70), std::max(1.0, unit * 0.15)));
+        for (int pitch = -80; pitch <= 80; pitch += 10) {
+            if (pitch != 0)
+                p.drawLine(QPointF(0, rowFor(pitch, h)), QPointF(w, rowFor(pitch, h)));
+        }
+        p.setPen(QPen(QColor(0xff, 0xff, 0xff), std::max(1.5, unit * 0.35)));
+        p.drawLine(QPointF(0, rowFor(0, h)), QPointF(w, rowFor(0, h)));
 
-    // Lines of heading every 10 degrees in the grid colour, over everything.
-    p.setRenderHint(QPainter::Antialiasing, false);
-    const QColor grid = QColor::fromRgb(kPanoramaGridColor);
-    const int lineWidth = std::max(1, static_cast<int>(std::lround(unit * 0.25)));
-    for (int heading = 0; heading < 360; heading += 10) {
-        const double x = columnFor(heading, centreHeading, w);
-        const int left = static_cast<int>(std::lround(x - lineWidth / 2.0));
-        p.fillRect(QRect(left, 0, lineWidth, static_cast<int>(h)), grid);
-        if (left < 0)
-            p.fillRect(QRect(left + static_cast<int>(w), 0, lineWidth, static_cast<int>(h)), grid);
-    }
-    p.setRenderHint(QPainter::Antialiasing);
+        // Lines of heading every 10 degrees in the grid colour, over everything.
+        p.setRenderHint(QPainter::Antialiasing, false);
+        const QColor grid = QColor::fromRgb(kPanoramaGridColor);
+        const int lineWidth = std::max(1, static_cast<int>(std::lround(unit * 0.25)));
+        for (int heading = 0; heading < 360; heading += 10) {
+            const double x = columnFor(heading, centreHeading, w);
+            const int left = static_cast<int>(std::lround(x - lineWidth / 2.0));
+            p.fillRect(QRect(left, 0, lineWidth, static_cast<int>(h)), grid);
+            if (left < 0)
+                p.fillRect(QRect(left + static_cast<int>(w), 0, lineWidth, static_cast<int>(h)), grid);
+        }
+        p.setRenderHint(QPainter::Antialiasing);
 
-    // Cardinal letters and bearings just above the horizon.
-    QFont big(QStringLiteral("Roboto Condensed"));
-    big.setBold(true);
-    big.setPixelSize(std::max(8, static_cast<int>(unit * 5)));
-    QFont small = big;
-    small.setPixelSize(std::max(6, static_cast<int>(unit * 2.6)));
-    for (int heading = 0; heading < 360; heading += 30) {
-        const bool cardinal = heading % 90 == 0;
-        static const char* letters[] = {"N", "E", "S", "W"};
-        const QString text = cardinal ? QString::fromLatin1(letters[heading / 90]) : QString::number(heading) + QChar(0x00B0);
-        p.setFont(cardinal ? big : small);
-        const double x = columnFor(heading, centreHeading, w);
-        const double top = rowFor(cardinal ? 22 : 14, h);
-        const double boxHeight = rowFor(cardinal ? 14 : 10, h) - top;
-        wrapped(w, [&](double shift) {
-            const QRectF box(x + shift - 8 * unit, top, 16 * unit, boxHeight);
-            p.setPen(QColor(0x10, 0x18, 0x28));
-            p.drawText(box.translated(unit * 0.2, unit * 0.2), Qt::AlignCenter, text);
-            p.setPen(cardinal ? QColor(0xff, 0xff, 0xff) : QColor(0xf0, 0xf0, 0xf0));
-            p.drawText(box, Qt::AlignCenter, text);
-        });
+        // Cardinal letters and bearings just above the horizon.
+        QFont big(QStringLiteral("Roboto Condensed"));
+        big.setBold(true);
+        big.setPixelSize(std::max(8, static_cast<int>(unit * 5)));
+        QFont small = big;
+        small.setPixelSize(std::max(6, static_cast<int>(unit * 2.6)));
+        for (int heading = 0; heading < 360; heading += 30) {
+            const bool cardinal = heading % 90 == 0;
+            static const char* letters[] = {"N", "E", "S", "W"};
+            const QString text = cardinal ? QString::fromLatin1(letters[heading / 90]) : QString::number(heading) + QChar(0x00B0);
+            p.setFont(cardinal ? big : small);
+            const double x = columnFor(heading, centreHeading, w);
+            const double top = rowFor(cardinal ? 22 : 14, h);
+            const double boxHeight = rowFor(cardinal ? 14 : 10, h) - top;
+            wrapped(w, [&](double shift) {
+                const QRectF box(x + shift - 8 * unit, top, 16 * unit, boxHeight);
+                p.setPen(QColor(0x10, 0x18, 0x28));
+                p.drawText(box.translated(unit * 0.2, unit * 0.2), Qt::AlignCenter, text);
+                p.setPen(cardinal ? QColor(0xff, 0xff, 0xff) : QColor(0xf0, 0xf0, 0xf0));
+                p.drawText(box, Qt::AlignCenter, text);
+            });
+        }
     }
 }
 
@@ -143,11 +159,11 @@ void jpegErrorExit(j_common_ptr info)
 }
 } // namespace
 
-QImage generatePanoramaImage(QSize size, double centreHeading, int buildingSeed)
+QImage generatePanoramaImage(QSize size, double centreHeading, int buildingSeed, bool compassGrid)
 {
     QImage image(size, QImage::Format_RGB32);
     QPainter p(&image);
-    paintPanorama(p, size, centreHeading, buildingSeed);
+    paintPanorama(p, size, centreHeading, buildingSeed, compassGrid);
     return image;
 }
 
@@ -217,7 +233,7 @@ bool writeJpegInStrips(const std::filesystem::path& file, QSize size, int qualit
 }
 
 bool writeGeneratedPanorama(const std::filesystem::path& file, double latitude, double longitude,
-                            double centreHeading, int buildingSeed, QSize size, std::string* error)
+                            double centreHeading, int buildingSeed, QSize size, std::string* error, bool compassGrid)
 {
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
@@ -228,7 +244,7 @@ bool writeGeneratedPanorama(const std::filesystem::path& file, double latitude, 
         [&](QImage& strip, int top) {
             QPainter p(&strip);
             p.translate(0, -top);
-            paintPanorama(p, size, centreHeading, buildingSeed);
+            paintPanorama(p, size, centreHeading, buildingSeed, compassGrid);
         },
         error);
     if (!written) {

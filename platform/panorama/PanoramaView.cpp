@@ -1,6 +1,7 @@
 #include "platform/panorama/PanoramaView.h"
 #include "platform/system/MainThread.h"
 
+#include <QTimer>
 #include <QGestureEvent>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -63,9 +64,71 @@ struct PanoramaView::Loaded {
     std::string error;
 };
 
+namespace {
+
+// Shown over the view while a photo is looked up and read (a few seconds for a large one): a turning
+// arc and a line of text on a dark rounded card, so the screen is never a silent blank.
+class PanoramaLoadingIndicator : public QWidget {
+public:
+    explicit PanoramaLoadingIndicator(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("panoramaLoadingIndicator"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAccessibleName(QStringLiteral("Loading the panorama"));
+        timer_.setInterval(50);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+            angle_ = (angle_ + 24) % 360;
+            update();
+        });
+        resize(220, 64);
+        hide();
+    }
+    void setShown(bool shown)
+    {
+        if (shown) {
+            move((parentWidget()->width() - width()) / 2, (parentWidget()->height() - height()) / 2);
+            show();
+            raise();
+            timer_.start();
+        } else {
+            hide();
+            timer_.stop();
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x0F, 0x1C, 0x2C, 220));
+        p.drawRoundedRect(QRectF(rect()), 12, 12);
+        const QRectF arc(18, (height() - 28) / 2.0, 28, 28);
+        p.setPen(QPen(QColor(255, 255, 255, 60), 3));
+        p.drawEllipse(arc);
+        p.setPen(QPen(QColor(0x24, 0x86, 0xF8), 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(arc, -angle_ * 16, 100 * 16);
+        p.setPen(Qt::white);
+        QFont f = font();
+        f.setPixelSize(15);
+        p.setFont(f);
+        p.drawText(QRectF(58, 0, width() - 66, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   QStringLiteral("Loading panorama\u2026"));
+    }
+
+private:
+    QTimer timer_;
+    int angle_ = 0;
+};
+
+} // namespace
+
 PanoramaView::PanoramaView(PanoramaService* service, QWidget* parent)
     : QWidget(parent), service_(service ? service : &PanoramaService::shared())
 {
+    loadingIndicator_ = new PanoramaLoadingIndicator(this);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_AcceptTouchEvents);
@@ -138,6 +201,7 @@ void PanoramaView::lookUp(unsigned generation, LookUpWork work)
     const std::filesystem::path folder = service_->folder();
     PanoramaService* service = service_;
     QPointer<PanoramaView> self(this);
+    setLoading(true);
     (void)QtConcurrent::run(&lookupPool(), [self, generation, folder, service, work = std::move(work)] {
         auto loaded = std::make_shared<Loaded>();
         returnFreedMemory();  // a photo is about to be decoded: make room for it first
@@ -153,6 +217,7 @@ void PanoramaView::deliver(unsigned generation, std::shared_ptr<Loaded> loaded)
 {
     if (generation != generation_)
         return;  // replaced by a later move
+    setLoading(false);
     if (!loaded->panorama) {
         if (loaded->walk)
             return;  // the neighbour's photo is gone: stay where we are
@@ -165,6 +230,21 @@ void PanoramaView::deliver(unsigned generation, std::shared_ptr<Loaded> loaded)
     update();
     if (delegate_)
         delegate_->panoramaView(this, *panorama_);
+}
+
+void PanoramaView::setLoading(bool loading)
+{
+    if (loading == loading_)
+        return;
+    loading_ = loading;
+    static_cast<PanoramaLoadingIndicator*>(loadingIndicator_)->setShown(loading);
+}
+
+void PanoramaView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (loading_)
+        static_cast<PanoramaLoadingIndicator*>(loadingIndicator_)->setShown(true);
 }
 
 void PanoramaView::setCamera(const PanoramaCamera& camera)

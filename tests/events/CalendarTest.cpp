@@ -405,4 +405,24 @@ TEST_F(CalendarGrabs, London2024SunAndMoon) {
     grab(QStringLiteral("calendar-london-2024-moon-small"));
 }
 
+// Days without a rise or a set say whether the sun stays up or down (not "--- ---" for both).
+TEST_F(CalendarGrabs, TromsoMidnightSunAndPolarNight) {
+    CalendarViewController* vc = showCalendar(at("Europe/Oslo", 2024, 6, 18, 10));
+    ASSERT_NE(vc, nullptr);
+    selectPlace("Tromso", 69.6492, 18.9553, "Europe/Oslo");
+    const CalendarDay* june18 = vc->riseSetRecord(170);
+    const CalendarDay* december18 = vc->riseSetRecord(353);
+    ASSERT_NE(june18, nullptr);
+    ASSERT_NE(december18, nullptr);
+    EXPECT_EQ(june18->allDay, CalendarDay::AllDay::Up);
+    EXPECT_EQ(december18->allDay, CalendarDay::AllDay::Down);
+    vc->goToCurrentDayOfSelectedYear();
+    UiHarness::settle();
+    bool upShown = false;
+    for (QLabel* l : vc->findChildren<QLabel*>())
+        upShown = upShown || (l->isVisible() && l->text() == QLatin1String(kUpAllDayText));
+    EXPECT_TRUE(upShown);
+    grab(QStringLiteral("calendar-tromso-2024-june"));
+}
+
 } // namespace

@@ -149,6 +149,16 @@ TEST(PanoramaService, AFirstRunFindsTheGeneratedSampleSetInTheEmptyDefaultFolder
             ASSERT_TRUE(p) << sample.fileName;
             EXPECT_DOUBLE_EQ(p->centreHeading, sample.centreHeading);
             EXPECT_EQ(p->links.size(), std::size(kSamplePanoramas) - 1);  // all within 100 m of each other
+            // a clean picture: no magenta grid lines (nor anything else of that colour)
+            const QImage image(QString::fromStdString((service.folder() / sample.fileName).string()));
+            ASSERT_FALSE(image.isNull());
+            int magenta = 0;
+            for (int y = 0; y < image.height(); y += 2)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QRgb c = image.pixel(x, y);
+                    magenta += qRed(c) - qGreen(c) > 70 && qBlue(c) - qGreen(c) > 70;
+                }
+            EXPECT_EQ(magenta, 0) << sample.fileName;
         }
         // Another folder chosen in the settings is never filled.
         service.setFolder(home.path() / "Elsewhere");
@@ -241,8 +251,13 @@ TEST(PanoramaViewMoves, EachMoveReportsOnceLaterOnTheGuiThreadAndAReplacedMoveRe
 
     view.moveNearCoordinate(lat, lon);  // outdoor: within 50 m
     EXPECT_TRUE(r.events.empty()) << "reported inside the call";
+    // the seconds of reading a photo show a loading notice, gone with the answer
+    EXPECT_TRUE(view.isLoading());
+    EXPECT_TRUE(view.loadingIndicator()->isVisibleTo(&view));
     settleLookups();
     EXPECT_EQ(r.events, std::vector<std::string>{"moved:a.jpg"});
+    EXPECT_FALSE(view.isLoading());
+    EXPECT_FALSE(view.loadingIndicator()->isVisibleTo(&view));
     EXPECT_FALSE(r.offGuiThread);
 
     r.events.clear();
