@@ -5,8 +5,14 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>
 #include <system_error>
+#include <vector>
+
+#include <jpeglib.h>
 
 namespace tarvo {
 
@@ -34,12 +40,12 @@ void wrapped(double w, F&& draw)
 
 } // namespace
 
-QImage generatePanoramaImage(QSize size, double centreHeading, int buildingSeed, bool compassGrid)
+namespace {
+// Paints a generated photo of `size` with `p` (any part of it: the painter may be moved and clipped).
+void paintPanorama(QPainter& p, QSize size, double centreHeading, int buildingSeed, bool compassGrid)
 {
     const double w = size.width();
     const double h = size.height();
-    QImage image(size, QImage::Format_RGB32);
-    QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
 
     // Sky and ground.
@@ -136,7 +142,94 @@ QImage generatePanoramaImage(QSize size, double centreHeading, int buildingSeed,
             });
         }
     }
+}
+
+// Hands libjpeg's errors back to the writer instead of ending the program.
+struct JpegErrors {
+    jpeg_error_mgr manager{};
+    std::jmp_buf jump{};
+    char message[JMSG_LENGTH_MAX] = {};
+};
+
+void jpegErrorExit(j_common_ptr info)
+{
+    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+    info->err->format_message(info, errors->message);
+    std::longjmp(errors->jump, 1);
+}
+} // namespace
+
+QImage generatePanoramaImage(QSize size, double centreHeading, int buildingSeed, bool compassGrid)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter p(&image);
+    paintPanorama(p, size, centreHeading, buildingSeed, compassGrid);
     return image;
+}
+
+bool writeJpegInStrips(const std::filesystem::path& file, QSize size, int quality,
+                       const std::function<void(QImage& strip, int top)>& paint, std::string* error)
+{
+    if (size.isEmpty()) {
+        if (error)
+            *error = "an empty picture";
+        return false;
+    }
+    // Everything the error exit may leave behind is made before the jump point.
+    QImage strip(size.width(), std::min(size.height(), kJpegStripRows), QImage::Format_RGB32);
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(size.width()) * 3);
+    std::FILE* const out = std::fopen(file.c_str(), "wb");
+    if (!out || strip.isNull()) {
+        if (out)
+            std::fclose(out);
+        if (error)
+            *error = "cannot write " + file.string();
+        return false;
+    }
+    jpeg_compress_struct info{};
+    JpegErrors errors;
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = jpegErrorExit;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_compress(&info);
+        std::fclose(out);
+        if (error)
+            *error = "cannot write " + file.string() + ": " + errors.message;
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, out);
+    info.image_width = static_cast<JDIMENSION>(size.width());
+    info.image_height = static_cast<JDIMENSION>(size.height());
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    for (int top = 0; top < size.height(); top += strip.height()) {
+        strip.fill(Qt::black);
+        paint(strip, top);
+        const int rows = std::min(strip.height(), size.height() - top);
+        for (int y = 0; y < rows; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(strip.constScanLine(y));
+            for (int x = 0; x < size.width(); ++x) {
+                const std::size_t i = static_cast<std::size_t>(x) * 3;
+                row[i] = static_cast<JSAMPLE>(qRed(line[x]));
+                row[i + 1] = static_cast<JSAMPLE>(qGreen(line[x]));
+                row[i + 2] = static_cast<JSAMPLE>(qBlue(line[x]));
+            }
+            JSAMPROW pointer = row.data();
+            jpeg_write_scanlines(&info, &pointer, 1);
+        }
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    if (std::fclose(out) != 0) {
+        if (error)
+            *error = "cannot write " + file.string();
+        return false;
+    }
+    return true;
 }
 
 bool writeGeneratedPanorama(const std::filesystem::path& file, double latitude, double longitude,
@@ -144,11 +237,18 @@ bool writeGeneratedPanorama(const std::filesystem::path& file, double latitude, 
 {
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    const QImage image = generatePanoramaImage(size, centreHeading, buildingSeed, compassGrid);
+    // drawn a strip at a time: a sample photo never needs its whole picture in memory
     const std::filesystem::path partial = file.string() + ".part.jpg";
-    if (!image.save(QString::fromStdString(partial.string()), "JPG", 88)) {
-        if (error)
-            *error = "cannot write " + partial.string();
+    const bool written = writeJpegInStrips(
+        partial, size, 88,
+        [&](QImage& strip, int top) {
+            QPainter p(&strip);
+            p.translate(0, -top);
+            paintPanorama(p, size, centreHeading, buildingSeed, compassGrid);
+        },
+        error);
+    if (!written) {
+        std::filesystem::remove(partial, ec);
         return false;
     }
     if (!writePanoramaTags(partial, latitude, longitude, centreHeading, size.width(), size.height(), error)) {

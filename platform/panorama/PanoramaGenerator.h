@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QSize>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,16 @@ inline constexpr unsigned kPanoramaGridColor = 0xFF00FF;
 // the cardinal letters and the bearings every 30 degrees. The sample set has none of them.
 QImage generatePanoramaImage(QSize size, double centreHeading, int buildingSeed, bool compassGrid = false);
 
-// Writes a generated photo as a JPEG with its GPS and GPano tags; false with `error` when it
-// cannot be written.
+// Writes a JPEG of `size` a strip of kJpegStripRows rows at a time: `paint` fills `strip` (the
+// picture's width, RGB32, cleared to black) with the picture's rows from `top` on. A picture far
+// larger than one would hold in memory is written holding one strip. False with `error` when the
+// file cannot be written.
+inline constexpr int kJpegStripRows = 256;
+bool writeJpegInStrips(const std::filesystem::path& file, QSize size, int quality,
+                       const std::function<void(QImage& strip, int top)>& paint, std::string* error = nullptr);
+
+// Writes a generated photo as a JPEG with its GPS and GPano tags (drawn a strip at a time); false
+// with `error` when it cannot be written.
 bool writeGeneratedPanorama(const std::filesystem::path& file, double latitude, double longitude,
                             double centreHeading, int buildingSeed, QSize size, std::string* error = nullptr,
                             bool compassGrid = false);

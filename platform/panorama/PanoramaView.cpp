@@ -14,25 +14,47 @@
 #include <QWheelEvent>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace tarvo {
 
 namespace {
 
-// Photos larger than this are scaled down when loaded.
-constexpr int kMaximumSourceWidth = 8192;
+// The widest picture the view keeps: 4096 x 2048 pixels (32 MiB) shows every pixel a phone-sized
+// view at ratio 2 resolves at the default field of view. Larger photos are decoded straight to that
+// size, so a full-size 360-degree photo (11968 x 5984, 273 MiB decoded) never meets the image
+// reader's allocation limit and the view never holds more than it shows.
+constexpr int kMaximumSourceWidth = 4096;
 
-QImage loadPhoto(const std::string& path)
+// Hands the memory the allocator keeps from freed blocks (in every thread's arena) back to the
+// system, so that the tens of mebibytes of a photo come on top of what is in use, not of what was.
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
+
+QImage PanoramaView::loadPhoto(const std::string& path)
 {
     QImageReader reader(QString::fromStdString(path));
     reader.setAutoTransform(false);
     const QSize size = reader.size();
-    if (size.isValid() && size.width() > kMaximumSourceWidth)
-        reader.setScaledSize(QSize(kMaximumSourceWidth, kMaximumSourceWidth / 2));
-    return reader.read().convertToFormat(QImage::Format_RGB32);
+    if (size.isValid() && (size.width() > kMaximumSourceWidth || size.height() > kMaximumSourceWidth / 2)) {
+        reader.setScaledSize(size.scaled(kMaximumSourceWidth, kMaximumSourceWidth / 2, Qt::KeepAspectRatio));
+        // A format that cannot decode to a smaller size is decoded whole first and then scaled:
+        // this one reader may then take what the whole picture needs.
+        if (!reader.supportsOption(QImageIOHandler::ScaledSize)) {
+            const qint64 mebibytes = qint64(size.width()) * size.height() * 4 / (1024 * 1024) + 1;
+            reader.setAllocationLimit(static_cast<int>(std::min<qint64>(mebibytes, 2048)));
+        }
+    }
+    return PanoramaRenderer::readPadded(reader);
 }
-
-} // namespace
 
 struct PanoramaView::Loaded {
     std::optional<Panorama> panorama;
@@ -150,7 +172,7 @@ void PanoramaView::requestNear(double latitude, double longitude, double radius,
         loaded.coordinate = PanoramaCoordinate{latitude, longitude};
         loaded.panorama = service.nearestPanorama(folder, latitude, longitude, radius);
         if (loaded.panorama) {
-            loaded.image = loadPhoto(loaded.panorama->panoramaID);
+            loaded.image = PanoramaView::loadPhoto(loaded.panorama->panoramaID);
             if (loaded.image.isNull()) {
                 loaded.panorama.reset();
                 loaded.error = "The panorama's photo could not be read.";
@@ -168,7 +190,7 @@ void PanoramaView::moveToPanorama(const std::string& panoramaID)
         loaded.walk = true;
         loaded.panorama = service.panoramaWithID(folder, panoramaID);
         if (loaded.panorama)
-            loaded.image = loadPhoto(loaded.panorama->panoramaID);
+            loaded.image = PanoramaView::loadPhoto(loaded.panorama->panoramaID);
         if (loaded.image.isNull())
             loaded.panorama.reset();
     });
@@ -182,6 +204,7 @@ void PanoramaView::lookUp(unsigned generation, LookUpWork work)
     setLoading(true);
     (void)QtConcurrent::run(&lookupPool(), [self, generation, folder, service, work = std::move(work)] {
         auto loaded = std::make_shared<Loaded>();
+        returnFreedMemory();  // a photo is about to be decoded: make room for it first
         work(*service, folder, *loaded);
         runOnMainThread([self, generation, loaded] {
             if (self)
@@ -203,7 +226,7 @@ void PanoramaView::deliver(unsigned generation, std::shared_ptr<Loaded> loaded)
         return;
     }
     panorama_ = loaded->panorama;
-    renderer_.setSource(loaded->image, panorama_->centreHeading);
+    renderer_.setPaddedSource(std::move(loaded->image), panorama_->centreHeading);
     update();
     if (delegate_)
         delegate_->panoramaView(this, *panorama_);

@@ -90,6 +90,10 @@ public:
     static constexpr double kArrowPitch = -28;
     static constexpr double kArrowRadius = 22;
 
+    // A panorama's photo laid out as the renderer keeps it (PanoramaRenderer::readPadded), at most
+    // 4096 x 2048 (larger photos are decoded straight to that size); null when it cannot be read.
+    static QImage loadPhoto(const std::string& path);
+
     // The worker that looks panoramas up and loads their photos, one request at a time in order.
     static QThreadPool& lookupPool();
     // Waits until the looked-up panoramas of every view have been handed to the GUI thread (tests).

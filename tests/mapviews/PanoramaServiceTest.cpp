@@ -343,3 +343,64 @@ TEST(PanoramaRenderer, TheVectorAndPlainPassesAndAnyNumberOfThreadsDrawTheSameFr
 
 } // namespace
 } // namespace tarvo
+
+namespace tarvo {
+namespace {
+
+// A JPEG of any size, a sky above a ground, written a strip at a time (a full-size photo is
+// far larger than one would hold as one picture in a test).
+bool writePlainJpeg(const std::filesystem::path& file, int width, int height)
+{
+    return writeJpegInStrips(file, QSize(width, height), 40, [height](QImage& strip, int top) {
+        for (int y = 0; y < strip.height(); ++y)
+            std::fill_n(reinterpret_cast<QRgb*>(strip.scanLine(y)), strip.width(),
+                        top + y < height / 2 ? qRgb(0x60, 0x90, 0xD0) : qRgb(0x50, 0x60, 0x30));
+    });
+}
+
+// A photo of any size is shown: one larger than the image reader's allocation limit allows whole
+// (a full-size 360-degree photo, 11968 x 5984, 273 MiB decoded) is decoded straight to the size
+// the view keeps, as is one just over that size; smaller photos keep their own size.
+TEST(PanoramaPhotos, PhotosOfEverySizeAreShownAtMostAtTheSizeTheViewKeeps)
+{
+    struct Case {
+        QSize photo;
+        QSize shown;
+    };
+    const Case cases[] = {
+        {QSize(11968, 5984), QSize(4096, 2048)},
+        {QSize(4100, 2050), QSize(4096, 2048)},
+        {QSize(2000, 1000), QSize(2000, 1000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.photo.width() << "x" << c.photo.height());
+        PanoramaFolder f;
+        const double lat = 60.17, lon = 24.94;
+        std::filesystem::create_directories(f.folder());
+        const auto file = f.folder() / "large.jpg";
+        ASSERT_TRUE(writePlainJpeg(file, c.photo.width(), c.photo.height()));
+        ASSERT_TRUE(writePanoramaTags(file, lat, lon, 0, c.photo.width(), c.photo.height()));
+
+        PanoramaView view(&f.service);
+        view.resize(100, 200);
+        Recorder r;
+        view.setDelegate(&r);
+        view.moveNearCoordinate(lat, lon);
+        ASSERT_TRUE(panoramatest::waitUntil([&] { return !r.events.empty(); }));
+        EXPECT_EQ(r.events, std::vector<std::string>{"moved:large.jpg"});
+        EXPECT_EQ(view.renderer().sourceSize(), c.shown);
+        // the sky stands above the horizon and the ground below it
+        const QImage frame = view.renderPanorama(1.0);
+        EXPECT_GT(qBlue(frame.pixel(50, 40)), 0xB0);
+        EXPECT_LT(qBlue(frame.pixel(50, 160)), 0x50);
+        if (c.photo == c.shown) {
+            // read straight into the renderer's layout, it draws what the decoded photo draws
+            PanoramaRenderer plain(1);
+            plain.setSource(QImage(QString::fromStdString(file.string())), 0);
+            EXPECT_EQ(plain.render(view.camera(), view.size(), 1.0), frame);
+        }
+    }
+}
+
+} // namespace
+} // namespace tarvo
