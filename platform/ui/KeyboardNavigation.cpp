@@ -326,6 +326,12 @@ bool KeyboardNavigation::handleKey(QWidget* receiver, QKeyEvent* event) {
     }
 
     if (WalkthroughOverlay* overlay = walkthroughOf(window)) {
+        // Esc closes the top popup first (a step of the tutorial may run inside one), then the tutorial
+        auto* phone = qobject_cast<PhoneWindow*>(window);
+        QWidget* layer = frontLayer(window);
+        if (key == Qt::Key_Escape && phone && layer != phone->rootViewController() &&
+            qobject_cast<ViewController*>(layer) && isInside(receiver, layer))
+            return false;
         if (key == Qt::Key_Escape) {
             overlay->escapePressed();
             return true;
