@@ -200,7 +200,7 @@ TEST(ARScreenWalkthrough, SkippingSetsAllEightFlagsAndEndsTheTutorial) {
 }
 
 TEST(ARScreenWalkthrough, SkipWorksAtTheCameraStepsAfterTheLocationPopupsOwnStep) {
-    // Escape at the location popup's own step
+    // step 1 again after the popup was closed without choosing a place
     {
         ScreenBench bench(false);
         LocationHeaderViewController* header = bench.screen->locationHeader();
@@ -211,8 +211,11 @@ TEST(ARScreenWalkthrough, SkipWorksAtTheCameraStepsAfterTheLocationPopupsOwnStep
         auto* overlay = qobject_cast<CustomWalkthroughView*>(Walkthrough::runningOverlay());
         ASSERT_NE(overlay, nullptr);
         EXPECT_EQ(overlay->skipTutorialDelegate(), static_cast<SkipTutorialDelegate*>(popup));
-        // Escape at the popup's own step skips the whole tutorial, as the Skip button does.
         QTest::keyClick(popup, Qt::Key_Escape);
+        UiHarness::settle();
+        ASSERT_EQ(bench.screen->presentedViewController(), nullptr);
+        ASSERT_EQ(onlyHole(), header->locationButton());
+        UiHarness::tap(overlay->helpLabel()->skipButton());
         UiHarness::settle();
         EXPECT_FALSE(Walkthrough::isRunning());
         for (const char* key : CustomWalkthroughView::TRWalkthroughCompleteKeys())
