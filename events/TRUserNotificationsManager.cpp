@@ -134,9 +134,10 @@ TRUserNotificationsManager::TextFormatters TRUserNotificationsManager::textForma
     return formatters;
 }
 
-void TRUserNotificationsManager::addRequest(long type, const TRNotificationEvent& event,
-                                            const TRNotificationPreference& preference, DateComponents fire,
-                                            const std::string& zone, const TextFormatters& formatters) {
+NotificationRequest TRUserNotificationsManager::makeRequest(long type, const TRNotificationEvent& event,
+                                                           const TRNotificationPreference& preference,
+                                                           DateComponents fire, const std::string& zone,
+                                                           const TextFormatters& formatters) {
     NotificationRequest request;
     request.identifier = persistenceKeyForNotificationType(type) + "_" +
                          QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
@@ -148,9 +149,7 @@ void TRUserNotificationsManager::addRequest(long type, const TRNotificationEvent
     // instant even when the machine's zone differs by then.
     request.trigger.timeZoneIdentifier = zone;
     request.trigger.repeats = false;
-    center().addNotificationRequest(std::move(request), [](const std::optional<std::string>& error) {
-        if (error) qWarning().noquote() << QStringLiteral("Error scheduling notification: %1").arg(QString::fromStdString(*error));
-    });
+    return request;
 }
 
 void TRUserNotificationsManager::updateAllScheduledNotifications() {
@@ -177,7 +176,9 @@ void TRUserNotificationsManager::updateAllScheduledNotifications() {
         return;
     }
 
-    center().removeAllPendingNotificationRequests();
+    // The new set replaces the pending one in one step: another instance running this pass at the
+    // same time then leaves its own set, never both.
+    std::vector<NotificationRequest> requests;
 
     std::array<std::optional<TRNotificationPreference>, TRNotificationTypeCount> preferencesByType;
     for (long type = TRNotificationTypeFirst; type <= TRNotificationTypeLast; ++type)
@@ -210,7 +211,7 @@ void TRUserNotificationsManager::updateAllScheduledNotifications() {
             // clocks change between the reminder and the event.
             DateComponents fire = calendar.components(*event.startTime() - 60.0 * double(preference.minutesBefore));
             fire.fraction = 0;
-            addRequest(type, event, preference, fire, zone, formatters);
+            requests.push_back(makeRequest(type, event, preference, fire, zone, formatters));
             if (++count == TRMaximumDailyNotificationRequests) break;
         }
     }
@@ -226,8 +227,11 @@ void TRUserNotificationsManager::updateAllScheduledNotifications() {
         fire = calendar.components(calendar.dateFromComponents(fire));
         fire.hour = preference->timeOfDay ? preference->timeOfDay->hour : 12;
         fire.minute = preference->timeOfDay ? preference->timeOfDay->minute : 0;
-        addRequest(type, event, *preference, fire, zone, formatters);
+        requests.push_back(makeRequest(type, event, *preference, fire, zone, formatters));
     }
+    center().replacePendingNotificationRequests(std::move(requests), [](const std::optional<std::string>& error) {
+        if (error) qWarning().noquote() << QStringLiteral("Error scheduling notification: %1").arg(QString::fromStdString(*error));
+    });
 
     if (notificationsAreEnabled() && environment_.startBackgroundLocationUpdates) environment_.startBackgroundLocationUpdates();
 }

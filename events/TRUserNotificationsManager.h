@@ -101,8 +101,9 @@ private:
     TextFormatters textFormatters() const;
     static NotificationContent contentForType(long type, const TRNotificationEvent& event,
                                               const std::optional<std::string>& nickname, const TextFormatters& formatters);
-    void addRequest(long type, const TRNotificationEvent& event, const TRNotificationPreference& preference,
-                    DateComponents fire, const std::string& zone, const TextFormatters& formatters);
+    static NotificationRequest makeRequest(long type, const TRNotificationEvent& event,
+                                           const TRNotificationPreference& preference, DateComponents fire,
+                                           const std::string& zone, const TextFormatters& formatters);
 
     TRReminderEnvironment environment_;
 };

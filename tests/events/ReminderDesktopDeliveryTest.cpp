@@ -64,12 +64,12 @@ private:
     QString address_;
 };
 
-// A helper process, ended with the object.
+// A helper process, ended with the object; `mergeErrors` lets waitForLine read its log too.
 class Helper {
 public:
-    Helper(const QStringList& arguments, const QProcessEnvironment& environment) {
+    Helper(const QStringList& arguments, const QProcessEnvironment& environment, bool mergeErrors = false) {
         process_.setProcessEnvironment(environment);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.setProcessChannelMode(mergeErrors ? QProcess::MergedChannels : QProcess::ForwardedErrorChannel);
         process_.start(QStringLiteral(TARVO_REMINDERS_HELPER), arguments);
         process_.waitForStarted(5000);
     }
@@ -115,8 +115,10 @@ protected:
         ASSERT_TRUE(QDBusConnection::connectToBus(bus.address(), QString::fromLatin1(kBusName)).isConnected());
         log = logDir.filePath(QStringLiteral("shown.log"));
     }
-    std::unique_ptr<Helper> startServer() {
-        auto server = std::make_unique<Helper>(QStringList{QStringLiteral("--notification-server"), log}, bus.environment());
+    std::unique_ptr<Helper> startServer(bool failing = false) {
+        auto server = std::make_unique<Helper>(
+            QStringList{failing ? QStringLiteral("--failing-notification-server") : QStringLiteral("--notification-server"), log},
+            bus.environment());
         EXPECT_TRUE(server->waitForLine("ready"));
         return server;
     }
@@ -197,4 +199,46 @@ TEST_F(ReminderDesktopDeliveryTest, TheBackgroundModeDeliversWhileTheAppIsClosed
     processMainThreadEventsUntil([] { return false; }, 1500);
     EXPECT_EQ(shownLines(log).size(), 2);
     app.stopDelivering();
+}
+
+// The background mode cannot show a reminder (no notification service, or one refusing every
+// reminder): the reminder is not marked delivered, and the application shows it in its window.
+TEST_F(ReminderDesktopDeliveryTest, WhatTheBackgroundModeCannotShowIsLeftForTheApplication) {
+    for (const bool failingService : {false, true}) {
+        SCOPED_TRACE(failingService ? "a service refusing reminders" : "no service");
+        QFile::remove(log);
+        alerts->alerts.clear();
+        std::unique_ptr<Helper> server;
+        if (failingService) server = startServer(true);
+        QTemporaryDir storeDir;
+        QProcessEnvironment env = bus.environment();
+        env.insert(QStringLiteral("TARVO_DATA_HOME"), storeDir.path());
+        std::string error;
+        auto store = NotificationStore::open(UserNotificationCenter::storeFile(storeDir.path().toStdString()), &error);
+        ASSERT_TRUE(store) << error;
+        ASSERT_TRUE(store->setAuthorizationStatus(NotificationAuthorizationStatus::Authorized));
+        ASSERT_TRUE(store->addRequest(sunriseIn(*engine, 1, "left"), Instant::now()));
+
+        Helper background({QStringLiteral("--reminders")}, env, true);
+        if (failingService) {
+            waitForShown(1, 6000); // the call was made and refused
+            ASSERT_EQ(shownLines(log).size(), 1);
+        } else {
+            ASSERT_TRUE(background.waitForLine("Desktop notifications unavailable"));
+        }
+        processMainThreadEventsUntil([] { return false; }, 300);
+        EXPECT_TRUE(store->deliveredNotifications().empty());
+        EXPECT_EQ(store->pendingRequests().size(), 1u);
+
+        // The application, running meanwhile, shows it in its window, once.
+        UserNotificationCenter app(storeDir.path().toStdString(),
+                                   std::make_shared<DesktopNotificationPresenter>(QString::fromLatin1(kBusName)));
+        ASSERT_TRUE(app.startDelivering());
+        EXPECT_TRUE(processMainThreadEventsUntil([&] { return !alerts->alerts.empty(); }, 5000));
+        processMainThreadEventsUntil([] { return false; }, 600);
+        app.stopDelivering();
+        app.waitUntilIdle();
+        EXPECT_EQ(alerts->alerts.size(), 1u);
+        EXPECT_EQ(store->deliveredNotifications().size(), 1u);
+    }
 }
