@@ -3,6 +3,7 @@
 #include "platform/recording/MediaFolders.h"
 #include "platform/recording/RecordingPreviewViewController.h"
 #include "platform/recording/VideoEncoder.h"
+#include "platform/system/FileUtilities.h"
 #include "platform/system/MainThread.h"
 #include <QElapsedTimer>
 #include <atomic>
@@ -86,7 +87,7 @@ void ScreenRecorder::startRecordingWithHandler(StartHandler handler)
     QPointer<ScreenRecorder> self(this);
     queue_->async([self, recording, folder, size, options, handler] {
         std::string error;
-        bool opened = makeFolder(folder, &error);
+        bool opened = makePrivateFolder(folder, &error);
         if (opened) {
             recording->file = unusedFileName(folder, mediaFileStem(), ".mp4");
             opened = recording->encoder.open(recording->file, size, options, &error);
