@@ -341,7 +341,7 @@ void MapViewController::viewDidLoad()
             self->timeFormatPreferenceDidChange();
     }));
     PreferenceStore& store = LocationScreenServices::settingsManager().standardStore();
-    for (const char* key : {TRMapTileURLTemplatePreferenceKey, TRMapMBTilesPathPreferenceKey}) {
+    for (const char* key : {TRMapTileURLTemplatePreferenceKey, TRMapTileAttributionPreferenceKey, TRMapMBTilesPathPreferenceKey}) {
         observations_.push_back(store.observeKey(key, [self](const std::string&) {
             if (self)
                 QMetaObject::invokeMethod(self.data(), [self] {

@@ -186,6 +186,9 @@ SettingsViewController::SettingsViewController(QWidget* parent) : ViewController
     tileURLField_ = new TextField(form_);
     tileURLField_->setObjectName(QStringLiteral("TileURLTemplate"));
     tileURLField_->setPlaceholderText(QStringLiteral("No tile server (the built-in outline map)"));
+    tileAttributionField_ = new TextField(form_);
+    tileAttributionField_->setObjectName(QStringLiteral("TileAttribution"));
+    tileAttributionField_->setPlaceholderText(QStringLiteral("None"));
     mbtilesField_ = new TextField(form_);
     mbtilesField_->setObjectName(QStringLiteral("MBTilesPath"));
     mbtilesField_->setPlaceholderText(QStringLiteral("No offline map file"));
@@ -210,7 +213,7 @@ SettingsViewController::SettingsViewController(QWidget* parent) : ViewController
         panoramaFolderField_->setText(folder);
         commitTextFields();
     });
-    for (TextField* f : {tileURLField_, mbtilesField_, panoramaFolderField_}) {
+    for (TextField* f : {tileURLField_, tileAttributionField_, mbtilesField_, panoramaFolderField_}) {
         f->setFont(Fonts::font(QStringLiteral("AvenirNext-Regular"), 14));
         connect(f, &QLineEdit::editingFinished, this, [this] { commitTextFields(); });
     }
@@ -239,6 +242,8 @@ SettingsViewController::SettingsViewController(QWidget* parent) : ViewController
     v->addWidget(section(QStringLiteral("Map"), form_));
     v->addWidget(row(QStringLiteral("Tile Server"), tileURLField_,
                      QStringLiteral("An address with {z}, {x} and {y}. Empty: no tiles are downloaded."), form_));
+    v->addWidget(row(QStringLiteral("Tile Attribution"), tileAttributionField_,
+                     QStringLiteral("Shown on the map under your tile server's tiles."), form_));
     v->addWidget(row(QStringLiteral("Offline Map File"), fieldWithChooser(mbtilesField_, mbtilesChooser, form_),
                      QStringLiteral("An MBTiles file is used instead of the tile server."), form_));
     v->addWidget(section(QStringLiteral("Panorama"), form_));
@@ -277,6 +282,7 @@ void SettingsViewController::refresh() {
     });
     tileURLField_->setText(QString::fromStdString(
         store().stringForKey(TRMapTileURLTemplatePreferenceKey).value_or(TRMapDefaultTileURLTemplate)));
+    tileAttributionField_->setText(QString::fromStdString(store().stringForKey(TRMapTileAttributionPreferenceKey).value_or("")));
     mbtilesField_->setText(QString::fromStdString(store().stringForKey(TRMapMBTilesPathPreferenceKey).value_or("")));
     panoramaFolderField_->setText(QString::fromStdString(store().stringForKey(TRSVPanoramaFolderPreferenceKey).value_or("")));
     fieldOfViewBox_->setValue(store().doubleForKey(TRCameraFieldOfViewPreferenceKey));
@@ -296,6 +302,7 @@ void SettingsViewController::setTimeFormat(bool hours24) {
 void SettingsViewController::commitTextFields() {
     // The tile server's empty text is stored (it means "no tile server"); the others' is removed.
     setTextPreference(TRMapTileURLTemplatePreferenceKey, tileURLField_->text(), false);
+    setTextPreference(TRMapTileAttributionPreferenceKey, tileAttributionField_->text(), true);
     setTextPreference(TRMapMBTilesPathPreferenceKey, mbtilesField_->text(), true);
     setTextPreference(TRSVPanoramaFolderPreferenceKey, panoramaFolderField_->text(), true);
 }

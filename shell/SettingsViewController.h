@@ -35,6 +35,7 @@ public:
     Button* hours12Button() const { return hours12Button_; }
     Switch* remindersSwitch() const { return remindersSwitch_; }
     TextField* tileURLField() const { return tileURLField_; }
+    TextField* tileAttributionField() const { return tileAttributionField_; }
     TextField* mbtilesField() const { return mbtilesField_; }
     TextField* panoramaFolderField() const { return panoramaFolderField_; }
     QDoubleSpinBox* fieldOfViewBox() const { return fieldOfViewBox_; }
@@ -63,6 +64,7 @@ private:
     Button* hours12Button_ = nullptr;
     Switch* remindersSwitch_ = nullptr;
     TextField* tileURLField_ = nullptr;
+    TextField* tileAttributionField_ = nullptr;
     TextField* mbtilesField_ = nullptr;
     TextField* panoramaFolderField_ = nullptr;
     QDoubleSpinBox* fieldOfViewBox_ = nullptr;

@@ -4,7 +4,6 @@
 #include "platform/system/PreferenceStore.h"
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFileInfo>
 
 namespace tarvo {
 
@@ -21,14 +20,9 @@ QString mapTileCacheDirectory()
 
 std::unique_ptr<TileSource> makeMapTileSource(const PreferenceStore& preferences)
 {
-    if (const auto path = preferences.stringForKey(TRMapMBTilesPathPreferenceKey); path && !path->empty()) {
-        const QString file = QString::fromStdString(*path);
-        if (QFileInfo(file).isFile()) {
-            auto source = std::make_unique<MBTilesTileSource>(file);
-            if (source->isOpen())
-                return source;
-        }
-    }
+    // The file is used whatever its state: one that cannot be read says so, and the map stays offline.
+    if (const auto path = preferences.stringForKey(TRMapMBTilesPathPreferenceKey); path && !path->empty())
+        return std::make_unique<MBTilesTileSource>(QString::fromStdString(*path));
     const auto chosen = preferences.stringForKey(TRMapTileURLTemplatePreferenceKey);
     const QString urlTemplate = QString::fromStdString(chosen ? *chosen : std::string(TRMapDefaultTileURLTemplate));
     if (urlTemplate.trimmed().isEmpty())
@@ -36,7 +30,11 @@ std::unique_ptr<TileSource> makeMapTileSource(const PreferenceStore& preferences
     // one cache folder per server, so that changing the template never shows another server's tiles
     const QString folder = QString::fromLatin1(
         QCryptographicHash::hash(urlTemplate.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
-    return std::make_unique<NetworkTileSource>(urlTemplate, QDir(mapTileCacheDirectory()).filePath(folder));
+    const QString attribution =
+        urlTemplate == QLatin1String(TRMapDefaultTileURLTemplate)
+            ? QString::fromUtf8(TRMapDefaultTileAttribution)
+            : QString::fromStdString(preferences.stringForKey(TRMapTileAttributionPreferenceKey).value_or("")).simplified();
+    return std::make_unique<NetworkTileSource>(urlTemplate, QDir(mapTileCacheDirectory()).filePath(folder), attribution);
 }
 
 } // namespace tarvo

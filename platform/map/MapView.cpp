@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPinchGesture>
+#include <QTransform>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -284,6 +285,7 @@ void MapView::setTileSource(std::unique_ptr<TileSource> source)
     if (source_) {
         connect(source_.get(), &TileSource::tileLoaded, this, &MapView::tileLoaded);
         connect(source_.get(), &TileSource::tileFailed, this, &MapView::tileFailed);
+        connect(source_.get(), &TileSource::problemChanged, this, qOverload<>(&QWidget::update));
     }
     regionChanged();
 }
@@ -316,6 +318,14 @@ void MapView::tileFailed(TileKey key)
     update();
 }
 
+QString MapView::noticeText() const
+{
+    const QString problem = source_ ? source_->problem() : QString();
+    if (problem.isEmpty() || !basemap_)
+        return {};
+    return problem + QStringLiteral(". Showing the built-in map (Natural Earth).");
+}
+
 QString MapView::attributionText() const
 {
     if (source_ && (frame_.rasterTiles > 0 || frame_.vectorTiles == 0))
@@ -342,15 +352,28 @@ const QImage* MapView::vectorTile(const TileKey& key, qreal dpr)
 
 // --- drawing ----------------------------------------------------------------------------------------
 
-void MapView::drawTile(QPainter& painter, const QRectF& target, quint64 key, const QImage& image, bool asIs, qreal dpr)
+void MapView::drawTile(QPainter& painter, const QRectF& target, const QRectF& visible, quint64 key,
+                       const QImage& image, bool asIs, qreal dpr)
 {
     if (asIs) {
         painter.drawImage(target, image);
         return;
     }
+    const QSize pixels(static_cast<int>(std::lround(target.width() * dpr)), static_cast<int>(std::lround(target.height() * dpr)));
+    if (pixels.width() > kMaximumScaledTileSide || pixels.height() > kMaximumScaledTileSide) {
+        // Zoomed past the source's deepest level, a scaled copy of the whole tile would outgrow any
+        // memory: only the part in view is drawn, scaled as it is painted.
+        const QRectF shown = target.intersected(visible);
+        if (shown.isEmpty() || image.isNull())
+            return;
+        const double sx = image.width() / target.width(), sy = image.height() / target.height();
+        const QRectF source((shown.left() - target.left()) * sx, (shown.top() - target.top()) * sy, shown.width() * sx,
+                            shown.height() * sy);
+        painter.drawImage(shown, image, source);
+        return;
+    }
     // Scaling a tile smoothly at every frame costs more than the rest of the frame together: the
     // tile is scaled once to its size on the screen and then laid down pixel for pixel.
-    const QSize pixels(static_cast<int>(std::lround(target.width() * dpr)), static_cast<int>(std::lround(target.height() * dpr)));
     QImage* scaled = scaled_.object(key);
     if (!scaled || scaled->size() != pixels) {
         auto* fresh = new QImage(image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
@@ -391,6 +414,9 @@ void MapView::drawMap(QPainter& painter, const QRectF& rect)
     painter.translate(rect.center());
     if (turned)
         painter.rotate(-heading_);
+    // the drawn rectangle in the tiles' frame (turned back, bounded)
+    const QRectF visible =
+        QTransform().rotate(heading_).mapRect(rect.translated(-rect.center())).adjusted(-2, -2, 2, 2);
     const bool exact = !turned && std::fabs(side - kTileSize) < 1e-6;
     painter.setRenderHint(QPainter::SmoothPixmapTransform, !exact);
 
@@ -417,18 +443,18 @@ void MapView::drawMap(QPainter& painter, const QRectF& rect)
             }
             const QImage* image = source_ ? raster_.object(key.packed()) : nullptr;
             if (image) {
-                drawTile(painter, target, key.packed(), *image, exact, dpr);
+                drawTile(painter, target, visible, key.packed(), *image, exact, dpr);
                 ++frame_.rasterTiles;
                 continue;
             }
+            // the basemap where the source failed, and under a tile until it comes
             const auto failed = failedAt_.constFind(key.packed());
             const bool useVector = !source_ || (failed != failedAt_.cend() && now - *failed < kRetryFailedAfterMs);
+            if (const QImage* v = vectorTile(key, dpr))
+                drawTile(painter, target, visible, key.packed() | kVectorTileBit, *v, exact, dpr);
             if (useVector) {
-                if (const QImage* v = vectorTile(key, dpr)) {
-                    drawTile(painter, target, key.packed() | kVectorTileBit, *v, exact, dpr);
-                    ++frame_.vectorTiles;
-                    anyVector = true;
-                }
+                ++frame_.vectorTiles;
+                anyVector = true;
             } else {
                 ++frame_.loadingTiles;
             }
@@ -477,6 +503,7 @@ void MapView::drawMap(QPainter& painter, const QRectF& rect)
     }
     // the source's attribution, small in the bottom-right corner
     const QString attribution = attributionText();
+    double attributionHeight = 0;
     if (!attribution.isEmpty()) {
         QFont font = this->font();
         font.setPointSizeF(9);
@@ -490,8 +517,30 @@ void MapView::drawMap(QPainter& painter, const QRectF& rect)
         painter.drawRoundedRect(box, 3, 3);
         painter.setPen(QColor(0x33, 0x33, 0x33));
         painter.drawText(box, Qt::AlignCenter, attribution);
+        attributionHeight = h + 2;
     }
+    if (const QString notice = noticeText(); !notice.isEmpty())
+        drawNotice(painter, rect.adjusted(0, 0, 0, -attributionHeight), notice);
     painter.restore();
+}
+
+// A rounded box over the bottom of `rect`, the text wrapped within it.
+void MapView::drawNotice(QPainter& painter, const QRectF& rect, const QString& text)
+{
+    QFont font = this->font();
+    font.setPointSizeF(10);
+    font.setWeight(QFont::DemiBold);
+    painter.setFont(font);
+    const QFontMetricsF metrics(font);
+    const double width = std::max(40.0, std::min(rect.width() - 16, 340.0));
+    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width - 16, 1000), Qt::AlignCenter | Qt::TextWordWrap, text);
+    const QRectF box(rect.center().x() - (bounds.width() + 16) / 2, rect.bottom() - bounds.height() - 12 - 6,
+                     bounds.width() + 16, bounds.height() + 12);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x33, 0x33, 0x33, 215));
+    painter.drawRoundedRect(box, 8, 8);
+    painter.setPen(Qt::white);
+    painter.drawText(box.adjusted(8, 6, -8, -6), Qt::AlignCenter | Qt::TextWordWrap, text);
 }
 
 void MapView::resizeEvent(QResizeEvent* event)

@@ -34,6 +34,8 @@ public:
     static constexpr double kMinimumZoom = 1.0;
     static constexpr double kMaximumZoom = 20.0;
     static constexpr double kTileSize = 256.0;
+    // Device pixels a side of the largest scaled copy of a tile kept between frames.
+    static constexpr int kMaximumScaledTileSide = 1024;
 
     explicit MapView(QWidget* parent = nullptr);
     ~MapView() override;
@@ -81,13 +83,16 @@ public:
     // The attribution shown now (of the raster source, else of the basemap).
     QString attributionText() const;
 
-    // What the last frame drew: tiles from the source, tiles of the vector basemap, and tiles still
-    // loading (shown as the neutral ground).
+    // What the last frame drew: tiles from the source, tiles of the vector basemap where the source
+    // failed, and tiles still loading (the basemap shown under them until they come).
     struct FrameStats {
         int rasterTiles = 0;
         int vectorTiles = 0;
         int loadingTiles = 0;
     };
+    // The notice said over the map while the source gives no tiles (offline, a file that cannot be
+    // read), naming the basemap shown instead; empty while the source works.
+    QString noticeText() const;
     FrameStats lastFrame() const { return frame_; }
     // The tiles the view wants now, most needed first: the visible ones, then a ring around them.
     std::vector<TileKey> wantedTiles() const;
@@ -117,8 +122,12 @@ private:
     void tileLoaded(TileKey key, const QImage& image);
     void tileFailed(TileKey key);
     const QImage* vectorTile(const TileKey& key, qreal dpr);
-    // Draws a tile into `target`; unless `asIs`, from a copy scaled once to the target's pixels.
-    void drawTile(QPainter& painter, const QRectF& target, quint64 key, const QImage& image, bool asIs, qreal dpr);
+    // Draws a tile into `target`; unless `asIs`, from a copy scaled once to the target's pixels, or,
+    // for a tile shown larger than kMaximumScaledTileSide (zoomed past the source's deepest level),
+    // only its part within `visible`, scaled while painting.
+    void drawTile(QPainter& painter, const QRectF& target, const QRectF& visible, quint64 key, const QImage& image,
+                  bool asIs, qreal dpr);
+    void drawNotice(QPainter& painter, const QRectF& rect, const QString& text);
 
     MapPoint centre_{kMapWorldSize / 2, kMapWorldSize / 2};
     double zoom_ = 3.0;

@@ -1,13 +1,17 @@
 #include "platform/map/NetworkTileSource.h"
+#include "platform/map/TileDecoder.h"
 #include "platform/system/FileUtilities.h"
+#include <QAbstractNetworkCache>
 #include <QFile>
 #include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <memory>
 
 #ifndef TARVO_VERSION
 #define TARVO_VERSION "1.0.0"
@@ -17,11 +21,20 @@ namespace tarvo {
 
 namespace {
 constexpr qint64 kDiskCacheBytes = 256LL * 1024 * 1024;
-constexpr int kTransferTimeoutMs = 15000;
+
+// A declared type that may be a picture's: an image type, or none of the text types a login page or
+// an error page of a proxy comes with.
+bool mayBePicture(QString type)
+{
+    type = type.trimmed().toLower();
+    return type.isEmpty() || type.startsWith(QLatin1String("image/")) ||
+           type.startsWith(QLatin1String("application/octet-stream"));
+}
 } // namespace
 
-NetworkTileSource::NetworkTileSource(QString urlTemplate, QString cacheDirectory, QObject* parent)
-    : TileSource(parent), template_(std::move(urlTemplate)), network_(new QNetworkAccessManager(this))
+NetworkTileSource::NetworkTileSource(QString urlTemplate, QString cacheDirectory, QString attribution, QObject* parent)
+    : TileSource(parent), template_(std::move(urlTemplate)), attribution_(std::move(attribution)),
+      network_(new QNetworkAccessManager(this))
 {
     if (!cacheDirectory.isEmpty()) {
         // The tiles show where the user looked: the cache is private (0700 folders; Qt writes its
@@ -34,8 +47,9 @@ NetworkTileSource::NetworkTileSource(QString urlTemplate, QString cacheDirectory
         cache->setMaximumCacheSize(kDiskCacheBytes);
         network_->setCache(cache);
     }
-    network_->setTransferTimeout(kTransferTimeoutMs);
+    network_->setTransferTimeout(idleTimeoutMs_);
     connect(network_, &QNetworkAccessManager::finished, this, &NetworkTileSource::finished);
+    decoders_.setMaxThreadCount(2);
 }
 
 NetworkTileSource::~NetworkTileSource()
@@ -47,13 +61,22 @@ NetworkTileSource::~NetworkTileSource()
         reply->abort();
         reply->deleteLater();
     }
+    decoders_.clear();
+    decoders_.waitForDone();
 }
 
 QString NetworkTileSource::userAgent() { return QStringLiteral("Tarvo/" TARVO_VERSION " (sun and moon map)"); }
 
-QString NetworkTileSource::attribution() const
+QString NetworkTileSource::problem() const
 {
-    return QStringLiteral("\u00A9 OpenStreetMap contributors");
+    return offline_ ? QStringLiteral("Offline: the tile server cannot be reached") : QString();
+}
+
+void NetworkTileSource::setTimeouts(int idleMs, int totalMs)
+{
+    idleTimeoutMs_ = std::max(1, idleMs);
+    totalTimeoutMs_ = std::max(1, totalMs);
+    network_->setTransferTimeout(idleTimeoutMs_);
 }
 
 QString NetworkTileSource::urlForTile(const TileKey& key) const
@@ -68,6 +91,14 @@ QString NetworkTileSource::urlForTile(const TileKey& key) const
 bool NetworkTileSource::isPausedAfterFailure() const
 {
     return offlineUntil_ != 0 && QDateTime::currentMSecsSinceEpoch() < offlineUntil_;
+}
+
+void NetworkTileSource::setOffline(bool offline)
+{
+    if (offline_ == offline)
+        return;
+    offline_ = offline;
+    emit problemChanged();
 }
 
 void NetworkTileSource::setWantedTiles(const std::vector<TileKey>& tiles)
@@ -90,6 +121,8 @@ void NetworkTileSource::startMore()
             emit tileFailed(key);
             continue;
         }
+        if (readFreshFromCache(key, url))
+            continue;
         QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
@@ -99,31 +132,110 @@ void NetworkTileSource::startMore()
         QNetworkReply* reply = network_->get(request);
         inFlight_.insert(key.packed(), reply);
         ++started_;
+        // The manager's transfer timeout ends a transfer where nothing arrives; this one ends a
+        // transfer that trickles.
+        auto* deadline = new QTimer(reply);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, this, [this, reply] { abortReply(reply, Abort::TimedOut); });
+        deadline->start(totalTimeoutMs_);
+        connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64 total) {
+            if (received > kMaximumTileBytes || total > kMaximumTileBytes)
+                abortReply(reply, Abort::TooLarge);
+        });
     }
+}
+
+void NetworkTileSource::abortReply(QNetworkReply* reply, Abort why)
+{
+    if (reply->isFinished() || aborted_.contains(reply))
+        return;
+    aborted_.insert(reply, why);
+    reply->abort(); // finishes the reply (finished() runs before this returns)
 }
 
 void NetworkTileSource::finished(QNetworkReply* reply)
 {
     reply->deleteLater();
+    const Abort abort = aborted_.take(reply);
     const TileKey key = reply->request().attribute(QNetworkRequest::User).value<TileKey>();
     if (inFlight_.value(key.packed()) != reply)
         return;
     inFlight_.remove(key.packed());
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool fromCache = reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool();
-    if (status == 0 && !fromCache && reply->error() != QNetworkReply::NoError &&
-        reply->error() != QNetworkReply::OperationCanceledError)
+    const QNetworkReply::NetworkError error = reply->error();
+    // A cancel not asked for here is the manager's transfer timeout.
+    const bool timedOut = abort == Abort::TimedOut || error == QNetworkReply::TimeoutError ||
+                          (error == QNetworkReply::OperationCanceledError && abort == Abort::None);
+    const bool unreachable = timedOut || (status == 0 && !fromCache && error != QNetworkReply::NoError &&
+                                          abort != Abort::TooLarge && abort != Abort::Paused);
+    if (unreachable) {
         offlineUntil_ = QDateTime::currentMSecsSinceEpoch() + kOfflinePauseMs;
-    else if (status != 0)
+        setOffline(true);
+        // the other request waits on the same server: end it now rather than at its deadline
+        const auto others = inFlight_.values();
+        for (QNetworkReply* other : others)
+            abortReply(other, Abort::Paused);
+    } else if (status != 0 && abort != Abort::Paused) {
         offlineUntil_ = 0;
-    QImage image;
-    if (reply->error() == QNetworkReply::NoError && (status == 200 || status == 0))
-        image.loadFromData(reply->readAll());
-    if (image.isNull())
+        setOffline(false);
+    }
+    const QUrl url = reply->url();
+    if (error != QNetworkReply::NoError || (status != 200 && status != 0) ||
+        !mayBePicture(reply->header(QNetworkRequest::ContentTypeHeader).toString())) {
+        // an answer that is no tile (a login page, an error page) is not kept
+        if (error == QNetworkReply::NoError && network_->cache())
+            network_->cache()->remove(url);
         emit tileFailed(key);
-    else
-        emit tileLoaded(key, image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        startMore();
+        return;
+    }
+    decode(key, reply->read(kMaximumTileBytes + 1), url);
     startMore();
+}
+
+// A tile the disk cache holds and that has not expired is read from it here, without a request
+// (nor a wait for one of the two connections).
+bool NetworkTileSource::readFreshFromCache(const TileKey& key, const QUrl& url)
+{
+    QAbstractNetworkCache* cache = network_->cache();
+    if (!cache)
+        return false;
+    const QNetworkCacheMetaData meta = cache->metaData(url);
+    if (!meta.isValid() || !meta.expirationDate().isValid() || meta.expirationDate() <= QDateTime::currentDateTimeUtc())
+        return false;
+    QString type;
+    for (const auto& [name, value] : meta.rawHeaders()) {
+        if (name.compare("Content-Type", Qt::CaseInsensitive) == 0)
+            type = QString::fromLatin1(value);
+    }
+    if (meta.attributes().value(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200 || !mayBePicture(type))
+        return false;
+    const std::unique_ptr<QIODevice> data(cache->data(url));
+    if (!data)
+        return false;
+    ++started_;
+    decode(key, data->read(kMaximumTileBytes + 1), url);
+    return true;
+}
+
+void NetworkTileSource::decode(const TileKey& key, const QByteArray& bytes, const QUrl& url)
+{
+    decoders_.start([this, key, bytes, url] {
+        const QImage image = decodeTileImage(bytes);
+        QMetaObject::invokeMethod(this, [this, key, image, url] { decoded(key, image, url); }, Qt::QueuedConnection);
+    });
+}
+
+void NetworkTileSource::decoded(TileKey key, const QImage& image, const QUrl& url)
+{
+    if (image.isNull()) {
+        if (network_->cache())
+            network_->cache()->remove(url);
+        emit tileFailed(key);
+        return;
+    }
+    emit tileLoaded(key, image);
 }
 
 } // namespace tarvo

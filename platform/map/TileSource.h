@@ -1,7 +1,8 @@
 #pragma once
 // Where the map's raster tiles come from. A source is asked for tiles by (zoom, x, y) in the
 // slippy-map scheme (y from the north) and answers later, on the GUI thread, with the picture or a
-// failure; the map shows the vector basemap where a tile failed.
+// failure; the map shows the vector basemap where a tile failed or has not come yet. Sources read
+// and decode on worker threads: no tile, however hostile, holds up the GUI thread.
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -32,10 +33,14 @@ public:
     // The text to show small in a corner of the map while this source's tiles are shown.
     virtual QString attribution() const = 0;
     virtual int maximumZoom() const { return 19; }
+    // Why the source gives no tiles now (the server cannot be reached, the file cannot be read),
+    // empty while it works; the map says it over the basemap.
+    virtual QString problem() const { return {}; }
 
 signals:
     void tileLoaded(tarvo::TileKey key, QImage image);
     void tileFailed(tarvo::TileKey key);
+    void problemChanged();
 };
 
 } // namespace tarvo

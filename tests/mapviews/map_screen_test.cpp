@@ -380,11 +380,21 @@ TEST_F(MapScreenTest, Grabs)
     const Shot shots[] = {
         {"map-basemap-heading0.png", false, 0, 0},   {"map-basemap-heading90.png", false, 90, 0},
         {"map-basemap-region.png", false, 0, 5},     {"map-tiles-heading0.png", true, 0, 0},
-        {"map-tiles-heading90.png", true, 90, 0},
+        {"map-tiles-heading90.png", true, 90, 0},    {"map-offline.png", false, 0, 0},
     };
+    quint16 deadPort = 0;
+    {
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+        deadPort = closed.serverPort();
+    }
     for (const Shot& shot : shots) {
         SCOPED_TRACE(shot.file);
-        services->standard.setString(TRMapTileURLTemplatePreferenceKey, shot.tiles ? server.urlTemplate().toStdString() : "");
+        const bool offline = QByteArray(shot.file).contains("offline"); // a tile server that cannot be reached
+        services->standard.setString(TRMapTileURLTemplatePreferenceKey,
+                                     shot.tiles ? server.urlTemplate().toStdString()
+                                     : offline  ? QStringLiteral("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(deadPort).toStdString()
+                                                : "");
         selectPlace(48.8566, 2.3522, "Paris", "Europe/Paris");
         showMap();
         showDay(2026, 6, 13, 15, 0);
@@ -404,6 +414,7 @@ TEST_F(MapScreenTest, Grabs)
             EXPECT_GT(map->mapView()->lastFrame().rasterTiles, 0);
         else
             EXPECT_GT(map->mapView()->lastFrame().vectorTiles, 0);
+        EXPECT_EQ(map->mapView()->noticeText().isEmpty(), !offline);
         EXPECT_TRUE(UiHarness::grab(mapWindow.get(), UiHarness::grabDirectory() + QLatin1Char('/') + QLatin1String(shot.file)));
         mapWindow.reset();
         UiHarness::settle();

@@ -1,7 +1,8 @@
 #pragma once
 // A tile server on the loopback address for the map's tests: answers GET /{z}/{x}/{y}.png with a
 // generated PNG (one colour per tile), the cache headers the test asks for, a 404 for paths it is
-// told to refuse, and counts what it was asked.
+// told to refuse, and counts what it was asked. Told to, it misbehaves as a hostile or broken server
+// does (see Hostile).
 #include <QBuffer>
 #include <QHash>
 #include <QImage>
@@ -10,9 +11,30 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <functional>
+#include <memory>
 #include <set>
 
 namespace tarvo::maptest {
+
+// A PNG of the given size and colour.
+inline QByteArray pngOf(int width, int height, const QColor& colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray png;
+    QBuffer out(&png);
+    out.open(QIODevice::WriteOnly);
+    image.save(&out, "PNG");
+    return png;
+}
+
+// A real 5000x5000 PNG (small on the wire, 100 MB once decoded).
+inline const QByteArray& hugePng()
+{
+    static const QByteArray png = pngOf(5000, 5000, QColor(90, 90, 90));
+    return png;
+}
 
 class TileServer : public QObject {
 public:
@@ -35,6 +57,18 @@ public:
 
     quint16 port() const { return server_.serverPort(); }
     QString urlTemplate() const { return QStringLiteral("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(port()); }
+
+    enum class Hostile {
+        None,
+        Silent,         // takes the request and never answers
+        Trickle,        // a picture's headers, then a byte of it every 100 ms
+        EndlessHeaders, // header lines of a kilobyte, without end
+        EndlessBody,    // a picture's headers, then bytes without end
+        HtmlPage,       // a cacheable login page answering 200
+        HtmlAsPicture,  // the same page, said to be a PNG
+        HugePicture,    // a real 5000x5000 PNG
+    };
+    Hostile hostile = Hostile::None;
 
     // Headers added to every tile answer (e.g. "Cache-Control: max-age=3600").
     QByteArray cacheHeaders = "Cache-Control: max-age=3600\r\n";
@@ -79,21 +113,73 @@ private:
     void respond(QTcpSocket* socket, const QString& path)
     {
         ++requests;
+        if (hostile != Hostile::None) {
+            misbehave(socket);
+            return;
+        }
         static const QRegularExpression tilePath(QStringLiteral("^/(\\d+)/(\\d+)/(\\d+)\\.png$"));
         const auto match = tilePath.match(path);
         if (!match.hasMatch() || missing.count(path)) {
             socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nContent-Type: text/plain\r\n\r\nnot found");
             return;
         }
-        QImage image(256, 256, QImage::Format_RGB32);
-        image.fill(colourOf(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt()));
-        QByteArray png;
-        QBuffer out(&png);
-        out.open(QIODevice::WriteOnly);
-        image.save(&out, "PNG");
+        const QByteArray png = pngOf(256, 256, colourOf(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt()));
         QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " + QByteArray::number(png.size()) +
                            "\r\nLast-Modified: Sat, 12 Dec 2026 10:00:00 GMT\r\n" + cacheHeaders + "\r\n";
         socket->write(reply + png);
+    }
+
+    // Writes `chunk()` every `ms` milliseconds (0: whenever the socket has sent what it had) while
+    // the connection lasts.
+    static void keepWriting(QTcpSocket* socket, int ms, std::function<QByteArray()> chunk)
+    {
+        if (ms == 0) {
+            QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [socket, chunk] {
+                if (socket->bytesToWrite() < 256 * 1024)
+                    socket->write(chunk());
+            });
+            socket->write(chunk());
+            return;
+        }
+        auto* timer = new QTimer(socket);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket, chunk] { socket->write(chunk()); });
+        timer->start(ms);
+    }
+
+    void misbehave(QTcpSocket* socket)
+    {
+        const QByteArray page = "<html><body><form>Log in to the hotel network</form></body></html>";
+        switch (hostile) {
+        case Hostile::None:
+        case Hostile::Silent:
+            return;
+        case Hostile::Trickle:
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 100000\r\n\r\n");
+            keepWriting(socket, 100, [] { return QByteArray("x"); });
+            return;
+        case Hostile::EndlessHeaders: {
+            socket->write("HTTP/1.1 200 OK\r\n");
+            auto n = std::make_shared<int>(0);
+            keepWriting(socket, 5, [n] { return "X-Filler-" + QByteArray::number(++*n) + ": " + QByteArray(1024, 'a') + "\r\n"; });
+            return;
+        }
+        case Hostile::EndlessBody:
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n\r\n");
+            keepWriting(socket, 0, [] { return QByteArray(64 * 1024, '\x42'); });
+            return;
+        case Hostile::HtmlPage:
+        case Hostile::HtmlAsPicture:
+            socket->write(QByteArray("HTTP/1.1 200 OK\r\nContent-Type: ") +
+                          (hostile == Hostile::HtmlPage ? "text/html; charset=utf-8" : "image/png") +
+                          "\r\nContent-Length: " + QByteArray::number(page.size()) + "\r\n" + cacheHeaders + "\r\n" + page);
+            return;
+        case Hostile::HugePicture: {
+            const QByteArray huge = hugePng();
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " + QByteArray::number(huge.size()) +
+                          "\r\n" + cacheHeaders + "\r\n" + huge);
+            return;
+        }
+        }
     }
 
     QTcpServer server_;

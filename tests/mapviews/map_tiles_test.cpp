@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -50,6 +51,31 @@ struct Answers {
     QHash<quint64, QImage> loaded;
     std::set<quint64> failed;
 };
+
+// A timer on the GUI thread ticking every 10 ms: the longest gap between two ticks tells whether
+// the event loop was held up.
+class Heartbeat {
+public:
+    Heartbeat()
+    {
+        clock_.start();
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const qint64 now = clock_.elapsed();
+            longest_ = std::max(longest_, now - last_);
+            last_ = now;
+        });
+        timer_.start(10);
+    }
+    qint64 longestGapMs() const { return std::max(longest_, clock_.elapsed() - last_); }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
+
+constexpr qint64 kResponsiveMs = 300;
 
 class MapTilesTest : public ::testing::Test {
 protected:
@@ -149,13 +175,124 @@ TEST_F(MapTilesTest, MissingTilesAndADeadServerFailAtOnceAndTheMapShowsTheBasema
     EXPECT_EQ(map.attributionText(), QStringLiteral("Natural Earth"));
 }
 
+// A hostile or broken server fails its tiles within the deadlines, with the window answering
+// meanwhile; one that cannot be reached in time counts as offline. What it sent is not kept: the next
+// run asks the server again and gets the tile.
+TEST_F(MapTilesTest, AHostileServerFailsItsTilesInTimeWithoutHoldingTheWindow)
+{
+    using Hostile = TileServer::Hostile;
+    const struct {
+        const char* name;
+        Hostile hostile;
+        bool offline;
+    } cases[] = {
+        {"never answers", Hostile::Silent, true},
+        {"trickles a byte at a time", Hostile::Trickle, true},
+        {"sends headers without end", Hostile::EndlessHeaders, true},
+        {"sends a body without end", Hostile::EndlessBody, false},
+        {"answers with a login page", Hostile::HtmlPage, false},
+        {"answers with a login page said to be a PNG", Hostile::HtmlAsPicture, false},
+        {"answers with a 5000x5000 picture", Hostile::HugePicture, false},
+    };
+    maptest::hugePng(); // made before the clock runs
+    int zoom = 3;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++zoom; // tiles of their own: none is in the cache yet
+        const std::vector<TileKey> wanted{{zoom, 1, 1}, {zoom, 2, 1}, {zoom, 3, 1}};
+        server.hostile = c.hostile;
+        {
+            auto tiles = source();
+            tiles->setTimeouts(300, 1500);
+            Answers answers(*tiles);
+            Heartbeat heartbeat;
+            QElapsedTimer timer;
+            timer.start();
+            tiles->setWantedTiles(wanted);
+            ASSERT_TRUE(waitFor([&] { return answers.count() == wanted.size(); }, 10000));
+            EXPECT_EQ(answers.failed.size(), wanted.size());
+            EXPECT_LT(timer.elapsed(), 4000);
+            EXPECT_EQ(tiles->isPausedAfterFailure(), c.offline);
+            EXPECT_EQ(!tiles->problem().isEmpty(), c.offline);
+            EXPECT_LT(heartbeat.longestGapMs(), kResponsiveMs);
+        }
+        server.hostile = Hostile::None;
+        const int asked = server.requests;
+        auto next = source();
+        Answers answers(*next);
+        next->setWantedTiles({wanted.front()});
+        ASSERT_TRUE(waitFor([&] { return answers.count() == 1; }));
+        EXPECT_TRUE(answers.loaded.contains(wanted.front().packed()));
+        EXPECT_EQ(server.requests, asked + 1);
+    }
+}
+
+// Tiles on their way show the basemap at once (not an empty field); a server that cannot be reached
+// is said on the map, with the basemap shown instead.
+TEST_F(MapTilesTest, TheBasemapShowsUnderTilesOnTheirWayAndAnOfflineServerIsSaid)
+{
+    server.hostile = TileServer::Hostile::Silent;
+    MapView map;
+    map.resize(300, 300);
+    map.setCenterCoordinate({46.5, 2.5}, false);
+    map.setZoomLevel(5);
+    auto tiles = source();
+    tiles->setTimeouts(300, 1500);
+    map.setTileSource(std::move(tiles));
+    QImage frame(300, 300, QImage::Format_ARGB32_Premultiplied);
+    auto draw = [&] {
+        QPainter painter(&frame);
+        map.drawMap(painter, QRectF(0, 0, 300, 300));
+    };
+    draw();
+    EXPECT_GT(map.lastFrame().loadingTiles, 0);
+    EXPECT_EQ(frame.pixelColor(150, 150), VectorBasemap::landColor());
+    EXPECT_TRUE(map.noticeText().isEmpty());
+    ASSERT_TRUE(waitFor([&] {
+        draw();
+        return map.lastFrame().loadingTiles == 0;
+    }));
+    EXPECT_TRUE(map.noticeText().startsWith(QStringLiteral("Offline"))) << map.noticeText().toStdString();
+    EXPECT_TRUE(map.noticeText().contains(QStringLiteral("Natural Earth")));
+}
+
+// The attribution is the one the settings give for the chosen server; OpenStreetMap's only on its tiles.
+TEST(MapTileSettings, TheAttributionIsTheOneOfTheChosenServer)
+{
+    QTemporaryDir folder;
+    PreferenceStore preferences(folder.path().toStdString() + "/preferences.plist");
+    const struct {
+        std::optional<std::string> url;
+        std::optional<std::string> attribution;
+        QString shown;
+    } cases[] = {
+        {std::nullopt, std::nullopt, QStringLiteral("\u00A9 OpenStreetMap contributors")},
+        {TRMapDefaultTileURLTemplate, "Something else", QStringLiteral("\u00A9 OpenStreetMap contributors")},
+        {"http://127.0.0.1:9/{z}/{x}/{y}.png", std::nullopt, QString()},
+        {"http://127.0.0.1:9/{z}/{x}/{y}.png", "  \u00A9 My  Tiles ", QStringLiteral("\u00A9 My Tiles")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url.value_or("<default>") + " / " + c.attribution.value_or("<none>"));
+        for (const auto& [key, value] : {std::pair{TRMapTileURLTemplatePreferenceKey, c.url},
+                                         std::pair{TRMapTileAttributionPreferenceKey, c.attribution}}) {
+            if (value)
+                preferences.setString(key, *value);
+            else if (preferences.stringForKey(key))
+                preferences.removeObjectForKey(key);
+        }
+        const auto source = makeMapTileSource(preferences);
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(source->attribution(), c.shown);
+    }
+}
+
 TEST_F(MapTilesTest, TheMapDrawsLoadedTilesAndTheirAttribution)
 {
     MapView map;
     map.resize(300, 300);
     map.setCenterCoordinate({0.0, 0.0}, false);
     map.setZoomLevel(2);
-    map.setTileSource(source());
+    map.setTileSource(std::make_unique<NetworkTileSource>(server.urlTemplate(), cache.path(), QStringLiteral("\u00A9 Test Tiles")));
     QImage frame(300, 300, QImage::Format_ARGB32_Premultiplied);
     ASSERT_TRUE(waitFor([&] {
         QPainter painter(&frame);
@@ -164,38 +301,49 @@ TEST_F(MapTilesTest, TheMapDrawsLoadedTilesAndTheirAttribution)
     }));
     EXPECT_GT(map.lastFrame().rasterTiles, 0);
     EXPECT_EQ(map.lastFrame().vectorTiles, 0);
-    EXPECT_EQ(map.attributionText(), QStringLiteral("\u00A9 OpenStreetMap contributors"));
+    EXPECT_EQ(map.attributionText(), QStringLiteral("\u00A9 Test Tiles"));
+    EXPECT_TRUE(map.noticeText().isEmpty());
     // the tile just up and left of the centre at zoom 2 is (1, 1)
     EXPECT_EQ(frame.pixelColor(140, 140), TileServer::colourOf(2, 1, 1));
     // only the visible tiles and one ring around them are asked for
     EXPECT_LE(server.requests, 16);
 }
 
+constexpr const char* kPlainSchema =
+    "CREATE TABLE metadata (name text, value text);"
+    "CREATE TABLE tiles (zoom_level integer, tile_column integer, tile_row integer, tile_data blob);";
+
+// An MBTiles file `name` in `folder` made by the SQL `schema`, with `data` as the tile at `key`
+// (inserted into a table `tiles`, rows counted from the south) unless `data` is empty.
+std::string makeMBTilesFile(const QString& folder, const QString& name, const char* schema, TileKey key = {},
+                            const QByteArray& data = {})
+{
+    const std::string path = (folder + QLatin1Char('/') + name).toStdString();
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, schema, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    if (!data.isEmpty()) {
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO tiles VALUES (?1, ?2, ?3, ?4)", -1, &insert, nullptr);
+        sqlite3_bind_int(insert, 1, key.z);
+        sqlite3_bind_int(insert, 2, key.x);
+        sqlite3_bind_int(insert, 3, (1 << key.z) - 1 - key.y);
+        sqlite3_bind_blob(insert, 4, data.constData(), static_cast<int>(data.size()), SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE) << sqlite3_errmsg(db);
+        sqlite3_finalize(insert);
+    }
+    sqlite3_close(db);
+    return path;
+}
+
 // An MBTiles file with one tile at (2, 1, 1) and markup in its attribution.
 std::string makeMBTiles(const QString& folder)
 {
-    const std::string path = (folder + QStringLiteral("/tiles.mbtiles")).toStdString();
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    sqlite3_exec(db,
-                 "CREATE TABLE metadata (name text, value text);"
-                 "CREATE TABLE tiles (zoom_level integer, tile_column integer, tile_row integer, tile_data blob);"
-                 "INSERT INTO metadata VALUES ('attribution', '<a href=\"x\">\u00A9 Test Maps</a>');"
-                 "INSERT INTO metadata VALUES ('maxzoom', '6');",
-                 nullptr, nullptr, nullptr);
-    QImage image(256, 256, QImage::Format_RGB32);
-    image.fill(QColor(10, 200, 30));
-    QByteArray png;
-    QBuffer out(&png);
-    out.open(QIODevice::WriteOnly);
-    image.save(&out, "PNG");
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO tiles VALUES (2, 1, 2, ?1)", -1, &insert, nullptr); // row 2 from the south = y 1
-    sqlite3_bind_blob(insert, 1, png.constData(), static_cast<int>(png.size()), SQLITE_TRANSIENT);
-    EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
-    sqlite3_finalize(insert);
-    sqlite3_close(db);
-    return path;
+    const std::string schema = std::string(kPlainSchema) +
+                               "INSERT INTO metadata VALUES ('attribution', '<a href=\"x\">\u00A9 Test Maps</a>');"
+                               "INSERT INTO metadata VALUES ('maxzoom', '6');";
+    return makeMBTilesFile(folder, QStringLiteral("tiles.mbtiles"), schema.c_str(), {2, 1, 1},
+                           maptest::pngOf(256, 256, QColor(10, 200, 30)));
 }
 
 TEST(MapMBTiles, ReadsTilesCountedFromTheSouthReadOnly)
@@ -229,7 +377,9 @@ TEST(MapMBTiles, ReadsTilesCountedFromTheSouthReadOnly)
     EXPECT_EQ(makeMapTileSource(preferences), nullptr);
 }
 
-TEST(MapMBTiles, AFileThatIsNoDatabaseIsRefusedWithAReason)
+// The file the settings name is used even when it cannot be read: the map stays on the basemap,
+// says why, and never turns to the tile server instead.
+TEST(MapMBTiles, AFileThatCannotBeReadKeepsTheMapOfflineAndSaysWhy)
 {
     QTemporaryDir folder;
     const QString path = folder.path() + QStringLiteral("/broken.mbtiles");
@@ -242,6 +392,134 @@ TEST(MapMBTiles, AFileThatIsNoDatabaseIsRefusedWithAReason)
     EXPECT_FALSE(tiles.error().isEmpty());
     EXPECT_FALSE(tiles.tile({0, 0, 0}).has_value());
     EXPECT_FALSE(MBTilesTileSource(folder.path() + QStringLiteral("/missing.mbtiles")).isOpen());
+
+    TileServer server;
+    PreferenceStore preferences(folder.path().toStdString() + "/preferences.plist");
+    preferences.setString(TRMapTileURLTemplatePreferenceKey, server.urlTemplate().toStdString());
+    for (const QString& chosen : {path, folder.path() + QStringLiteral("/missing.mbtiles"), folder.path()}) {
+        SCOPED_TRACE(chosen.toStdString());
+        preferences.setString(TRMapMBTilesPathPreferenceKey, chosen.toStdString());
+        auto source = makeMapTileSource(preferences);
+        ASSERT_NE(dynamic_cast<MBTilesTileSource*>(source.get()), nullptr);
+        EXPECT_FALSE(source->problem().isEmpty());
+        MapView map;
+        map.resize(300, 300);
+        map.setCenterCoordinate({46.5, 2.5}, false);
+        map.setZoomLevel(5);
+        map.setTileSource(std::move(source));
+        QImage frame(300, 300, QImage::Format_ARGB32_Premultiplied);
+        ASSERT_TRUE(waitFor([&] {
+            QPainter painter(&frame);
+            map.drawMap(painter, QRectF(0, 0, 300, 300));
+            return map.lastFrame().loadingTiles == 0;
+        }));
+        EXPECT_GT(map.lastFrame().vectorTiles, 0);
+        EXPECT_TRUE(map.noticeText().contains(QStringLiteral("offline map file"))) << map.noticeText().toStdString();
+        EXPECT_TRUE(map.noticeText().contains(QStringLiteral("Natural Earth"))) << map.noticeText().toStdString();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server.requests, 0) << "the tile server is not used in the file's place";
+}
+
+
+// Hostile files fail their tiles (or are given up) quickly, with the window answering meanwhile;
+// ordinary files, also those whose `tiles` is a view over two tables, still give theirs.
+TEST(MapMBTiles, AHostileFileFailsItsTilesWithoutHoldingTheWindow)
+{
+    const std::string plain = kPlainSchema;
+    const QByteArray green = maptest::pngOf(256, 256, QColor(10, 200, 30));
+    struct Case {
+        const char* name;
+        std::string schema;
+        QByteArray data;
+        bool loads;
+        bool givenUp;
+    };
+    const Case cases[] = {
+        {"a plain table", plain, green, true, false},
+        {"a view over a map and an images table",
+         "CREATE TABLE metadata (name text, value text);"
+         "CREATE TABLE map (zoom_level integer, tile_column integer, tile_row integer, tile_id text);"
+         "CREATE TABLE images (tile_id text, tile_data blob);"
+         "CREATE TABLE tiles (zoom_level integer, tile_column integer, tile_row integer, tile_data blob);" // filled, then swapped
+         "CREATE TRIGGER fill AFTER INSERT ON tiles BEGIN"
+         " INSERT INTO map VALUES (NEW.zoom_level, NEW.tile_column, NEW.tile_row, 'a');"
+         " INSERT INTO images VALUES ('a', NEW.tile_data); END;",
+         green, true, false},
+        {"a view over an endless recursive query",
+         "CREATE TABLE metadata (name text, value text);"
+         "CREATE VIEW tiles AS WITH RECURSIVE r(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM r)"
+         " SELECT 2 AS zoom_level, 1 AS tile_column, 2 AS tile_row, x'00' AS tile_data FROM r WHERE n < 0;",
+         {}, false, true},
+        {"a 32 MiB blob", plain + "INSERT INTO tiles VALUES (2, 1, 2, zeroblob(33554432));", {}, false, false},
+        {"a 5000x5000 picture", plain, maptest::hugePng(), false, false},
+        {"text in place of a picture", plain, QByteArray("<html>not a picture</html>"), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        std::string path = makeMBTilesFile(folder.path(), QStringLiteral("tiles.mbtiles"), c.schema.c_str(), {2, 1, 1}, c.data);
+        if (c.schema.find("TRIGGER fill") != std::string::npos) {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(db,
+                                   "DROP TABLE tiles; CREATE VIEW tiles AS SELECT map.zoom_level AS zoom_level,"
+                                   " map.tile_column AS tile_column, map.tile_row AS tile_row, images.tile_data AS tile_data"
+                                   " FROM map JOIN images ON images.tile_id = map.tile_id;",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            sqlite3_close(db);
+        }
+        MBTilesTileSource tiles(QString::fromStdString(path));
+        ASSERT_TRUE(tiles.isOpen()) << tiles.error().toStdString();
+        Answers answers(tiles);
+        Heartbeat heartbeat;
+        sqlite3_memory_highwater(1);
+        tiles.setWantedTiles({{2, 1, 1}});
+        ASSERT_TRUE(waitFor([&] { return answers.count() == 1; }));
+        EXPECT_EQ(answers.loaded.contains(TileKey{2, 1, 1}.packed()), c.loads);
+        EXPECT_EQ(!tiles.problem().isEmpty(), c.givenUp) << tiles.problem().toStdString();
+        EXPECT_LT(sqlite3_memory_highwater(0), 16 * 1024 * 1024) << "a tile's bytes are measured before they are read";
+        EXPECT_LT(heartbeat.longestGapMs(), kResponsiveMs);
+    }
+}
+
+// Zoomed far past the file's deepest level, the map shows the part of the tile in view (each half of
+// a zoom-0 tile here), also turned, without a scaled copy of the whole tile.
+TEST(MapMBTiles, ZoomedFarPastTheDeepestLevelTheMapShowsThePartInView)
+{
+    QTemporaryDir folder;
+    QImage halves(256, 256, QImage::Format_RGB32);
+    halves.fill(QColor(220, 30, 30));
+    QPainter(&halves).fillRect(128, 0, 128, 256, QColor(30, 30, 220));
+    QByteArray png;
+    QBuffer out(&png);
+    out.open(QIODevice::WriteOnly);
+    halves.save(&out, "PNG");
+    const std::string schema = std::string(kPlainSchema) + "INSERT INTO metadata VALUES ('maxzoom', '0');";
+    const std::string path = makeMBTilesFile(folder.path(), QStringLiteral("world.mbtiles"), schema.c_str(), {0, 0, 0}, png);
+    MapView map;
+    map.resize(300, 300);
+    map.setTileSource(std::make_unique<MBTilesTileSource>(QString::fromStdString(path)));
+    QImage frame(600, 600, QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(2.0);
+    for (double heading : {0.0, 30.0}) {
+        for (double zoom : {8.0, MapView::kMaximumZoom}) {
+            for (const auto& [longitude, colour] : {std::pair{-90.0, QColor(220, 30, 30)}, std::pair{90.0, QColor(30, 30, 220)}}) {
+                SCOPED_TRACE(testing::Message() << "heading " << heading << " zoom " << zoom << " longitude " << longitude);
+                map.setCameraHeading(heading);
+                map.setCenterCoordinate({10.0, longitude}, false);
+                map.setZoomLevel(zoom);
+                ASSERT_TRUE(waitFor([&] {
+                    QPainter painter(&frame);
+                    map.drawMap(painter, QRectF(0, 0, 300, 300));
+                    return map.lastFrame().rasterTiles > 0;
+                }));
+                EXPECT_EQ(frame.pixelColor(300, 300), colour);
+                EXPECT_EQ(frame.pixelColor(20, 20), colour);
+            }
+        }
+    }
 }
 
 TEST(MapBasemap, LandAndSeaFallWhereTheyShould)

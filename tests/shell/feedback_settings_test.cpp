@@ -267,15 +267,19 @@ TEST(SettingsPage, EachControlWritesThePreferenceOfTheProgramWithItsNotice) {
                                                           : NotificationAuthorizationStatus::Denied));
 
     page->tileURLField()->setText(QString());
+    page->tileAttributionField()->setText(QStringLiteral(" My Tiles "));
     page->mbtilesField()->setText(QStringLiteral("/maps/world.mbtiles"));
     page->panoramaFolderField()->setText(QStringLiteral("/photos/pano"));
     page->commitTextFields();
     EXPECT_EQ(store.stringForKey(TRMapTileURLTemplatePreferenceKey), std::optional<std::string>(""));
+    EXPECT_EQ(store.stringForKey(TRMapTileAttributionPreferenceKey), std::optional<std::string>("My Tiles"));
     EXPECT_EQ(store.stringForKey(TRMapMBTilesPathPreferenceKey), std::optional<std::string>("/maps/world.mbtiles"));
     EXPECT_EQ(store.stringForKey(TRSVPanoramaFolderPreferenceKey), std::optional<std::string>("/photos/pano"));
     page->mbtilesField()->setText(QString());
+    page->tileAttributionField()->setText(QString());
     page->commitTextFields();
     EXPECT_FALSE(store.stringForKey(TRMapMBTilesPathPreferenceKey));
+    EXPECT_FALSE(store.stringForKey(TRMapTileAttributionPreferenceKey));
 
     page->fieldOfViewBox()->setValue(62.5);
     emit page->fieldOfViewBox()->editingFinished();
