@@ -17,12 +17,22 @@ int minuteOfDayForSliderValue(double value) {
 }
 
 Instant instantForSliderValue(double value, Instant day, const Calendar& calendar) {
-    const int minute = minuteOfDayForSliderValue(value);
-    DateComponents c = calendar.components(day);
-    c.hour = minute / 60;
-    c.minute = minute % 60;
-    c.second = 0;
+    return instantAtMinuteOfDay(calendar.components(day), minuteOfDayForSliderValue(value), calendar);
+}
+
+Instant instantAtMinuteOfDay(const DateComponents& day, int minuteOfDay, const Calendar& calendar) {
+    DateComponents c;
+    c.year = day.year;
+    c.month = day.month;
+    c.day = day.day;
+    c.hour = minuteOfDay / 60;
+    c.minute = minuteOfDay % 60;
     return calendar.dateFromComponents(c);
+}
+
+int minuteOfDayOf(Instant time, const Calendar& calendar) {
+    const DateComponents c = calendar.components(time);
+    return c.hour * 60 + c.minute;
 }
 
 double sliderValueForInstant(Instant time, const Calendar& calendar) {

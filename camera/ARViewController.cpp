@@ -10,6 +10,7 @@
 #include "platform/motion/SimulatedDeviceController.h"
 #include "platform/system/ApplicationLinks.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/PanelPainting.h"
@@ -496,6 +497,8 @@ void ARViewController::viewDidLoad() {
     layoutParts();
 
     registered() = this;
+    if (ApplicationDelegate* delegate = ApplicationDelegate::shared())
+        delegate->setArViewController(this); // stopped in the background, resumed on activation
     arView_->setViewController(this);
     arView_->setDelegate(this);
     arView_->setUpdateRiseSetTimes([this] { updateRiseSetTimes(); });
@@ -655,11 +658,22 @@ void ARViewController::placeAddressBecameKnown() {
     if (!selectedLocation_ || !selectedLocation_->placemark() || !selectedLocation_->placemark()->timeZone)
         return;
     const TimeZone& zone = *selectedLocation_->placemark()->timeZone;
+    // The local day being planned and the clock time on it, as shown so far.
+    const Instant shown = arView_->selectedPositionTime().value_or(currentTime());
+    const DateComponents day = calendar().components(arView_->date().value_or(shown));
+    const int minute = minuteOfDayOf(shown, calendar());
     timeFormatter_->setTimeZone(zone);
     dateFormatter_->setTimeZone(zone);
     calendar().setTimeZone(zone);
-    updateTimeLabels();
-    timeSliderValueChanged(); // the slider's time of day is read again in the new zone
+    if (usingCurrentTime_) {
+        // Following the current time: the instant stays, its clock reading is the new zone's.
+        updateUIIncludingTimeSlider();
+        return;
+    }
+    // A planned day keeps its date and clock time in the new zone.
+    const Instant t = instantAtMinuteOfDay(day, minute, calendar());
+    setArViewDay(t, t);
+    updateUIIncludingTimeSlider();
 }
 
 void ARViewController::locationManagerDidUpdateSelectedLocation(const Notification& notification) {
@@ -707,6 +721,7 @@ void ARViewController::incrementDate() {
     logEvent("Incremented_date");
     const Instant t = steppedDay(arView_->selectedPositionTime().value_or(currentTime()), 1, calendar());
     setArViewDay(t, t);
+    usingCurrentTime_ = false; // another day is planned, no longer the current time
     updateUI();
 }
 
@@ -714,6 +729,7 @@ void ARViewController::decrementDate() {
     logEvent("Decremented_date");
     const Instant t = steppedDay(arView_->selectedPositionTime().value_or(currentTime()), -1, calendar());
     setArViewDay(t, t);
+    usingCurrentTime_ = false;
     updateUI();
 }
 
@@ -733,6 +749,7 @@ void ARViewController::dateSelectionViewController(DateSelectionViewController*,
     const Instant t =
         instantOnDayKeepingTime(didSelectDate, arView_->selectedPositionTime().value_or(didSelectDate), calendar());
     setArViewDay(t, t);
+    usingCurrentTime_ = false;
     updateUI();
     dateSelectionViewControllerDidCancel(nullptr); // the tutorial side is the same as a cancel's
 }

@@ -135,6 +135,8 @@ public:
     void startRecording();
     void stopRecording();
     bool currentlyRecording() const { return currentlyRecording_; }
+    // A start or a stop asked of the recorder whose answer has not come yet (taps are ignored).
+    bool recordingChangePending() const { return recordingChangePending_; }
     void previewControllerDidFinish(RecordingPreviewViewController* previewController) override;
     // Each camera frame, on the capture queue: kept as the latest one (a reference, no copy).
     void captureOutput(CaptureVideoDataOutput& output, const CameraFrame& sampleBuffer,
@@ -281,6 +283,7 @@ private:
     QPointer<CustomWalkthroughView> walkthroughView_;
     bool usingCurrentTime_ = false;
     bool currentlyRecording_ = false;
+    bool recordingChangePending_ = false;
     bool cameraOpensSettings_ = false;
     bool whatsNewPending_ = false;
     LatestFrameSlot mostRecentFrame_;

@@ -237,6 +237,10 @@ void ARViewController::flashScreenshotConfirmation() {
 // Screen recording
 
 void ARViewController::recordButtonTapped() {
+    // A tap while the recorder has not answered the last start or stop (a double click) is ignored:
+    // otherwise a stop could overtake the start and leave a recording no tap can end.
+    if (recordingChangePending_)
+        return;
     TRAnalytics::logEvent("ar_view_user_tapped_screen_recording");
     if (currentlyRecording_) {
         currentlyRecording_ = false;
@@ -263,28 +267,35 @@ void ARViewController::startRecording() {
                 recordingEnded(); // the recording has ended and its file is gone
         });
     QPointer<ARViewController> self(this);
+    recordingChangePending_ = true;
     recorder.startRecordingWithHandler([self](const std::optional<PlatformError>& error) {
         if (!self)
             return;
-        if (error) {
-            self->recordingEnded();
-            QString message;
-            if (error->code == ScreenRecorderErrorCarPlay)
-                message = QStringLiteral("Unable to record while CarPlay is in use.");
-            else if (error->code == ScreenRecorderErrorDisabled)
-                message = QStringLiteral("Parental Controls have disabled screen recording on this device.");
-            if (!message.isEmpty()) {
-                Alert alert;
-                alert.title = "Error";
-                alert.message = message.toStdString();
-                alert.addAction("Okay");
-                self->presentViewController(new AlertController(std::move(alert)), true);
-            }
+        self->recordingChangePending_ = false;
+        // logged after every attempt, whatever its outcome
+        TRAnalytics::logEvent("ar_view_started_screen_recording");
+        if (ScreenRecorder::sharedRecorder().isRecording()) {
+            // started (or one was running already): the screen shows the recorder's state
+            self->currentlyRecording_ = true;
+            self->setRecordButtonImage(kImageRecordCircleFill);
+            self->recordingFrameTimer_->start();
             return;
         }
-        // logged only once the recorder really runs
-        TRAnalytics::logEvent("ar_view_started_screen_recording");
-        self->recordingFrameTimer_->start();
+        self->recordingEnded();
+        if (!error)
+            return;
+        QString message;
+        if (error->code == ScreenRecorderErrorCarPlay)
+            message = QStringLiteral("Unable to record while CarPlay is in use.");
+        else if (error->code == ScreenRecorderErrorDisabled)
+            message = QStringLiteral("Parental Controls have disabled screen recording on this device.");
+        if (!message.isEmpty()) {
+            Alert alert;
+            alert.title = "Error";
+            alert.message = message.toStdString();
+            alert.addAction("Okay");
+            self->presentViewController(new AlertController(std::move(alert)), true);
+        }
     });
 }
 
@@ -313,8 +324,13 @@ void ARViewController::stopRecording() {
     recordingFrameTimer_->stop();
     setRecordButtonImage(kImageRecordCircle);
     QPointer<ARViewController> self(this);
+    recordingChangePending_ = true;
     ScreenRecorder::sharedRecorder().stopRecordingWithHandler(
         [self](RecordingPreviewViewController* preview, const std::optional<PlatformError>&) {
+            if (self) {
+                self->recordingChangePending_ = false;
+                self->currentlyRecording_ = ScreenRecorder::sharedRecorder().isRecording();
+            }
             if (!preview)
                 return;
             if (!self) {

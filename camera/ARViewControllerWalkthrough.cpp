@@ -96,10 +96,13 @@ void ARViewController::startWalkthroughIfNeeded() {
     if (!Walkthrough::isRunning()) {
         auto* overlay = new CustomWalkthroughView();
         overlay->setDimColor(QColor(0, 0, 0, 204)); // black at alpha 0.8
-        overlay->setSkipTutorialDelegate(this);
         Walkthrough::start(overlay);
     }
     walkthroughView_ = runningCustomOverlay();
+    // A step that joins a running walkthrough (after the location popup's own step, whose popup
+    // has gone) takes the skip as well, so "Skip Tutorial" always reaches a screen.
+    if (walkthroughView_)
+        walkthroughView_->setSkipTutorialDelegate(this);
 }
 
 void ARViewController::showBubble(const QString& text, double height, QPointF center) {

@@ -151,8 +151,12 @@ void CalendarViewController::viewDidLoad() {
     calculateRiseSetTimes();
     showYear();
     reloadTable();
-    layoutParts();
-    goToCurrentDayOfSelectedYear();
+    viewDidLayoutSubviews();
+}
+
+void CalendarViewController::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    viewDidLayoutSubviews();
 }
 
 void CalendarViewController::viewDidAppear(bool animated) {
@@ -164,9 +168,7 @@ void CalendarViewController::viewDidAppear(bool animated) {
 
 void CalendarViewController::resizeEvent(QResizeEvent* event) {
     ViewController::resizeEvent(event);
-    layoutParts();
-    if (viewReady_)
-        goToCurrentDayOfSelectedYear();
+    viewDidLayoutSubviews();
 }
 
 void CalendarViewController::layoutParts() {
@@ -203,6 +205,13 @@ void CalendarViewController::layoutParts() {
     y += kColumnHeaderHeight;
 
     calendarTableView_->setGeometry(0, y, w, std::max(0, height() - y));
+}
+
+void CalendarViewController::viewDidLayoutSubviews() {
+    layoutParts();
+    // After every layout pass (sized, shown again after a day page) the table stands on the shown
+    // year's day: today's in the current year.
+    goToCurrentDayOfSelectedYear();
 }
 
 void CalendarViewController::paintEvent(QPaintEvent*) {

@@ -87,6 +87,7 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -94,6 +95,7 @@ protected:
 private:
     Instant now() const;
     void layoutParts();
+    void viewDidLayoutSubviews();
     void moveToAddressTimeZone();
     void placeDidChange(const std::weak_ptr<TRLocation>& reporter);
     void showYear();

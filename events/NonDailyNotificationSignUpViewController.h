@@ -24,7 +24,7 @@ public:
     // The chosen time of day: today at the chosen hour and minute.
     Instant selectedTime() const { return selectedTime_; }
 
-    void textFieldDone();
+    void textFieldDone() override;
     void datePickerValueChanged();
     void enableSwitchToggled(Switch* control) override;
     void saveButtonAction() override;

@@ -21,7 +21,7 @@ public:
     explicit NotificationSignUpViewController(QWidget* parent = nullptr);
     ~NotificationSignUpViewController() override;
 
-    void textFieldDone();
+    void textFieldDone() override;
     void dayButtonTapped(TRDesignableButton* button);
     void enableSwitchToggled(Switch* control) override;
     void saveButtonAction() override;

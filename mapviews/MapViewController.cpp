@@ -2,6 +2,7 @@
 #include "astronomy/EventDay.h"
 #include "astronomy/MoonObject.h"
 #include "astronomy/SunObject.h"
+#include "camera/ARScreenArithmetic.h"
 #include "mapviews/DateSelectionOpening.h"
 #include "mapviews/MapOverlayView.h"
 #include "mapviews/MapSettingsViewController.h"
@@ -293,7 +294,8 @@ void MapViewController::viewDidLoad()
     selectedDateButton_->setTitle(qtext(dateFormatter_.stringFromDate(selectedDate_)));
     selectedTimeLabel_->setText(qtext(timeFormatter_->stringFromDate(selectedDate_)));
     const DateComponents now = cachedCalendar_.components(selectedDate_);
-    setTimeSliderValue(static_cast<float>(now.hour + now.minute / 60.0));
+    setTimeSliderValue(now.hour + now.minute / 60.0);
+    followsCurrentTime_ = true;
 
     applyMapScreenStyle(*mapOverlayView_);
 
@@ -301,7 +303,9 @@ void MapViewController::viewDidLoad()
     layoutViews();
 
     setSelectedLocation(LocationScreenServices::locationManager().selectedLocation());
-    applyPlaceTimeZone(false);
+    // The calendar takes the place's zone as well, so the slider's clock is the one the labels show.
+    applyPlaceTimeZone();
+    setTimeSliderValue(sliderValueForInstant(selectedDate_, cachedCalendar_));
     reloadTileSource();
     if (selectedLocation_) {
         moveToLocationAtDefaultZoomLevel(selectedLocation_->clLocation());
@@ -398,13 +402,11 @@ void MapViewController::placemarkStatusChanged(const std::weak_ptr<TRLocation>& 
     const auto place = reporter.lock();
     if (!place || place != selectedLocation_)
         return;
-    if (place->placemarkStatus() == TRPlacemarkStatusFound) {
-        applyPlaceTimeZone(true);
-        timeSliderValueChanged(false);
-    }
+    if (place->placemarkStatus() == TRPlacemarkStatusFound)
+        placeTimeZoneBecameKnown();
 }
 
-void MapViewController::applyPlaceTimeZone(bool includingCalendar)
+void MapViewController::applyPlaceTimeZone()
 {
     if (!selectedLocation_ || selectedLocation_->placemarkStatus() != TRPlacemarkStatusFound ||
         !selectedLocation_->placemark() || !selectedLocation_->placemark()->timeZone)
@@ -412,8 +414,25 @@ void MapViewController::applyPlaceTimeZone(bool includingCalendar)
     const TimeZone& zone = *selectedLocation_->placemark()->timeZone;
     timeFormatter_->setTimeZone(zone);
     dateFormatter_.setTimeZone(zone);
-    if (includingCalendar)
-        cachedCalendar_.setTimeZone(zone);
+    cachedCalendar_.setTimeZone(zone);
+}
+
+void MapViewController::placeTimeZoneBecameKnown()
+{
+    if (!selectedLocation_ || selectedLocation_->placemarkStatus() != TRPlacemarkStatusFound ||
+        !selectedLocation_->placemark() || !selectedLocation_->placemark()->timeZone)
+        return;
+    applyPlaceTimeZone();
+    if (followsCurrentTime_) {
+        // the instant stays; the slider shows its clock time in the new zone
+        updateUIIncludingTimeSlider();
+    } else {
+        // the planned local day and the slider's clock time stay: the instant is built again
+        timeSliderValueChanged(false);
+        updateUI();
+    }
+    // the season dates were recomputed by the refresh; their markers follow them
+    updateUIWIthoutRecalculatingPositions();
 }
 
 void MapViewController::locationManagerDidUpdateSelectedLocation(const Notification& notification)
@@ -422,12 +441,11 @@ void MapViewController::locationManagerDidUpdateSelectedLocation(const Notificat
     if (!place || !*place)
         return;
     setSelectedLocation(*place);
-    if (selectedLocation_->placemarkStatus() == TRPlacemarkStatusFound) {
-        applyPlaceTimeZone(true);
-        timeSliderValueChanged(false);
-    }
     moveToLocationAtCurrentZoomLevel(selectedLocation_->clLocation());
-    updateUI();
+    if (selectedLocation_->placemarkStatus() == TRPlacemarkStatusFound)
+        placeTimeZoneBecameKnown();
+    else
+        updateUI(); // the new place in the zone shown so far, until its address arrives
 }
 
 void MapViewController::moveToLocationAtDefaultZoomLevel(const Location& location)
@@ -545,8 +563,14 @@ double MapViewController::seasonAngle(std::optional<Instant> event) const
     return c ? c->azimuth() * 180.0 / kPi - 90.0 : 361.0;
 }
 
+DateComponents MapViewController::drawnDay() const
+{
+    return drawnDay_ ? *drawnDay_ : cachedCalendar_.components(selectedDate_);
+}
+
 void MapViewController::updateSkyObjectPaths()
 {
+    drawnDay_ = cachedCalendar_.components(selectedDate_);
     mapOverlayView_->setSkyObjectPositions(hourlySamples(selectedDate_));
     if (skyObjectType_ != SkyObjectTypeSun || !selectedLocation_)
         return;
@@ -637,18 +661,17 @@ void MapViewController::updateUI()
 void MapViewController::updateUIIncludingTimeSlider()
 {
     updateUI();
-    const DateComponents c = cachedCalendar_.components(selectedDate_);
-    setTimeSliderValue(static_cast<float>(c.hour + c.minute / 60.0));
+    setTimeSliderValue(sliderValueForInstant(selectedDate_, cachedCalendar_));
 }
 
 // --- controls -----------------------------------------------------------------------------------------
 
-float MapViewController::timeSliderValue() const
+double MapViewController::timeSliderValue() const
 {
-    return static_cast<float>(timeSlider_->value()) / static_cast<float>(kSliderSteps / 24);
+    return static_cast<double>(timeSlider_->value()) / (kSliderSteps / 24);
 }
 
-void MapViewController::setTimeSliderValue(float hours)
+void MapViewController::setTimeSliderValue(double hours)
 {
     settingSlider_ = true;
     timeSlider_->setValue(static_cast<int>(std::lround(hours * (kSliderSteps / 24))));
@@ -659,10 +682,14 @@ void MapViewController::timeSliderValueChanged(bool byUser)
 {
     if (!skyObject_)
         return;
-    const float x = timeSliderValue();
-    const int hour = static_cast<int>(x);
-    const int minute = static_cast<int>((x - static_cast<float>(hour)) * 60.0f);
-    selectedDate_ = dayAt(selectedDate_, hour, minute);
+    // The nearest minute (the slider's end is the day's last minute) on the day the paths are drawn
+    // for, so a drag to the end and back never moves the day.
+    const int minuteOfDay = minuteOfDayForSliderValue(timeSliderValue());
+    const int hour = minuteOfDay / 60;
+    const int minute = minuteOfDay % 60;
+    selectedDate_ = instantAtMinuteOfDay(drawnDay(), minuteOfDay, cachedCalendar_);
+    if (byUser)
+        followsCurrentTime_ = false;
     equinoxDate_ = dayAt(equinoxDate_, hour, minute);
     summerSolsticeDate_ = dayAt(summerSolsticeDate_, hour, minute);
     winterSolsticeDate_ = dayAt(winterSolsticeDate_, hour, minute);
@@ -691,6 +718,7 @@ void MapViewController::incrementDate()
 {
     TRAnalytics::logEvent("Incremented_date", kScreenName);
     selectedDate_ = cachedCalendar_.addingDays(selectedDate_, 1);
+    followsCurrentTime_ = false;
     updateUI();
     if (Walkthrough::isRunning())
         CustomWalkthroughView::setComplete(CustomWalkthroughView::TRIncrementWalkthroughCompleteKey(), true);
@@ -701,6 +729,7 @@ void MapViewController::decrementDate()
 {
     TRAnalytics::logEvent("Decremented_date", kScreenName);
     selectedDate_ = cachedCalendar_.addingDays(selectedDate_, -1);
+    followsCurrentTime_ = false;
     updateUI();
     if (Walkthrough::isRunning())
         CustomWalkthroughView::setComplete(CustomWalkthroughView::TRIncrementWalkthroughCompleteKey(), true);
@@ -733,6 +762,7 @@ void MapViewController::dateSelectionViewController(DateSelectionViewController*
     TRAnalytics::logEvent("Selected_new_date", kScreenName, {{"New_date", dateFormatter_.stringFromDate(didSelectDate)}});
     const DateComponents old = cachedCalendar_.components(selectedDate_);
     selectedDate_ = dayAt(didSelectDate, old.hour, old.minute);
+    followsCurrentTime_ = false;
     updateUI();
     if (picker && presentedViewController() == picker)
         dismissViewControllerAnimated(true);
@@ -742,6 +772,7 @@ void MapViewController::nowButtonPressed()
 {
     TRAnalytics::logEvent("Jumped_to_'now'", kScreenName);
     selectedDate_ = Instant::now();
+    followsCurrentTime_ = true;
     const DateComponents now = cachedCalendar_.components(selectedDate_);
     equinoxDate_ = dayAt(equinoxDate_, now.hour, now.minute);
     summerSolsticeDate_ = dayAt(summerSolsticeDate_, now.hour, now.minute);

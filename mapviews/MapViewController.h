@@ -49,8 +49,8 @@ public:
     Button* rotationButton() const { return rotationButton_; }
     QSlider* timeSlider() const { return timeSlider_; }
     // The slider's value in hours.
-    float timeSliderValue() const;
-    void setTimeSliderValue(float hours);
+    double timeSliderValue() const;
+    void setTimeSliderValue(double hours);
     Button* incrementDateButton() const { return incrementDateButton_; }
     Button* decrementDateButton() const { return decrementDateButton_; }
     Button* sunMoonSwitch() const { return sunMoonSwitch_; }
@@ -69,6 +69,9 @@ public:
     // --- state ------------------------------------------------------------------------------------
     Instant selectedDate() const { return selectedDate_; }
     void setSelectedDate(Instant date) { selectedDate_ = date; }
+    // Whether the screen follows the current time (after set-up and the now button, until the user
+    // chooses a time or a day): a change of zone then keeps the instant, not the clock reading.
+    bool followsCurrentTime() const { return followsCurrentTime_; }
     Instant equinoxDate() const { return equinoxDate_; }
     Instant summerSolsticeDate() const { return summerSolsticeDate_; }
     Instant winterSolsticeDate() const { return winterSolsticeDate_; }
@@ -139,7 +142,11 @@ private:
     void layoutViews();
     void observePlacemarkStatus();
     void placemarkStatusChanged(const std::weak_ptr<TRLocation>& reporter);
-    void applyPlaceTimeZone(bool includingCalendar);
+    void applyPlaceTimeZone();
+    // The place's zone has become known: formatters, calendar, instant, paths and labels follow it.
+    void placeTimeZoneBecameKnown();
+    // The local date whose paths are drawn (the selected date's until the paths are first drawn).
+    DateComponents drawnDay() const;
     // The day of `date` in the calendar at the hour and minute given (seconds 0).
     Instant dayAt(Instant date, int hour, int minute) const;
     std::vector<TRARSkyObjectPosition> hourlySamples(Instant day) const;
@@ -190,6 +197,8 @@ private:
     bool showsCompassRing_ = false;
     bool trackingDeviceRotation_ = false;
     bool settingSlider_ = false;
+    bool followsCurrentTime_ = true;
+    std::optional<DateComponents> drawnDay_;
     // The first region is fitted again while the screen is laid out, until it first appears.
     bool defaultRegionPending_ = false;
 

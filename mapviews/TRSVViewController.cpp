@@ -1,4 +1,5 @@
 #include "mapviews/TRSVViewController.h"
+#include "camera/ARScreenArithmetic.h"
 #include "astronomy/EventDay.h"
 #include "astronomy/MoonObject.h"
 #include "astronomy/SunObject.h"
@@ -74,21 +75,18 @@ TRSVTimeSlider::TRSVTimeSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent
     setSingleStep(1);
     setPageStep(60);
     setFocusPolicy(Qt::StrongFocus);
-    connect(this, &QSlider::valueChanged, this, [this](int minutes) {
-        if (setting_)
-            return;
-        value_ = static_cast<float>(minutes) / 60.0f;
-        emit hourValueChanged();
+    connect(this, &QSlider::valueChanged, this, [this](int) {
+        if (!setting_)
+            emit hourValueChanged();
     });
 }
 
-void TRSVTimeSlider::setHourValue(float hours)
+void TRSVTimeSlider::setHourValue(double hours)
 {
     if (!std::isfinite(hours))
         return;
-    value_ = std::clamp(hours, 0.0f, 24.0f);
     setting_ = true;
-    setValue(static_cast<int>(std::lround(static_cast<double>(value_) * 60.0)));
+    setValue(static_cast<int>(std::lround(std::clamp(hours, 0.0, 24.0) * 60.0)));
     setting_ = false;
 }
 
@@ -99,7 +97,7 @@ void TRSVTimeSlider::paintEvent(QPaintEvent*)
     const double margin = 12;
     const double y = height() / 2.0;
     const double span = width() - 2 * margin;
-    const double x = margin + span * static_cast<double>(value_) / 24.0;
+    const double x = margin + span * hourValue() / 24.0;
     p.setPen(QPen(colorWithHexAlpha(0xFFFFFF, 0.25), 4, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(margin, y), QPointF(margin + span, y));
     p.setPen(QPen(colorWithHex(TRPalette::kBlue), 4, Qt::SolidLine, Qt::RoundCap));
@@ -179,7 +177,7 @@ void TRSVViewController::buildLayout()
     riseTimeLabel_ = makeLabel(controls_, "AvenirNext-DemiBold", 16, 0xFFFFFF, "riseTimeLabel");
     setTimeLabel_ = makeLabel(controls_, "AvenirNext-DemiBold", 16, 0xFFFFFF, "setTimeLabel");
 
-    connect(timeSlider_, &TRSVTimeSlider::hourValueChanged, this, [this] { timeSliderValueChanged(); });
+    connect(timeSlider_, &TRSVTimeSlider::hourValueChanged, this, [this] { userMovedTimeSlider(); });
     connect(incrementDateButton_, &Button::clicked, this, [this] { incrementDate(); });
     connect(decrementDateButton_, &Button::clicked, this, [this] { decrementDate(); });
     connect(sunMoonSwitch_, &Button::clicked, this, [this] { performSunMoonSwitch(); });
@@ -258,9 +256,9 @@ void TRSVViewController::keyPressEvent(QKeyEvent* event)
     // Arrows with Shift move the time; plain arrows turn the panorama (its own keys).
     if (event->modifiers() & Qt::ShiftModifier) {
         if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
-            const float step = event->key() == Qt::Key_Left ? -1.0f / 60.0f * 10.0f : 10.0f / 60.0f;
+            const double step = event->key() == Qt::Key_Left ? -10.0 / 60.0 : 10.0 / 60.0;
             timeSlider_->setHourValue(timeSlider_->hourValue() + step);
-            timeSliderValueChanged();
+            userMovedTimeSlider();
             return;
         }
     }
@@ -285,6 +283,7 @@ void TRSVViewController::viewDidLoad()
     timeFormatter_ = TRDateFormatterProvider::preferredTimeFormatter(LocationScreenServices::settingsManager());
 
     selectedDate_ = Instant::now();
+    followsCurrentTime_ = true;
     setDateButtonTitle();
     selectedTimeLabel_->setText(QString::fromStdString(timeFormatter_->stringFromDate(selectedDate_)));
     setSliderFromSelectedDate();
@@ -468,10 +467,8 @@ void TRSVViewController::setSelectedLocation(std::shared_ptr<TRLocation> locatio
 {
     placemarkObservation_.reset();
     selectedLocation_ = std::move(location);
-    if (selectedLocation_ && selectedLocation_->placemarkStatus() == TRPlacemarkStatusFound) {
-        applyPlaceTimeZone();
-        timeSliderValueChanged();
-    }
+    if (selectedLocation_ && selectedLocation_->placemarkStatus() == TRPlacemarkStatusFound)
+        followPlaceTimeZone();
     updateUI();
     if (selectedLocation_) {
         QPointer<TRSVViewController> self(this);
@@ -484,11 +481,20 @@ void TRSVViewController::setSelectedLocation(std::shared_ptr<TRLocation> locatio
 
 void TRSVViewController::placemarkStatusDidChange()
 {
-    if (selectedLocation_ && selectedLocation_->placemarkStatus() == TRPlacemarkStatusFound) {
-        applyPlaceTimeZone();
-        timeSliderValueChanged();
-    }
+    if (selectedLocation_ && selectedLocation_->placemarkStatus() == TRPlacemarkStatusFound)
+        followPlaceTimeZone();
     updateUI();
+}
+
+void TRSVViewController::followPlaceTimeZone()
+{
+    applyPlaceTimeZone();
+    if (followsCurrentTime_) {
+        setSliderFromSelectedDate(); // the same instant on the new zone's clock
+        drawnDay_.reset();           // its local day is drawn next
+    } else {
+        timeSliderValueChanged(); // the planned day and the slider's clock time, in the new zone
+    }
 }
 
 void TRSVViewController::locationManagerDidUpdateSelectedLocation(const Notification& notification)
@@ -593,6 +599,7 @@ void TRSVViewController::calculateSkyObjectPositions()
     if (!std::isfinite(selectedDate_.secondsSince1970()) || !skyObject_ || !selectedLocation_)
         return;
     const DateComponents day = cachedCalendar_.components(selectedDate_);
+    drawnDay_ = day;
     overlayView_->setSkyObjectPositions(positionsForDay(day.year, day.month, day.day, 23));
 }
 
@@ -683,30 +690,32 @@ void TRSVViewController::setDateButtonTitle()
 
 void TRSVViewController::setSliderFromSelectedDate()
 {
-    const DateComponents c = cachedCalendar_.components(selectedDate_);
-    timeSlider_->setHourValue(static_cast<float>(c.hour) + static_cast<float>(c.minute) / 60.0f);
+    timeSlider_->setHourValue(sliderValueForInstant(selectedDate_, cachedCalendar_));
 }
 
 // --- controls -------------------------------------------------------------------------------------
 
 void TRSVViewController::timeSliderValueChanged()
 {
-    const float v = timeSlider_->hourValue();
-    const int hour = static_cast<int>(v);
-    const int minute = static_cast<int>((v - static_cast<float>(hour)) * 60.0f);
-    DateComponents c = cachedCalendar_.components(selectedDate_);
-    c.hour = hour;
-    c.minute = minute;
-    c.second = 0;
-    selectedDate_ = cachedCalendar_.dateFromComponents(c);
+    // The nearest minute (the slider's end is the day's last minute) on the day the path is drawn
+    // for, so a drag to the end and back never moves the day.
+    const DateComponents day = drawnDay_ ? *drawnDay_ : cachedCalendar_.components(selectedDate_);
+    selectedDate_ = instantAtMinuteOfDay(day, minuteOfDayForSliderValue(timeSlider_->hourValue()), cachedCalendar_);
     if (isViewLoaded() && skyObject_)
         updateCurrentPositionUI();
+}
+
+void TRSVViewController::userMovedTimeSlider()
+{
+    followsCurrentTime_ = false;
+    timeSliderValueChanged();
 }
 
 void TRSVViewController::incrementDate()
 {
     TRAnalytics::logEvent("Incremented_date", kScreenName);
     selectedDate_ = cachedCalendar_.addingDays(selectedDate_, 1);
+    followsCurrentTime_ = false;
     updateUI();
 }
 
@@ -714,6 +723,7 @@ void TRSVViewController::decrementDate()
 {
     TRAnalytics::logEvent("Decremented_date", kScreenName);
     selectedDate_ = cachedCalendar_.addingDays(selectedDate_, -1);
+    followsCurrentTime_ = false;
     updateUI();
 }
 
@@ -721,6 +731,7 @@ void TRSVViewController::nowButtonPressed()
 {
     TRAnalytics::logEvent("Jumped_to_'now'", kScreenName);
     selectedDate_ = Instant::now();
+    followsCurrentTime_ = true;
     updateUIIncludingTimeSlider();
 }
 
@@ -739,6 +750,7 @@ void TRSVViewController::dateSelectionViewController(DateSelectionViewController
     picked.minute = now.minute;
     picked.second = 0;
     selectedDate_ = cachedCalendar_.dateFromComponents(picked);
+    followsCurrentTime_ = false;
     updateUI();
 }
 

@@ -30,14 +30,15 @@ class DisplayLink;
 class LocationHeaderViewController;
 class TRLocation;
 
-// The time-of-day slider: hours 0 to 24 as a single-precision value, in minute steps for the
-// pointer and the arrow keys.
+// The time-of-day slider: whole minutes 0 to 24:00, read and written in hours, in minute steps for
+// the pointer and the arrow keys.
 class TRSVTimeSlider : public QSlider {
     Q_OBJECT
 public:
     explicit TRSVTimeSlider(QWidget* parent = nullptr);
-    float hourValue() const { return value_; }
-    void setHourValue(float hours);
+    double hourValue() const { return value() / 60.0; }
+    // Rounded to the nearest minute; a non-finite value is ignored.
+    void setHourValue(double hours);
 signals:
     void hourValueChanged();
 
@@ -45,7 +46,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    float value_ = 0;
     bool setting_ = false;
 };
 
@@ -81,6 +81,9 @@ public:
     Instant selectedDate() const { return selectedDate_; }
     // Shows another instant (the slider follows).
     void setSelectedDate(Instant date);
+    // Whether the screen follows the current time (after set-up and the now button, until the user
+    // chooses a time or a day): a change of zone then keeps the instant, not the clock reading.
+    bool followsCurrentTime() const { return followsCurrentTime_; }
     int skyObjectType() const { return skyObjectType_; }
     const SkyObject* skyObject() const { return skyObject_.get(); }
     const Calendar& cachedCalendar() const { return cachedCalendar_; }
@@ -155,6 +158,10 @@ private:
     void layoutParts();
     void placemarkStatusDidChange();
     void applyPlaceTimeZone();
+    // The place's zone is known: the instant follows it (kept while following the current time,
+    // else the planned local day and the slider's clock time are kept).
+    void followPlaceTimeZone();
+    void userMovedTimeSlider();
     void setSunMoonImage();
     void setDateButtonTitle();
     void setSliderFromSelectedDate();
@@ -189,6 +196,8 @@ private:
     QList<QLabel*> captions_;
     LocationHeaderViewController* header_ = nullptr;
     Instant selectedDate_;
+    bool followsCurrentTime_ = true;
+    std::optional<DateComponents> drawnDay_; // the local date the day's path is drawn for
     std::unique_ptr<SkyObject> skyObject_;
     int skyObjectType_ = 0;
     std::optional<HorizontalCoordinate> currentSkyObjectPosition_;

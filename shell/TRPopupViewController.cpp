@@ -20,6 +20,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <vector>
 
 namespace tarvo {
 
@@ -92,7 +93,7 @@ void TRPopupViewController::viewDidLoad() {
     done->setFocusPolicy(Qt::NoFocus); // tapping it must not take the focus from the editor first
     done->setTitleColor(colorWithHex(TRPalette::kBlue));
     done->setTitleFont(Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 17));
-    connect(done, &Button::clicked, this, &TRPopupViewController::dismissKeyboard);
+    connect(done, &Button::clicked, this, [this] { textFieldDone(); });
     row->addWidget(done);
     bar->hide();
     doneAccessoryToolbar_ = bar;
@@ -235,7 +236,7 @@ void TRPopupViewController::keyPressEvent(QKeyEvent* event) {
         event->accept();
         // Escape first ends editing, as the "Done" bar does; a second one closes the popup.
         if (activeField_ && activeField_->hasFocus()) {
-            dismissKeyboard();
+            textFieldDone();
             return;
         }
         dismiss();
@@ -266,17 +267,29 @@ QLabel* whatsNewLabel(const QString& text, const QFont& font, const QColor& colo
 
 ViewController* makeWhatsNewPopup() {
     auto* popup = new TRPopupViewController;
+    popup->setObjectName(QStringLiteral("WhatsNewViewController"));
     QWidget* panel = popup->contentView();
     auto* layout = panel->layout();
     layout->setContentsMargins(24, 26, 24, 22);
     auto* title = whatsNewLabel(QStringLiteral("What's New"), Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 22),
                                 Qt::white, panel);
     title->setObjectName(QStringLiteral("WhatsNewTitle"));
-    auto* body = whatsNewLabel(QStringLiteral("Thanks for updating Tarvo! This version brings smoother sun and moon "
-                                              "paths, clearer labels and many small fixes throughout the app."),
+    auto* body = whatsNewLabel(QStringLiteral("Thanks for updating Tarvo! This version brings:"),
                                Fonts::font(QStringLiteral("AvenirNext-Medium"), 16), colorWithHex(TRPalette::kMoon),
                                panel);
     body->setObjectName(QStringLiteral("WhatsNewBody"));
+    const QStringList items{
+        QStringLiteral("Calibration: drag the sky sideways until the drawn sun or moon lies over the real one."),
+        QStringLiteral("Screenshots keep the camera picture behind the paths, and the screen can be recorded."),
+        QStringLiteral("Details opens the day's full solar or lunar ephemeris."),
+    };
+    std::vector<QLabel*> bullets;
+    for (const QString& item : items) {
+        QLabel* bullet = whatsNewLabel(QStringLiteral("\u2022  ") + item,
+                                       Fonts::font(QStringLiteral("AvenirNext-Medium"), 15), Qt::white, panel);
+        bullet->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        bullets.push_back(bullet);
+    }
     auto* done = new TRDesignableButton(QStringLiteral("Continue"), panel);
     done->setObjectName(QStringLiteral("WhatsNewDoneButton"));
     done->setTitleFont(Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 18));
@@ -287,6 +300,8 @@ ViewController* makeWhatsNewPopup() {
     QObject::connect(done, &Button::clicked, popup, &TRPopupViewController::dismiss);
     layout->addWidget(title);
     layout->addWidget(body);
+    for (QLabel* bullet : bullets)
+        layout->addWidget(bullet);
     static_cast<QVBoxLayout*>(layout)->addSpacing(8);
     layout->addWidget(done);
     return popup;

@@ -28,6 +28,9 @@ public:
     virtual void dismiss();
     // The active editor gives up the keyboard focus.
     void dismissKeyboard();
+    // What the "Done" bar (and a first Escape) runs: ends editing. Popups with more to close than
+    // the keyboard (a picker shown in the panel) end that too.
+    virtual void textFieldDone() { dismissKeyboard(); }
 
     // The keyboard's end frame in global coordinates: moves the panel up just far enough that the
     // bottom of the active field meets the keyboard's top, never down.

@@ -44,9 +44,17 @@ auto find(const Vec& v, const QString& id) -> decltype(&v.front().second) {
 
 Storyboard* Storyboard::named(const QString& name) { return StoryboardRegistry::get(name); }
 
-void Storyboard::registerScene(const QString& identifier, SceneFactory factory) {
-    if (!factory) return;
-    upsert(scenes_, identifier, std::move(factory));
+bool Storyboard::registerScene(const QString& identifier, SceneFactory factory) {
+    if (!factory) return false;
+    if (find(scenes_, identifier)) {
+        // Two registrations of one name would leave the winner to the order of static initialisation.
+        qCCritical(lcUi) << "storyboard" << name_ << "already has a scene named" << identifier
+                         << "- the second registration is refused";
+        refusedScenes_ << identifier;
+        return false;
+    }
+    scenes_.emplace_back(identifier, std::move(factory));
+    return true;
 }
 
 void Storyboard::registerCell(const QString& identifier, CellFactory factory) {

@@ -39,7 +39,10 @@ public:
 
     QString name() const { return name_; }
 
-    void registerScene(const QString& identifier, SceneFactory factory);
+    // Adds a scene. A name the storyboard already has is refused with a logged error (false) and
+    // remembered in refusedSceneIdentifiers(); a stand-in is registered after unregisterScene.
+    bool registerScene(const QString& identifier, SceneFactory factory);
+    QStringList refusedSceneIdentifiers() const { return refusedScenes_; }
     void setInitialSceneIdentifier(const QString& identifier) { initial_ = identifier; }
     void registerCell(const QString& identifier, CellFactory factory);
     void registerSegue(const QString& identifier, const QString& destinationScene, SegueKind kind);
@@ -79,6 +82,7 @@ private:
     QString name_;
     QString initial_;
     std::vector<std::pair<QString, SceneFactory>> scenes_;
+    QStringList refusedScenes_;
     std::vector<std::pair<QString, CellFactory>> cells_;
     std::vector<std::pair<QString, Segue>> segues_;
     friend struct StoryboardRegistry;

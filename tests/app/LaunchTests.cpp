@@ -2,6 +2,7 @@
 #include "app/AppDelegate.h"
 #include "app/FirstScreen.h"
 #include "app/LaunchEnvironment.h"
+#include "camera/ARViewController.h"
 #include "astronomy/EventDay.h"
 #include "astronomy/SunObject.h"
 #include "events/TRUserNotificationsManager.h"
@@ -12,6 +13,9 @@
 #include "platform/system/ApplicationLinks.h"
 #include "platform/system/PreferenceStore.h"
 #include "platform/ui/FeedbackPortal.h"
+#include "platform/ui/RevealViewController.h"
+#include "platform/ui/WalkthroughOverlay.h"
+#include "shell/NavigationMenuTableViewController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/UiHarness.h"
 #include "services/TRLocationManager.h"
@@ -143,6 +147,46 @@ TEST(FirstScreen, SideMenuContainerWithTheMenuBehindTheCameraScreen) {
     reveal->setRearOpen(true, false);
     UiHarness::grab(window.get(), UiHarness::grabDirectory() + QStringLiteral("/app-first-screen-menu-open.png"));
     window.reset();
+    ApplicationDelegate::setShared(nullptr);
+}
+
+TEST(FirstScreen, EverySceneNameIsRegisteredOnceInTheProgram) {
+    Storyboard* main = Storyboard::named(kStoryboardMain);
+    EXPECT_TRUE(main->refusedSceneIdentifiers().isEmpty()) << main->refusedSceneIdentifiers().join(u' ').toStdString();
+    std::unique_ptr<ViewController> news(main->instantiateViewControllerWithIdentifier(kSceneWhatsNewViewController));
+    ASSERT_NE(news, nullptr);
+    EXPECT_EQ(news->objectName(), QStringLiteral("WhatsNewViewController"));
+}
+
+TEST(FirstScreen, ACameraScreenTheMenuMakesRegistersItselfAndStopsInTheBackground) {
+    Storyboard* main = Storyboard::named(kStoryboardMain);
+    if (!main->hasScene(kSceneARViewController) || !main->hasScene(kSceneNavigationMenuTableViewController))
+        GTEST_SKIP() << "the camera screen or the menu is not part of this build";
+    SystemLaunchEnvironment environment;
+    AppDelegate delegate(environment);
+    ApplicationDelegate::setShared(&delegate);
+    auto* menu = qobject_cast<NavigationMenuTableViewController*>(
+        main->instantiateViewControllerWithIdentifier(kSceneNavigationMenuTableViewController));
+    ASSERT_NE(menu, nullptr);
+    auto* reveal = new RevealViewController(menu, new PlaceholderScreen());
+    auto window = UiHarness::showInWindow(reveal);
+    UiHarness::settle();
+    EXPECT_EQ(delegate.arViewController(), nullptr);
+    reveal->setRearOpen(true, false);
+    UiHarness::settle();
+    menu->tableViewDidSelectRowAtIndexPath(NavigationMenuTableViewController::RowARView); // the row's tap
+    UiHarness::settle();
+    ASSERT_NE(reveal->frontViewController(), nullptr);
+    auto* camera = qobject_cast<ARViewController*>(reveal->frontViewController());
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(delegate.arViewController(), camera); // registered when it loaded
+    EXPECT_TRUE(camera->arView()->isStarted());
+    delegate.applicationDidEnterBackground();
+    EXPECT_FALSE(camera->arView()->isStarted());
+    if (Walkthrough::isRunning())
+        Walkthrough::finish();
+    window.reset();
+    UiHarness::settle();
     ApplicationDelegate::setShared(nullptr);
 }
 

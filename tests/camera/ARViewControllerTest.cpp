@@ -118,7 +118,6 @@ TEST(ARScreenSlider, DayStepsKeepTheWallClockAcrossDaylightSavingChanges) {
         bench.view().setDate(t);
         bench.view().setSelectedPositionTime(t);
         screen.updateUIIncludingTimeSlider();
-        const bool following = screen.usingCurrentTime();
         const double slider = screen.timeSlider()->value();
         c.step > 0 ? screen.incrementDate() : screen.decrementDate();
         const DateComponents got = londonComponents(*bench.view().selectedPositionTime());
@@ -128,7 +127,7 @@ TEST(ARScreenSlider, DayStepsKeepTheWallClockAcrossDaylightSavingChanges) {
         EXPECT_EQ(got.minute, c.mi) << c.d;
         EXPECT_EQ(*bench.view().date(), *bench.view().selectedPositionTime());
         EXPECT_EQ(screen.timeSlider()->value(), slider); // the slider is not touched
-        EXPECT_EQ(screen.usingCurrentTime(), following);
+        EXPECT_FALSE(screen.usingCurrentTime()); // another day is planned
     }
     EXPECT_EQ(bench.count("Incremented_date"), 4);
     EXPECT_EQ(bench.count("Decremented_date"), 1);
@@ -494,7 +493,35 @@ TEST(ARScreenRecording, ASecondTapStopsAndShowsThePreviewFullScreenInTheDarkStyl
     EXPECT_TRUE(media.files("Videos").isEmpty());
 }
 
-TEST(ARScreenRecording, AStartThatFailsIsNotLoggedAsStarted) {
+TEST(ARScreenRecording, ADoubleClickStartsOneRecordingThatTheNextTapStops) {
+    MediaFolders media;
+    ScreenBench bench;
+    ARViewController& screen = *bench.screen;
+    ScreenRecorder& recorder = ScreenRecorder::sharedRecorder();
+    // two taps before the recorder has answered the first
+    UiHarness::tap(screen.recordButton());
+    UiHarness::tap(screen.recordButton());
+    EXPECT_EQ(bench.count("ar_view_user_tapped_screen_recording"), 1); // the second is ignored
+    ASSERT_TRUE(test::waitUntil([&] { return !screen.recordingChangePending(); }, 15000));
+    EXPECT_TRUE(recorder.isRecording());
+    EXPECT_EQ(screen.currentlyRecording(), recorder.isRecording());
+    EXPECT_EQ(bench.count("ar_view_started_screen_recording"), 1);
+    // a stop's double click: the preview comes once and the recording is over
+    UiHarness::tap(screen.recordButton());
+    UiHarness::tap(screen.recordButton());
+    ASSERT_TRUE(test::waitUntil([&] { return screen.presentedViewController() != nullptr; }, 15000));
+    EXPECT_FALSE(recorder.isRecording());
+    EXPECT_FALSE(screen.currentlyRecording());
+    auto* preview = qobject_cast<RecordingPreviewViewController*>(screen.presentedViewController());
+    ASSERT_NE(preview, nullptr);
+    UiHarness::tap(preview->discardButton());
+    ASSERT_TRUE(test::waitUntil([&] { return screen.presentedViewController() == nullptr; }));
+    EXPECT_EQ(bench.count("ar_view_user_tapped_screen_recording"), 2);
+    EXPECT_TRUE(test::waitUntil([&] { return media.files("Recordings").isEmpty(); })); // no file left open
+    EXPECT_TRUE(media.files("Videos").isEmpty());
+}
+
+TEST(ARScreenRecording, AStartThatFailsIsStillLoggedAsAnAttempt) {
     ScreenBench bench;
     ARViewController& screen = *bench.screen;
     ScreenRecorder& recorder = ScreenRecorder::sharedRecorder();
@@ -507,7 +534,7 @@ TEST(ARScreenRecording, AStartThatFailsIsNotLoggedAsStarted) {
     EXPECT_EQ(alert->alert().title, "Error");
     EXPECT_EQ(alert->alert().message, "Parental Controls have disabled screen recording on this device.");
     EXPECT_EQ(bench.count("ar_view_user_tapped_screen_recording"), 1);
-    EXPECT_EQ(bench.count("ar_view_started_screen_recording"), 0);
+    EXPECT_EQ(bench.count("ar_view_started_screen_recording"), 1); // after every attempt
     alert->chooseAction(0);
     UiHarness::settle();
     recorder.setAvailable(true);

@@ -4,9 +4,11 @@
 #include "platform/ui/Button.h"
 #include "shell/LocationHeaderViewController.h"
 #include "shell/LocationPopupViewController.h"
+#include "shell/TRVerticalButton.h"
 #include "shell/WalkthroughLabelView.h"
 
 #include <QCoreApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace tarvo {
@@ -195,6 +197,47 @@ TEST(ARScreenWalkthrough, SkippingSetsAllEightFlagsAndEndsTheTutorial) {
     UiHarness::settle();
     EXPECT_FALSE(Walkthrough::isRunning());
     EXPECT_EQ(bench.screen->presentedViewController(), nullptr);
+}
+
+TEST(ARScreenWalkthrough, SkipWorksAtTheCameraStepsAfterTheLocationPopupsOwnStep) {
+    // step 1 again after the popup was closed without choosing a place
+    {
+        ScreenBench bench(false);
+        LocationHeaderViewController* header = bench.screen->locationHeader();
+        UiHarness::tap(header->locationButton());
+        UiHarness::settle();
+        auto* popup = qobject_cast<LocationPopupViewController*>(bench.screen->presentedViewController());
+        ASSERT_NE(popup, nullptr);
+        auto* overlay = qobject_cast<CustomWalkthroughView*>(Walkthrough::runningOverlay());
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_EQ(overlay->skipTutorialDelegate(), static_cast<SkipTutorialDelegate*>(popup));
+        QTest::keyClick(popup, Qt::Key_Escape);
+        UiHarness::settle();
+        ASSERT_EQ(bench.screen->presentedViewController(), nullptr);
+        ASSERT_EQ(onlyHole(), header->locationButton());
+        UiHarness::tap(overlay->helpLabel()->skipButton());
+        UiHarness::settle();
+        EXPECT_FALSE(Walkthrough::isRunning());
+        for (const char* key : CustomWalkthroughView::TRWalkthroughCompleteKeys())
+            EXPECT_TRUE(CustomWalkthroughView::isComplete(key)) << key;
+    }
+    // step 2, reached through the popup's GPS button
+    {
+        ScreenBench bench(false);
+        UiHarness::tap(bench.screen->locationHeader()->locationButton());
+        UiHarness::settle();
+        auto* popup = qobject_cast<LocationPopupViewController*>(bench.screen->presentedViewController());
+        ASSERT_NE(popup, nullptr);
+        UiHarness::tap(popup->gpsButton());
+        UiHarness::settle();
+        ASSERT_TRUE(test::waitUntil([&] { return onlyHole() == bench.screen->selectedDateButton(); }));
+        auto* overlay = qobject_cast<CustomWalkthroughView*>(Walkthrough::runningOverlay());
+        EXPECT_EQ(overlay->skipTutorialDelegate(), static_cast<SkipTutorialDelegate*>(bench.screen));
+        UiHarness::tap(overlay->helpLabel()->skipButton());
+        UiHarness::settle();
+        EXPECT_FALSE(Walkthrough::isRunning());
+        EXPECT_TRUE(CustomWalkthroughView::isComplete(CustomWalkthroughView::TRMapWalkthroughCompleteKey()));
+    }
 }
 
 } // namespace

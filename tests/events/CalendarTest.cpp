@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QTest>
 #include <QWheelEvent>
 
 using namespace tarvo;
@@ -234,6 +235,32 @@ TEST_F(CalendarScreen, TappingFifthOfMayInMoonModePushesTheLunarPageAtNoon) {
     EXPECT_EQ(nav->viewControllers().size(), 2);
     EXPECT_NE(dynamic_cast<FakeEphemerisPage*>(nav->topViewController()), nullptr);
     EXPECT_FALSE(table->indexPathForSelectedRow());
+}
+
+TEST_F(CalendarScreen, AfterADayPageIsPoppedTheTableStandsOnTodayAgain) {
+    FakeEphemerisPages pages;
+    CalendarViewController* vc = showCalendar();
+    ASSERT_NE(vc, nullptr);
+    SectionedTableView* table = vc->calendarTableView();
+    EXPECT_EQ(table->topIndexPath(), (IndexPath{4, 4})); // today, 5 May, at the top
+    // scrolled on with the keys to another month, where a day is tapped
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(table, Qt::Key_PageDown);
+    UiHarness::settle();
+    const IndexPath away = table->topIndexPath();
+    ASSERT_NE(away, (IndexPath{4, 4}));
+    auto* cell = table->cellForRowAtIndexPath(away);
+    ASSERT_NE(cell, nullptr);
+    UiHarness::tap(cell);
+    UiHarness::settle();
+    NavigationController* nav = vc->navigationController();
+    ASSERT_NE(nav, nullptr);
+    ASSERT_EQ(nav->viewControllers().size(), 2);
+    // the page's way back: the calendar is laid out again and stands on today's row
+    nav->popViewControllerAnimated(false);
+    UiHarness::settle();
+    EXPECT_EQ(nav->topViewController(), vc);
+    EXPECT_EQ(table->topIndexPath(), (IndexPath{4, 4}));
 }
 
 TEST_F(CalendarScreen, YearStepsAndTodayRecomputeOnlyWhenTheYearChanges) {

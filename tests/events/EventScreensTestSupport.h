@@ -49,15 +49,15 @@ public:
             Storyboard* board = Storyboard::named(kStoryboardMain);
             saved_.emplace_back(scene, board->sceneFactory(scene));
             const std::string name = scene;
+            board->unregisterScene(scene);
             board->registerScene(scene, [name]() -> ViewController* { return new FakeEphemerisPage(name); });
         }
     }
     ~FakeEphemerisPages() {
         for (auto& [scene, factory] : saved_) {
+            Storyboard::named(kStoryboardMain)->unregisterScene(scene);
             if (factory)
                 Storyboard::named(kStoryboardMain)->registerScene(scene, factory);
-            else
-                Storyboard::named(kStoryboardMain)->unregisterScene(scene);
         }
     }
 

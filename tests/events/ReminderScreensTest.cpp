@@ -12,6 +12,7 @@
 #include "platform/assets/SceneIdentifiers.h"
 #include "platform/system/MainThread.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QTest>
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -234,6 +236,32 @@ TEST_F(ReminderScreensTest, NonDailyPopupStartsAtNoonTodayAndSavesThePickedTime)
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].content.title, "Full moon soon");
     EXPECT_EQ(requests[0].trigger.dateComponents.hour, 19);
+}
+
+TEST_F(ReminderScreensTest, TheDoneBarAndEscapeCloseTheTimePickerOfTheDaysBeforePopup) {
+    center->setAuthorizationStatus(NotificationAuthorizationStatus::Authorized);
+    center->waitUntilIdle();
+    auto* popup = present<NonDailyNotificationSignUpViewController>(20);
+    popup->alertEnabledSwitch()->click();
+    UiHarness::settle();
+    auto* done = popup->doneAccessoryToolbar()->findChild<Button*>(QStringLiteral("DoneButton"));
+    ASSERT_NE(done, nullptr);
+    for (const bool byEscape : {false, true}) {
+        SCOPED_TRACE(byEscape ? "Escape" : "Done");
+        QTest::mouseClick(popup->timeOfDayTextField(), Qt::LeftButton);
+        UiHarness::settle();
+        ASSERT_TRUE(popup->datePicker()->isVisible());
+        ASSERT_TRUE(popup->doneAccessoryToolbar()->isVisible());
+        if (byEscape)
+            QTest::keyClick(popup->timeOfDayTextField(), Qt::Key_Escape);
+        else
+            UiHarness::tap(done);
+        UiHarness::settle();
+        EXPECT_FALSE(popup->datePicker()->isVisible());
+        EXPECT_FALSE(popup->timeOfDayTextField()->hasFocus());
+        EXPECT_FALSE(popup->doneAccessoryToolbar()->isVisible());
+        EXPECT_EQ(window->rootViewController()->presentedViewController(), popup); // the popup stays
+    }
 }
 
 TEST_F(ReminderScreensTest, NonDailyPopupShowsAStoredTimeInTheTwentyFourHourFormat) {

@@ -1,6 +1,7 @@
 // The panorama screen: the fallback ladder and its popup, walking, redraw coalescing, a new search
 // replacing a pending one, the time controls and the rise and set of the shown day.
 #include "tests/mapviews/PanoramaTestSupport.h"
+#include "tests/mapviews/slider_minute_cases.h"
 
 #include "astronomy/EventDay.h"
 #include "astronomy/SunObject.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QSemaphore>
+#include <QTest>
 #include <QtConcurrent/QtConcurrentRun>
 #include <gtest/gtest.h>
 
@@ -305,10 +307,10 @@ TEST_F(PanoramaScreen, SliderStepsAndPickedDaysSetTheInstantInThePlacesCalendar)
         Instant expected;
     };
     const Case cases[] = {
-        {13.999f, local(2026, 6, 21, 13, 59)},
+        {13.999f, local(2026, 6, 21, 14, 0)}, // the nearest minute
         {0.0f, local(2026, 6, 21, 0, 0)},
         {6.5f, local(2026, 6, 21, 6, 30)},
-        {24.0f, local(2026, 6, 22, 0, 0)},
+        {24.0f, local(2026, 6, 21, 23, 59)}, // the end stays on the drawn day
     };
     for (const Case& c : cases) {
         screen->setSelectedDate(local(2026, 6, 21, 9, 41));
@@ -324,6 +326,47 @@ TEST_F(PanoramaScreen, SliderStepsAndPickedDaysSetTheInstantInThePlacesCalendar)
     screen->incrementDate();
     EXPECT_EQ(screen->selectedDate(), local(2026, 12, 25, 9, 41));
     EXPECT_EQ(events.back(), "Incremented_date");
+}
+
+// The slider moved with its keys: to 0:00, whole hours by pages, then minute by minute.
+void keySliderTo(TRSVTimeSlider* slider, int hour, int minute)
+{
+    QTest::keyClick(slider, Qt::Key_Home);
+    for (int h = 0; h < hour; ++h)
+        QTest::keyClick(slider, Qt::Key_PageUp);
+    for (int m = 0; m < minute; ++m)
+        QTest::keyClick(slider, Qt::Key_Right);
+}
+
+TEST_F(PanoramaScreen, SliderMinutesAreKeptAndItsEndStaysOnTheDrawnDay)
+{
+    folder.photo("here.jpg", kLat, kLon);
+    TRSVViewController* screen = makeScreen(PlaceServices::place(kLat, kLon));
+    const Calendar london(*TimeZone::named("Europe/London"));
+    const DateComponents drawn = london.components(screen->selectedDate());
+    const std::string dateTitle = screen->selectedDateButton()->currentTitle().toStdString();
+    auto shown = [&] { return london.components(screen->selectedDate()); };
+    for (const auto& t : slidercases::kMinutes) {
+        keySliderTo(screen->timeSlider(), t.hour, t.minute);
+        EXPECT_EQ(shown().hour * 60 + shown().minute, t.hour * 60 + t.minute) << t.hour << ":" << t.minute;
+        EXPECT_FALSE(screen->followsCurrentTime());
+        // another place in the same zone reads the slider again: still the same minute
+        services.manager.setSelectedLocation(PlaceServices::place(kLat + t.minute / 100000.0, kLon));
+        settleLookups();
+        EXPECT_EQ(shown().hour * 60 + shown().minute, t.hour * 60 + t.minute) << t.hour << ":" << t.minute;
+        EXPECT_EQ(shown().day, drawn.day);
+    }
+    // to the end (24:00) and back: the day stays the drawn one
+    QTest::keyClick(screen->timeSlider(), Qt::Key_End);
+    EXPECT_EQ(screen->timeSlider()->value(), 24 * 60);
+    EXPECT_EQ(shown().day, drawn.day);
+    EXPECT_EQ(shown().hour * 60 + shown().minute, 23 * 60 + 59);
+    EXPECT_EQ(screen->selectedDateButton()->currentTitle().toStdString(), dateTitle);
+    keySliderTo(screen->timeSlider(), 13, 59);
+    EXPECT_EQ(shown().day, drawn.day);
+    EXPECT_EQ(shown().month, drawn.month);
+    EXPECT_EQ(shown().hour * 60 + shown().minute, 13 * 60 + 59);
+    EXPECT_EQ(screen->selectedDateButton()->currentTitle().toStdString(), dateTitle);
 }
 
 TEST_F(PanoramaScreen, RiseAndSetAreThoseOfTheShownLocalDayAlsoFarEastOfGreenwich)

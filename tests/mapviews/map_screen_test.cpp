@@ -18,6 +18,7 @@
 #include "shell/TRDesignableButton.h"
 #include "shell/WalkthroughLabelView.h"
 #include "tests/mapviews/map_tile_server.h"
+#include "tests/mapviews/slider_minute_cases.h"
 #include "tests/shell/location_test_support.h"
 
 #include <QLabel>
@@ -223,8 +224,9 @@ TEST_F(MapScreenTest, SliderValuesBecomeClockTimes)
     map->setTimeSliderValue(24.0f);
     map->timeSliderValueChanged(true);
     c = map->cachedCalendar().components(map->selectedDate());
-    EXPECT_EQ(c.day, 14);
-    EXPECT_EQ(c.hour, 0);
+    EXPECT_EQ(c.day, 13); // the end is the drawn day's last minute
+    EXPECT_EQ(c.hour, 23);
+    EXPECT_EQ(c.minute, 59);
 }
 
 TEST_F(MapScreenTest, RiseAndSetBelongToTheShownDayFarAheadOfGmt)
@@ -364,6 +366,103 @@ TEST_F(MapScreenTest, SunMoonSwitchAndDayButtons)
     // no ephemeris pages registered: the button logs its event and presents nothing
     UiHarness::tap(map->detailsButton());
     EXPECT_TRUE(logged("detailed_ephemeris_opened"));
+}
+
+// The slider dragged to a clock time (the value a drag there sets).
+void dragSliderTo(QSlider* slider, int hour, int minute)
+{
+    slider->setSliderDown(true);
+    slider->setSliderPosition(static_cast<int>(std::lround((hour + minute / 60.0) * MapViewController::kSliderSteps / 24)));
+    slider->setSliderDown(false);
+}
+
+TEST_F(MapScreenTest, SliderMinutesAreKeptAndItsEndStaysOnTheDrawnDay)
+{
+    selectPlace(60.1699, 24.9384, "Helsinki", "Europe/Helsinki");
+    showMap();
+    const Calendar helsinki(*TimeZone::named("Europe/Helsinki"));
+    const DateComponents drawn = helsinki.components(map->selectedDate());
+    const QString dateTitle = map->selectedDateButton()->currentTitle();
+    auto shown = [&] { return helsinki.components(map->selectedDate()); };
+    for (const auto& t : slidercases::kMinutes) {
+        dragSliderTo(map->timeSlider(), t.hour, t.minute);
+        EXPECT_EQ(shown().hour * 60 + shown().minute, t.hour * 60 + t.minute) << t.hour << ":" << t.minute;
+        EXPECT_FALSE(map->followsCurrentTime());
+        // another place in the same zone reads the slider again: still the same minute
+        selectPlace(60.2 + t.minute / 1000.0, 24.9, "Helsinki", "Europe/Helsinki");
+        EXPECT_EQ(shown().hour * 60 + shown().minute, t.hour * 60 + t.minute) << t.hour << ":" << t.minute;
+        EXPECT_EQ(shown().day, drawn.day);
+    }
+    // to the end (24:00) and back: the day stays the drawn one
+    map->timeSlider()->setFocus();
+    QTest::keyClick(map->timeSlider(), Qt::Key_End);
+    EXPECT_EQ(map->timeSlider()->value(), MapViewController::kSliderSteps);
+    EXPECT_EQ(shown().day, drawn.day);
+    EXPECT_EQ(shown().hour * 60 + shown().minute, 23 * 60 + 59);
+    EXPECT_EQ(map->selectedDateButton()->currentTitle(), dateTitle);
+    dragSliderTo(map->timeSlider(), 13, 59);
+    EXPECT_EQ(shown().day, drawn.day);
+    EXPECT_EQ(shown().month, drawn.month);
+    EXPECT_EQ(shown().hour * 60 + shown().minute, 13 * 60 + 59);
+    EXPECT_EQ(helsinki.components(map->mapOverlayView()->skyObjectPositions().front().time()).day, drawn.day);
+}
+
+TEST_F(MapScreenTest, AnArrivingAddressBringsItsZoneToEveryTimeShown)
+{
+    locationtest::HeldGeocoding geocoding;
+    selectPlace(60.1699, 24.9384, "Helsinki", "Europe/Helsinki");
+    showMap();
+    ASSERT_TRUE(map->followsCurrentTime());
+    const Instant shownInstant = map->selectedDate();
+    DateFormatter format(*TRDateFormatterProvider::preferredTimeFormatter(services->settings));
+    auto expectZone = [&](const char* zone, const Location& place) {
+        SCOPED_TRACE(zone);
+        const Calendar calendar(*TimeZone::named(zone));
+        format.setTimeZone(*TimeZone::named(zone));
+        const DateComponents day = calendar.components(map->selectedDate());
+        const TRRiseSetTimes times = SunObject().riseSetTimesForDate(eventDayInstant(day.year, day.month, day.day), place);
+        EXPECT_EQ(map->riseTimeLabel()->text().toStdString(),
+                  times.riseTime() ? format.stringFromDate(*times.riseTime()) : std::string("- - -"));
+        EXPECT_EQ(map->setTimeLabel()->text().toStdString(),
+                  times.setTime() ? format.stringFromDate(*times.setTime()) : std::string("- - -"));
+        EXPECT_EQ(map->selectedTimeLabel()->text().toStdString(), format.stringFromDate(map->selectedDate()));
+        const DateComponents clock = calendar.components(map->selectedDate());
+        EXPECT_NEAR(map->timeSliderValue(), clock.hour + clock.minute / 60.0, 0.001);
+        // every path runs from that zone's midnight
+        for (const auto* path : {&map->mapOverlayView()->skyObjectPositions(), &map->mapOverlayView()->equinoxPathPositions(),
+                                 &map->mapOverlayView()->summerSolsticePathPositions(),
+                                 &map->mapOverlayView()->winterSolsticePathPositions()}) {
+            ASSERT_FALSE(path->empty());
+            EXPECT_EQ(calendar.components(path->front().time()).hour, 0);
+        }
+    };
+
+    // panned west: the place under the centre has no address yet, then its address (Sweden) arrives
+    MapView* view = map->mapView();
+    const QPoint start = view->rect().center();
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseMove(view, start + QPoint(60, 0));
+    QTest::mouseMove(view, start + QPoint(120, 0));
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, start + QPoint(120, 0));
+    UiHarness::settle();
+    const auto panned = manager().selectedLocation();
+    ASSERT_EQ(panned->placemarkStatus(), TRPlacemarkStatusPending);
+    ASSERT_TRUE(waitUntil([&] { return geocoding.pending() > 0; }));
+    const Location fix = panned->clLocation();
+    geocoding.answerNext(placemark(fix.latitude(), fix.longitude(), "Stockholm", "Europe/Stockholm"));
+    ASSERT_TRUE(waitUntil([&] { return panned->placemarkStatus() == TRPlacemarkStatusFound; }));
+    EXPECT_EQ(map->selectedDate(), shownInstant); // following now: the instant stays
+    expectZone("Europe/Stockholm", fix);
+
+    // Sydney chosen: rise, set, hour and season paths are Sydney's
+    selectPlace(-33.8688, 151.2093, "Sydney", "Australia/Sydney");
+    expectZone("Australia/Sydney", Location(-33.8688, 151.2093));
+    // a planned time keeps its clock reading when Reykjavik is chosen next
+    dragSliderTo(map->timeSlider(), 9, 15);
+    selectPlace(64.1466, -21.9426, "Reykjavik", "Atlantic/Reykjavik");
+    expectZone("Atlantic/Reykjavik", Location(64.1466, -21.9426));
+    const DateComponents reykjavik = Calendar(*TimeZone::named("Atlantic/Reykjavik")).components(map->selectedDate());
+    EXPECT_EQ(reykjavik.hour * 60 + reykjavik.minute, 9 * 60 + 15);
 }
 
 // Pictures of the screen for a city: the sun's path, rise and set lines and the compass ring, north

@@ -66,9 +66,17 @@ TEST(Storyboard, AStandInSceneCanBeRegisteredAndTheOriginalPutBack) {
     const Storyboard::SceneFactory original = board->sceneFactory("HeaderScene");
     ASSERT_TRUE(original);
     EXPECT_FALSE(board->sceneFactory("NoSuchScene"));
-    board->registerScene("HeaderScene", [] { return new OtherScene; });
+    // a second registration of a name is refused, and the first one stays
+    EXPECT_FALSE(board->registerScene("HeaderScene", [] { return new OtherScene; }));
+    EXPECT_TRUE(board->refusedSceneIdentifiers().contains(QStringLiteral("HeaderScene")));
+    std::unique_ptr<ViewController> first(board->instantiateViewControllerWithIdentifier("HeaderScene"));
+    EXPECT_NE(dynamic_cast<HeaderScene*>(first.get()), nullptr);
+    // a stand-in goes in after the original is taken out
+    board->unregisterScene("HeaderScene");
+    EXPECT_TRUE(board->registerScene("HeaderScene", [] { return new OtherScene; }));
     std::unique_ptr<ViewController> standIn(board->instantiateViewControllerWithIdentifier("HeaderScene"));
     EXPECT_NE(dynamic_cast<OtherScene*>(standIn.get()), nullptr);
+    board->unregisterScene("HeaderScene");
     board->registerScene("HeaderScene", original);
     std::unique_ptr<ViewController> back(board->instantiateViewControllerWithIdentifier("HeaderScene"));
     EXPECT_NE(dynamic_cast<HeaderScene*>(back.get()), nullptr);
