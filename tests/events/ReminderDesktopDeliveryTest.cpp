@@ -122,6 +122,22 @@ protected:
         EXPECT_TRUE(server->waitForLine("ready"));
         return server;
     }
+    // A store in `dir` where the user allowed reminders, holding `request`.
+    std::unique_ptr<NotificationStore> allowedStoreWith(const QTemporaryDir& dir, const NotificationRequest& request) {
+        std::string error;
+        auto store = NotificationStore::open(UserNotificationCenter::storeFile(dir.path().toStdString()), &error);
+        EXPECT_TRUE(store) << error;
+        if (!store || !store->setAuthorizationStatus(NotificationAuthorizationStatus::Authorized) ||
+            !store->addRequest(request, Instant::now()))
+            return nullptr;
+        return store;
+    }
+    // The private bus and the store folder, for the background mode.
+    QProcessEnvironment backgroundEnvironment(const QTemporaryDir& dir) const {
+        QProcessEnvironment env = bus.environment();
+        env.insert(QStringLiteral("TARVO_DATA_HOME"), dir.path());
+        return env;
+    }
     // Runs the event loop for `ms` or until `count` notifications were shown.
     void waitForShown(int count, int ms) {
         processMainThreadEventsUntil([&] { return shownLines(log).size() >= count; }, ms);
@@ -175,17 +191,9 @@ TEST_F(ReminderDesktopDeliveryTest, WithoutTheServiceTheReminderIsShownInTheWind
 TEST_F(ReminderDesktopDeliveryTest, TheBackgroundModeDeliversWhileTheAppIsClosedAndOnceWhileBothRun) {
     auto server = startServer();
     QTemporaryDir storeDir;
-    QProcessEnvironment env = bus.environment();
-    env.insert(QStringLiteral("TARVO_DATA_HOME"), storeDir.path());
-    std::string error;
-    {
-        // The application stored the request and was closed.
-        auto store = NotificationStore::open(UserNotificationCenter::storeFile(storeDir.path().toStdString()), &error);
-        ASSERT_TRUE(store) << error;
-        ASSERT_TRUE(store->setAuthorizationStatus(NotificationAuthorizationStatus::Authorized));
-        ASSERT_TRUE(store->addRequest(sunriseIn(*engine, 2, "closed"), Instant::now()));
-    }
-    Helper background({QStringLiteral("--reminders")}, env);
+    // The application stored the request and was closed.
+    ASSERT_TRUE(allowedStoreWith(storeDir, sunriseIn(*engine, 2, "closed")));
+    Helper background({QStringLiteral("--reminders")}, backgroundEnvironment(storeDir));
     waitForShown(1, 6000);
     ASSERT_EQ(shownLines(log).size(), 1);
 
@@ -211,15 +219,9 @@ TEST_F(ReminderDesktopDeliveryTest, WhatTheBackgroundModeCannotShowIsLeftForTheA
         std::unique_ptr<Helper> server;
         if (failingService) server = startServer(true);
         QTemporaryDir storeDir;
-        QProcessEnvironment env = bus.environment();
-        env.insert(QStringLiteral("TARVO_DATA_HOME"), storeDir.path());
-        std::string error;
-        auto store = NotificationStore::open(UserNotificationCenter::storeFile(storeDir.path().toStdString()), &error);
-        ASSERT_TRUE(store) << error;
-        ASSERT_TRUE(store->setAuthorizationStatus(NotificationAuthorizationStatus::Authorized));
-        ASSERT_TRUE(store->addRequest(sunriseIn(*engine, 1, "left"), Instant::now()));
-
-        Helper background({QStringLiteral("--reminders")}, env, true);
+        auto store = allowedStoreWith(storeDir, sunriseIn(*engine, 1, "left"));
+        ASSERT_TRUE(store);
+        Helper background({QStringLiteral("--reminders")}, backgroundEnvironment(storeDir), true);
         if (failingService) {
             waitForShown(1, 6000); // the call was made and refused
             ASSERT_EQ(shownLines(log).size(), 1);
