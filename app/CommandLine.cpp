@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "platform/ui/KeyboardNavigation.h"
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -73,6 +75,9 @@ CommandLineOptions parseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string helpText() {
+    std::string keys;
+    for (const QString& line : KeyboardNavigation::shortcutList().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        keys += "  " + line.toStdString() + "\n";
     return "Usage: tarvo [OPTION]...\n"
            "Shows where the sun and the moon stand in the sky and where they travel, for any place\n"
            "and date: a camera sky view, a map, a panorama, a year calendar, a shadow tool, ephemeris\n"
@@ -97,6 +102,9 @@ std::string helpText() {
            "                                    (default: the XDG Pictures and Videos folders)\n"
            "  TARVO_RECORDINGS_DIR              where recordings are made before they are kept\n"
            "                                    (default: $XDG_CACHE_HOME/tarvo/recordings)\n"
+           "\n"
+           "Keys:\n" +
+           keys +
            "\n"
            "Without a display it cannot open its window; run it headless with: xvfb-run -a tarvo\n";
 }

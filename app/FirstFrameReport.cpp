@@ -34,8 +34,12 @@ bool FirstFrameReport::eventFilter(QObject* watched, QEvent* event) {
         // After this paint has been flushed to the screen.
         QTimer::singleShot(0, this, [this] {
             const std::int64_t now = monotonicNanoseconds();
-            std::printf("tarvo: first frame %.1f ms after start, at monotonic %lld ns\n",
-                        static_cast<double>(now - start_) / 1e6, static_cast<long long>(now));
+            timespec wall{};
+            clock_gettime(CLOCK_REALTIME, &wall);
+            // The wall clock too, for a script that started the program to compare with its own.
+            std::printf("tarvo: first frame %.1f ms after start, at monotonic %lld ns, realtime %lld.%06ld s\n",
+                        static_cast<double>(now - start_) / 1e6, static_cast<long long>(now),
+                        static_cast<long long>(wall.tv_sec), static_cast<long>(wall.tv_nsec / 1000));
             std::fflush(stdout);
             QCoreApplication::quit();
         });

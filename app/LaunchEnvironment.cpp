@@ -5,7 +5,9 @@
 #include "events/TRUserNotificationsManager.h"
 #include "platform/notifications/UserNotificationCenter.h"
 
+#include "platform/core/BoundaryTimeZoneLookup.h"
 #include "platform/core/GazetteerTimeZoneLookup.h"
+#include "platform/recording/RecordingFiles.h"
 #include "platform/feedback/FeedbackMail.h"
 #include "platform/system/AnalyticsSink.h"
 #include "platform/system/ApplicationLinks.h"
@@ -13,6 +15,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/DesktopLinkOpener.h"
 #include "platform/ui/FeedbackPortal.h"
+#include "platform/ui/FirstFrame.h"
 #include "platform/ui/Fonts.h"
 #include "services/ReminderScheduling.h"
 #include "services/TRLocationManager.h"
@@ -40,10 +43,18 @@ void SystemLaunchEnvironment::setPanoramaKeyReceiver(PanoramaKeyReceiver receive
 }
 
 void SystemLaunchEnvironment::installPlatformServices() {
-    TimeZoneLookup::setShared(std::make_shared<GazetteerTimeZoneLookup>());
-    // The first screen asks for a zone at once; the gazetteer behind it starts loading now, beside the
-    // rest of the start, rather than when the first question waits for it.
-    QThreadPool::globalInstance()->start([] { Gazetteer::sharedPointer(); });
+    // The zone of a place comes from the boundary grid (a few milliseconds to read, here beside the
+    // rest of the start; the first screen's first question waits for it if it must). The nearest
+    // town's zone stands in only when the grid is missing.
+    auto zones = std::make_shared<BoundaryTimeZoneLookup>(BoundaryTimeZoneLookup::defaultFile(),
+                                                          std::make_shared<GazetteerTimeZoneLookup>());
+    TimeZoneLookup::setShared(zones);
+    QThreadPool::globalInstance()->start([zones] { zones->preload(); });
+    // The towns (names of places, the search) are read once the first frame is out, so that their
+    // parsing does not compete with it; a lookup that needs them before then reads them itself.
+    FirstFrame::runAfter(nullptr, [] { QThreadPool::globalInstance()->start([] { Gazetteer::sharedPointer(); }); });
+    // recordings left by a crash or a preview that never closed, off the start's path
+    QThreadPool::globalInstance()->start([] { removeStaleRecordings(); });
     AlertPresenterWindow::install();
     DesktopLinkOpener::install();
     SettingsViewController::installAsApplicationSettingsPage(); // the desktop has no settings page of ours

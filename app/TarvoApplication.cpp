@@ -7,6 +7,7 @@
 #include "app/LaunchEnvironment.h"
 #include "events/ReminderBackgroundMode.h"
 #include "platform/ui/ApplicationDelegate.h"
+#include "platform/ui/FirstFrame.h"
 #include "platform/ui/PhoneWindow.h"
 
 #include <QApplication>
@@ -46,6 +47,7 @@ int runApplication(int argc, char** argv, std::int64_t start) {
     ApplicationLifecycle lifecycle(delegate);
 
     auto window = std::make_unique<PhoneWindow>();
+    FirstFrame::watch(window.get()); // work queued behind the first frame waits for this window's
     delegate.setWindow(window.get());
     delegate.applicationDidFinishLaunching();
     window->setRootViewController(makeFirstScreen());

@@ -4,6 +4,7 @@
 #include "astronomy/LunarPhaseNames.h"
 #include "astronomy/LunarPosition.h"
 #include "astronomy/MeeusLunarTables.h"
+#include "astronomy/RiseSetSearch.h"
 #include "platform/core/Calendar.h"
 #include "platform/core/TimeZone.h"
 #include <cmath>
@@ -129,6 +130,14 @@ Instant MoonObject::phaseReferenceInstant(const TRRiseSetTimes& times, Instant d
     return a + (b - a) / 2.0;
 }
 
+Instant MoonObject::phaseReferenceInstant(const TRRiseSetTimes& times, Instant dayStart, Instant dayEnd) {
+    if (times.transit())
+        return *times.transit();
+    const Instant a = times.riseTime() ? *times.riseTime() : dayStart;
+    const Instant b = times.setTime() ? *times.setTime() : dayEnd;
+    return a + (b - a) / 2.0;
+}
+
 TRLunarEphemeris MoonObject::fullEphemerisForDate(Instant date, const Location& location) const {
     TRLunarEphemeris record;
     if (!GmtCalendar::split(date)) // not finite, or millions of years away
@@ -136,15 +145,20 @@ TRLunarEphemeris MoonObject::fullEphemerisForDate(Instant date, const Location& 
 
     // A place off the globe has no rise, transit or set; the moon's state is still given for
     // the middle of the day.
-    const TRRiseSetTimes times =
-        location.coordinate().isValid() ? riseSetTimesForDate(date, location) : TRRiseSetTimes();
+    TRRiseSetTimes times;
+    Instant reference;
+    if (location.coordinate().isValid()) {
+        // The reference instant: the transit, or else the middle between the rise (or the start
+        // of the place's local day the record is of) and the set (or the end of that day).
+        const RiseSetSearch search(*this, date, location, RiseSetSearch::zoneOffsetsForLocation(location, date));
+        times = search.timesForAltitude(static_cast<float>(hValueForKindAtTime(date)));
+        reference = phaseReferenceInstant(times, search.dayStart(), search.dayEnd());
+    } else {
+        reference = phaseReferenceInstant(times, date);
+    }
     record.setRise(times.riseTime());
     record.setTransit(times.transit());
     record.setSet(times.setTime());
-
-    // The reference instant: the transit, or else the middle between the rise (or the start
-    // of the day) and the set (or the start of the following day).
-    const Instant reference = phaseReferenceInstant(times, date);
 
     // The name and picture follow from the fraction and the age; each is computed once.
     const double fraction = illuminatedFractionForDate(reference);

@@ -28,7 +28,8 @@ public:
 
     // The day's rise, transit and set for the place, and the moon's state at the day's
     // reference instant: the transit, or else the middle between the rise (or the start of the
-    // day in the process default zone) and the set (or the start of the following day).
+    // place's local day, bounded by its zone's offsets at its start and end) and the set (or the
+    // start of the following day); the process default zone's day for a place off the globe.
     // A place whose coordinate is not valid gets no rise, transit or set; an instant that is
     // not finite or lies outside the engine's calendar gives an unfilled record (NaN numbers,
     // invalid instants, empty texts).
@@ -38,6 +39,9 @@ public:
     // the start of the day of `date` in the process default zone) and the set (or the start of
     // the day after the rise).
     static Instant phaseReferenceInstant(const TRRiseSetTimes& times, Instant date);
+    // The same within a known local day: the transit, or else the middle between the rise (or
+    // `dayStart`) and the set (or `dayEnd`, the first instant of the following day).
+    static Instant phaseReferenceInstant(const TRRiseSetTimes& times, Instant dayStart, Instant dayEnd);
 
     SkyObjectType skyObjectType() const override { return SkyObjectTypeMoon; }
     double hValueForKindAtTime(Instant time) const override { return hValueForTime(time); }
@@ -70,8 +74,8 @@ public:
     // Distance between the centres of the Earth and the moon, km.
     static double distanceFromEarthForDate(Instant date);
 
-    // The apsis of the mean anomalistic month at or after the instant's decimal year; may lie
-    // up to about two days before the instant.
+    // The first true apogee or perigee at or after the instant (in dynamical time read as
+    // universal time, like the phases). An invalid instant for invalid input.
     static Instant timeOfNextApogeeFromDate(Instant date);
     static Instant timeOfNextPerigeeFromDate(Instant date);
 };

@@ -153,34 +153,13 @@ double meanApsisJDE(double k) {
     return 2451534.6698 + 27.55454989 * k - 0.0006691 * T2 - 0.000001098 * T2 * T + 0.0000000052 * T2 * T2;
 }
 
-// The apsis of the mean anomalistic month at or after the instant's decimal year (k integer for
-// a perigee, half-integer for an apogee).
-Instant apsisForDate(Instant date, bool perigee) {
-    const double y = decimalYearForDate(date);
-    const double b = AstroUtilities::julianDateForDate(date);
-    if (!std::isfinite(y) || !std::isfinite(b))
-        return Instant(kNaN);
-    const double x = (y - 1999.97) * 13.2555;
-    double k = perigee ? std::ceil(x) : std::round(x) + 0.5;
-
-    // The decimal year's choice can lie up to about two days before the instant. Over the
-    // centuries, though, the mean rate of 13.2555 anomalistic months a year drifts from the
-    // calendar by weeks. Where the chosen mean apsis lies more than the tolerance away from the
-    // first one at or after the instant, move to that one; nearer to 2000 the choice stands.
-    constexpr double kToleranceDays = 2.5;
-    int steps = 0;
-    for (; meanApsisJDE(k) < b - kToleranceDays && steps < kMaxLunationSteps; ++steps)
-        k += 1.0;
-    for (; meanApsisJDE(k - 1.0) >= b + kToleranceDays && steps < kMaxLunationSteps; ++steps)
-        k -= 1.0;
-    if (steps >= kMaxLunationSteps)
-        return Instant(kNaN);
-
+// Julian Ephemeris Day of the true apsis of anomalistic month k (integer for a perigee,
+// half-integer for an apogee).
+double apsisJDE(double k, bool perigee) {
     const double T = k / 1325.55;
     const double T2 = T * T;
     const double T3 = T2 * T;
     const double T4 = T3 * T;
-    double jde = meanApsisJDE(k);
     const double D = reducedDegrees(171.9179 + 335.9106046 * k - 0.0100383 * T2 - 0.00001156 * T3 +
                                     0.000000055 * T4);
     const double M = reducedDegrees(347.3477 + 27.1577721 * k - 0.0008130 * T2 - 0.0000010 * T3);
@@ -192,7 +171,37 @@ Instant apsisForDate(Instant date, bool perigee) {
             s += (term.coefficient + term.coefficientT * T) * sinDeg(term.d * D + term.m * M + term.f * F);
         return s;
     };
-    jde += perigee ? sum(meeus::kPerigeeTerms) : sum(meeus::kApogeeTerms);
+    return meanApsisJDE(k) + (perigee ? sum(meeus::kPerigeeTerms) : sum(meeus::kApogeeTerms));
+}
+
+// The first true apsis at or after the instant. The decimal year's anomalistic month is only a
+// starting point: the true apsis departs from the mean one by up to a few days, so the month
+// before may still hold the apsis wanted, and over the centuries the mean rate of 13.2555 months
+// a year drifts from the calendar by weeks. The search moves one month at a time until the
+// month's apsis is at or after the instant and the one before it is not.
+Instant apsisForDate(Instant date, bool perigee) {
+    const double y = decimalYearForDate(date);
+    if (!std::isfinite(y))
+        return Instant(kNaN);
+    const double x = (y - 1999.97) * 13.2555;
+    double k = perigee ? std::ceil(x) : std::round(x) + 0.5;
+    // Compared as instants, so that the answer is never a fraction of a second before the instant.
+    const auto before = [date](double jde) { return AstroUtilities::dateForJulianDate(jde) < date; };
+    double jde = apsisJDE(k, perigee);
+    int steps = 0;
+    for (; before(jde) && steps < kMaxLunationSteps; ++steps) {
+        k += 1.0;
+        jde = apsisJDE(k, perigee);
+    }
+    for (; steps < kMaxLunationSteps; ++steps) {
+        const double earlier = apsisJDE(k - 1.0, perigee);
+        if (before(earlier))
+            break;
+        k -= 1.0;
+        jde = earlier;
+    }
+    if (steps >= kMaxLunationSteps)
+        return Instant(kNaN);
     return AstroUtilities::dateForJulianDate(jde);
 }
 

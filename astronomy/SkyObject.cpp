@@ -10,12 +10,17 @@ TRRiseSetTimes SkyObject::riseSetTimesForDate(Instant date, const Location& loca
 }
 
 TRRiseSetTimes SkyObject::altitudeTimesForDate(Instant date, const Location& location, float altitude) const {
-    return altitudeTimesForDate(date, location, altitude, RiseSetSearch::zoneOffsetForLocation(location, date));
+    return altitudeTimesForDate(date, location, altitude, RiseSetSearch::zoneOffsetsForLocation(location, date));
 }
 
 TRRiseSetTimes SkyObject::altitudeTimesForDate(Instant date, const Location& location, float altitude,
                                                double secondsFromGMT) const {
     return RiseSetSearch(*this, date, location, secondsFromGMT).timesForAltitude(altitude);
+}
+
+TRRiseSetTimes SkyObject::altitudeTimesForDate(Instant date, const Location& location, float altitude,
+                                               DayOffsets offsets) const {
+    return RiseSetSearch(*this, date, location, offsets).timesForAltitude(altitude);
 }
 
 std::optional<HorizontalCoordinate> SkyObject::horizontalCoordinatesForTime(Instant time,

@@ -1,6 +1,7 @@
 #pragma once
 // The abstract sky body with the rise, transit and set search.
 #include "astronomy/Coordinates.h"
+#include "astronomy/RiseSetSearch.h"
 #include "astronomy/TRRiseSetTimes.h"
 #include "platform/core/Instant.h"
 #include "platform/core/Location.h"
@@ -24,6 +25,9 @@ public:
     // (for callers that run many searches for one place, e.g. a year of days).
     TRRiseSetTimes altitudeTimesForDate(Instant date, const Location& location, float altitude,
                                         double secondsFromGMT) const;
+    // The same with the zone's offsets at the local day's start and end (clock-change days).
+    TRRiseSetTimes altitudeTimesForDate(Instant date, const Location& location, float altitude,
+                                        DayOffsets offsets) const;
 
     virtual std::optional<HorizontalCoordinate> horizontalCoordinatesForTime(Instant time,
                                                                              const Location& location) const;

@@ -75,7 +75,7 @@ TRSolarEphemeris SunObject::fullEphemerisForDate(Instant date, const Location& l
     TRSolarEphemeris record;
     // One preparation serves every altitude: the daily positions, the zone offset and the
     // transit do not depend on the altitude searched for.
-    const RiseSetSearch search(*this, date, location, RiseSetSearch::zoneOffsetForLocation(location, date));
+    const RiseSetSearch search(*this, date, location, RiseSetSearch::zoneOffsetsForLocation(location, date));
 
     const TRRiseSetTimes own = search.timesForAltitude(static_cast<float>(hValueForTime(date)));
     record.setSunrise(own.riseTime());
@@ -124,7 +124,10 @@ Instant SunObject::equinoxOrSolsticeForJDE0(double jde0, double) {
     for (const auto& term : seasons::kPeriodicTerms) {
         s += term.a * std::cos((term.b + term.c * t) * kDegToRad);
     }
-    return AstroUtilities::dateForJulianDate(jde0 + 0.00001 * s / deltaLambda);
+    // The series gives dynamical time; the instant is in universal time, ΔT earlier.
+    const double jde = jde0 + 0.00001 * s / deltaLambda;
+    const double deltaT = AstroUtilities::deltaTForTime(AstroUtilities::dateForJulianDate(jde));
+    return AstroUtilities::dateForJulianDate(jde - deltaT / 86400.0);
 }
 
 Instant SunObject::vernalEquinoxForYear(Instant date) {

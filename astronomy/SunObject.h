@@ -35,7 +35,7 @@ public:
     static EclipticCoordinate sunEclipticCoordinatesForJulianDate(double julianDate);
     static HorizontalCoordinate sunHorizontalCoordinatesForJulianDate(double julianDate, const Location& location);
 
-    // Seasons of the instant's GMT year; the dynamical-time instant is read as universal time.
+    // Seasons of the instant's GMT year, in universal time (the series' dynamical time less ΔT).
     // An instant that is not finite gives an instant that is not finite.
     static Instant equinoxOrSolsticeForJDE0(double jde0, double y);
     static Instant vernalEquinoxForYear(Instant date);

@@ -1,4 +1,5 @@
 #include "camera/ARDrawingView.h"
+#include "camera/OverlayLabelSpace.h"
 #include "camera/ARPolyline.h"
 #include "camera/ARShared.h"
 #include <QPaintDevice>
@@ -215,6 +216,8 @@ void ARDrawingView::drawRect(QPainter& context, const QRectF& r)
     drawPaths(context, r, paths);
 
     const float theta = labelRotation();
+    OverlayLabelSpace labelSpace; // no label over another; the compass first, then the hours, then the dates
+    labelSpace.reserve(reservedLabelRect_);
     if (showsHorizon_) {
         for (TRAROverlayText& label : horizonLabels_)
             label.draw(context, r, m, theta, 0, 0);

@@ -20,6 +20,8 @@ namespace tarvo {
 class ARDrawingView : public QWidget {
     Q_OBJECT
 public:
+    // A rectangle no label is drawn over (the marker of the chosen time); empty: none.
+    void setReservedLabelRect(const QRectF& rect) { reservedLabelRect_ = rect; }
     explicit ARDrawingView(QWidget* parent = nullptr);
 
     // The frame drawing into `context` for the rectangle `rect` (the overlay's bounds).
@@ -130,6 +132,7 @@ private:
     std::shared_ptr<DeviceMotionManager> motionManager_;
     QPainterPath horizonPath_;
     QImage pathLayer_;
+    QRectF reservedLabelRect_;
 };
 
 } // namespace tarvo

@@ -7,6 +7,7 @@
 #include "platform/system/MainThread.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/FirstFrame.h"
 #include "platform/ui/UiLog.h"
 #include "services/TRLocationManager.h"
 #include <QResizeEvent>
@@ -129,6 +130,7 @@ QPointF ARView::getViewLocationOfHorizontalCoordinate(const HorizontalCoordinate
 
 void ARView::configureProjection(float fieldOfView, double zoomFactor)
 {
+    setNeedsFrame();
     // A view that has no size yet gets its perspective when it is given one.
     if (width() <= 0 || height() <= 0) {
         pendingProjection_ = std::make_pair(fieldOfView, zoomFactor);
@@ -144,12 +146,18 @@ void ARView::configureProjection(float fieldOfView, double zoomFactor)
 
 void ARView::start()
 {
-    if (!started_)
-        startCameraPreview();
+    const bool wasStarted = started_;
     startLocation();
     startDeviceMotion();
     startDisplayLink();
     started_ = true;
+    if (!wasStarted) {
+        // Finding and opening a camera waits until the first frame is out: the sky comes first.
+        FirstFrame::runAfter(this, [this, start = ++startCount_] {
+            if (started_ && start == startCount_)
+                startCameraPreview();
+        });
+    }
 }
 
 void ARView::stop()
@@ -474,6 +482,17 @@ void ARView::stopDisplayLink()
     displayLink_.reset();
 }
 
+namespace {
+// The turn of markers and labels for the device's tilt.
+double rollForGravity(const Acceleration& g) { return -(std::atan2(g.y, g.x) + M_PI / 2); }
+} // namespace
+
+ARView::FrameInputs ARView::frameInputs(double roll) const
+{
+    return FrameInputs{cameraTransform_, projectionTransform_, roll, azimuthOffset_, size(), frameGeneration_,
+                       inForeground_};
+}
+
 void ARView::onDisplayLink(DisplayLink&)
 {
     if (!motionManager_)
@@ -482,6 +501,8 @@ void ARView::onDisplayLink(DisplayLink&)
     if (!motion)
         return;
     matrixFromRotationMatrix(cameraTransform_, motion->rotationMatrix());
+    if (drawnInputs_ && *drawnInputs_ == frameInputs(rollForGravity(motion->gravity)))
+        return; // the same frame again: nothing to paint
     drawFrame();
 }
 
@@ -502,7 +523,7 @@ void ARView::drawFrame()
         if (const auto motion = motionManager_->deviceMotion())
             g = motion->gravity;
     }
-    const double r = -(std::atan2(g.y, g.x) + M_PI / 2);
+    const double r = rollForGravity(g);
     const double W = width();
     const double H = height();
 
@@ -542,6 +563,10 @@ void ARView::drawFrame()
         }
     };
     place(currentSkyObjectView_, currentSkyObjectPosition_);
+    // hour labels make way for the marker of the chosen time
+    arDrawingView_->setReservedLabelRect(currentSkyObjectView_ && !currentSkyObjectView_->isHidden()
+                                             ? currentSkyObjectView_->frame()
+                                             : QRectF());
     place(currentSkyObjectHorizonProjection_,
           currentSkyObjectHorizonProjection_ ? currentSkyObjectHorizonProjection_->coord() : std::nullopt);
 
@@ -556,6 +581,8 @@ void ARView::drawFrame()
         }
     }
     markerLayer_->update();
+    drawnInputs_ = frameInputs(r);
+    ++framesDrawn_;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -569,6 +596,7 @@ void ARView::locationManagerDidUpdateLocation(const Notification& notification)
 
 void ARView::locationManagerDidFail(const Notification&)
 {
+    setNeedsFrame();
     for (const auto& view : skyObjectViews_)
         markerLayer_->removeFromSuperview(view.get());
     skyObjectViews_.clear();
@@ -604,6 +632,7 @@ void ARView::removeSelectedMarkers()
 
 void ARView::setSkyObject(std::shared_ptr<SkyObject> body)
 {
+    setNeedsFrame();
     skyObject_ = std::move(body);
     removeSelectedMarkers();
     arDrawingView_->setSkyObjectType(skyObject_ ? skyObject_->skyObjectType() : SkyObjectTypeSun);
@@ -613,6 +642,7 @@ void ARView::setSkyObject(std::shared_ptr<SkyObject> body)
 
 void ARView::setSkyObjectViews(std::vector<std::shared_ptr<SkyObjectView>> views)
 {
+    setNeedsFrame();
     skyObjectViews_ = std::move(views);
     if (selectedLocation_ && selectedLocation_->placemarkStatus() == TRPlacemarkStatusFound &&
         selectedLocation_->placemark()) {
@@ -624,6 +654,7 @@ void ARView::setSkyObjectViews(std::vector<std::shared_ptr<SkyObjectView>> views
 
 void ARView::setDate(std::optional<Instant> date)
 {
+    setNeedsFrame();
     date_ = date;
     removeSelectedMarkers();
     calculateSkyObjectPositions();
@@ -632,12 +663,14 @@ void ARView::setDate(std::optional<Instant> date)
 
 void ARView::setSelectedPositionTime(std::optional<Instant> time)
 {
+    setNeedsFrame();
     selectedPositionTime_ = time;
     calculatePositionForSelectedTime();
 }
 
 void ARView::setSelectedLocation(std::shared_ptr<TRLocation> place)
 {
+    setNeedsFrame();
     placemarkStatusObservation_.reset();
     selectedLocation_ = std::move(place);
     if (selectedLocation_) {
@@ -735,6 +768,7 @@ std::vector<TRARSkyObjectPosition> ARView::daySamples(const DateComponents& day,
 
 void ARView::calculateSkyObjectPositions()
 {
+    setNeedsFrame();
     if (!date_ || !skyObject_ || !selectedLocation_)
         return;
     if (!selectedPositionTime_)
@@ -755,6 +789,7 @@ void ARView::calculateSkyObjectPositions()
 
 void ARView::calculatePositionForSelectedTime()
 {
+    setNeedsFrame();
     if (!date_ || !skyObject_ || !selectedLocation_)
         return;
     const SkyObject& body = *skyObject_;
@@ -788,6 +823,7 @@ void ARView::calculatePositionForSelectedTime()
 
 void ARView::calculateEquinoxAndSolstices()
 {
+    setNeedsFrame();
     if (skyObject_ && skyObject_->skyObjectType() != SkyObjectTypeSun) {
         arDrawingView_->setEquinoxSkyObjectPositions({});
         arDrawingView_->setSummerSolsticeSkyObjectPositions({});
@@ -856,6 +892,7 @@ void ARView::showArrowWithAngle(double radians)
     }
     arrowAppearing_ = true;
     arrowEverShown_ = true;
+    setNeedsFrame();
     arrowView_->setRotation(radians);
     arrowView_->setSize(QSizeF(0, 0));
     arrowView_->setAlpha(0);
@@ -894,6 +931,7 @@ void ARView::hideArrow()
     if (arrowView_->isHidden())
         return;
     arrowView_->setHidden(true);
+    setNeedsFrame();
     const QRectF from = arrowBackground_->frame();
     const double alphaFrom = arrowBackground_->alpha();
     const QRectF to(width() / 2.0, height() / 2.0, 0, 0);
@@ -915,30 +953,35 @@ void ARView::hideArrow()
 
 void ARView::setShowsEquinoxPath(bool shows)
 {
+    setNeedsFrame();
     showsEquinoxPath_ = shows;
     arDrawingView_->setShowsEquinoxPath(shows);
 }
 
 void ARView::setShowsSummerSolsticePath(bool shows)
 {
+    setNeedsFrame();
     showsSummerSolsticePath_ = shows;
     arDrawingView_->setShowsSummerSolsticePath(shows);
 }
 
 void ARView::setShowsWinterSolsticePath(bool shows)
 {
+    setNeedsFrame();
     showsWinterSolsticePath_ = shows;
     arDrawingView_->setShowsWinterSolsticePath(shows);
 }
 
 void ARView::setShowsEquinoxSolsticeDates(bool shows)
 {
+    setNeedsFrame();
     showsEquinoxSolsticeDates_ = shows;
     arDrawingView_->setShowsEquinoxSolsticeDates(shows);
 }
 
 void ARView::setShowsHorizon(bool shows)
 {
+    setNeedsFrame();
     showsHorizon_ = shows;
     arDrawingView_->setShowsHorizon(shows);
 }

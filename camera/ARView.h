@@ -148,10 +148,16 @@ public:
     void stopDeviceMotion();
     void startDisplayLink();
     void stopDisplayLink();
-    // The per-tick step: the attitude becomes the camera matrix and a frame is drawn.
+    // The per-tick step: the attitude becomes the camera matrix and a frame is drawn, unless
+    // nothing the frame shows has changed since the last one (a device lying still costs no paint).
     void onDisplayLink(DisplayLink& link);
     // The per-frame step (only while in the foreground): markers, overlay matrix, arrow.
     void drawFrame();
+    // Something the next frame shows has changed outside the view's own setters: the next tick
+    // draws even when the device has not moved.
+    void setNeedsFrame() { ++frameGeneration_; }
+    // Frames drawn so far (tests and measurements).
+    int framesDrawn() const { return framesDrawn_; }
 
     // ---- notices ----
     void locationManagerDidUpdateLocation(const Notification& notification);
@@ -262,6 +268,7 @@ private:
     double horizontalFOV_ = 0;
     double azimuthOffset_ = 0;
     bool started_ = false;
+    unsigned startCount_ = 0; // a camera start queued behind the first frame belongs to this start only
     bool arrowAppearing_ = false;
     bool arrowEverShown_ = false;
     int backgroundAnimation_ = 0;
@@ -269,6 +276,21 @@ private:
     int arrowImageTransition_ = 0;
     int arrowBackgroundTransition_ = 0;
     std::function<void()> updateRiseSetTimes_;
+    // What the last drawn frame was drawn from; a tick that finds the same draws nothing.
+    struct FrameInputs {
+        ARMatrix4 camera{};
+        ARMatrix4 projection{};
+        double roll = 0;
+        double azimuthOffset = 0;
+        QSize size;
+        unsigned generation = 0;
+        bool foreground = false;
+        bool operator==(const FrameInputs&) const = default;
+    };
+    FrameInputs frameInputs(double roll) const;
+    std::optional<FrameInputs> drawnInputs_;
+    unsigned frameGeneration_ = 0;
+    int framesDrawn_ = 0;
 
     // camera, in the order the capture code uses them
     std::shared_ptr<CaptureSession> captureSession_;

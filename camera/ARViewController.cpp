@@ -1,5 +1,6 @@
 #include "camera/ARViewController.h"
 
+#include "platform/ui/KeyboardNavigation.h"
 #include "astronomy/EventDay.h"
 #include "astronomy/MoonObject.h"
 #include "astronomy/SunObject.h"
@@ -185,6 +186,9 @@ void ARViewController::buildLayout() {
     // On machines without motion sensors the simulated device follows the mouse and the keyboard.
     auto* deviceController = new SimulatedDeviceController(SimulatedDevice::shared(), this);
     deviceController->attach(arView_);
+    // its keys work whenever the screen is in front: the screen (or a control of it) has the focus,
+    // or keys meant for no control are handed to it
+    deviceController->attachKeys(this);
 
     cameraDisabledView_ = new Plate(this, screenBackgroundColor(), 0);
     cameraDisabledView_->setObjectName(QStringLiteral("cameraDisabledView"));
@@ -486,6 +490,11 @@ void ARViewController::keyPressEvent(QKeyEvent* event) {
 // Set-up and appearance
 
 void ARViewController::viewDidLoad() {
+    KeyboardNavigation::setButtonActions(this, {{KeyAction::PreviousDay, decrementDateButton_},
+                                                {KeyAction::NextDay, incrementDateButton_},
+                                                {KeyAction::Now, nowButton_},
+                                                {KeyAction::SunMoon, sunMoonSwitch_},
+                                                {KeyAction::Screenshot, screenshotButton_}});
     ViewController::viewDidLoad();
     // calibration controls at rest
     visualCalibrationInstructionLabel_->hide();

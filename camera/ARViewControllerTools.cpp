@@ -202,8 +202,11 @@ void ARViewController::screenshotSaveDidFinish(const std::optional<PlatformError
         flashScreenshotConfirmation();
         return;
     }
-    if (error->domain != kPhotoLibraryAccessErrorDomain)
-        return; // any other failure shows nothing
+    if (error->domain != kPhotoLibraryAccessErrorDomain) {
+        // a full disk, a folder that is a file...: said, with what failed
+        presentViewController(new AlertController(screenshotFailureAlert(*error)), true);
+        return;
+    }
     QPointer<ARViewController> self(this);
     Alert alert;
     alert.title = "Camera Roll Access Disabled";
@@ -262,9 +265,10 @@ void ARViewController::startRecording() {
     recorder.setMicrophoneEnabled(false);
     recorder.setFramesPerSecond(kRecordingFramesPerSecond);
     if (!recorderFailure_)
-        recorderFailure_ = connect(&recorder, &ScreenRecorder::recordingFailed, this, [this](const QString&) {
+        recorderFailure_ = connect(&recorder, &ScreenRecorder::recordingFailed, this, [this](const QString& message) {
             if (currentlyRecording_)
                 recordingEnded(); // the recording has ended and its file is gone
+            presentViewController(new AlertController(recordingFailureAlert(message)), true);
         });
     QPointer<ARViewController> self(this);
     recordingChangePending_ = true;

@@ -1,4 +1,5 @@
 #include "camera/TRAROverlayText.h"
+#include "camera/OverlayLabelSpace.h"
 #include "camera/ARImageTurn.h"
 #include "camera/ARItemView.h"
 #include <QFontMetricsF>
@@ -130,8 +131,11 @@ void TRAROverlayText::draw(QPainter& context, const QRectF& rect, const QPointF&
     turnStep_ = ARItemView::rotationStepFor(theta, turnStep_);
     const QImage& picture = turnStep_ == 0 ? sprite(dpr) : turnedSprite(dpr, turnStep_);
     const QSizeF size(picture.width() / dpr, picture.height() / dpr);
-    context.drawImage(QRectF(p.x() + dx - size.width() / 2, p.y() + dy - size.height() / 2, size.width(), size.height()),
-                      picture);
+    const QRectF target(p.x() + dx - size.width() / 2, p.y() + dy - size.height() / 2, size.width(), size.height());
+    // a label that would print over one drawn before it in this pass is left out
+    if (OverlayLabelSpace* space = OverlayLabelSpace::current(); space && !space->claim(target))
+        return;
+    context.drawImage(target, picture);
 }
 
 } // namespace tarvo

@@ -1,5 +1,6 @@
 #include "events/CalendarViewController.h"
 
+#include "platform/ui/KeyboardNavigation.h"
 #include "astronomy/GmtCalendar.h"
 #include "astronomy/MoonObject.h"
 #include "astronomy/SunObject.h"
@@ -123,6 +124,7 @@ Instant CalendarViewController::now() const { return clock_ ? clock_() : Instant
 
 void CalendarViewController::viewDidLoad() {
     ViewController::viewDidLoad();
+    KeyboardNavigation::setButtonActions(this, {{KeyAction::Now, todayButton_}, {KeyAction::SunMoon, sunMoonSwitch_}});
     header_ = qobject_cast<LocationHeaderViewController*>(performSegueWithIdentifier(kSegueEmbedHeader));
     if (!skyObject_) {
         skyObject_ = std::make_shared<SunObject>();
@@ -329,7 +331,12 @@ QWidget* CalendarViewController::tableViewCellForRowAtIndexPath(SectionedTableVi
     const DateComponents today = calendar_.components(now());
     cell->setIsToday(today.year == c.year && today.month == c.month && today.day == c.day);
     const CalendarDay* record = riseSetRecord(calendar_.ordinalDay(d));
-    if (record && timeFormat_) {
+    if (record && record->allDay != CalendarDay::AllDay::No) {
+        // a day without a rise or a set says whether the body stays up or down
+        const bool up = record->allDay == CalendarDay::AllDay::Up;
+        cell->riseLabel()->setText(QString::fromLatin1(up ? kUpAllDayText : kNoRiseText));
+        cell->setLabel()->setText(QString::fromLatin1(up ? kNoSetText : kDownAllDayText));
+    } else if (record && timeFormat_) {
         cell->riseLabel()->setText(rowTimeText(record->times.riseTime(), *timeFormat_));
         cell->setLabel()->setText(rowTimeText(record->times.setTime(), *timeFormat_));
     } else {

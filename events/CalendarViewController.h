@@ -23,6 +23,12 @@ class QLabel;
 
 namespace tarvo {
 
+// The row of a day without a rise or a set: up all day (no set) or down all day (no rise).
+inline constexpr const char* kUpAllDayText = "Up all day";
+inline constexpr const char* kNoSetText = "No set";
+inline constexpr const char* kNoRiseText = "No rise";
+inline constexpr const char* kDownAllDayText = "Down all day";
+
 class Button;
 class LocationHeaderViewController;
 class TRLocation;

@@ -21,7 +21,7 @@ std::vector<CalendarDay> CalendarYear::compute(const SkyObject& body, int year, 
                                                const Calendar& calendar, bool withPhases) {
     const int n = daysInYear(year);
     std::vector<CalendarDay> days(static_cast<std::size_t>(n));
-    // The place's zone is looked up once; only its offset at each day changes.
+    // The place's zone is looked up once; only its offsets at each day change.
     std::optional<TimeZone> zone;
     if (location.coordinate().isValid()) {
         if (const auto lookup = TimeZoneLookup::shared())
@@ -30,9 +30,19 @@ std::vector<CalendarDay> CalendarYear::compute(const SkyObject& body, int year, 
     for (int j = 1; j <= n; ++j) {
         CalendarDay& day = days[static_cast<std::size_t>(j - 1)];
         const Instant t = eventDayInstant(year, 1, j); // the j-th date rolls over into its month
-        const double offset = zone ? static_cast<double>(zone->secondsFromGMT(t)) : 0.0;
+        // A clock-change day is bounded by the offsets at its own start and end.
+        const DayOffsets offset = zone ? DayOffsets::forZone(*zone, t) : DayOffsets{};
         day.times = body.altitudeTimesForDate(t, location, static_cast<float>(body.hValueForKindAtTime(t)), offset);
-        if (withPhases) {
+        if (!day.times.riseTime() && !day.times.setTime() && location.coordinate().isValid()) {
+            const auto position = body.horizontalCoordinatesForTime(day.times.transit().value_or(t), location);
+            day.allDay = position && position->altitude() > 0 ? CalendarDay::AllDay::Up : CalendarDay::AllDay::Down;
+        }
+        if (withPhases && zone) {
+            // Without a transit the picture is read within the place's own day, like the lunar page.
+            const Instant midnight = eventDayInstant(year, 1, j) - 12 * 3600.0;
+            day.phaseImage = MoonObject::phaseImageForDate(MoonObject::phaseReferenceInstant(
+                day.times, midnight - offset.atStart, midnight + 86400.0 - offset.atEnd));
+        } else if (withPhases) {
             DateComponents start;
             start.year = year;
             start.day = j;

@@ -15,6 +15,10 @@ namespace tarvo {
 struct CalendarDay {
     TRRiseSetTimes times;
     std::string phaseImage; // moon years only: the asset name of the day's phase picture
+    // A day with neither a rise nor a set: whether the body stays above the horizon all day
+    // (else below it all day), told by its altitude at the transit (else at 12:00 GMT of the date).
+    enum class AllDay { No, Up, Down };
+    AllDay allDay = AllDay::No;
 };
 
 class CalendarYear {

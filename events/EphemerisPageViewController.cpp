@@ -1,5 +1,6 @@
 #include "events/EphemerisPageViewController.h"
 
+#include "platform/ui/KeyboardNavigation.h"
 #include "astronomy/EventDay.h"
 #include "events/ReminderPopupOpening.h"
 #include "events/TRUserNotificationsManager.h"
@@ -103,7 +104,6 @@ void EphemerisPageViewController::buildBar(QVBoxLayout* column) {
     backButton_->setObjectName(QStringLiteral("backButton"));
     backButton_->setAccessibleName(QStringLiteral("Back"));
     backButton_->setFixedSize(kBackWidth, kBarHeight);
-    backButton_->setFocusPolicy(Qt::NoFocus);
     auto* arrow = new QLabel(backButton_);
     arrow->setPixmap(AssetCatalog::pixmap(QString::fromLatin1(kImageBackWhite), QSize(kIconSide, kIconSide)));
     arrow->setGeometry(12, (kBarHeight - kIconSide) / 2, kIconSide, kIconSide);
@@ -121,7 +121,6 @@ void EphemerisPageViewController::buildBar(QVBoxLayout* column) {
         button->setAccessibleName(accessible);
         button->setImage(AssetCatalog::icon(QString::fromLatin1(image)), Button::ControlState::Normal, QSizeF(20, 20));
         button->setFixedSize(44, 44);
-        button->setFocusPolicy(Qt::NoFocus);
         connect(button, &QAbstractButton::clicked, this, [this, days] { stepDay(days); });
         return button;
     };
@@ -145,6 +144,8 @@ void EphemerisPageViewController::buildBar(QVBoxLayout* column) {
 
 void EphemerisPageViewController::viewDidLoad() {
     ViewController::viewDidLoad();
+    KeyboardNavigation::setButtonActions(this, {{KeyAction::PreviousDay, previousDayButton_},
+                                                {KeyAction::NextDay, nextDayButton_}});
     content_->addStretch(1); // the panels stay together at the top of a tall window
     selectionObservation_ = eventscreens::observeWhileAlive(
         TRLocationManagerDidUpdateSelectedLocationNotification, this,
@@ -288,7 +289,6 @@ Button* EphemerisPageViewController::makeBell(int type, const QString& eventName
     auto* bell = new Button(this);
     bell->setObjectName(QStringLiteral("bell%1").arg(type));
     bell->setAccessibleName(QStringLiteral("Reminder: %1").arg(eventName));
-    bell->setFocusPolicy(Qt::NoFocus);
     connect(bell, &QAbstractButton::clicked, this, [this, bell] { alertButtonTapped(bell); });
     bells_.push_back({type, bell, QString()});
     return bell;

@@ -81,7 +81,6 @@ Button* makeGlyphButton(const char* imageName, const QString& accessibleName, QW
     button->setImage(icon, Button::ControlState::Normal, QSizeF(24, 24));
     button->setImage(icon, Button::ControlState::Highlighted, QSizeF(24, 24));
     button->setAccessibleName(accessibleName);
-    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 
@@ -89,7 +88,6 @@ Button* makeSunMoonSwitch(QWidget* parent) {
     auto* button = new Button(parent);
     button->setObjectName(QStringLiteral("sunMoonSwitch"));
     button->setAccessibleName(QStringLiteral("Sun or moon"));
-    button->setFocusPolicy(Qt::NoFocus);
     showBodyOnSwitch(button, SkyObjectTypeSun);
     return button;
 }

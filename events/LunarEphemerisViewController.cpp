@@ -70,9 +70,9 @@ LunarEphemerisViewController::LunarEphemerisViewController(QWidget* parent)
     };
 
     EphemerisPanel* day = addPanel(QString(), QStringLiteral("dayPanel"));
-    riseLabel_ = addRow(day, 13, QStringLiteral("Moonrise"), QStringLiteral("riseLabel"));
+    riseLabel_ = addRow(day, 13, QStringLiteral("Moon Rise"), QStringLiteral("riseLabel"));
     transitLabel_ = addRow(day, 14, QStringLiteral("Transit"), QStringLiteral("transitLabel"));
-    setLabel_ = addRow(day, 15, QStringLiteral("Moonset"), QStringLiteral("setLabel"));
+    setLabel_ = addRow(day, 15, QStringLiteral("Moon Set"), QStringLiteral("setLabel"));
 
     EphemerisPanel* apsides = addPanel(QStringLiteral("NEXT PERIGEE AND APOGEE"), QStringLiteral("apsidesPanel"));
     perigeeLabel_ = addRow(apsides, 16, QStringLiteral("Perigee"), QStringLiteral("perigeeLabel"));

@@ -21,6 +21,7 @@ TARVO_REGISTER_SCENE(kStoryboardMain, kSceneNotificationSignUpViewController, No
 
 namespace {
 constexpr const char* kDayTitles[7] = {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"};
+constexpr const char* kDayLongNames[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 constexpr const char* kDayNames[7] = {"sundayButton", "mondayButton", "tuesdayButton", "wednesdayButton",
                                       "thursdayButton", "fridayButton", "saturdayButton"};
 } // namespace
@@ -44,12 +45,10 @@ NotificationSignUpViewController::NotificationSignUpViewController(QWidget* pare
         auto* button = new TRDesignableButton(QString::fromLatin1(kDayTitles[i]), panel);
         button->setObjectName(QString::fromLatin1(kDayNames[i]));
         button->setTitleFont(Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 14));
-        button->setTitleColor(Qt::white);
-        button->setTitleColor(colorWithHex(TRPalette::kMoon), Button::ControlState::Disabled);
+        button->setAccessibleName(QString::fromLatin1(kDayLongNames[i]));
         button->setCornerRadius(18);
         button->setBorderWidth(1.5);
-        button->setBorderColor(colorWithHex(TRPalette::kMoon));
-        button->setBackgroundColor(colorWithHex(TRPalette::kNavy));
+        showDaySelection(button);
         button->setFixedSize(36, 36);
         connect(button, &QAbstractButton::clicked, this, [this, button] { dayButtonTapped(button); });
         dayButtons_[std::size_t(i)] = button;
@@ -83,13 +82,19 @@ void NotificationSignUpViewController::textFieldDone() {
 void NotificationSignUpViewController::dayButtonTapped(TRDesignableButton* button) {
     if (!button) return;
     button->setSelected(!button->isSelected());
-    if (button->isSelected()) {
-        button->setBorderColor(Qt::white);
-        button->setBackgroundColor(colorWithHex(0x1F3B58));
-    } else {
-        button->setBorderColor(colorWithHex(0xBEBEBE));
-        button->setBackgroundColor(colorWithHex(0x0F1C2C));
-    }
+    showDaySelection(button);
+}
+
+// A chosen day is a filled accent disc with white text; the others are dark with a faint ring
+// and grey text, so the two are told apart at a glance, not only by the ring.
+void NotificationSignUpViewController::showDaySelection(TRDesignableButton* button) {
+    const bool on = button->isSelected();
+    button->setBackgroundColor(colorWithHex(on ? TRPalette::kBlue : TRPalette::kNavy));
+    button->setBorderColor(on ? QColor(Qt::white) : colorWithHex(0x4A5A6C));
+    button->setTitleColor(on ? QColor(Qt::white) : colorWithHex(TRPalette::kMoon));
+    button->setTitleColor(on ? QColor(Qt::white) : colorWithHex(TRPalette::kMoon), Button::ControlState::Selected);
+    button->setTitleColor(colorWithHex(0x6A7480), Button::ControlState::Disabled);
+    button->setAccessibleDescription(on ? QStringLiteral("selected") : QStringLiteral("not selected"));
 }
 
 void NotificationSignUpViewController::enableSwitchToggled(Switch* control) {

@@ -23,6 +23,7 @@ public:
 
     void textFieldDone() override;
     void dayButtonTapped(TRDesignableButton* button);
+    void showDaySelection(TRDesignableButton* button);
     void enableSwitchToggled(Switch* control) override;
     void saveButtonAction() override;
     void confirmSave();

@@ -1,4 +1,5 @@
 #include "events/NotificationsOverviewTableViewController.h"
+#include "shell/LocationHeaderViewController.h"
 
 #include "events/ReminderPopupOpening.h"
 #include "events/TRUserNotificationsManager.h"
@@ -300,14 +301,17 @@ NotificationsOverviewContainerViewController::NotificationsOverviewContainerView
 
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("OverviewBar"));
-    bar->setFixedHeight(52);
+    // the module header's geometry: as high as the location header, the menu button at its left edge
+    // as wide as the header's, the title centred on the whole strip
+    bar->setFixedHeight(LocationHeaderViewController::kPreferredHeight);
     auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(4, 0, 52, 0);
+    barLayout->setContentsMargins(0, 0, LocationHeaderViewController::kSideButtonWidth, 0);
+    barLayout->setSpacing(0);
     auto* menu = new Button(bar);
     menu->setObjectName(QStringLiteral("revealButton"));
     menu->setAccessibleName(QStringLiteral("Menu"));
     menu->setImage(AssetCatalog::icon(kImageRevealIcon), Button::ControlState::Normal, QSizeF(24, 24));
-    menu->setFixedSize(48, 44);
+    menu->setFixedSize(LocationHeaderViewController::kSideButtonWidth, LocationHeaderViewController::kPreferredHeight);
     connect(menu, &QAbstractButton::clicked, this, [this] {
         if (RevealViewController* container = RevealViewController::revealViewController(this))
             container->revealToggleAnimated(true);

@@ -7,6 +7,8 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
+
+#include <QRegularExpressionValidator>
 #include "services/TRNumberText.h"
 #include "shell/LocationPopupStyle.h"
 #include "shell/TRColors.h"
@@ -78,6 +80,9 @@ TextField* makeNumberField(const QString& text, QWidget* parent) {
     field->setAlignment(Qt::AlignCenter);
     field->setFixedWidth(64);
     field->setMaxLength(4);
+    // whole numbers only: a sign, letters or a point are refused as they are typed or pasted
+    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), field));
+    field->setToolTip(QString::fromLatin1(kNumberFieldLimitText));
     return field;
 }
 

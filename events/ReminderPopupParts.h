@@ -33,7 +33,9 @@ Header makeHeader(QWidget* panel);
 
 QLabel* makeFormLabel(const QString& text, QWidget* parent);
 // A small field for a number of minutes or days.
+// A field of a whole number from 0 to 9999 (digits only, four at most).
 TextField* makeNumberField(const QString& text, QWidget* parent);
+inline constexpr const char* kNumberFieldLimitText = "A whole number from 0 to 9999";
 // The line that says an enabled reminder waits for a position (hidden until shown).
 QLabel* makeNoLocationLabel(QWidget* parent);
 

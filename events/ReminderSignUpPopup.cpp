@@ -5,6 +5,7 @@
 #include "platform/system/AlertPresenter.h"
 #include "platform/system/ApplicationLinks.h"
 #include "platform/ui/Switch.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/TextField.h"
 #include "shell/LocationPopupStyle.h"
 #include "shell/TRDesignableButton.h"
@@ -49,6 +50,12 @@ ReminderSignUpPopup::AlertMeRow ReminderSignUpPopup::addAlertMeRow(QVBoxLayout* 
     row->addWidget(made.field);
     row->addWidget(made.unitLabel, 1);
     layout->addLayout(row);
+    // the field's limits, seen before they are met
+    made.limitLabel = popup::makeFormLabel(QString::fromLatin1(popup::kNumberFieldLimitText), panel);
+    made.limitLabel->setObjectName(fieldName + QStringLiteral("Limits"));
+    made.limitLabel->setFont(Fonts::font(QStringLiteral("AvenirNext-Medium"), 12));
+    reminderpopup::setLabelEnabledLook(made.limitLabel, false);
+    layout->addWidget(made.limitLabel);
     return made;
 }
 

@@ -57,6 +57,7 @@ protected:
     struct AlertMeRow {
         TextField* field = nullptr;
         QLabel* unitLabel = nullptr;
+        QLabel* limitLabel = nullptr;
     };
     AlertMeRow addAlertMeRow(QVBoxLayout* layout, const QString& defaultText, const QString& fieldName,
                              const QString& unitText, const QString& unitName);

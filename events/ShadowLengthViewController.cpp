@@ -1,5 +1,6 @@
 #include "events/ShadowLengthViewController.h"
 
+#include "platform/ui/KeyboardNavigation.h"
 #include "astronomy/AstroUtilities.h"
 #include "astronomy/EventDay.h"
 #include "astronomy/SunObject.h"
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpressionValidator>
 #include <QPainterPath>
 #include <QSlider>
 #include <cmath>
@@ -56,6 +58,11 @@ TextField* makeNumberField(QWidget* parent, const char* name, const QString& acc
     field->setStyleSheet(QStringLiteral("QLineEdit { background: #0F1C2C; color: white; border: 1px solid #2486F8;"
                                         " border-radius: 8px; padding: 0 8px; selection-background-color: #2486F8; }"));
     field->setText(QStringLiteral("10"));
+    // a number of at most four characters (digits and one point); anything else is refused as typed
+    field->setMaxLength(ShadowLengthViewController::kFieldCharacterLimit);
+    field->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), field));
+    field->setToolTip(QString::fromLatin1(ShadowLengthViewController::kFieldLimitText));
     return field;
 }
 
@@ -66,7 +73,6 @@ TRDesignableButton* makeModeButton(QWidget* parent, const char* name, const QStr
     button->setBorderWidth(1);
     button->setBorderColor(colorWithHex(TRPalette::kBlue));
     button->setTitleFont(Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 14));
-    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 
@@ -100,11 +106,10 @@ void ShadowLengthViewController::buildLayout() {
     selectedDateButton_->setTitleFont(Fonts::font(demi, 16));
     selectedDateButton_->setTitleColor(colorWithHex(TRPalette::kBlue));
     selectedDateButton_->setTitleColor(Qt::white, Button::ControlState::Highlighted);
-    selectedDateButton_->setFocusPolicy(Qt::NoFocus);
     connect(selectedDateButton_, &QAbstractButton::clicked, this, [this] { dateButtonPressed(); });
 
     elevationCaption_ = makeLabel(this, "elevationCaption", demi, 11, kSecondaryText);
-    elevationCaption_->setText(QStringLiteral("ALTITUDE"));
+    elevationCaption_->setText(QStringLiteral("ELEVATION"));
     angleCaption_ = makeLabel(this, "angleCaption", demi, 11, kSecondaryText);
     angleCaption_->setText(QStringLiteral("AZIMUTH"));
     riseCaption_ = makeLabel(this, "riseCaption", demi, 11, kSecondaryText);
@@ -127,6 +132,11 @@ void ShadowLengthViewController::buildLayout() {
     objectHeightCaption_->setText(QStringLiteral("Object height"));
     shadowLengthCaption_ = makeLabel(this, "shadowLengthCaption", medium, 16, Qt::white, Qt::AlignLeft | Qt::AlignVCenter);
     shadowLengthCaption_->setText(QStringLiteral("Shadow length"));
+    for (QLabel** hint : {&objectHeightHint_, &shadowLengthHint_}) {
+        *hint = makeLabel(this, hint == &objectHeightHint_ ? "objectHeightHint" : "shadowLengthHint", medium, 11,
+                          kSecondaryText, Qt::AlignLeft | Qt::AlignTop);
+        (*hint)->setText(QString::fromLatin1(kFieldLimitText));
+    }
     objectHeightField_ = makeNumberField(this, "objectHeightField", QStringLiteral("Object height"));
     shadowLengthField_ = makeNumberField(this, "shadowLengthField", QStringLiteral("Shadow length"));
     objectHeightUnitLabel_ = makeLabel(this, "objectHeightUnitLabel", medium, 16, kSecondaryText, Qt::AlignLeft | Qt::AlignVCenter);
@@ -182,6 +192,10 @@ void ShadowLengthViewController::buildLayout() {
 
 void ShadowLengthViewController::viewDidLoad() {
     ViewController::viewDidLoad();
+    KeyboardNavigation::setButtonActions(this, {{KeyAction::PreviousDay, decrementDateButton_},
+                                                {KeyAction::NextDay, incrementDateButton_},
+                                                {KeyAction::Now, nowButton_},
+                                                {KeyAction::SunMoon, sunMoonSwitch_}});
     header_ = qobject_cast<LocationHeaderViewController*>(performSegueWithIdentifier(kSegueEmbedHeader));
     if (header_) {
         // The header's menu button toggles the menu itself; the keyboard goes first.
@@ -294,7 +308,10 @@ void ShadowLengthViewController::layoutParts() {
         TextField* field = row == 0 ? objectHeightField_ : shadowLengthField_;
         QLabel* unit = row == 0 ? objectHeightUnitLabel_ : shadowLengthUnitLabel_;
         QLabel* computed = row == 0 ? objectHeightLabel_ : shadowLengthLabel_;
-        caption->setGeometry(cx, ry, 130, rowHeight);
+        QLabel* hint = row == 0 ? objectHeightHint_ : shadowLengthHint_;
+        caption->setGeometry(cx, ry, 130, rowHeight - 14);
+        hint->setGeometry(cx, ry + rowHeight - 18, 130, 16);
+        hint->setVisible(field->isVisibleTo(this));
         unit->setGeometry(right - 28, ry, 28, rowHeight);
         field->setGeometry(right - 28 - 6 - 86, ry + 5, 86, rowHeight - 10);
         computed->setGeometry(cx + 130, ry, right - cx - 130, rowHeight);
@@ -642,6 +659,8 @@ void ShadowLengthViewController::toggleMode() {
         objectHeightUnitLabel_->show();
         calculatingObjectHeight_ = false;
     }
+    objectHeightHint_->setVisible(!calculatingObjectHeight_);
+    shadowLengthHint_->setVisible(calculatingObjectHeight_);
     showMode();
     setShadowRatio(shadowRatio_);
 }

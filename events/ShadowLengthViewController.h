@@ -34,6 +34,8 @@ public:
     static constexpr double kMaximumShadowRatio = 50.0;
     static constexpr double kMaximumDrawnRatio = 10.0;
     static constexpr int kFieldCharacterLimit = 4;
+    // Shown under the typed field's caption, so the limit is seen before it is met.
+    static constexpr const char* kFieldLimitText = "at most 4 characters";
 
     explicit ShadowLengthViewController(QWidget* parent = nullptr);
     ~ShadowLengthViewController() override;
@@ -96,6 +98,8 @@ public:
     QLabel* shadowLengthUnitLabel() const { return shadowLengthUnitLabel_; }
     QLabel* shadowLengthLabel() const { return shadowLengthLabel_; }
     QLabel* treeView() const { return treeView_; }
+    QLabel* objectHeightHint() const { return objectHeightHint_; }
+    QLabel* shadowLengthHint() const { return shadowLengthHint_; }
     QLabel* shadowView() const { return shadowView_; }
 
     // The clock "now" comes from (tests hold it still); the system clock when empty.
@@ -129,6 +133,8 @@ private:
     Button* sunMoonSwitch_ = nullptr;
     Button* nowButton_ = nullptr;
     Button* detailsButton_ = nullptr;
+    QLabel* objectHeightHint_ = nullptr;
+    QLabel* shadowLengthHint_ = nullptr;
     TRDesignableButton* selectedDateButton_ = nullptr;
     TRDesignableButton* shadowModeButton_ = nullptr;
     TRDesignableButton* heightModeButton_ = nullptr;

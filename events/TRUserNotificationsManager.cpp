@@ -3,6 +3,7 @@
 #include "astronomy/EventDay.h"
 #include "astronomy/MoonObject.h"
 #include "astronomy/SunObject.h"
+#include "platform/core/TimeZoneLookup.h"
 #include "platform/system/PreferenceStore.h"
 #include "services/TRDateFormatterProvider.h"
 #include "services/TRLocation.h"
@@ -15,6 +16,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <set>
 
@@ -25,6 +27,14 @@ namespace {
 std::optional<Instant> validInstant(Instant t) {
     if (!t.isValid()) return std::nullopt;
     return t;
+}
+
+// The name a reminder gives its place: the nickname, else the town, else the address text.
+std::string reminderPlaceName(const TRLocation& place) {
+    if (place.nickname() && !place.nickname()->empty()) return *place.nickname();
+    if (const auto& placemark = place.placemark(); placemark && placemark->locality && !placemark->locality->empty())
+        return *placemark->locality;
+    return place.formattedAddress();
 }
 
 std::string printf0f(const char* format, double value) {
@@ -70,6 +80,11 @@ TRUserNotificationsManager& TRUserNotificationsManager::sharedInstance() {
             const auto& place = TRLocationManager::sharedInstance().lastKnownUserLocation();
             if (!place) return std::nullopt;
             return place->clLocation();
+        };
+        environment.lastKnownPlaceName = []() -> std::optional<std::string> {
+            const auto& place = TRLocationManager::sharedInstance().lastKnownUserLocation();
+            if (!place) return std::nullopt;
+            return reminderPlaceName(*place);
         };
         environment.startBackgroundLocationUpdates = [] { TRLocationManager::sharedInstance().startBackgroundLocationUpdates(); };
         return new TRUserNotificationsManager(std::move(environment));
@@ -125,6 +140,7 @@ struct TRUserNotificationsManager::TextFormatters {
     std::shared_ptr<DateFormatter> time;
     DateFormatter date = DateFormatter::shortDateStyle();
     bool metric = true;
+    std::string place; // empty: the texts name no place
 };
 
 TRUserNotificationsManager::TextFormatters TRUserNotificationsManager::textFormatters() const {
@@ -134,20 +150,38 @@ TRUserNotificationsManager::TextFormatters TRUserNotificationsManager::textForma
     return formatters;
 }
 
+TimeZone TRUserNotificationsManager::timeZoneForFix(const Location& fix) {
+    if (fix.coordinate().isValid()) {
+        if (const auto lookup = TimeZoneLookup::shared()) {
+            if (auto zone = lookup->timeZoneForCoordinate(fix.latitude(), fix.longitude())) return *zone;
+        }
+    }
+    return TimeZone::defaultZone();
+}
+
+TRUserNotificationsManager::TextFormatters TRUserNotificationsManager::textFormattersForFix(const TimeZone& zone) const {
+    TextFormatters formatters = textFormatters();
+    formatters.time->setTimeZone(zone);
+    formatters.date.setTimeZone(zone);
+    if (environment_.lastKnownPlaceName) formatters.place = environment_.lastKnownPlaceName().value_or(std::string());
+    return formatters;
+}
+
 NotificationRequest TRUserNotificationsManager::makeRequest(long type, const TRNotificationEvent& event,
-                                                           const TRNotificationPreference& preference,
-                                                           DateComponents fire, const std::string& zone,
-                                                           const TextFormatters& formatters) {
+                                                           const TRNotificationPreference& preference, Instant fire,
+                                                           const Calendar& calendar, const TextFormatters& formatters) {
     NotificationRequest request;
     request.identifier = persistenceKeyForNotificationType(type) + "_" +
                          QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
     request.content = contentForType(type, event, preference.nickname, formatters);
-    fire.weekday = 0;
-    fire.fraction = 0.0;
-    request.trigger.dateComponents = fire;
-    // The zone the components were made in travels with them, so the reminder fires at the event's
-    // instant even when the machine's zone differs by then.
-    request.trigger.timeZoneIdentifier = zone;
+    DateComponents components = calendar.components(fire);
+    components.weekday = 0;
+    components.fraction = 0.0;
+    request.trigger.dateComponents = components;
+    // The zone the components were made in travels with them, and the instant itself decides when
+    // the reminder fires: a clock time in the hour repeated when the clocks go back names two.
+    request.trigger.timeZoneIdentifier = calendar.timeZone().identifier();
+    request.trigger.fireInstant = fire;
     request.trigger.repeats = false;
     return request;
 }
@@ -186,9 +220,9 @@ void TRUserNotificationsManager::updateAllScheduledNotifications() {
     std::array<std::vector<long>, 7> weekdayLists;
     for (int weekday = 1; weekday <= 7; ++weekday) weekdayLists[std::size_t(weekday - 1)] = notificationTypesForWeekdayOrdinal(weekday);
 
-    const Calendar calendar = cachedCalendar();
-    const std::string zone = calendar.timeZone().identifier();
-    const TextFormatters formatters = textFormatters();
+    // Days, fire moments and texts are all of the fix's place, whatever place is on screen.
+    const Calendar calendar(timeZoneForFix(*fix));
+    const TextFormatters formatters = textFormattersForFix(calendar.timeZone());
     const Instant start = now();
     DateComponents base = calendar.components(start);
     base.hour = 12;
@@ -209,9 +243,9 @@ void TRUserNotificationsManager::updateAllScheduledNotifications() {
             const TRNotificationPreference& preference = *preferencesByType[std::size_t(type)];
             // Minutes of real time: counting them on the clock face would be an hour out when the
             // clocks change between the reminder and the event.
-            DateComponents fire = calendar.components(*event.startTime() - 60.0 * double(preference.minutesBefore));
-            fire.fraction = 0;
-            requests.push_back(makeRequest(type, event, preference, fire, zone, formatters));
+            const Instant fire = *event.startTime() - 60.0 * double(preference.minutesBefore);
+            requests.push_back(
+                makeRequest(type, event, preference, Instant(std::floor(fire.secondsSince1970())), calendar, formatters));
             if (++count == TRMaximumDailyNotificationRequests) break;
         }
     }
@@ -227,7 +261,7 @@ void TRUserNotificationsManager::updateAllScheduledNotifications() {
         fire = calendar.components(calendar.dateFromComponents(fire));
         fire.hour = preference->timeOfDay ? preference->timeOfDay->hour : 12;
         fire.minute = preference->timeOfDay ? preference->timeOfDay->minute : 0;
-        requests.push_back(makeRequest(type, event, *preference, fire, zone, formatters));
+        requests.push_back(makeRequest(type, event, *preference, calendar.dateFromComponents(fire), calendar, formatters));
     }
     center().replacePendingNotificationRequests(std::move(requests), [](const std::optional<std::string>& error) {
         if (error) qWarning().noquote() << QStringLiteral("Error scheduling notification: %1").arg(QString::fromStdString(*error));
@@ -262,6 +296,12 @@ NotificationContent TRUserNotificationsManager::notificationContentForType(long 
     return contentForType(type, event, nickname, textFormatters());
 }
 
+NotificationContent TRUserNotificationsManager::notificationContentForType(long type, const TRNotificationEvent& event,
+                                                                           const std::optional<std::string>& nickname,
+                                                                           const Location& fix) const {
+    return contentForType(type, event, nickname, textFormattersForFix(timeZoneForFix(fix)));
+}
+
 NotificationContent TRUserNotificationsManager::contentForType(long type, const TRNotificationEvent& event,
                                                                const std::optional<std::string>& nickname,
                                                                const TextFormatters& formatters) {
@@ -273,20 +313,23 @@ NotificationContent TRUserNotificationsManager::contentForType(long type, const 
 
     auto time = [&](std::optional<Instant> t) { return t ? formatters.time->stringFromDate(*t) : std::string(); };
     auto date = [&](std::optional<Instant> t) { return t ? formatters.date.stringFromDate(*t) : std::string(); };
+    // The place the times are of, when the run names one.
+    const std::string in = formatters.place.empty() ? std::string() : " in " + formatters.place;
 
     if (isIntervalNotificationType(type)) {
         content.body = name + " will begin at " + time(event.startTime());
         // Without an end (the period runs past the day) the text ends with its start.
         if (event.endTime()) content.body += " and last until " + time(event.endTime());
+        content.body += in;
     } else if (type == 16 || type == 17) {
         const std::string distance = formatters.metric ? printf0f("%.0f km", event.distance())
                                                        : printf0f("%.0f miles", event.distance() * 0.62137119);
-        content.body = name + " will occur at " + time(event.startTime()) + " on " + date(event.startTime()) +
+        content.body = name + " will occur at " + time(event.startTime()) + " on " + date(event.startTime()) + in +
                        ". The moon will be " + distance + " from earth.";
     } else if (type >= 18) {
-        content.body = name + " will occur at " + time(event.startTime()) + " on " + date(event.startTime()) + ".";
+        content.body = name + " will occur at " + time(event.startTime()) + " on " + date(event.startTime()) + in + ".";
     } else {
-        content.body = name + " will occur at " + time(event.startTime()) + ".";
+        content.body = name + " will occur at " + time(event.startTime()) + in + ".";
     }
     return content;
 }
@@ -302,7 +345,7 @@ std::string TRUserNotificationsManager::summaryStringForNotificationType(long ty
         at.second = 0;
         at.fraction = 0;
         const std::string time = timeFormatterInEngineZone()->stringFromDate(calendar.dateFromComponents(at));
-        return std::to_string(preference->daysBefore) + " days before at " + time;
+        return std::to_string(preference->daysBefore) + (preference->daysBefore == 1 ? " day" : " days") + " before at " + time;
     }
     if (!preference->anyWeekday()) return "No days selected";
     std::string days;

@@ -38,6 +38,8 @@ struct TRReminderEnvironment {
     UserNotificationCenter* center = nullptr;
     // The device's last known fix; none before the first fix.
     std::function<std::optional<Location>()> lastKnownLocation;
+    // The name of the place of that fix, named in the reminders' texts; empty or none: unnamed.
+    std::function<std::optional<std::string>()> lastKnownPlaceName;
     // Significant-change monitoring, started after a run while some reminder is enabled.
     std::function<void()> startBackgroundLocationUpdates;
     std::function<Instant()> now; // empty: the system clock
@@ -78,6 +80,12 @@ public:
 
     NotificationContent notificationContentForType(long type, const TRNotificationEvent& event,
                                                    const std::optional<std::string>& nickname) const;
+    // The text of a reminder computed for `fix`: every time in the zone of the fix's place (the
+    // coordinate-to-zone lookup's, else the process default zone) and the place named.
+    NotificationContent notificationContentForType(long type, const TRNotificationEvent& event,
+                                                   const std::optional<std::string>& nickname, const Location& fix) const;
+    // The zone reminders for `fix` are computed and stated in.
+    static TimeZone timeZoneForFix(const Location& fix);
     // "Disabled", "15 minutes before (every day)", "2 days before at 8:30pm", "No days selected".
     std::string summaryStringForNotificationType(long type) const;
 
@@ -99,11 +107,13 @@ private:
     // The formatters of the texts, made once per run.
     struct TextFormatters;
     TextFormatters textFormatters() const;
+    // The formatters of a run for the fix: times in the fix's zone, and the fix's place named.
+    TextFormatters textFormattersForFix(const TimeZone& zone) const;
     static NotificationContent contentForType(long type, const TRNotificationEvent& event,
                                               const std::optional<std::string>& nickname, const TextFormatters& formatters);
     static NotificationRequest makeRequest(long type, const TRNotificationEvent& event,
-                                           const TRNotificationPreference& preference, DateComponents fire,
-                                           const std::string& zone, const TextFormatters& formatters);
+                                           const TRNotificationPreference& preference, Instant fire,
+                                           const Calendar& calendar, const TextFormatters& formatters);
 
     TRReminderEnvironment environment_;
 };

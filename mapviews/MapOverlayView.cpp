@@ -1,4 +1,5 @@
 #include "mapviews/MapOverlayView.h"
+#include "camera/OverlayLabelSpace.h"
 #include "camera/TRAROverlayPath.h"
 #include "camera/ARLabelFormatters.h"
 #include "camera/ARShared.h"
@@ -496,11 +497,24 @@ void MapOverlayView::drawRect(QPainter& context, const QRectF& rect)
             dot(screenPositionForSkyObjectPosition(p), large, body);
     }
 
-    // hour labels
+    // hour labels: kept inside the compass ring (pulled toward the centre where they would print over
+    // it) and never over each other
+    OverlayLabelSpace labelSpace;
     for (TRAROverlayText& label : skyObjectLabels_) {
         const auto& p = label.position();
-        if (p && p->coordinate() && altitudeDegrees(*p) >= h)
-            label.draw(context, rect, screenPositionForSkyObjectPosition(*p), 0.0f, 0.0, 15.0);
+        if (!p || !p->coordinate() || altitudeDegrees(*p) < h)
+            continue;
+        QPointF at = screenPositionForSkyObjectPosition(*p) + QPointF(0.0, 15.0);
+        if (showsCompassRing_ && std::isfinite(at.x()) && std::isfinite(at.y())) {
+            const QPointF out = at - c;
+            const double distance = std::hypot(out.x(), out.y());
+            const QSizeF size = label.textSize() + QSizeF(12, 6);
+            const double reach = distance + std::hypot(size.width(), size.height()) / 2;
+            const double inner = r - 10;
+            if (distance > 0 && reach > inner)
+                at -= out / distance * std::min(distance, reach - inner);
+        }
+        label.draw(context, rect, at, 0.0f, 0.0, 0.0);
     }
 
     // rise, set and current lines

@@ -1,4 +1,5 @@
 #include "mapviews/MapViewController.h"
+#include "platform/ui/KeyboardNavigation.h"
 #include "astronomy/EventDay.h"
 #include "astronomy/MoonObject.h"
 #include "astronomy/SunObject.h"
@@ -66,7 +67,6 @@ Button* makeIconButton(QWidget* parent, const char* image, const char* name, con
     button->setObjectName(QString::fromLatin1(name));
     button->setImage(AssetCatalog::icon(QString::fromLatin1(image)), Button::ControlState::Normal, QSizeF(26, 26));
     button->setAccessibleName(accessibleName);
-    button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
@@ -178,7 +178,6 @@ void MapViewController::buildLayout()
     selectedDateButton_->setObjectName(QStringLiteral("selectedDateButton"));
     selectedDateButton_->setTitleFont(Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 16));
     selectedDateButton_->setTitleColor(Qt::white);
-    selectedDateButton_->setFocusPolicy(Qt::NoFocus);
     selectedDateButton_->setCursor(Qt::PointingHandCursor);
     selectedTimeLabel_ = makeLabel(panel_, "AvenirNext-Bold", 22, Qt::white, "selectedTimeLabel");
 
@@ -284,6 +283,10 @@ void MapViewController::paintEvent(QPaintEvent*)
 void MapViewController::viewDidLoad()
 {
     ViewController::viewDidLoad();
+    KeyboardNavigation::setButtonActions(this, {{KeyAction::PreviousDay, decrementDateButton_},
+                                                {KeyAction::NextDay, incrementDateButton_},
+                                                {KeyAction::Now, nowButton_},
+                                                {KeyAction::SunMoon, sunMoonSwitch_}});
     skyObject_ = std::make_unique<SunObject>();
     skyObjectType_ = SkyObjectTypeSun;
 

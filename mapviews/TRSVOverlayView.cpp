@@ -1,4 +1,5 @@
 #include "mapviews/TRSVOverlayView.h"
+#include "camera/OverlayLabelSpace.h"
 #include "camera/ARLabelFormatters.h"
 #include "camera/ARShared.h"
 #include "platform/panorama/PanoramaView.h"
@@ -219,6 +220,7 @@ void TRSVOverlayView::drawRect(QPainter& context, const QRectF& rect)
             winterSolsticeSkyObjectPath_.draw(context, rect);
     }
     skyObjectPath_.draw(context, rect);
+    OverlayLabelSpace labelSpace; // no label over another: the compass first, then the hours, then the dates
     drawAll(horizonTextOverlayItems_, 0, 0);
     if (sun) {
         if (showsEquinoxPath_)
@@ -229,6 +231,7 @@ void TRSVOverlayView::drawRect(QPainter& context, const QRectF& rect)
             drawDots(winterSolsticeSkyObjectOverlayItems_);
     }
     drawDots(skyObjectOverlayItems_);
+    drawAll(skyObjectTextOverlayItems_, 0, 20);
     if (sun && showsEquinoxSolsticeDates_) {
         if (showsEquinoxPath_)
             drawAll(equinoxSkyObjectTextOverlayItems_, 0, 20);
@@ -237,7 +240,6 @@ void TRSVOverlayView::drawRect(QPainter& context, const QRectF& rect)
         if (showsSummerSolsticePath_)
             drawAll(summerSolsticeSkyObjectTextOverlayItems_, 40, 0);
     }
-    drawAll(skyObjectTextOverlayItems_, 0, 20);
     if (currentPositionOverlay_)
         currentPositionOverlay_->draw(context, rect);
     if (currentPositionProjectionOverlay_)

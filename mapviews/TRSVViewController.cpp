@@ -1,5 +1,6 @@
 #include "mapviews/TRSVViewController.h"
 #include "camera/ARScreenArithmetic.h"
+#include "platform/ui/KeyboardNavigation.h"
 #include "astronomy/EventDay.h"
 #include "astronomy/MoonObject.h"
 #include "astronomy/SunObject.h"
@@ -55,12 +56,13 @@ QLabel* makeLabel(QWidget* parent, const char* face, double points, std::uint32_
     return label;
 }
 
-Button* makeIconButton(QWidget* parent, const char* image, const char* name)
+Button* makeIconButton(QWidget* parent, const char* image, const char* name, const QString& accessibleName)
 {
     auto* button = new Button(parent);
     button->setObjectName(QString::fromLatin1(name));
+    button->setAccessibleName(accessibleName);
+    button->setToolTip(accessibleName);
     button->setImage(AssetCatalog::icon(QString::fromLatin1(image)), Button::ControlState::Normal, QSizeF(24, 24));
-    button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
@@ -149,19 +151,18 @@ void TRSVViewController::buildLayout()
     controls_ = new QWidget(this);
     controls_->setObjectName(QStringLiteral("controls"));
 
-    sunMoonSwitch_ = makeIconButton(controls_, kImageSunSelectedIcon, "sunMoonSwitch");
+    sunMoonSwitch_ = makeIconButton(controls_, kImageSunSelectedIcon, "sunMoonSwitch", QStringLiteral("Sun or moon"));
     sunMoonSwitch_->setImage(AssetCatalog::icon(QString::fromLatin1(kImageSunSelectedIcon)), Button::ControlState::Normal,
                              QSizeF(30, 30));
-    decrementDateButton_ = makeIconButton(controls_, kImageChevronLeftWhite, "decrementDateButton");
-    incrementDateButton_ = makeIconButton(controls_, kImageChevronRightWhite, "incrementDateButton");
+    decrementDateButton_ = makeIconButton(controls_, kImageChevronLeftWhite, "decrementDateButton", QStringLiteral("Previous day"));
+    incrementDateButton_ = makeIconButton(controls_, kImageChevronRightWhite, "incrementDateButton", QStringLiteral("Next day"));
     selectedDateButton_ = new Button(controls_);
     selectedDateButton_->setObjectName(QStringLiteral("selectedDateButton"));
     selectedDateButton_->setTitleFont(Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 17));
     selectedDateButton_->setTitleColor(Qt::white);
-    selectedDateButton_->setFocusPolicy(Qt::NoFocus);
-    nowButton_ = makeIconButton(controls_, kImageNowWhite, "nowButton");
-    detailsButton_ = makeIconButton(controls_, kImageDetailsWhite, "detailsButton");
-    settingsButton_ = makeIconButton(controls_, kImageOverlaySettingsWhite, "settingsButton");
+    nowButton_ = makeIconButton(controls_, kImageNowWhite, "nowButton", QStringLiteral("Now"));
+    detailsButton_ = makeIconButton(controls_, kImageDetailsWhite, "detailsButton", QStringLiteral("Details"));
+    settingsButton_ = makeIconButton(controls_, kImageOverlaySettingsWhite, "settingsButton", QStringLiteral("Settings"));
 
     timeSlider_ = new TRSVTimeSlider(controls_);
     timeSlider_->setObjectName(QStringLiteral("timeSlider"));
@@ -262,6 +263,25 @@ void TRSVViewController::keyPressEvent(QKeyEvent* event)
             return;
         }
     }
+    // The keys of the simulated device on the camera screen look around the panorama the same way:
+    // A/D turn, W/S tilt, Home levels the view.
+    if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        PanoramaCamera c = panoramaView_->camera();
+        bool moved = true;
+        switch (event->key()) {
+        case Qt::Key_A: c.heading -= 5; break;
+        case Qt::Key_D: c.heading += 5; break;
+        case Qt::Key_W: c.pitch += 5; break;
+        case Qt::Key_S: c.pitch -= 5; break;
+        case Qt::Key_Home: c.pitch = 0; break;
+        default: moved = false; break;
+        }
+        if (moved) {
+            panoramaView_->setCamera(c);
+            event->accept();
+            return;
+        }
+    }
     ViewController::keyPressEvent(event);
 }
 
@@ -270,6 +290,10 @@ void TRSVViewController::keyPressEvent(QKeyEvent* event)
 void TRSVViewController::viewDidLoad()
 {
     ViewController::viewDidLoad();
+    KeyboardNavigation::setButtonActions(this, {{KeyAction::PreviousDay, decrementDateButton_},
+                                                {KeyAction::NextDay, incrementDateButton_},
+                                                {KeyAction::Now, nowButton_},
+                                                {KeyAction::SunMoon, sunMoonSwitch_}});
     header_ = qobject_cast<LocationHeaderViewController*>(performSegueWithIdentifier(kSegueEmbedHeader));
     layoutParts();
 

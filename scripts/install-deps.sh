@@ -13,9 +13,10 @@ packages=(
   fonts-lato fonts-roboto-unhinted
   libsqlite3-dev sqlite3
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
-  libexiv2-dev
+  libexiv2-dev libjpeg-dev
   dbus dbus-x11 xvfb xauth x11-utils imagemagick openbox wmctrl
   appstream desktop-file-utils
+  valgrind
 )
 
 missing=()

@@ -22,6 +22,10 @@ public:
             });
     }
 
+    bool hasNames() const override { return geocodingGazetteerIsReady(); }
+
+    void whenNamesReady(std::function<void()> ready) override { whenGeocodingGazetteerReady(std::move(ready)); }
+
 private:
     ReverseGeocoder geocoder_;
 };

@@ -18,6 +18,11 @@ public:
 
     virtual ~TRReverseGeocoding() = default;
     virtual void reverseGeocodeLocation(const Location& location, Completion completion) = 0;
+    // Whether a lookup now can give names; false while the towns are still being read (the first
+    // moments after the start).
+    virtual bool hasNames() const { return true; }
+    // Runs `ready` on the GUI thread once lookups can give names (reading the towns if need be).
+    virtual void whenNamesReady(std::function<void()> ready) { ready(); }
 
     // A freshly made geocoder from the installed factory (the platform one by default).
     static std::shared_ptr<TRReverseGeocoding> make();

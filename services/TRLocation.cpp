@@ -3,6 +3,8 @@
 #include "services/TRGeocoding.h"
 #include "services/TRNumberText.h"
 
+#include "platform/core/TimeZoneLookup.h"
+
 namespace tarvo {
 
 namespace {
@@ -12,6 +14,23 @@ std::string coordinatePair(const Location& location, const char* separator) {
 }
 
 bool hasText(const std::optional<std::string>& text) { return text.has_value(); }
+
+// A placemark of the spot's time zone and nothing else; null when no zone can be given.
+std::shared_ptr<Placemark> zoneOnlyPlacemark(const Location& location) {
+    const auto lookup = TimeZoneLookup::shared();
+    auto zone = lookup ? lookup->timeZoneForCoordinate(location.latitude(), location.longitude()) : std::nullopt;
+    if (!zone)
+        return nullptr;
+    auto placemark = std::make_shared<Placemark>(location);
+    placemark->timeZone = std::move(zone);
+    return placemark;
+}
+
+// True for a placemark that names nothing (the zone-only one of a place found before the towns were
+// read, or a spot at sea): such a place is looked up again when it is read back.
+bool namesNothing(const Placemark& placemark) {
+    return !placemark.name && !placemark.locality && placemark.formattedAddressLines.empty();
+}
 
 } // namespace
 
@@ -52,6 +71,20 @@ std::shared_ptr<TRLocation> TRLocation::initWithPlacemark(std::shared_ptr<Placem
 void TRLocation::geocode() {
     setPlacemarkStatus(TRPlacemarkStatusPending);
     auto geocoder = TRReverseGeocoding::make();
+    if (!geocoder->hasNames()) {
+        // The towns are still being read (the first moments after the start): the place takes the
+        // zone of its spot at once, from the zone boundaries, and its names when the towns are in.
+        if (!placemark_)
+            placemark_ = zoneOnlyPlacemark(clLocation_);
+        std::weak_ptr<TRLocation> weak = weak_from_this();
+        geocoder->whenNamesReady([weak] {
+            if (auto self = weak.lock())
+                self->refreshPlacemark();
+        });
+        if (placemark_)
+            setPlacemarkStatus(TRPlacemarkStatusFound);
+        return;
+    }
     // The request holds the place until its completion has run.
     geocoder->reverseGeocodeLocation(
         clLocation_, [self = shared_from_this()](std::vector<std::shared_ptr<Placemark>> placemarks,
@@ -110,7 +143,7 @@ std::shared_ptr<TRLocation> TRLocation::initWithCoder(KeyedUnarchiver& coder) {
             place->nickname_ = "(" + coordinatePair(place->clLocation_, ", ") + ")";
     }
     place->isSaved_ = true;
-    if (!place->placemark_ || place->placemarkStatus_ != TRPlacemarkStatusFound)
+    if (!place->placemark_ || place->placemarkStatus_ != TRPlacemarkStatusFound || namesNothing(*place->placemark_))
         place->refreshPlacemark();
     return place;
 }

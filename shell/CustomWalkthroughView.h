@@ -31,6 +31,7 @@ public:
 
     // Logs "Skip_tutorial_tapped", then asks the delegate (when there is one) to skip.
     void skipTutorial();
+    void escapePressed() override { skipTutorial(); }
 
     // The keys of the eight flags.
     static const char* TRLocationWalkthroughCompleteKey() { return "locationWalkthroughComplete"; }

@@ -16,7 +16,9 @@
 #include "shell/TRColors.h"
 #include "shell/TRDesignableButton.h"
 
+#include <QClipboard>
 #include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPropertyAnimation>
@@ -110,6 +112,7 @@ FeedbackPortalScreen::FeedbackPortalScreen(QWidget* parent) : ViewController(par
 void FeedbackPortalScreen::loadView() {
     revealButton_ = new Button(this);
     revealButton_->setObjectName(QStringLiteral("RevealButton"));
+    revealButton_->setAccessibleName(QStringLiteral("Menu"));
     revealButton_->setImage(AssetCatalog::icon(QString::fromLatin1(kImageRevealIcon)), Button::ControlState::Normal,
                             QSizeF(22, 22));
     revealButton_->setFixedSize(44, 44);
@@ -328,7 +331,11 @@ FeedbackComposeViewController::FeedbackComposeViewController(FeedbackKind kind, 
                            static_cast<QWidget*>(textView_)})
         field->setFont(Fonts::font(QStringLiteral("AvenirNext-Regular"), 15));
     sendButton_ = makeActionButton(QStringLiteral("Send by Mail"), this);
+    copyButton_ = makeActionButton(QStringLiteral("Copy Text"), this, false);
+    copyButton_->setObjectName(QStringLiteral("FeedbackCopyText"));
+    copyButton_->hide(); // offered when the text cannot go to a mail program
     status_ = makeLabel(QString(), "AvenirNext-Regular", 13, TRPalette::kMoon, this);
+    status_->setTextInteractionFlags(Qt::TextSelectableByMouse); // the address can be copied
 
     filling_ = true;
     if (auto draft = FeedbackStore::shared().draft(kind)) {
@@ -342,6 +349,7 @@ FeedbackComposeViewController::FeedbackComposeViewController(FeedbackKind kind, 
     connect(emailField_, &QLineEdit::textChanged, this, [this] { textChanged(); });
     connect(textView_, &QPlainTextEdit::textChanged, this, [this] { textChanged(); });
     connect(sendButton_, &QAbstractButton::clicked, this, [this] { send(); });
+    connect(copyButton_, &QAbstractButton::clicked, this, [this] { copyText(); });
     refreshSendButton();
 }
 
@@ -378,42 +386,95 @@ void FeedbackComposeViewController::textChanged() {
 }
 
 void FeedbackComposeViewController::refreshSendButton() {
-    const bool ready = !titleField_->text().trimmed().isEmpty() && !textView_->toPlainText().trimmed().isEmpty();
+    const bool ready = !handingOff_ && !titleField_->text().trimmed().isEmpty() &&
+                       !textView_->toPlainText().trimmed().isEmpty();
     sendButton_->setEnabled(ready);
     sendButton_->setBackgroundColor(colorWithHex(ready ? TRPalette::kBlue : TRPalette::kPanel));
 }
 
 bool FeedbackComposeViewController::send() {
-    FeedbackEntry e = current();
+    if (handingOff_) return false;
+    const FeedbackEntry e = current();
     if (e.title.trimmed().isEmpty() || e.text.trimmed().isEmpty()) {
         status_->setText(QStringLiteral("Write a title and a text first."));
         return false;
     }
     const auto address = mailAddress();
     if (!address) {
-        status_->setText(QStringLiteral("Feedback is not set up: no usable feedback mail address in the preferences."));
+        status_->setText(QStringLiteral("Feedback by mail is not set up: no mail address is configured "
+                                        "(feedback_mail_address in the preferences). Your text is kept here."));
         return false;
     }
-    const auto configuration = FeedbackPortal::configuration();
-    const QString forumId = configuration ? QString::fromStdString(configuration->forumId) : QString();
-    e.handedToMail = true;
-    const auto kept = FeedbackStore::shared().save(e);
-    if (!kept) {
-        status_->setText(QStringLiteral("Could not keep your text: %1").arg(FeedbackStore::shared().lastError()));
+    const QString url = feedbackMailtoURL(*address, forumId(), e);
+    if (url.size() > kLongestMailtoURL) {
+        offerCopy(QStringLiteral("Your text is too long to hand to a mail program. It is kept here: copy it and "
+                                 "mail it to %1."));
         return false;
     }
-    editing_ = kept->identifier;
-    FeedbackStore::shared().clearDraft(kind_);
-    trackFeedbackPortal(kind_ == FeedbackKind::Idea ? QStringLiteral("idea_mailed") : QStringLiteral("message_mailed"));
-    const QString url = feedbackMailtoURL(*address, forumId, *kept);
+    // Marked as mailed only once the mail program has it; until then it stays what it was.
+    handingOff_ = true;
+    refreshSendButton();
+    copyButton_->hide();
+    layoutButtons();
+    status_->setText(QStringLiteral("Opening your mail program…"));
+    const FeedbackKind kind = kind_;
     QPointer<FeedbackComposeViewController> self(this);
-    ApplicationLinks::openURL(url.toStdString(), [self](bool opened) {
+    ApplicationLinks::openURL(url.toStdString(), [self, e, kind](bool opened) {
+        std::optional<FeedbackEntry> kept;
+        if (opened) {
+            FeedbackEntry mailed = e;
+            mailed.handedToMail = true;
+            kept = FeedbackStore::shared().save(mailed);
+            if (kept && e.identifier.isEmpty()) FeedbackStore::shared().clearDraft(kind);
+            trackFeedbackPortal(kind == FeedbackKind::Idea ? QStringLiteral("idea_mailed") : QStringLiteral("message_mailed"));
+        }
         if (!self) return;
-        self->status_->setText(opened ? QStringLiteral("Your mail program has the text. It is also kept under My Ideas.")
-                                      : QStringLiteral("No mail program could be opened. Your text is kept; you can "
-                                                       "mail it later."));
+        self->handingOff_ = false;
+        self->refreshSendButton();
+        if (!opened) {
+            self->offerCopy(QStringLiteral("No mail program opened. Your text is kept as a draft: copy it and mail "
+                                           "it to %1."));
+            return;
+        }
+        if (!kept) {
+            self->status_->setText(QStringLiteral("Your mail program has the text, but it could not be kept here: %1")
+                                       .arg(FeedbackStore::shared().lastError()));
+            return;
+        }
+        self->editing_ = kept->identifier;
+        self->status_->setText(kind == FeedbackKind::Idea
+                                   ? QStringLiteral("Your mail program has the text. It is also kept under My Ideas.")
+                                   : QStringLiteral("Your mail program has the text. Send it from there."));
     });
     return true;
+}
+
+QString FeedbackComposeViewController::forumId() const {
+    const auto configuration = FeedbackPortal::configuration();
+    return configuration ? QString::fromStdString(configuration->forumId) : QString();
+}
+
+void FeedbackComposeViewController::offerCopy(const QString& message) {
+    status_->setText(message.arg(mailAddress().value_or(QString())));
+    copyButton_->show();
+    layoutButtons();
+}
+
+void FeedbackComposeViewController::copyText() {
+    const QString address = mailAddress().value_or(QString());
+    QGuiApplication::clipboard()->setText(feedbackMailText(address, forumId(), current()));
+    status_->setText(QStringLiteral("The text is copied. Paste it into a new mail to %1.").arg(address));
+}
+
+void FeedbackComposeViewController::layoutButtons() {
+    const QRect row = buttonRow_;
+    if (copyButton_->isVisible()) {
+        const int half = (row.width() - 10) / 2;
+        sendButton_->setGeometry(row.x(), row.y(), half, row.height());
+        copyButton_->setGeometry(row.right() + 1 - half, row.y(), half, row.height());
+    } else {
+        sendButton_->setGeometry(row);
+    }
 }
 
 void FeedbackComposeViewController::resizeEvent(QResizeEvent*) {
@@ -428,10 +489,11 @@ void FeedbackComposeViewController::resizeEvent(QResizeEvent*) {
         y += 74;
     }
     textCaption_->setGeometry(kMargin, y, w, 18);
-    const int buttonTop = height() - safeAreaInsets().bottom() - kMargin - 48 - 44;
+    const int buttonTop = height() - safeAreaInsets().bottom() - kMargin - 48 - 60;
     textView_->setGeometry(kMargin, y + 22, w, std::max(60, buttonTop - y - 22 - 12));
-    sendButton_->setGeometry(kMargin, buttonTop, w, 48);
-    status_->setGeometry(kMargin, buttonTop + 52, w, 40);
+    buttonRow_ = QRect(kMargin, buttonTop, w, 48);
+    layoutButtons();
+    status_->setGeometry(kMargin, buttonTop + 52, w, 56);
 }
 
 } // namespace tarvo

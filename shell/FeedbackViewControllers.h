@@ -117,7 +117,9 @@ private:
 };
 
 // Writing an idea (kind Idea) or a message (kind Message). What is typed is kept as the draft at
-// once; "Send by Mail" keeps the entry and opens the mail program with it.
+// once; "Send by Mail" opens the mail program with it, and only once the mail program has it is the
+// entry kept as mailed. When no mail program opens it, or the text is too long for a mail address,
+// it stays a draft and "Copy Text" puts it on the clipboard, with the address to mail it to shown.
 class FeedbackComposeViewController : public FeedbackPortalScreen {
     Q_OBJECT
 public:
@@ -130,10 +132,14 @@ public:
     TextField* emailField() const { return emailField_; }
     TextView* textView() const { return textView_; }
     Button* sendButton() const { return sendButton_; }
+    Button* copyButton() const { return copyButton_; }
     QLabel* statusLabel() const { return status_; }
-    // Keeps the entry, clears the draft and hands it to the mail program; false (with a message on
-    // the screen) when the title or text is missing, the portal is not set up or it cannot be kept.
+    // Hands the text to the mail program; when the program has it, keeps the entry as mailed and
+    // clears the draft. False (with a message on the screen) when the title or text is missing, no
+    // mail address is set up, the text is too long for a mail address, or a hand-off is under way.
     bool send();
+    // Puts the mail (address, subject, text) on the clipboard.
+    void copyText();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -142,7 +148,12 @@ private:
     void textChanged();
     FeedbackEntry current() const;
     void refreshSendButton();
+    QString forumId() const;
+    // Says `message` (with %1 for the address) and offers "Copy Text".
+    void offerCopy(const QString& message);
+    void layoutButtons();
     FeedbackKind kind_;
+    bool handingOff_ = false;
     QString editing_; // the identifier of the kept entry being edited, else empty (the draft)
     QDateTime created_;
     bool filling_ = false;
@@ -153,6 +164,8 @@ private:
     TextField* emailField_ = nullptr;
     TextView* textView_ = nullptr;
     Button* sendButton_ = nullptr;
+    Button* copyButton_ = nullptr;
+    QRect buttonRow_; // where "Send by Mail" goes, shared with "Copy Text" when that is offered
     QLabel* status_ = nullptr;
 };
 

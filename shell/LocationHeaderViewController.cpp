@@ -25,7 +25,6 @@ TARVO_REGISTER_SCENE(kStoryboardMain, "LocationHeaderViewController", LocationHe
 TARVO_REGISTER_SEGUE(kStoryboardMain, kSegueEmbedHeader, "LocationHeaderViewController", SegueKind::Embed);
 
 namespace {
-constexpr int kSideButtonWidth = 48;
 constexpr int kArrowSize = 22;
 const QColor kHeaderBackground(0x0F, 0x1C, 0x2C, 235);
 const QColor kHairline(255, 255, 255, 30);
@@ -91,6 +90,9 @@ void LocationHeaderViewController::buildLayout() {
     locationArrowButton_->setImage(AssetCatalog::icon(kImageLocationArrowOn), Button::ControlState::Selected,
                                    QSizeF(kArrowSize, kArrowSize));
     locationArrowButton_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    // a sign, not a control: Tab passes it by, a screen reader names it
+    locationArrowButton_->setFocusPolicy(Qt::NoFocus);
+    locationArrowButton_->setAccessibleName(QStringLiteral("Follows your position"));
 
     setMinimumHeight(44);
     layoutParts();

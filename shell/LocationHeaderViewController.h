@@ -18,6 +18,8 @@ class LocationHeaderViewController : public ViewController {
     Q_OBJECT
 public:
     static constexpr int kPreferredHeight = 64;
+    // The menu button's width at the left edge (the module screens without this header use it too).
+    static constexpr int kSideButtonWidth = 48;
 
     explicit LocationHeaderViewController(QWidget* parent = nullptr);
     ~LocationHeaderViewController() override;

@@ -10,6 +10,7 @@
 #include "services/TRAnalytics.h"
 #include "services/TRLocation.h"
 #include "services/TRLocationManager.h"
+#include "shell/CoordinateEntryViewController.h"
 #include "shell/LocationActivityIndicator.h"
 #include "shell/LocationLabel.h"
 #include "shell/LocationListScreen.h"
@@ -69,7 +70,6 @@ void LocationSearchTableViewController::buildLayout() {
     clearButton_ = new Button(searchBar_);
     clearButton_->setObjectName(QStringLiteral("clearButton"));
     clearButton_->setAccessibleName(QStringLiteral("Clear"));
-    clearButton_->setFocusPolicy(Qt::NoFocus);
     clearButton_->setImage(AssetCatalog::icon(kImageCloseWhite), Button::ControlState::Normal,
                            QSizeF(kClearGlyph, kClearGlyph));
     clearButton_->hide();
@@ -104,6 +104,58 @@ void LocationSearchTableViewController::buildLayout() {
         [this](int row) { return tableViewCellForRowAtIndexPath(row); },
         [this](int row) { tableViewDidSelectRowAtIndexPath(row); });
     layout->addWidget(tableView_, 1);
+
+    noResultsView_ = new QWidget(this);
+    noResultsView_->setObjectName(QStringLiteral("noResultsView"));
+    auto* notice = new QVBoxLayout(noResultsView_);
+    notice->setContentsMargins(28, 36, 28, 0);
+    notice->setSpacing(12);
+    auto* title = new QLabel(QString::fromLatin1(kLocationSearchNoMatchTitle), noResultsView_);
+    title->setObjectName(QStringLiteral("noResultsTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setFont(Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 20));
+    title->setAlignment(Qt::AlignCenter);
+    auto* message = new QLabel(QString::fromLatin1(kLocationSearchNoMatchMessage), noResultsView_);
+    message->setObjectName(QStringLiteral("noResultsMessage"));
+    message->setTextFormat(Qt::PlainText);
+    message->setWordWrap(true);
+    message->setFont(Fonts::font(QStringLiteral("AvenirNext-Medium"), 15));
+    message->setAlignment(Qt::AlignCenter);
+    for (auto [label, colour] : {std::pair{title, QColor(Qt::white)}, std::pair{message, QColor(0xBE, 0xBE, 0xBE)}}) {
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, colour);
+        label->setPalette(p);
+    }
+    enterCoordinatesButton_ = new Button(QString::fromLatin1(kLocationSearchEnterCoordinates), noResultsView_);
+    enterCoordinatesButton_->setObjectName(QStringLiteral("enterCoordinatesButton"));
+    enterCoordinatesButton_->setTitleColor(Qt::white);
+    enterCoordinatesButton_->setBackgroundColor(QColor(0x24, 0x86, 0xF8));
+    enterCoordinatesButton_->setFixedHeight(44);
+    connect(enterCoordinatesButton_, &QAbstractButton::clicked, this, [this] { openCoordinateEntry(); });
+    notice->addWidget(title);
+    notice->addWidget(message);
+    notice->addSpacing(8);
+    notice->addWidget(enterCoordinatesButton_);
+    notice->addStretch(1);
+    layout->addWidget(noResultsView_, 1);
+    noResultsView_->hide();
+}
+
+void LocationSearchTableViewController::showNoResults(bool shown) {
+    noResultsView_->setVisible(shown);
+    tableView_->setVisible(!shown);
+}
+
+void LocationSearchTableViewController::openCoordinateEntry() {
+    QPointer<ViewController> presenter = presentingViewController();
+    Storyboard* board = storyboard();
+    searchBar_->resignFirstResponder();
+    dismissViewControllerAnimated(false, [presenter, board] {
+        if (!presenter || !board)
+            return;
+        if (auto* entry = board->instantiate<CoordinateEntryViewController>(kSceneCoordinateEntryViewController))
+            entry->presentFromViewController(presenter, true);
+    });
 }
 
 void LocationSearchTableViewController::viewDidLoad() {
@@ -176,6 +228,7 @@ void LocationSearchTableViewController::searchBarSearchButtonClicked() {
 void LocationSearchTableViewController::completerDidUpdateResults(const std::vector<PlaceSearchCompletion>& results) {
     searchCompletions_ = results;
     tableView_->reloadData();
+    showNoResults(results.empty() && !searchBar_->text().trimmed().isEmpty());
 }
 
 void LocationSearchTableViewController::completerDidFailWithError(const PlatformError&) {
@@ -196,6 +249,7 @@ void LocationSearchTableViewController::startSearch(const LocationSearchService:
     searchBar_->resignFirstResponder();
     searchCompletions_.clear();
     tableView_->reloadData();
+    showNoResults(false);
 
     auto* indicator = new LocationActivityIndicator(this);
     indicator->centreInParent();
@@ -225,7 +279,12 @@ void LocationSearchTableViewController::searchDidFinish(int searchId, std::vecto
     if (!error && !placemarks.empty() && placemarks.front())
         place = TRLocation::initWithPlacemark(placemarks.front());
     if (!place) {
-        showSearchError();
+        // search is offline: no match is said as such; only a failing search gets the alert
+        if (error) {
+            showSearchError();
+        } else {
+            showNoResults(true);
+        }
         return;
     }
     TRAnalytics::logEvent("User_searched_for_location");

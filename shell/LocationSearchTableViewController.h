@@ -20,6 +20,14 @@ class LocationActivityIndicator;
 class LocationTableView;
 class TextField;
 
+// Shown instead of the list when the typed text matches no place (search is offline: the places
+// come with the program).
+inline constexpr const char* kLocationSearchNoMatchTitle = "No places found";
+inline constexpr const char* kLocationSearchNoMatchMessage =
+    "No town of the places stored with Tarvo matches this text. Check the spelling, try a larger town "
+    "nearby, or enter the place's coordinates.";
+inline constexpr const char* kLocationSearchEnterCoordinates = "Enter Coordinates";
+
 inline constexpr const char* kLocationSearchErrorMessage =
     "There was an error performing your search. Please check your internet connection and try again.";
 
@@ -33,6 +41,9 @@ public:
     Button* clearButton() const { return clearButton_; }
     Button* cancelButton() const { return cancelButton_; }
     LocationTableView* tableView() const { return tableView_; }
+    // The no-match notice and its button to coordinate entry.
+    QWidget* noResultsView() const { return noResultsView_; }
+    Button* enterCoordinatesButton() const { return enterCoordinatesButton_; }
     const std::vector<PlaceSearchCompletion>& searchCompletions() const { return searchCompletions_; }
     // The indicators of the searches still running.
     std::vector<LocationActivityIndicator*> runningIndicators() const;
@@ -61,6 +72,9 @@ private:
     void searchDidFinish(int searchId, std::vector<std::shared_ptr<Placemark>> placemarks,
                          std::optional<PlatformError> error);
     void showSearchError();
+    // Shows the no-match notice in place of the list when `shown`.
+    void showNoResults(bool shown);
+    void openCoordinateEntry();
 
     QWidget* searchBarArea_ = nullptr;
     TextField* searchBar_ = nullptr;
@@ -68,6 +82,8 @@ private:
     Button* clearButton_ = nullptr;
     Button* cancelButton_ = nullptr;
     LocationTableView* tableView_ = nullptr;
+    QWidget* noResultsView_ = nullptr;
+    Button* enterCoordinatesButton_ = nullptr;
     std::unique_ptr<LocationSearchService> searchCompleter_;
     std::vector<PlaceSearchCompletion> searchCompletions_;
     std::map<int, QPointer<LocationActivityIndicator>> indicators_;

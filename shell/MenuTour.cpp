@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -18,19 +20,63 @@ namespace tarvo {
 namespace {
 using Menu = NavigationMenuTableViewController;
 
+constexpr int kKeys = -3;
+
 struct Stop {
     const char* name;
-    int row; // -1: no row (the first screen, the open menu)
+    int row;                    // -1: no row (the first screen), -2: the open menu, kKeys: keys only
+    const char* keys = nullptr; // kKeys: "Tab>name" presses Tab until the widget named so has the focus
 };
 
+// The first steps use the keyboard alone, as a user without a mouse would: Esc skips the tutorial,
+// Tab reaches the next-day button (its focus ring shows), Return presses it, Ctrl+N comes back to
+// now, F10 opens the menu and closes it again.
 constexpr Stop kStops[] = {
-    {"00-first-screen", -1},          {"01-menu", -2},
+    {"00-first-screen", -1},
+    {"00a-keys-esc-skips-tutorial", kKeys, "Escape"},
+    {"00b-keys-tab-to-next-day", kKeys, "Tab>incrementDateButton"},
+    {"00c-keys-return-next-day", kKeys, "Return"},
+    {"00d-keys-ctrl-n-now", kKeys, "Ctrl+N"},
+    {"00e-keys-f10-menu", kKeys, "F10"},
+    {"00f-keys-f10-closes-menu", kKeys, "F10"},
+    {"01-menu", -2},
     {"02-map", Menu::RowMap},         {"03-panorama", Menu::RowStreetView},
     {"04-calendar", Menu::RowCalendar}, {"05-reminders", Menu::RowNotifications},
     {"06-shadow-length", Menu::RowShadowLength}, {"07-feedback", Menu::RowFeedback},
     {"08-settings", Menu::RowSettings}, {"09-rate", Menu::RowRate},
     {"10-tutorial", Menu::RowTutorial}, {"11-camera", Menu::RowARView},
 };
+// A key press and release for the focused widget of `window` (else the window), through the
+// application's own event path, so the keyboard handling is the one a user meets.
+void sendKey(QWidget* window, int key, Qt::KeyboardModifiers modifiers) {
+    QWidget* receiver = window->focusWidget() ? window->focusWidget() : window;
+    QPointer<QWidget> guard(receiver);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(receiver, &press);
+    if (!guard) return;
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(guard, &release);
+}
+
+void pressKeys(const char* keys) {
+    PhoneWindow* window = PhoneWindow::current();
+    if (!window || !keys) return;
+    const QString script = QString::fromLatin1(keys);
+    if (script.startsWith(QLatin1String("Tab>"))) {
+        const QString target = script.mid(4);
+        for (int i = 0; i < 60; ++i) {
+            sendKey(window, Qt::Key_Tab, Qt::NoModifier);
+            if (window->focusWidget() && window->focusWidget()->objectName() == target) return;
+        }
+        std::fprintf(stderr, "tarvo tour: Tab never reached %s\n", qPrintable(target));
+        return;
+    }
+    const QKeySequence sequence(script);
+    if (sequence.isEmpty()) return;
+    const QKeyCombination combination = sequence[0];
+    sendKey(window, combination.key(), combination.keyboardModifiers());
+}
+
 } // namespace
 
 void MenuTour::startIfAsked(NavigationMenuTableViewController* menu) {
@@ -73,7 +119,9 @@ void MenuTour::step() {
         const Stop& done = kStops[index_ - 1];
         shoot(QString::fromLatin1(done.name));
         // Leave what the stop opened, as a user would.
-        if (done.row == -1 || done.row == Menu::RowTutorial) {
+        if (done.keys && QLatin1String(done.keys) == QLatin1String("Escape") && Walkthrough::isRunning())
+            std::fprintf(stderr, "tarvo tour: keyboard step failed: Esc left the tutorial running\n");
+        if (done.row == Menu::RowTutorial) {
             if (Walkthrough::isRunning()) {
                 CustomWalkthroughView::setAllWalkthroughFlags(true);
                 Walkthrough::finish();
@@ -91,6 +139,11 @@ void MenuTour::step() {
         return;
     }
     const Stop& next = kStops[index_++];
+    if (next.row == kKeys) {
+        pressKeys(next.keys);
+        QTimer::singleShot(settleMs_, this, [this] { step(); });
+        return;
+    }
     if (next.row != -1 && reveal && !reveal->isRearOpen()) reveal->setRearOpen(true, false);
     if (next.row >= 0) menu_->tableViewDidSelectRowAtIndexPath(next.row);
     QTimer::singleShot(settleMs_, this, [this] { step(); });

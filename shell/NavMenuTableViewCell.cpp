@@ -8,6 +8,7 @@
 #include <QGraphicsScene>
 #include <QImage>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
@@ -93,6 +94,7 @@ NavMenuTableViewCell::NavMenuTableViewCell(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedHeight(kRowHeight);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
     innerShadowView_ = new InnerShadowView(this);
     innerShadowView_->setGeometry(rect());
     innerShadowView_->hide();
@@ -151,6 +153,16 @@ void NavMenuTableViewCell::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     pressed_ = true;
     update();
+}
+
+void NavMenuTableViewCell::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && !event->isAutoRepeat()) {
+        event->accept();
+        emit tapped();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void NavMenuTableViewCell::mouseReleaseEvent(QMouseEvent* event) {

@@ -30,6 +30,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <tuple>
 
 #ifndef TARVO_VERSION
 #define TARVO_VERSION "0"
@@ -60,7 +61,7 @@ constexpr std::array<RowSpec, NavigationMenuTableViewController::RowCount> kRows
     {"Feedback", kImageFeedbackWhite, "Hamburger_menu_feedback_selected"},
     {"Settings", kImageSettingsWhite, "Hamburger_menu_settings_selected"},
     {"Rate Tarvo", kImageRateWhite, "Hamburger_menu_rate_selected"},
-    {"Tutorial", kImageTutorialWhite, "Hamburger_menu_repeat_tutorial_selected"},
+    {"Repeat Tutorial", kImageTutorialWhite, "Hamburger_menu_repeat_tutorial_selected"},
 }};
 
 // The menu's table: a scroll area whose scrolling can be turned off (the wheel and the scroll bar).
@@ -83,9 +84,10 @@ QString preferenceText(const char* key) {
 } // namespace
 
 void NavigationMenuTableViewController::registerDefaults() {
+    // No addresses are built in: until a packager or the user sets them, the buttons stay hidden.
     PreferenceStore::standard().registerDefaults({
-        {TRTermsOfUseURLPreferenceKey, PropertyValue(std::string("https://tarvo.example.org/terms"))},
-        {TRPrivacyPolicyURLPreferenceKey, PropertyValue(std::string("https://tarvo.example.org/privacy"))},
+        {TRTermsOfUseURLPreferenceKey, PropertyValue(std::string())},
+        {TRPrivacyPolicyURLPreferenceKey, PropertyValue(std::string())},
     });
 }
 
@@ -169,6 +171,7 @@ void NavigationMenuTableViewController::viewDidLoad() {
 
 void NavigationMenuTableViewController::viewDidAppear(bool animated) {
     ViewController::viewDidAppear(animated);
+    layoutParts(); // the terms and privacy addresses may have been set meanwhile
     TRAnalytics::logEvent("Hamburger_menu_opened");
     handleWalkthrough();
 }
@@ -187,8 +190,15 @@ void NavigationMenuTableViewController::layoutParts() {
     const int footerTop = height() - safe.bottom() - kFooterHeight;
     scrollArea_->setGeometry(0, safe.top() + kHeaderHeight, w, std::max(0, footerTop - safe.top() - kHeaderHeight));
     versionLabel_->setGeometry(20, footerTop + 8, w - 40, 20);
-    termsButton_->setGeometry(14, footerTop + 34, 110, 32);
-    privacyButton_->setGeometry(130, footerTop + 34, 120, 32);
+    // Only addresses that are really set up (not empty, not a placeholder such as tarvo.example.org).
+    int x = 14;
+    for (auto [button, url, width] : {std::tuple{termsButton_, termsOfUseURL(), 110}, std::tuple{privacyButton_, privacyPolicyURL(), 120}}) {
+        const bool configured = isConfiguredWebAddress(url.toStdString());
+        button->setVisible(configured);
+        if (!configured) continue;
+        button->setGeometry(x, footerTop + 34, width, 32);
+        x += width + 6;
+    }
 }
 
 int NavigationMenuTableViewController::highlightedRow() const {
@@ -321,8 +331,8 @@ void NavigationMenuTableViewController::goToSettings() {
 }
 
 void NavigationMenuTableViewController::rateApplication() {
-    // Without a software centre nothing opens it, and nothing else happens.
-    ApplicationLinks::openURL(rateURL().toStdString());
+    // Without a software centre that opens it, an alert says so.
+    ApplicationLinks::openURLSayingFailure(rateURL().toStdString(), "the Software Centre");
 }
 
 void NavigationMenuTableViewController::pushFrontViewController(ViewController* screen) {
@@ -336,10 +346,12 @@ void NavigationMenuTableViewController::toggleReveal() {
     if (RevealViewController* reveal = RevealViewController::revealViewController(this)) reveal->revealToggleAnimated(true);
 }
 
-void NavigationMenuTableViewController::termsButtonTapped() { ApplicationLinks::openURL(termsOfUseURL().toStdString()); }
+void NavigationMenuTableViewController::termsButtonTapped() {
+    ApplicationLinks::openURLSayingFailure(termsOfUseURL().toStdString(), "the Terms of Use");
+}
 
 void NavigationMenuTableViewController::privacyButtonTapped() {
-    ApplicationLinks::openURL(privacyPolicyURL().toStdString());
+    ApplicationLinks::openURLSayingFailure(privacyPolicyURL().toStdString(), "the Privacy Policy");
 }
 
 void NavigationMenuTableViewController::handleWalkthrough() {

@@ -243,7 +243,7 @@ SettingsViewController::SettingsViewController(QWidget* parent) : ViewController
     v->addWidget(row(QStringLiteral("Tile Server"), tileURLField_,
                      QStringLiteral("An address with {z}, {x} and {y}. Empty: no tiles are downloaded."), form_));
     v->addWidget(row(QStringLiteral("Tile Attribution"), tileAttributionField_,
-                     QStringLiteral("Shown on the map under your tile server's tiles."), form_));
+                     QStringLiteral("Shown on the map under another server's tiles; OpenStreetMap's names itself."), form_));
     v->addWidget(row(QStringLiteral("Offline Map File"), fieldWithChooser(mbtilesField_, mbtilesChooser, form_),
                      QStringLiteral("An MBTiles file is used instead of the tile server."), form_));
     v->addWidget(section(QStringLiteral("Panorama"), form_));
@@ -255,6 +255,16 @@ SettingsViewController::SettingsViewController(QWidget* parent) : ViewController
     v->addWidget(section(QStringLiteral("Messages"), form_));
     v->addWidget(row(QStringLiteral("Reset Silenced Messages"), resetSilencedSwitch_,
                      QStringLiteral("Messages you chose not to see again show once more."), form_));
+    v->addWidget(section(QStringLiteral("About"), form_));
+    auto* about = new QWidget(form_);
+    auto* aboutLayout = new QVBoxLayout(about);
+    aboutLayout->setContentsMargins(kMargin, 10, kMargin, 10);
+    aboutLayout->addWidget(label(
+        QStringLiteral("Time zones of places come from the timezone-boundary-builder time zone boundaries, "
+                       "\u00A9 OpenStreetMap contributors, available under the Open Database License (ODbL)."),
+        12, TRPalette::kMoon, about, "AvenirNext-Regular"));
+    aboutLayout->itemAt(0)->widget()->setObjectName(QStringLiteral("ZoneDataNotice"));
+    v->addWidget(about);
     v->addStretch(1);
     scroll_->setWidget(form_);
     refresh();

@@ -12,6 +12,7 @@
 #include "shell/TRColors.h"
 #include "shell/TRDesignableButton.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,6 +22,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <vector>
+
+#ifndef TARVO_VERSION
+#define TARVO_WHATS_NEW_VERSION ""
+#else
+#define TARVO_WHATS_NEW_VERSION TARVO_VERSION
+#endif
 
 namespace tarvo {
 
@@ -274,7 +281,10 @@ ViewController* makeWhatsNewPopup() {
     auto* title = whatsNewLabel(QStringLiteral("What's New"), Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 22),
                                 Qt::white, panel);
     title->setObjectName(QStringLiteral("WhatsNewTitle"));
-    auto* body = whatsNewLabel(QStringLiteral("Thanks for updating Tarvo! This version brings:"),
+    // no thanks for updating: the same words are right for a first installation
+    QString version = QCoreApplication::applicationVersion();
+    if (version.isEmpty()) version = QStringLiteral(TARVO_WHATS_NEW_VERSION);
+    auto* body = whatsNewLabel(QStringLiteral("In Tarvo %1:").arg(version),
                                Fonts::font(QStringLiteral("AvenirNext-Medium"), 16), colorWithHex(TRPalette::kMoon),
                                panel);
     body->setObjectName(QStringLiteral("WhatsNewBody"));

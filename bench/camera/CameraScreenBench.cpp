@@ -1,10 +1,15 @@
 // One frame of the whole camera screen at 390 x 844 points, device pixel ratio 2: the attitude
 // becomes the camera matrix and the markers move (a display-link tick), then the screen is painted
 // as the window shows it: the camera picture (the simulated camera's backdrop), the overlay with its
-// paths and hour labels, the markers, the header, the bars and the controls.
+// paths and hour labels, the markers, the header, the bars and the controls. Its goal: a device
+// moving at 60 frames a second keeps under half a core (8.3 ms a frame). And the screen left alone:
+// how many times a second it paints while the device lies still (goal: none).
 #include "ARScreenTestSupport.h"
 #include "platform/ui/Slider.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -49,11 +54,51 @@ void BM_CameraScreenFrame(benchmark::State& state) {
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
     }
+    state.counters["goal_ms"] = 1000.0 / 60 / 2;
 }
 // Arguments: the roll (0 = the device held upright, 1 = turning about its axis as well) and what is
 // painted (0 = the whole window, 1 = the camera view alone: picture, overlay and markers). The CPU
 // column is the GUI thread's own time for the frame; the capture queue works beside it.
 BENCHMARK(BM_CameraScreenFrame)->Args({0, 0})->Args({1, 0})->Args({0, 1})->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond);
+
+// Counts the paints of the widgets it watches.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// A second of display-link ticks (60) with the device lying still, the camera's own timer running:
+// the paints of the camera picture, the overlay and the markers per second.
+void BM_CameraScreenStill(benchmark::State& state) {
+    test::ScreenBench bench;
+    ARView& view = bench.view();
+    bench.device->setPose({200, 15, 0});
+    bench.clock->step(1);
+    test::waitUntil([&] { return bench.screen->mostRecentFrame().isValid(); });
+    UiHarness::settle();
+    PaintCounter counter;
+    for (QWidget* w : {static_cast<QWidget*>(view.captureView()), static_cast<QWidget*>(view.arDrawingView()),
+                       static_cast<QWidget*>(view.markerLayer())})
+        w->installEventFilter(&counter);
+    auto tickFor = [&](int ticks) {
+        for (int tick = 0; tick < ticks; ++tick) {
+            bench.clock->step(1);
+            QEventLoop wait;
+            QTimer::singleShot(1000 / 60, &wait, &QEventLoop::quit);
+            wait.exec();
+        }
+    };
+    tickFor(30); // what the pose change above still paints
+    counter.paints = 0;
+    for (auto _ : state)
+        tickFor(60);
+    state.counters["repaints_per_s"] = static_cast<double>(counter.paints) / static_cast<double>(state.iterations());
+    state.counters["goal_repaints_per_s"] = 0;
+}
+BENCHMARK(BM_CameraScreenStill)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 } // namespace tarvo

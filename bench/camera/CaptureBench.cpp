@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <algorithm>
 #include <vector>
 #include <benchmark/benchmark.h>
@@ -96,6 +97,8 @@ BENCHMARK(BM_FrameSlotStore)->Unit(benchmark::kNanosecond);
 
 int main(int argc, char** argv)
 {
+    // the video codec module of this build tree, unless the caller names another folder
+    setenv("TARVO_VIDEO_MODULE_DIR", TARVO_VIDEO_MODULE_BUILD_DIR, 0);
     return tarvo::UiHarness::runHeadless(argc, argv, [&] {
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();

@@ -1,3 +1,4 @@
+#include "platform/core/BoundaryTimeZoneLookup.h"
 #include "platform/core/Calendar.h"
 #include "platform/core/Gazetteer.h"
 #include "platform/core/GazetteerTimeZoneLookup.h"
@@ -57,7 +58,42 @@ void BM_GazetteerNearest(benchmark::State& state) {
 }
 BENCHMARK(BM_GazetteerNearest)->Arg(0)->Arg(1)->ArgName("nearPlaces");
 
+// The zone of a coordinate from the boundary grid, as the engine asks for it. Goal: a few
+// microseconds a lookup (goal_ns beside the figure).
 void BM_TimeZoneLookup(benchmark::State& state) {
+    const BoundaryTimeZoneLookup lookup;
+    if (!lookup.preload()) {
+        state.SkipWithError(lookup.error().c_str());
+        return;
+    }
+    const auto points = randomCoordinates(4096, state.range(0) != 0);
+    for (const auto& [lat, lon] : points) // every zone made once, as in a running program
+        benchmark::DoNotOptimize(lookup.timeZoneForCoordinate(lat, lon));
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto& [lat, lon] = points[i++ & 4095];
+        benchmark::DoNotOptimize(lookup.timeZoneForCoordinate(lat, lon));
+    }
+    state.counters["goal_ns"] = 3000;
+}
+BENCHMARK(BM_TimeZoneLookup)->Arg(0)->Arg(1)->ArgName("nearPlaces");
+
+// Reading and checking the boundary grid, as the program does once at start. Goal: 30 ms.
+void BM_TimeZoneGridLoad(benchmark::State& state) {
+    for (auto _ : state) {
+        const BoundaryTimeZoneLookup lookup;
+        if (!lookup.preload()) {
+            state.SkipWithError(lookup.error().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(lookup.timeZoneForCoordinate(60.17, 24.94));
+    }
+    state.counters["goal_ms"] = 30;
+}
+BENCHMARK(BM_TimeZoneGridLoad)->Unit(benchmark::kMillisecond);
+
+// The stand-in used when the grid is missing: the zone of the nearest town.
+void BM_GazetteerTimeZoneLookup(benchmark::State& state) {
     const GazetteerTimeZoneLookup lookup;
     const auto points = randomCoordinates(4096, state.range(0) != 0);
     lookup.timeZoneForCoordinate(0, 0); // loads
@@ -67,7 +103,7 @@ void BM_TimeZoneLookup(benchmark::State& state) {
         benchmark::DoNotOptimize(lookup.timeZoneForCoordinate(lat, lon));
     }
 }
-BENCHMARK(BM_TimeZoneLookup)->Arg(0)->Arg(1)->ArgName("nearPlaces");
+BENCHMARK(BM_GazetteerTimeZoneLookup)->Arg(0)->Arg(1)->ArgName("nearPlaces");
 
 void BM_GazetteerSearch(benchmark::State& state, const char* query) {
     const Gazetteer& g = Gazetteer::shared();

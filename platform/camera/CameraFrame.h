@@ -38,6 +38,8 @@ public:
     // `image` turned by an EXIF orientation value (1-8); other values leave it as it is.
     static QImage imageTurnedForExifOrientation(const QImage& image, int exifOrientation);
 
+    // The pixels are a picture in memory (not a camera's buffer).
+    bool holdsImage() const { return !image_.isNull(); }
     // True when both refer to the same pixels (no copy was made between them).
     bool sharesPixelsWith(const CameraFrame& other) const;
 

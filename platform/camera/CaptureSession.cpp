@@ -264,8 +264,15 @@ void CaptureVideoPreviewLayer::setSession(CaptureSession* session)
     disconnect(connection_);
     session_ = session;
     image_ = QImage();
+    shown_ = CameraFrame();
     if (session_) {
         connection_ = connect(session_, &CaptureSession::previewFrameAvailable, this, [this](const CameraFrame& frame) {
+            // a frame sharing the pixels of the one shown (a camera that repeats a still picture)
+            // changes nothing on screen
+            if (!image_.isNull() && frame.sharesPixelsWith(shown_))
+                return;
+            // only a picture in memory is kept to compare with (a camera's buffer goes back at once)
+            shown_ = frame.holdsImage() ? frame : CameraFrame();
             image_ = frame.uprightImage();
             emit frameChanged();
         });

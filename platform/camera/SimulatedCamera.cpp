@@ -142,6 +142,7 @@ void SimulatedFrameProducer::stop()
     if (source_)
         source_->stop();
     deliver_ = nullptr;
+    image_ = QImage();
 }
 
 void SimulatedFrameProducer::produceFrame()
@@ -153,9 +154,15 @@ void SimulatedFrameProducer::produceFrame()
         if (const auto motion = source_->latest())
             gravity = motion->gravity;
     }
-    QImage image(SimulatedCamera::kFrameWidth, SimulatedCamera::kFrameHeight, QImage::Format_RGB32);
-    SimulatedCamera::drawBackdrop(image, gravity);
-    deliver_(CameraFrame(std::move(image), 1, steadySeconds() - startTime_));
+    // A device that has not moved sees the same backdrop: the frame shares the last one's pixels,
+    // which a preview recognises and does not paint again.
+    if (image_.isNull() || gravity.x != gravity_.x || gravity.y != gravity_.y || gravity.z != gravity_.z) {
+        QImage image(SimulatedCamera::kFrameWidth, SimulatedCamera::kFrameHeight, QImage::Format_RGB32);
+        SimulatedCamera::drawBackdrop(image, gravity);
+        image_ = std::move(image);
+        gravity_ = gravity;
+    }
+    deliver_(CameraFrame(image_, 1, steadySeconds() - startTime_));
 }
 
 } // namespace tarvo

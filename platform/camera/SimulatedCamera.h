@@ -52,6 +52,8 @@ private:
     Deliver deliver_;
     QTimer* timer_ = nullptr;
     double startTime_ = 0;
+    QImage image_;          // the last backdrop drawn
+    Acceleration gravity_;  // and the gravity it was drawn for
 };
 
 } // namespace tarvo

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -675,14 +676,22 @@ Gazetteer& Gazetteer::operator=(Gazetteer&&) noexcept = default;
 
 std::string Gazetteer::defaultDirectory() { return "/usr/share/libtimezonemap/ui"; }
 
+namespace {
+std::atomic<bool> sharedLoaded{false};
+} // namespace
+
 std::shared_ptr<const Gazetteer> Gazetteer::sharedPointer() {
     static const std::shared_ptr<const Gazetteer> instance = [] {
         const char* fromEnvironment = std::getenv(kDirectoryVariable);
-        return std::make_shared<const Gazetteer>(fromEnvironment && *fromEnvironment ? fromEnvironment
-                                                                                      : defaultDirectory());
+        auto loaded = std::make_shared<const Gazetteer>(fromEnvironment && *fromEnvironment ? fromEnvironment
+                                                                                           : defaultDirectory());
+        sharedLoaded.store(true, std::memory_order_release);
+        return loaded;
     }();
     return instance;
 }
+
+bool Gazetteer::sharedIsLoaded() { return sharedLoaded.load(std::memory_order_acquire); }
 
 const Gazetteer& Gazetteer::shared() { return *sharedPointer(); }
 

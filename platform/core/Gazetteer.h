@@ -65,6 +65,7 @@ public:
     // when that is unset, from defaultDirectory().
     static const Gazetteer& shared();
     static std::shared_ptr<const Gazetteer> sharedPointer(); // the same object, for owners
+    static bool sharedIsLoaded();                            // without waiting: has it been read?
     static std::string defaultDirectory();                   // where the Debian package puts the files
 
     bool isEmpty() const;

@@ -1,39 +1,12 @@
 #include "platform/core/GazetteerTimeZoneLookup.h"
 
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace tarvo {
-namespace {
-
-int nauticalHours(double longitude) {
-    if (!std::isfinite(longitude))
-        return 0;
-    return static_cast<int>(std::clamp(std::lround(longitude / 15.0), -12L, 12L));
-}
-
-const std::array<TimeZone, 25>& nauticalZones() {
-    static const std::array<TimeZone, 25> zones = [] {
-        std::array<TimeZone, 25> z;
-        for (int hours = -12; hours <= 12; ++hours) {
-            // POSIX signs: Etc/GMT-3 is three hours east of Greenwich.
-            const std::string id = hours == 0 ? "Etc/GMT"
-                                   : hours > 0 ? "Etc/GMT-" + std::to_string(hours)
-                                               : "Etc/GMT+" + std::to_string(-hours);
-            z[static_cast<std::size_t>(hours + 12)] =
-                TimeZone::named(id).value_or(TimeZone::fixedOffset(hours * 3600));
-        }
-        return z;
-    }();
-    return zones;
-}
-
-} // namespace
 
 struct GazetteerTimeZoneLookup::Impl {
     std::shared_ptr<const Gazetteer> gazetteer; // null until first use when the shared one is meant
@@ -78,10 +51,6 @@ std::optional<TimeZone> GazetteerTimeZoneLookup::timeZoneForCoordinate(double la
     }
     // Open sea, or a place whose zone is unknown to ICU.
     return nauticalZone(longitude);
-}
-
-TimeZone GazetteerTimeZoneLookup::nauticalZone(double longitude) {
-    return nauticalZones()[static_cast<std::size_t>(nauticalHours(longitude) + 12)];
 }
 
 } // namespace tarvo

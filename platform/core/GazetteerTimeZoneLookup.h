@@ -1,6 +1,7 @@
 #pragma once
-// The time zone of a coordinate: the zone of the nearest populated place of the gazetteer; at sea
-// (no place within kMaxLandDistance) the nautical zone of the longitude.
+// The time zone of a coordinate guessed from the gazetteer: the zone of the nearest populated place; at
+// sea (no place within kMaxLandDistance) the nautical zone of the longitude. Only a stand-in for when
+// the boundary data (BoundaryTimeZoneLookup) is missing: far from towns it is often wrong.
 #include "platform/core/Gazetteer.h"
 #include "platform/core/TimeZoneLookup.h"
 
@@ -19,10 +20,6 @@ public:
 
     // nullopt for an invalid coordinate (NaN, out of range) or an empty gazetteer.
     std::optional<TimeZone> timeZoneForCoordinate(double latitude, double longitude) const override;
-
-    // Etc/GMT-N east of Greenwich and Etc/GMT+N west of it (the POSIX sign), N = round(longitude / 15)
-    // in [-12, 12]; "Etc/GMT" near Greenwich and for a non-finite longitude.
-    static TimeZone nauticalZone(double longitude);
 
 private:
     struct Impl;

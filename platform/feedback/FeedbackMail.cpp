@@ -1,5 +1,6 @@
 #include "platform/feedback/FeedbackMail.h"
 
+#include "platform/system/ApplicationLinks.h"
 #include "platform/system/PreferenceStore.h"
 
 #include <QRegularExpression>
@@ -16,9 +17,9 @@ QByteArray encoded(const QString& text) { return QUrl::toPercentEncoding(text); 
 
 void registerFeedbackDefaults(PreferenceStore& store) {
     store.registerDefaults({
-        {TRFeedbackSitePreferenceKey, PropertyValue(std::string("https://feedback.tarvo.example"))},
+        {TRFeedbackSitePreferenceKey, PropertyValue(std::string())},
         {TRFeedbackForumIdPreferenceKey, PropertyValue(std::string("tarvo"))},
-        {TRFeedbackMailAddressPreferenceKey, PropertyValue(std::string("feedback@tarvo.example"))},
+        {TRFeedbackMailAddressPreferenceKey, PropertyValue(std::string())},
     });
 }
 
@@ -26,13 +27,14 @@ std::optional<FeedbackPortalConfiguration> feedbackPortalConfigurationFromPrefer
     FeedbackPortalConfiguration c;
     c.site = stored(store, TRFeedbackSitePreferenceKey).toStdString();
     c.forumId = stored(store, TRFeedbackForumIdPreferenceKey).toStdString();
-    if (c.site.empty()) return std::nullopt;
+    if (!isConfiguredWebAddress(c.site)) return std::nullopt;
     return c;
 }
 
 std::optional<QString> feedbackMailAddress(const PreferenceStore& store) {
     const QString address = stored(store, TRFeedbackMailAddressPreferenceKey);
     if (!isPlainMailAddress(address)) return std::nullopt;
+    if (isPlaceholderHost(address.section(QLatin1Char('@'), 1).toStdString())) return std::nullopt;
     return address;
 }
 
@@ -41,20 +43,40 @@ bool isPlainMailAddress(const QString& address) {
     return address.size() <= 254 && plain.match(address).hasMatch();
 }
 
+namespace {
+struct MailParts {
+    QString subject;
+    QString body; // lines ended by CR LF, as mail wants them
+};
+
+MailParts mailParts(const QString& forumId, const FeedbackEntry& entry) {
+    MailParts mail;
+    mail.body = entry.text;
+    if (entry.kind == FeedbackKind::Idea) {
+        mail.subject = QStringLiteral("[Idea, forum %1] %2").arg(forumId, entry.title);
+    } else {
+        mail.subject = entry.title;
+        if (!entry.email.trimmed().isEmpty())
+            mail.body += QStringLiteral("\n\nPlease reply to: %1").arg(entry.email.trimmed());
+    }
+    mail.body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return mail;
+}
+} // namespace
+
 QString feedbackMailtoURL(const QString& mailAddress, const QString& forumId, const FeedbackEntry& entry) {
     if (!isPlainMailAddress(mailAddress)) return {};
-    QString subject;
-    QString body = entry.text;
-    if (entry.kind == FeedbackKind::Idea) {
-        subject = QStringLiteral("[Idea, forum %1] %2").arg(forumId, entry.title);
-    } else {
-        subject = entry.title;
-        if (!entry.email.trimmed().isEmpty())
-            body += QStringLiteral("\n\nPlease reply to: %1").arg(entry.email.trimmed());
-    }
-    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    const QByteArray url = "mailto:" + mailAddress.toUtf8() + "?subject=" + encoded(subject) + "&body=" + encoded(body);
+    const MailParts mail = mailParts(forumId, entry);
+    const QByteArray url =
+        "mailto:" + mailAddress.toUtf8() + "?subject=" + encoded(mail.subject) + "&body=" + encoded(mail.body);
     return QString::fromLatin1(url);
+}
+
+QString feedbackMailText(const QString& mailAddress, const QString& forumId, const FeedbackEntry& entry) {
+    const MailParts mail = mailParts(forumId, entry);
+    QString body = mail.body;
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return QStringLiteral("To: %1\nSubject: %2\n\n%3").arg(mailAddress, mail.subject, body);
 }
 
 } // namespace tarvo

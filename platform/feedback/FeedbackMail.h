@@ -1,7 +1,8 @@
 #pragma once
 // The feedback portal's settings and the mail link that hands an idea or a message to the user's
 // mail program. Everything comes from the standard preference store (defaults registered here);
-// nothing secret is built in:
+// nothing secret and no address is built in, and placeholder addresses (tarvo.example, example.org)
+// count as not set up:
 //   "feedback_site"          the portal's site, shown on the welcome screen
 //   "feedback_forum_id"      the forum the ideas belong to (named in an idea's subject line)
 //   "feedback_mail_address"  where ideas and messages are mailed
@@ -34,5 +35,14 @@ bool isPlainMailAddress(const QString& address);
 // subject is "[Idea, forum <id>] <title>", a message's "<subject>" with the reply address at the
 // end of the body. Empty when the address is not a plain one.
 QString feedbackMailtoURL(const QString& mailAddress, const QString& forumId, const FeedbackEntry& entry);
+
+// The longest mailto: address handed to the mail program. Longer ones fail on the way (a process
+// argument has a limit, and mail programs and the desktop's hand-off have lower ones): a longer text
+// is kept for copying instead.
+inline constexpr int kLongestMailtoURL = 8000;
+
+// The same mail as plain text for the clipboard: "To: <address>", "Subject: <subject>", a blank line
+// and the body.
+QString feedbackMailText(const QString& mailAddress, const QString& forumId, const FeedbackEntry& entry);
 
 } // namespace tarvo

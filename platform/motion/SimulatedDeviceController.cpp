@@ -15,8 +15,18 @@ void SimulatedDeviceController::attach(QObject* target)
         target->installEventFilter(this);
 }
 
+void SimulatedDeviceController::attachKeys(QObject* target)
+{
+    if (!target)
+        return;
+    keysOnly_ = target;
+    target->installEventFilter(this);
+}
+
 bool SimulatedDeviceController::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == keysOnly_ && event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* e = static_cast<QMouseEvent*>(event);
@@ -50,6 +60,8 @@ bool SimulatedDeviceController::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::KeyPress: {
         auto* e = static_cast<QKeyEvent*>(event);
+        if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            break; // shortcuts
         const double s = kKeyStepDegrees;
         switch (e->key()) {
         case Qt::Key_A: device_->nudge(-s, 0, 0); break;

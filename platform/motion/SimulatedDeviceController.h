@@ -19,6 +19,8 @@ public:
 
     // Starts following the events of the given object (this controller filters them).
     void attach(QObject* target);
+    // Follows only the keys of the given object (a screen whose controls may pass keys up to it).
+    void attachKeys(QObject* target);
 
     double degreesPerPoint() const { return degreesPerPoint_; }
     void setDegreesPerPoint(double d) { degreesPerPoint_ = d; }
@@ -35,6 +37,7 @@ private:
     double degreesPerPoint_ = 0.2;
     QPointF last_;
     Qt::MouseButton dragging_ = Qt::NoButton;
+    QObject* keysOnly_ = nullptr;
 };
 
 } // namespace tarvo

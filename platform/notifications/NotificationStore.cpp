@@ -15,6 +15,7 @@
 namespace tarvo {
 
 std::optional<Instant> CalendarNotificationTrigger::fireDate() const {
+    if (fireInstant) return fireInstant->isValid() ? fireInstant : std::nullopt;
     const std::optional<TimeZone> zone = TimeZone::named(timeZoneIdentifier);
     if (!zone) return std::nullopt;
     const Instant at = Calendar(*zone).dateFromComponents(dateComponents);
@@ -54,7 +55,7 @@ CREATE TABLE IF NOT EXISTS settings (
 constexpr int kBusyTimeoutMilliseconds = 5000;
 
 constexpr const char* kRequestColumns =
-    "identifier, title, body, sound, year, month, day, hour, minute, second, time_zone";
+    "identifier, title, body, sound, year, month, day, hour, minute, second, time_zone, fire_at";
 
 // A prepared statement, finalised with its owner.
 class Statement {
@@ -99,6 +100,7 @@ NotificationRequest readRequest(const Statement& s) {
     c.minute = s.integer(8);
     c.second = s.integer(9);
     r.trigger.timeZoneIdentifier = s.text(10);
+    r.trigger.fireInstant = Instant(s.real(11));
     r.trigger.repeats = false;
     return r;
 }
@@ -409,7 +411,7 @@ std::vector<DeliveredNotification> NotificationStore::deliveredNotifications() c
                             ", delivered_at FROM requests WHERE delivered_at IS NOT NULL ORDER BY delivered_at, identifier";
     Statement s(impl_->db, sql.c_str());
     if (!s.ok()) return out;
-    while (s.step() == SQLITE_ROW) out.push_back(DeliveredNotification{readRequest(s), Instant(s.real(11))});
+    while (s.step() == SQLITE_ROW) out.push_back(DeliveredNotification{readRequest(s), Instant(s.real(12))});
     return out;
 }
 
@@ -429,7 +431,7 @@ std::vector<NotificationRequest> NotificationStore::claimDue(Instant now, double
     const double at = now.secondsSince1970();
     const bool ok = impl_->transaction(nullptr, [&] {
         const std::string sql = std::string("SELECT ") + kRequestColumns +
-                                ", fire_at FROM requests WHERE delivered_at IS NULL AND fire_at >= added_at AND "
+                                " FROM requests WHERE delivered_at IS NULL AND fire_at >= added_at AND "
                                 "fire_at <= ?1 AND (claimed_until IS NULL OR claimed_until <= ?1) "
                                 "ORDER BY fire_at, identifier";
         Statement due(impl_->db, sql.c_str());

@@ -21,15 +21,23 @@ struct NotificationContent {
 
 // A one-shot trigger at a calendar date and clock time. The components are read in the zone they
 // were made in (`timeZoneIdentifier`), so the request fires at the same instant whatever zone the
-// machine is in when it fires.
+// machine is in when it fires. Where the instant is known it is kept as well and decides: a clock
+// time in the hour repeated when the clocks go back names two instants.
 struct CalendarNotificationTrigger {
     DateComponents dateComponents; // year, month, day, hour, minute, second (weekday, fraction unused)
     std::string timeZoneIdentifier; // "Europe/Paris", "GMT", "GMT+05:30"
     bool repeats = false;
+    std::optional<Instant> fireInstant; // the instant itself; the store always gives it back
 
-    // The instant the components name in their zone; nullopt when the zone is unknown.
+    // `fireInstant` when given, else the instant the components name in their zone; nullopt when
+    // that zone is unknown or the instant is not valid.
     std::optional<Instant> fireDate() const;
-    bool operator==(const CalendarNotificationTrigger&) const = default;
+    // Triggers are equal when they show the same components in the same zone and fire at the
+    // same instant (whether that instant was given or follows from the components).
+    bool operator==(const CalendarNotificationTrigger& other) const {
+        return dateComponents == other.dateComponents && timeZoneIdentifier == other.timeZoneIdentifier &&
+               repeats == other.repeats && fireDate() == other.fireDate();
+    }
 };
 
 struct NotificationRequest {

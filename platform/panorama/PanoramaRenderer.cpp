@@ -151,23 +151,83 @@ PanoramaRenderer::PanoramaRenderer(int threads)
 
 PanoramaRenderer::~PanoramaRenderer() { pool_.waitForDone(); }
 
-void PanoramaRenderer::setSource(const QImage& equirectangular, double centreHeading)
+namespace {
+// Fills the extra column and row of a padded picture from the picture's first column and last row.
+void fillPadding(QImage& padded)
 {
-    source_ = equirectangular.isNull() ? QImage() : equirectangular.convertToFormat(QImage::Format_RGB32);
-    padded_.clear();
-    paddedStride_ = 0;
-    if (!source_.isNull()) {
-        const int w = source_.width(), h = source_.height();
-        paddedStride_ = static_cast<std::size_t>(w) + 1;
-        padded_.resize(paddedStride_ * (static_cast<std::size_t>(h) + 1));
-        for (int y = 0; y <= h; ++y) {
-            const auto* line = reinterpret_cast<const std::uint32_t*>(source_.constScanLine(std::min(y, h - 1)));
-            std::uint32_t* out = padded_.data() + static_cast<std::size_t>(y) * paddedStride_;
-            std::copy(line, line + w, out);
-            out[w] = line[0];
+    const int w = padded.width() - 1, h = padded.height() - 1;
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<std::uint32_t*>(padded.scanLine(y));
+        line[w] = line[0];
+    }
+    std::copy(padded.constScanLine(h - 1), padded.constScanLine(h - 1) + padded.bytesPerLine(), padded.scanLine(h));
+}
+
+// `picture` copied into a new padded picture (null when there is no memory for it).
+QImage paddedCopy(const QImage& picture)
+{
+    const int w = picture.width(), h = picture.height();
+    QImage padded(w + 1, h + 1, QImage::Format_RGB32);
+    if (padded.isNull())
+        return padded;
+    for (int y = 0; y < h; ++y) {
+        const auto* line = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
+        std::copy(line, line + w, reinterpret_cast<std::uint32_t*>(padded.scanLine(y)));
+    }
+    fillPadding(padded);
+    return padded;
+}
+
+bool isOpaque32(const QImage& image)
+{
+    return image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
+}
+} // namespace
+
+void PanoramaRenderer::setSource(QImage equirectangular, double centreHeading)
+{
+    if (!equirectangular.isNull() && !isOpaque32(equirectangular))
+        equirectangular = std::move(equirectangular).convertToFormat(QImage::Format_RGB32);
+    setPaddedSource(equirectangular.isNull() ? QImage() : paddedCopy(equirectangular), centreHeading);
+}
+
+void PanoramaRenderer::setPaddedSource(QImage padded, double centreHeading)
+{
+    const bool usable = padded.width() > 1 && padded.height() > 1 && padded.format() == QImage::Format_RGB32;
+    padded_ = usable ? std::move(padded) : QImage();
+    sourceSize_ = usable ? QSize(padded_.width() - 1, padded_.height() - 1) : QSize();
+    centreHeading_ = std::isfinite(centreHeading) ? centreHeading : 0.0;
+}
+
+QImage PanoramaRenderer::readPadded(QImageReader& reader)
+{
+    QSize size = reader.scaledSize().isValid() ? reader.scaledSize() : reader.size();
+    if (size.isValid() && !size.isEmpty()) {
+        QImage padded(size.width() + 1, size.height() + 1, QImage::Format_RGB32);
+        if (!padded.isNull()) {
+            // a picture of the right size and format over the padded buffer: a reader that decodes
+            // into the picture it is given writes straight into the buffer
+            QImage inside(padded.bits(), size.width(), size.height(), padded.bytesPerLine(), QImage::Format_RGB32);
+            if (!reader.read(&inside))
+                return QImage();
+            if (inside.constBits() == padded.constBits() && inside.size() == size) {
+                inside = QImage();
+                fillPadding(padded);
+                return padded;
+            }
+            // the reader made a picture of its own (another format or size)
+            padded = QImage();
+            if (!isOpaque32(inside))
+                inside = std::move(inside).convertToFormat(QImage::Format_RGB32);
+            return paddedCopy(inside);
         }
     }
-    centreHeading_ = std::isfinite(centreHeading) ? centreHeading : 0.0;
+    QImage picture = reader.read();
+    if (picture.isNull())
+        return picture;
+    if (!isOpaque32(picture))
+        picture = std::move(picture).convertToFormat(QImage::Format_RGB32);
+    return paddedCopy(picture);
 }
 
 template <class F>
@@ -224,38 +284,111 @@ int bitsFor(int n)
 }
 } // namespace
 
+namespace {
+// Where an output pixel's centre looks in the source, for a camera at heading 0.
+struct LookupGeometry {
+    double f;         // focal length in output pixels
+    double sp, cp;    // sine and cosine of the pitch
+    double halfWidth, halfHeight;
+    double sw, sh;    // source size
+    double maxRow;
+
+    void at(double x, double y, double& column, double& row) const
+    {
+        const double xc = (x + 0.5 - halfWidth) / f;
+        const double yc = (halfHeight - (y + 0.5)) / f;
+        // Camera at heading 0: right (1,0,0), forward (0,cos p,sin p), up (0,-sin p,cos p).
+        const double dx = xc;
+        const double dy = cp - yc * sp;
+        const double dz = sp + yc * cp;
+        const double heading = quickAtan2(dx, dy) / kRad;                           // -180 .. 180
+        const double pitch = quickAtan2(dz, std::sqrt(dx * dx + dy * dy)) / kRad;  // -90 .. 90
+        column = std::clamp((heading / 360.0 + 0.5) * sw, 0.0, sw);
+        row = std::clamp((90.0 - pitch) / 180.0 * sh - 0.5, 0.0, maxRow);
+    }
+};
+
+// The lookup is worked out exactly on a grid of every kCell-th pixel and filled in between by
+// bilinear interpolation. A cell where that would be off at its centre by more than kCellTolerance
+// of an output pixel (measured in the source pixels one output pixel spans there) is worked out
+// pixel by pixel instead: cells across the photo's seam, where the column jumps, and those right
+// at a pole, where the mapping bends sharply.
+constexpr int kCell = 4;
+constexpr double kCellTolerance = 0.2;
+} // namespace
+
 void PanoramaRenderer::buildLookup(const PanoramaCamera& camera, QSize pixels, double dpr)
 {
     const int pw = pixels.width(), ph = pixels.height();
     lookup_.resize(static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph));  // every entry is written below
-    const double sw = source_.width(), sh = source_.height();
+    const double sw = sourceSize_.width(), sh = sourceSize_.height();
     // Column (0 .. W, one more for the seam) and row share 32 bits; what is left is the fraction.
-    const int columnBits = bitsFor(source_.width() + 1);
-    const int wholeRowBits = bitsFor(source_.height());
+    const int columnBits = bitsFor(sourceSize_.width() + 1);
+    const int wholeRowBits = bitsFor(sourceSize_.height());
     fractionBits_ = std::clamp((32 - columnBits - wholeRowBits) / 2, 0, 8);
     rowBits_ = wholeRowBits + fractionBits_;
     const double scale = static_cast<double>(1 << fractionBits_);
-    const double f = camera.focalLength(pw / dpr) * dpr;  // in pixels
     const double cp = camera.pitch * kRad;
-    const double sp = std::sin(cp), cpc = std::cos(cp);
-    const double maxRow = sh - 1.0;
-    inBands(ph, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            const double yc = (ph / 2.0 - (y + 0.5)) / f;
-            std::uint32_t* out = lookup_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pw);
-            for (int x = 0; x < pw; ++x) {
-                const double xc = ((x + 0.5) - pw / 2.0) / f;
-                // Camera at heading 0: right (1,0,0), forward (0,cos p,sin p), up (0,-sin p,cos p).
-                const double dx = xc;
-                const double dy = cpc - yc * sp;
-                const double dz = sp + yc * cpc;
-                const double heading = quickAtan2(dx, dy) / kRad;                           // -180 .. 180
-                const double pitch = quickAtan2(dz, std::sqrt(dx * dx + dy * dy)) / kRad;  // -90 .. 90
-                const double column = std::clamp((heading / 360.0 + 0.5) * sw, 0.0, sw);
-                const double row = std::clamp((90.0 - pitch) / 180.0 * sh - 0.5, 0.0, maxRow);
-                const auto u = static_cast<std::uint32_t>(column * scale + 0.5);  // both are positive
-                const auto v = static_cast<std::uint32_t>(row * scale + 0.5);
-                out[x] = (u << rowBits_) | v;
+    const LookupGeometry g{camera.focalLength(pw / dpr) * dpr, std::sin(cp), std::cos(cp), pw / 2.0, ph / 2.0, sw, sh,
+                           sh - 1.0};
+    const int rowBits = rowBits_;
+    auto pack = [&](double column, double row) {
+        const auto u = static_cast<std::uint32_t>(column * scale + 0.5);  // both are positive
+        const auto v = static_cast<std::uint32_t>(row * scale + 0.5);
+        return (u << rowBits) | v;
+    };
+
+    // The grid: node (i, j) is pixel (i * kCell, j * kCell); the last nodes may lie past the edge.
+    const int gw = (pw - 1) / kCell + 2, gh = (ph - 1) / kCell + 2;
+    gridColumns_.resize(static_cast<std::size_t>(gw) * static_cast<std::size_t>(gh));
+    gridRows_.resize(gridColumns_.size());
+    inBands(gh, [&](int j0, int j1) {
+        for (int j = j0; j < j1; ++j)
+            for (int i = 0; i < gw; ++i) {
+                const std::size_t n = static_cast<std::size_t>(j) * static_cast<std::size_t>(gw) + static_cast<std::size_t>(i);
+                g.at(i * kCell, j * kCell, gridColumns_[n], gridRows_[n]);
+            }
+    });
+
+    inBands(gh - 1, [&](int j0, int j1) {
+        for (int j = j0; j < j1; ++j) {
+            const int y0 = j * kCell, y1 = std::min(ph, y0 + kCell);
+            for (int i = 0; i + 1 < gw; ++i) {
+                const int x0 = i * kCell, x1 = std::min(pw, x0 + kCell);
+                const std::size_t n = static_cast<std::size_t>(j) * static_cast<std::size_t>(gw) + static_cast<std::size_t>(i);
+                const double u00 = gridColumns_[n], u10 = gridColumns_[n + 1];
+                const double u01 = gridColumns_[n + static_cast<std::size_t>(gw)], u11 = gridColumns_[n + static_cast<std::size_t>(gw) + 1];
+                const double v00 = gridRows_[n], v10 = gridRows_[n + 1];
+                const double v01 = gridRows_[n + static_cast<std::size_t>(gw)], v11 = gridRows_[n + static_cast<std::size_t>(gw) + 1];
+                bool smooth = std::max({u00, u10, u01, u11}) - std::min({u00, u10, u01, u11}) < sw / 2;
+                if (smooth) {
+                    double uc = 0, vc = 0;
+                    g.at(x0 + kCell / 2.0, y0 + kCell / 2.0, uc, vc);
+                    // source pixels per output pixel across the cell, at least one
+                    const double spanU = std::max({1.0, std::fabs(u10 - u00) / kCell, std::fabs(u01 - u00) / kCell});
+                    const double spanV = std::max({1.0, std::fabs(v10 - v00) / kCell, std::fabs(v01 - v00) / kCell});
+                    smooth = std::fabs((u00 + u10 + u01 + u11) / 4 - uc) <= kCellTolerance * spanU &&
+                             std::fabs((v00 + v10 + v01 + v11) / 4 - vc) <= kCellTolerance * spanV;
+                }
+                for (int y = y0; y < y1; ++y) {
+                    std::uint32_t* out = lookup_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pw);
+                    if (!smooth) {
+                        for (int x = x0; x < x1; ++x) {
+                            double column = 0, row = 0;
+                            g.at(x, y, column, row);
+                            out[x] = pack(column, row);
+                        }
+                        continue;
+                    }
+                    const double t = static_cast<double>(y - y0) / kCell;
+                    const double uLeft = u00 + (u01 - u00) * t, uRight = u10 + (u11 - u10) * t;
+                    const double vLeft = v00 + (v01 - v00) * t, vRight = v10 + (v11 - v10) * t;
+                    const double du = (uRight - uLeft) / kCell, dv = (vRight - vLeft) / kCell;
+                    for (int x = x0; x < x1; ++x) {
+                        const double k = x - x0;
+                        out[x] = pack(std::clamp(uLeft + du * k, 0.0, sw), std::clamp(vLeft + dv * k, 0.0, g.maxRow));
+                    }
+                }
             }
         }
     });
@@ -263,7 +396,7 @@ void PanoramaRenderer::buildLookup(const PanoramaCamera& camera, QSize pixels, d
     lookupDpr_ = dpr;
     lookupPitch_ = camera.pitch;
     lookupFieldOfView_ = camera.fieldOfView;
-    lookupSourceSize_ = source_.size();
+    lookupSourceSize_ = sourceSize_;
     ++lookupBuilds_;
 }
 
@@ -278,24 +411,24 @@ const QImage& PanoramaRenderer::render(const PanoramaCamera& cameraIn, QSize log
         frame_ = QImage(pixels, QImage::Format_RGB32);
         frame_.setDevicePixelRatio(dpr);
     }
-    if (source_.isNull()) {
+    if (padded_.isNull()) {
         frame_.fill(Qt::black);
         return frame_;
     }
     if (pixels != lookupPixels_ || dpr != lookupDpr_ || camera.pitch != lookupPitch_ ||
-        camera.fieldOfView != lookupFieldOfView_ || source_.size() != lookupSourceSize_)
+        camera.fieldOfView != lookupFieldOfView_ || sourceSize_ != lookupSourceSize_)
         buildLookup(camera, pixels, dpr);
 
     Pass pass{};
     pass.lookup = lookup_.data();
-    pass.src = padded_.data();
+    pass.src = reinterpret_cast<const std::uint32_t*>(padded_.constBits());
     pass.out = reinterpret_cast<std::uint32_t*>(frame_.bits());
-    pass.stride = paddedStride_;
+    pass.stride = static_cast<std::size_t>(padded_.bytesPerLine() / 4);
     pass.outStride = static_cast<std::size_t>(frame_.bytesPerLine() / 4);
     pass.width = pixels.width();
     pass.rowBits = rowBits_;
     pass.fractionBits = fractionBits_;
-    pass.period = source_.width() << fractionBits_;
+    pass.period = sourceSize_.width() << fractionBits_;
     // Lookup columns are stored for heading 0 plus half a turn; the camera's heading, measured from
     // the photo's centre column (which faces centreHeading_), moves them. Pixel centres sit half a
     // pixel into their column.

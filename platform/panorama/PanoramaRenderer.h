@@ -7,6 +7,7 @@
 #include "platform/panorama/PanoramaCamera.h"
 
 #include <QImage>
+#include <QImageReader>
 #include <QThreadPool>
 #include <cstdint>
 #include <vector>
@@ -22,10 +23,19 @@ public:
     PanoramaRenderer& operator=(const PanoramaRenderer&) = delete;
 
     // The equirectangular picture (any size, width 2 x height expected) and the heading its centre
-    // column faces. A null picture clears the source.
-    void setSource(const QImage& equirectangular, double centreHeading);
-    bool hasSource() const { return !source_.isNull(); }
-    const QImage& source() const { return source_; }
+    // column faces. A null picture clears the source. The renderer keeps its own padded copy only
+    // (not the picture): hand the picture over with std::move and it is freed here.
+    void setSource(QImage equirectangular, double centreHeading);
+    // The same from a picture already laid out as the renderer keeps it (see readPadded): taken as
+    // it is, without a copy.
+    void setPaddedSource(QImage padded, double centreHeading);
+    // Reads a picture from `reader` straight into the renderer's layout: a buffer one column wider
+    // and one row taller than the picture, the extra column repeating the first and the extra row
+    // the last. Where the reader can decode into that buffer (a JPEG at its own size), no second
+    // copy of the picture is ever made. A null picture when it cannot be read.
+    static QImage readPadded(QImageReader& reader);
+    bool hasSource() const { return !padded_.isNull(); }
+    QSize sourceSize() const { return sourceSize_; }
     double centreHeading() const { return centreHeading_; }
 
     // The view as the camera sees it: `logicalSize` points at `dpr` pixels per point. The picture
@@ -45,16 +55,16 @@ private:
 
     int workers_ = 1;  // the calling thread and pool_'s threads
     QThreadPool pool_;
-    QImage source_;
     // The source with its first column repeated after the last and its last row repeated below,
     // so a bilinear fetch never needs a bounds check.
-    std::vector<std::uint32_t> padded_;
-    std::size_t paddedStride_ = 0;
+    QImage padded_;
+    QSize sourceSize_;
     double centreHeading_ = 0;
     QImage frame_;
     // Per output pixel, packed in 32 bits: the source column for heading 0 plus half the width
     // (high bits) and the source row (low bits), both in 1/2^fractionBits_ of a pixel.
     std::vector<std::uint32_t> lookup_;
+    std::vector<double> gridColumns_, gridRows_;  // the exactly worked-out nodes of the lookup
     int fractionBits_ = 4;
     int rowBits_ = 0;
     QSize lookupPixels_;

@@ -2,6 +2,7 @@
 #include "platform/system/MainThread.h"
 
 #include <QFile>
+#include <QTimer>
 #include <QGestureEvent>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -17,15 +18,32 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace tarvo {
 
 namespace {
 
-// Photos larger than this are scaled down when loaded.
-constexpr int kMaximumSourceWidth = 8192;
+// The widest picture the view keeps: 4096 x 2048 pixels (32 MiB) shows every pixel a phone-sized
+// view at ratio 2 resolves at the default field of view. Larger photos are decoded straight to that
+// size, so a full-size 360-degree photo (11968 x 5984, 273 MiB decoded) never meets the image
+// reader's allocation limit and the view never holds more than it shows.
+constexpr int kMaximumSourceWidth = 4096;
 
-QImage loadPhoto(const std::string& path)
+// Hands the memory the allocator keeps from freed blocks (in every thread's arena) back to the
+// system, so that the tens of mebibytes of a photo come on top of what is in use, not of what was.
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
+
+QImage PanoramaView::loadPhoto(const std::string& path)
 {
     // The path is the file system's bytes, which need not be UTF-8 (a QString of them would name
     // another file): the file is opened by those bytes and read from the open file.
@@ -45,12 +63,17 @@ QImage loadPhoto(const std::string& path)
     QImageReader reader(&file);
     reader.setAutoTransform(false);
     const QSize size = reader.size();
-    if (size.isValid() && size.width() > kMaximumSourceWidth)
-        reader.setScaledSize(QSize(kMaximumSourceWidth, kMaximumSourceWidth / 2));
-    return reader.read().convertToFormat(QImage::Format_RGB32);
+    if (size.isValid() && (size.width() > kMaximumSourceWidth || size.height() > kMaximumSourceWidth / 2)) {
+        reader.setScaledSize(size.scaled(kMaximumSourceWidth, kMaximumSourceWidth / 2, Qt::KeepAspectRatio));
+        // A format that cannot decode to a smaller size is decoded whole first and then scaled:
+        // this one reader may then take what the whole picture needs.
+        if (!reader.supportsOption(QImageIOHandler::ScaledSize)) {
+            const qint64 mebibytes = qint64(size.width()) * size.height() * 4 / (1024 * 1024) + 1;
+            reader.setAllocationLimit(static_cast<int>(std::min<qint64>(mebibytes, 2048)));
+        }
+    }
+    return PanoramaRenderer::readPadded(reader);
 }
-
-} // namespace
 
 struct PanoramaView::Loaded {
     std::optional<Panorama> panorama;
@@ -60,9 +83,71 @@ struct PanoramaView::Loaded {
     std::string error;
 };
 
+namespace {
+
+// Shown over the view while a photo is looked up and read (a few seconds for a large one): a turning
+// arc and a line of text on a dark rounded card, so the screen is never a silent blank.
+class PanoramaLoadingIndicator : public QWidget {
+public:
+    explicit PanoramaLoadingIndicator(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("panoramaLoadingIndicator"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAccessibleName(QStringLiteral("Loading the panorama"));
+        timer_.setInterval(50);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+            angle_ = (angle_ + 24) % 360;
+            update();
+        });
+        resize(220, 64);
+        hide();
+    }
+    void setShown(bool shown)
+    {
+        if (shown) {
+            move((parentWidget()->width() - width()) / 2, (parentWidget()->height() - height()) / 2);
+            show();
+            raise();
+            timer_.start();
+        } else {
+            hide();
+            timer_.stop();
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x0F, 0x1C, 0x2C, 220));
+        p.drawRoundedRect(QRectF(rect()), 12, 12);
+        const QRectF arc(18, (height() - 28) / 2.0, 28, 28);
+        p.setPen(QPen(QColor(255, 255, 255, 60), 3));
+        p.drawEllipse(arc);
+        p.setPen(QPen(QColor(0x24, 0x86, 0xF8), 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(arc, -angle_ * 16, 100 * 16);
+        p.setPen(Qt::white);
+        QFont f = font();
+        f.setPixelSize(15);
+        p.setFont(f);
+        p.drawText(QRectF(58, 0, width() - 66, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   QStringLiteral("Loading panorama\u2026"));
+    }
+
+private:
+    QTimer timer_;
+    int angle_ = 0;
+};
+
+} // namespace
+
 PanoramaView::PanoramaView(PanoramaService* service, QWidget* parent)
     : QWidget(parent), service_(service ? service : &PanoramaService::shared())
 {
+    loadingIndicator_ = new PanoramaLoadingIndicator(this);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_AcceptTouchEvents);
@@ -106,7 +191,7 @@ void PanoramaView::requestNear(double latitude, double longitude, double radius,
         loaded.coordinate = PanoramaCoordinate{latitude, longitude};
         loaded.panorama = service.nearestPanorama(folder, latitude, longitude, radius);
         if (loaded.panorama) {
-            loaded.image = loadPhoto(loaded.panorama->panoramaID);
+            loaded.image = PanoramaView::loadPhoto(loaded.panorama->panoramaID);
             if (loaded.image.isNull()) {
                 loaded.panorama.reset();
                 loaded.error = "The panorama's photo could not be read.";
@@ -124,7 +209,7 @@ void PanoramaView::moveToPanorama(const std::string& panoramaID)
         loaded.walk = true;
         loaded.panorama = service.panoramaWithID(folder, panoramaID);
         if (loaded.panorama)
-            loaded.image = loadPhoto(loaded.panorama->panoramaID);
+            loaded.image = PanoramaView::loadPhoto(loaded.panorama->panoramaID);
         if (loaded.image.isNull())
             loaded.panorama.reset();
     });
@@ -135,8 +220,10 @@ void PanoramaView::lookUp(unsigned generation, LookUpWork work)
     const std::filesystem::path folder = service_->folder();
     PanoramaService* service = service_;
     QPointer<PanoramaView> self(this);
+    setLoading(true);
     (void)QtConcurrent::run(&lookupPool(), [self, generation, folder, service, work = std::move(work)] {
         auto loaded = std::make_shared<Loaded>();
+        returnFreedMemory();  // a photo is about to be decoded: make room for it first
         work(*service, folder, *loaded);
         runOnMainThread([self, generation, loaded] {
             if (self)
@@ -149,6 +236,7 @@ void PanoramaView::deliver(unsigned generation, std::shared_ptr<Loaded> loaded)
 {
     if (generation != generation_)
         return;  // replaced by a later move
+    setLoading(false);
     if (!loaded->panorama) {
         if (loaded->walk)
             return;  // the neighbour's photo is gone: stay where we are
@@ -157,10 +245,25 @@ void PanoramaView::deliver(unsigned generation, std::shared_ptr<Loaded> loaded)
         return;
     }
     panorama_ = loaded->panorama;
-    renderer_.setSource(loaded->image, panorama_->centreHeading);
+    renderer_.setPaddedSource(std::move(loaded->image), panorama_->centreHeading);
     update();
     if (delegate_)
         delegate_->panoramaView(this, *panorama_);
+}
+
+void PanoramaView::setLoading(bool loading)
+{
+    if (loading == loading_)
+        return;
+    loading_ = loading;
+    static_cast<PanoramaLoadingIndicator*>(loadingIndicator_)->setShown(loading);
+}
+
+void PanoramaView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (loading_)
+        static_cast<PanoramaLoadingIndicator*>(loadingIndicator_)->setShown(true);
 }
 
 void PanoramaView::setCamera(const PanoramaCamera& camera)

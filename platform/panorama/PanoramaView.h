@@ -72,6 +72,9 @@ public:
 
     const std::optional<Panorama>& panorama() const { return panorama_; }
     const PanoramaCamera& camera() const { return camera_; }
+    // A look-up or a photo is being read; the view shows a loading notice meanwhile.
+    bool isLoading() const { return loading_; }
+    QWidget* loadingIndicator() const { return loadingIndicator_; }
     // Sets the camera (normalised) and reports the move when it changed.
     void setCamera(const PanoramaCamera& camera);
 
@@ -86,6 +89,10 @@ public:
     QPointF arrowCentre(const PanoramaLink& link) const;
     static constexpr double kArrowPitch = -28;
     static constexpr double kArrowRadius = 22;
+
+    // A panorama's photo laid out as the renderer keeps it (PanoramaRenderer::readPadded), at most
+    // 4096 x 2048 (larger photos are decoded straight to that size); null when it cannot be read.
+    static QImage loadPhoto(const std::string& path);
 
     // The worker that looks panoramas up and loads their photos, one request at a time in order.
     static QThreadPool& lookupPool();
@@ -104,8 +111,10 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void setLoading(bool loading);
     struct Loaded;
     void requestNear(double latitude, double longitude, double radius, int reportedRadius);
     // Fills a look-up's result on the look-up worker.
@@ -118,6 +127,8 @@ private:
 
     PanoramaService* service_;
     PanoramaViewDelegate* delegate_ = nullptr;
+    QWidget* loadingIndicator_ = nullptr;
+    bool loading_ = false;
     PanoramaRenderer renderer_;
     PanoramaCamera camera_;
     std::optional<Panorama> panorama_;

@@ -107,4 +107,13 @@ void PhotoLibrary::saveImageToPhotosAlbum(QImage image, Completion completion)
     });
 }
 
+Alert screenshotFailureAlert(const PlatformError& error)
+{
+    Alert alert;
+    alert.title = "Screenshot Not Saved";
+    alert.message = "The screenshot could not be saved. " + error.message;
+    alert.addAction("Okay", AlertActionStyle::Cancel);
+    return alert;
+}
+
 } // namespace tarvo

@@ -2,6 +2,7 @@
 // Saving pictures to the photo library: a PNG in the user's pictures folder, written to a
 // temporary name and renamed into place (never over another file). The work runs on the thread
 // pool; the completion comes later on the GUI thread.
+#include "platform/system/AlertPresenter.h"
 #include "platform/system/PlatformError.h"
 #include <QImage>
 #include <filesystem>
@@ -34,5 +35,9 @@ public:
     // The same work, done now on the calling thread.
     static PhotoSaveResult saveImageNow(const QImage& image);
 };
+
+// The alert that tells the user a screenshot was not saved and why, for the errors outside the
+// access domain (a full disk, a folder that is a file, a picture that cannot be encoded).
+Alert screenshotFailureAlert(const PlatformError& error);
 
 } // namespace tarvo

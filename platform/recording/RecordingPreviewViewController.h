@@ -5,6 +5,7 @@
 // failed save shows an alert with the reason and keeps the recording, so the user can try again.
 // The delegate is told when the user is done; it dismisses the preview.
 #include "platform/system/PlatformError.h"
+#include "platform/recording/RecordingFiles.h"
 #include "platform/recording/VideoFileReader.h"
 #include "platform/ui/ViewController.h"
 #include <QElapsedTimer>
@@ -44,6 +45,9 @@ public:
     void setOverrideUserInterfaceStyle(UserInterfaceStyle style);
 
     const std::filesystem::path& recordingFile() const { return file_; }
+    // Keeps the recording's lock (see RecordingFiles.h) for as long as the preview lives, so another
+    // instance starting meanwhile does not take the recording for a stale one.
+    void holdFileLock(RecordingFileLock lock) { fileLock_ = std::move(lock); }
     double duration() const { return seconds_; }
 
     // The user's choices (the buttons call these). Keeping returns the saved file, or an error
@@ -75,6 +79,7 @@ private:
     void playStep();
 
     std::filesystem::path file_;
+    RecordingFileLock fileLock_; // released after the destructor has removed an unsettled file
     std::filesystem::path savedFile_;
     QImage poster_;
     double seconds_ = 0;

@@ -1,6 +1,7 @@
 #include "platform/recording/ScreenRecorder.h"
 #include "platform/camera/SerialQueue.h"
 #include "platform/recording/MediaFolders.h"
+#include "platform/recording/RecordingFiles.h"
 #include "platform/recording/RecordingPreviewViewController.h"
 #include "platform/recording/VideoEncoder.h"
 #include "platform/system/FileUtilities.h"
@@ -22,7 +23,9 @@ PlatformError recorderError(int code, std::string message)
 
 // One recording: touched by the GUI thread (flags, clock) and the worker (encoder).
 struct ScreenRecorder::Recording {
-    std::filesystem::path file;
+    std::filesystem::path file;          // the hidden working file, renamed when finished (worker only)
+    std::string stem;                    // the name the finished recording gets
+    RecordingFileLock lock;              // held while the file is written, then by the preview
     VideoEncoder encoder;                // worker only
     QElapsedTimer clock;                 // GUI only
     QImage poster;                       // GUI only: the first picture handed in
@@ -89,8 +92,14 @@ void ScreenRecorder::startRecordingWithHandler(StartHandler handler)
         std::string error;
         bool opened = makePrivateFolder(folder, &error);
         if (opened) {
-            recording->file = unusedFileName(folder, mediaFileStem(), ".mp4");
-            opened = recording->encoder.open(recording->file, size, options, &error);
+            // written under a hidden name, renamed to the recording's own name only when complete
+            recording->stem = mediaFileStem();
+            recording->file = createPartialRecording(folder, recording->stem, &recording->lock, &error);
+            opened = !recording->file.empty() && recording->encoder.open(recording->file, size, options, &error);
+            if (!opened && !recording->file.empty()) {
+                ::unlink(recording->file.c_str());
+                recording->lock.release();
+            }
         }
         runOnMainThread([self, recording, opened, error, handler] {
             if (!self) {
@@ -98,6 +107,8 @@ void ScreenRecorder::startRecordingWithHandler(StartHandler handler)
             }
             self->starting_ = false;
             if (!opened) {
+                emit self->recordingFailed(QStringLiteral("The screen recording could not start. %1")
+                                               .arg(QString::fromStdString(error)));
                 if (handler)
                     handler(recorderError(ScreenRecorderErrorFailedToStart, error));
                 return;
@@ -159,7 +170,8 @@ void ScreenRecorder::failRecording(const std::shared_ptr<Recording>& recording, 
     recording_ = false;
     last_ = current_;
     current_.reset();
-    emit recordingFailed(QString::fromStdString(message));
+    emit recordingFailed(QStringLiteral("The screen recording stopped and was not kept. %1")
+                             .arg(QString::fromStdString(message)));
 }
 
 void ScreenRecorder::stopRecordingWithHandler(StopHandler handler)
@@ -175,21 +187,37 @@ void ScreenRecorder::stopRecordingWithHandler(StopHandler handler)
     last_ = current_;
     current_.reset();
     recording_ = false;
-    queue_->async([recording, handler] {
+    QPointer<ScreenRecorder> self(this);
+    queue_->async([self, recording, handler] {
         std::string error;
         bool finished = false;
         if (recording->failed)
             error = "The screen recording failed.";
         else
             finished = recording->encoder.finish(&error);
-        runOnMainThread([recording, handler, finished, error] {
+        if (finished) {
+            // complete: under its own name now (the same folder, so a rename; the lock stays with it)
+            const std::filesystem::path partial = recording->file;
+            recording->file = placeFileWithoutReplacing(partial, partial.parent_path(), recording->stem, ".mp4", &error);
+            finished = !recording->file.empty();
             if (!finished) {
+                ::unlink(partial.c_str());
+                recording->lock.release();
+            }
+        }
+        runOnMainThread([self, recording, handler, finished, error] {
+            if (!finished) {
+                // a failure while recording has been said already
+                if (self && !recording->failed)
+                    emit self->recordingFailed(QStringLiteral("The screen recording could not be finished. %1")
+                                                   .arg(QString::fromStdString(error)));
                 if (handler)
                     handler(nullptr, recorderError(ScreenRecorderErrorFailed, error));
                 return;
             }
             auto* preview = new RecordingPreviewViewController(recording->file, recording->poster,
                                                                recording->lastSeconds);
+            preview->holdFileLock(std::move(recording->lock));
             if (handler)
                 handler(preview, std::nullopt);
             else
@@ -214,6 +242,15 @@ void ScreenRecorder::discardRecordingWithHandler(std::function<void()> handler)
                 handler();
         });
     });
+}
+
+Alert recordingFailureAlert(const QString& message)
+{
+    Alert alert;
+    alert.title = "Recording Failed";
+    alert.message = message.toStdString();
+    alert.addAction("Okay", AlertActionStyle::Cancel);
+    return alert;
 }
 
 } // namespace tarvo

@@ -6,6 +6,7 @@
 //
 // Completions run on the GUI thread, later (never inside the call that asked). A recording that
 // cannot start or whose encoder fails leaves no file behind.
+#include "platform/system/AlertPresenter.h"
 #include "platform/system/PlatformError.h"
 #include <QImage>
 #include <QObject>
@@ -86,7 +87,10 @@ public:
     int skippedFrameCount() const;
 
 signals:
-    // The encoder failed while recording: the recording has ended and its file is gone.
+    // A recording the user asked for failed, said once with what failed: it could not start (the
+    // folder cannot be written, the encoder is missing), the encoder failed while recording (a full
+    // disk: the recording has ended and its file is gone), or it could not be finished. Refusals
+    // (switched off, already recording, not recording) are only the handlers' errors.
     void recordingFailed(const QString& message);
 
 private:
@@ -104,5 +108,8 @@ private:
     std::shared_ptr<Recording> current_;
     std::shared_ptr<SerialQueue> queue_;
 };
+
+// The alert that tells the user a recording failed (`message` as `recordingFailed` gives it).
+Alert recordingFailureAlert(const QString& message);
 
 } // namespace tarvo

@@ -1,5 +1,6 @@
 #include "platform/recording/VideoCodecModule.h"
 #include <QLibrary>
+#include <cstdlib>
 #include <mutex>
 #include <system_error>
 #include <vector>
@@ -35,16 +36,23 @@ std::filesystem::path executableFolder()
     return failed ? std::filesystem::path() : exe.parent_path();
 }
 
+// Where the module may come from: the folder named by $TARVO_VIDEO_MODULE_DIR alone when it is set
+// (tests and benchmarks point it at the build tree), else beside the executable and the installed
+// library folder (relative to the executable, then as installed). No build folder is compiled in:
+// whoever could make that folder would run code in the user's session.
 std::vector<std::filesystem::path> candidateFiles()
 {
     std::vector<std::filesystem::path> files;
+    if (const char* forced = std::getenv(kVideoCodecModuleFolderVariable); forced && *forced) {
+        files.push_back(std::filesystem::path(forced) / kVideoCodecModuleFileName);
+        return files;
+    }
     const std::filesystem::path exeFolder = executableFolder();
     if (!exeFolder.empty()) {
         files.push_back(exeFolder / kVideoCodecModuleFileName);
         files.push_back(exeFolder / TARVO_VIDEO_CODEC_MODULE_RELATIVE_DIR / kVideoCodecModuleFileName);
     }
     files.push_back(std::filesystem::path(TARVO_VIDEO_CODEC_MODULE_INSTALL_DIR) / kVideoCodecModuleFileName);
-    files.push_back(std::filesystem::path(TARVO_VIDEO_CODEC_MODULE_BUILD_DIR) / kVideoCodecModuleFileName);
     return files;
 }
 

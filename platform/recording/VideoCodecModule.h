@@ -51,10 +51,13 @@ struct VideoCodecModule {
 inline constexpr const char* kVideoCodecModuleFileName = "libtarvo_video_encoder.so";
 inline constexpr const char* kVideoCodecModuleEntryPoint = "tarvo_video_codec_module";
 
+// The variable that names the one folder the module is loaded from (tests: the build tree).
+inline constexpr const char* kVideoCodecModuleFolderVariable = "TARVO_VIDEO_MODULE_DIR";
+
 // Loads the module once (later calls return the same table); null with `error` when it is missing,
 // cannot be loaded or is of another version (a failed load is tried again on the next call). The
-// module is looked for next to the executable, in the installed library folder (<libdir>/tarvo)
-// and in the build tree, in that order. Thread-safe.
+// module is looked for in $TARVO_VIDEO_MODULE_DIR only when that is set, else next to the
+// executable and in the installed library folder (<libdir>/tarvo), in that order. Thread-safe.
 const VideoCodecModule* loadVideoCodecModule(std::string* error);
 
 // Loads the module from `file` only, instead of searching (empty: search again); for tests of a

@@ -29,6 +29,10 @@ public:
 
     static void openURL(const std::string& url, std::function<void(bool success)> completion = {});
     static void openSettings(std::function<void(bool success)> completion = {});
+    // Opens `url`; when nothing opened it, an alert titled "Could Not Open <what>" says so and shows
+    // the address, so the user can open it another way. `completion` is told either way.
+    static void openURLSayingFailure(const std::string& url, const std::string& what,
+                                     std::function<void(bool success)> completion = {});
 
     // The application's own settings page (the desktop has none for it): while a handler is
     // installed, the settings address goes to it (its result is the completion's), every other
@@ -36,6 +40,16 @@ public:
     using SettingsPageHandler = std::function<bool()>;
     static void setSettingsPageHandler(SettingsPageHandler handler);
 };
+
+// What a log may say about `url`: its scheme only ("a mailto: address"), never the rest, which can
+// carry what the user wrote.
+std::string linkDescriptionForLog(const std::string& url);
+
+// True for host names reserved for examples and documentation ("tarvo.example",
+// "feedback.example.org", "x.invalid"): an address there is a placeholder, not a configured one.
+bool isPlaceholderHost(const std::string& host);
+// True for an http(s) address with a host that is not a placeholder.
+bool isConfiguredWebAddress(const std::string& url);
 
 // Keeps every address asked for; completions are called at once with `result`.
 class RecordingLinkOpener : public LinkOpener {

@@ -97,6 +97,18 @@ std::shared_ptr<const Gazetteer> geocodingGazetteer() {
     return Gazetteer::sharedPointer();
 }
 
+bool geocodingGazetteerIsReady() {
+    {
+        std::lock_guard lock(gazetteerMutex());
+        if (installedGazetteer()) return true;
+    }
+    return Gazetteer::sharedIsLoaded();
+}
+
+void whenGeocodingGazetteerReady(std::function<void()> ready) {
+    runThenDeliver<bool>([] { return geocodingGazetteer() != nullptr; }, [ready = std::move(ready)](bool) { ready(); });
+}
+
 // ---------------------------------------------------------------------------------------------
 
 namespace {
@@ -124,6 +136,12 @@ GeocodeResult reverseLookup(const Location& location) {
     if (auto near = gazetteer->nearest(location.latitude(), location.longitude(),
                                        ReverseGeocoder::kMaxTownDistanceMetres)) {
         fillAddress(*placemark, *near->place);
+    }
+    // The zone of the spot itself (the boundary data), not the town's: a town across a border or far
+    // away keeps another clock.
+    if (const auto lookup = TimeZoneLookup::shared()) {
+        if (auto zone = lookup->timeZoneForCoordinate(location.latitude(), location.longitude()))
+            placemark->timeZone = std::move(zone);
     }
     if (!placemark->timeZone) {
         GazetteerTimeZoneLookup lookup(gazetteer);

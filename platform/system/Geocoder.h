@@ -22,6 +22,12 @@ class Gazetteer;
 // installed here (tests install small ones; nullptr goes back to the shared one).
 void setGeocodingGazetteer(std::shared_ptr<const Gazetteer> gazetteer);
 std::shared_ptr<const Gazetteer> geocodingGazetteer();
+// Without waiting: whether geocodingGazetteer() would answer at once (an installed one, or the
+// shared one already read).
+bool geocodingGazetteerIsReady();
+// Runs `ready` on the GUI thread once geocodingGazetteer() answers at once, reading it on a pool
+// thread if need be.
+void whenGeocodingGazetteerReady(std::function<void()> ready);
 
 // Reverse geocoding: the address of a coordinate.
 class ReverseGeocoder {

@@ -74,7 +74,8 @@ void RatingPrompt::showPrompt() {
     alert.addAction(rateButtonTitle(), AlertActionStyle::Default, [this] {
         store_.setBool(TRRatingPromptRatedKey, true);
         if (delegate_) delegate_->ratingPromptUserDidOptToRate();
-        if (!configuration_.appId.empty()) ApplicationLinks::openURL(reviewURL(configuration_.appId));
+        if (!configuration_.appId.empty())
+            ApplicationLinks::openURLSayingFailure(reviewURL(configuration_.appId), "the Software Centre");
     });
     alert.addAction(kRemindLaterButtonTitle, AlertActionStyle::Default, [this] {
         store_.setDouble(TRRatingPromptReminderRequestDateKey, clock_().secondsSince1970());

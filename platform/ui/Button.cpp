@@ -3,6 +3,7 @@
 #include "platform/ui/Fonts.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <algorithm>
@@ -13,7 +14,8 @@ namespace tarvo {
 Button::Button(QWidget* parent) : QAbstractButton(parent) {
     titleFont_ = Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 17);
     colors_[index(ControlState::Normal)] = QColor(0x24, 0x86, 0xF8);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches every button; a click never takes the focus from an editor
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover, true);
 }
@@ -166,6 +168,17 @@ void Button::layoutContent() {
     } else {
         titleFrame_ = QRectF(x, b.top() + (b.height() - title.height()) / 2.0, title.width(), title.height());
     }
+}
+
+void Button::keyPressEvent(QKeyEvent* event) {
+    // Return and Enter press the button as Space does
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat() &&
+        isEnabled()) {
+        event->accept();
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void Button::paintBackground(QPainter& painter) {

@@ -68,6 +68,7 @@ protected:
     virtual void paintBackground(QPainter& painter);
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
     ControlState currentState() const;

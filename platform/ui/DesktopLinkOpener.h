@@ -1,13 +1,21 @@
 #pragma once
-// Opens addresses with the desktop's own handlers (browser, mail program, software centre).
+// Opens addresses with the desktop's own handlers (browser, mail program, software centre) through
+// `xdg-open`, run as a process of its own so that its exit status says whether a handler took the
+// address: a missing xdg-open, or one that finds no handler and fails, completes with false. A
+// handler that keeps xdg-open waiting (a program in the foreground) counts as opened once it has run
+// for `kHandOffPatienceMs`. The address is handed on exactly as given (no normalising: AppStream ids
+// keep their capitals) as one argument, never through a shell; xdg-open's output is discarded, so
+// what an address carries (a mail's text) never reaches a log.
 // Only web, mail and software-centre addresses are handed on; anything else (files, the
-// application's settings page, which the desktop does not have) is refused and logged.
+// application's settings page, which the desktop does not have) is refused and logged by its scheme.
 #include "platform/system/ApplicationLinks.h"
 
 namespace tarvo {
 
 class DesktopLinkOpener : public LinkOpener {
 public:
+    static constexpr int kHandOffPatienceMs = 10000;
+
     void openURL(const std::string& url, std::function<void(bool success)> completion) override;
 
     // True for the addresses handed to the desktop: http, https, mailto and appstream.

@@ -1,6 +1,7 @@
 #include "platform/ui/PhoneWindow.h"
 
 #include "platform/ui/FillParent.h"
+#include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/PanelPainting.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WalkthroughOverlay.h"
@@ -49,7 +50,9 @@ protected:
 PhoneWindow::PhoneWindow(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Tarvo"));
     setObjectName(QStringLiteral("PhoneWindow"));
-    setMinimumSize(280, 480);
+    // the smallest phone the screens are laid out for; below it the map and the menu no longer fit
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    KeyboardNavigation::install();
     resize(defaultSize());
     setAutoFillBackground(true);
     QPalette pal = palette();

@@ -18,6 +18,8 @@ public:
     static constexpr int kDefaultWidth = 390;
     static constexpr int kDefaultHeight = 844;
     static constexpr int kStatusBarHeight = 47;
+    static constexpr int kMinimumWidth = 320;
+    static constexpr int kMinimumHeight = 568;
 
     explicit PhoneWindow(QWidget* parent = nullptr);
     ~PhoneWindow() override;

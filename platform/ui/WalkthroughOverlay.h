@@ -38,6 +38,10 @@ public:
     // the widgets and the overlay; call it after changing layouts by hand).
     void refreshHoles();
 
+    // Esc while this walkthrough runs (keys reach only its controls and holes); the tutorial
+    // skips, as its Skip does. Nothing happens by default.
+    virtual void escapePressed() {}
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -9,6 +9,7 @@
 #include "platform/notifications/UserNotificationCenter.h"
 #include "platform/assets/SceneIdentifiers.h"
 #include "platform/core/GazetteerTimeZoneLookup.h"
+#include "platform/feedback/FeedbackMail.h"
 #include "platform/system/AlertPresenter.h"
 #include "platform/system/ApplicationLinks.h"
 #include "platform/system/PreferenceStore.h"
@@ -39,6 +40,8 @@ Instant gmt(int year, int month, int day, int hour, int minute) {
 class ProgramLaunch : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // the feedback site a packager sets (none is built in)
+        PreferenceStore::standard().setString(TRFeedbackSitePreferenceKey, "https://feedback.tarvo.test");
         delegate_ = new AppDelegate(environment_);
         window_ = new PhoneWindow;
         delegate_->setWindow(window_);

@@ -1,4 +1,5 @@
 #include "astronomy/GmtCalendar.h"
+#include "astronomy/AstroUtilities.h"
 #include "astronomy/SunObject.h"
 #include "SunTestSupport.h"
 
@@ -98,11 +99,12 @@ TEST(SolarEphemeris, SeasonsOf2000And2024) {
         Instant expected2000;
         Instant expected2024;
     };
+    // The published instants in universal time (to the minute).
     const Case cases[] = {
-        {&SunObject::vernalEquinoxForYear, gmtInstant(2000, 3, 20, 7, 36), gmtInstant(2024, 3, 20, 3, 8)},
-        {&SunObject::summerSolsticeForYear, gmtInstant(2000, 6, 21, 1, 49), gmtInstant(2024, 6, 20, 20, 52)},
-        {&SunObject::autumnalEquinoxForYear, gmtInstant(2000, 9, 22, 17, 29), gmtInstant(2024, 9, 22, 12, 45)},
-        {&SunObject::winterSolsticeForYear, gmtInstant(2000, 12, 21, 13, 39), gmtInstant(2024, 12, 21, 9, 22)},
+        {&SunObject::vernalEquinoxForYear, gmtInstant(2000, 3, 20, 7, 35), gmtInstant(2024, 3, 20, 3, 6)},
+        {&SunObject::summerSolsticeForYear, gmtInstant(2000, 6, 21, 1, 48), gmtInstant(2024, 6, 20, 20, 51)},
+        {&SunObject::autumnalEquinoxForYear, gmtInstant(2000, 9, 22, 17, 27), gmtInstant(2024, 9, 22, 12, 44)},
+        {&SunObject::winterSolsticeForYear, gmtInstant(2000, 12, 21, 13, 37), gmtInstant(2024, 12, 21, 9, 20)},
     };
     for (const Case& c : cases) {
         // Any instant of the GMT year gives that year's events, on whole seconds.
@@ -129,8 +131,10 @@ TEST(SolarEphemeris, SeasonYearIsTakenInGmtAndOldYearsUseTheirOwnTable) {
     const TRSolarEphemeris record = SunObject().fullEphemerisForDate(lateLocal, Location(40.7, -74.0));
     EXPECT_EQ(GmtCalendar::date(*record.vernalEquinox())->year, 2025);
 
-    // Year 500, in the proleptic Gregorian calendar.
-    EXPECT_TRUE(eventNear(SunObject::vernalEquinoxForYear(gmtInstant(500, 6, 1)), gmtInstant(500, 3, 20, 20, 59)));
+    // Year 500, in the proleptic Gregorian calendar: the series gives 20:59 dynamical time, and
+    // ΔT was then about an hour and a half.
+    const Instant year500 = SunObject::vernalEquinoxForYear(gmtInstant(500, 6, 1));
+    EXPECT_TRUE(eventNear(year500 + AstroUtilities::deltaTForTime(year500), gmtInstant(500, 3, 20, 20, 59)));
     // The two tables meet at the year 1000 without a jump: one tropical year apart, give or take minutes.
     for (auto season : {&SunObject::vernalEquinoxForYear, &SunObject::summerSolsticeForYear,
                         &SunObject::autumnalEquinoxForYear, &SunObject::winterSolsticeForYear}) {

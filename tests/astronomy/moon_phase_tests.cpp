@@ -142,12 +142,11 @@ TEST(MoonPhases, SearchesBracketTheInstantOverTheCenturies) {
         }
         const Instant perigee = MoonObject::timeOfNextPerigeeFromDate(t);
         const Instant apogee = MoonObject::timeOfNextApogeeFromDate(t);
-        // The mean apsis lies at most 2.5 days before the instant; the true one departs from
-        // it by a few days more.
+        // The first true apsis at or after the instant.
         for (const Instant apsis : {perigee, apogee}) {
             ASSERT_TRUE(apsis.isValid());
-            EXPECT_GT(apsis - t, -6.0 * kDay);
-            EXPECT_LT(apsis - t, 33.0 * kDay);
+            EXPECT_GE(apsis - t, 0.0);
+            EXPECT_LT(apsis - t, 30.0 * kDay);
         }
         ++checked;
     }
@@ -177,19 +176,6 @@ TEST(MoonApsides, NextApogeeAndPerigee) {
     // The apogee of October 1988 (mean lunation k = -148.5): JDE 2447442.3543.
     EXPECT_NEAR(AstroUtilities::julianDateForDate(MoonObject::timeOfNextApogeeFromDate(gmt(1988, 10, 1))),
                 2447442.3543, 1.0 / 1440.0);
-}
-
-TEST(MoonApsides, MayLieShortlyBeforeTheInstant) {
-    // There is no search: the apsis of the mean anomalistic month is taken, so the true one can
-    // precede the instant by up to about two days, but never by more.
-    int before = 0;
-    for (Instant t = gmt(2020, 1, 1); t < gmt(2030, 1, 1); t += 0.25 * kDay) {
-        for (const Instant apsis : {MoonObject::timeOfNextPerigeeFromDate(t), MoonObject::timeOfNextApogeeFromDate(t)}) {
-            EXPECT_GT(apsis - t, -2.5 * kDay);
-            before += apsis < t ? 1 : 0;
-        }
-    }
-    EXPECT_GT(before, 0);
 }
 
 } // namespace

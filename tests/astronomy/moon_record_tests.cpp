@@ -90,24 +90,27 @@ TEST_F(LunarDayRecord, WithoutATransitTakesTheMiddleBetweenRiseAndSet) {
     EXPECT_NE(record.distance(), MoonObject::distanceFromEarthForDate(*record.rise()));
 }
 
-TEST_F(LunarDayRecord, WithoutAnyEventTakesTheMiddleOfTheDeviceZonesDay) {
-    // At 65 degrees north the moon neither rises, transits nor sets on 25 January 2024 (GMT).
+TEST_F(LunarDayRecord, WithoutAnyEventTakesTheMiddleOfThePlacesDay) {
+    // At 65 degrees north, days on which the moon neither rises, transits nor sets in the place's
+    // day (below the horizon all day, or above it all day with its transit just outside).
     const Location north(65.0, 0.0);
-    const Instant query = gmtInstant(2024, 1, 25, 12);
     const struct {
-        const char* zone;
+        int offsetHours;
+        Instant query;
         Instant middle;
     } cases[] = {
-        {"GMT", gmtInstant(2024, 1, 25, 12)},
-        // 21:00 in Tokyo: the device's day began at 15:00 GMT the day before.
-        {"Asia/Tokyo", gmtInstant(2024, 1, 25, 3)},
-        {"America/New_York", gmtInstant(2024, 1, 25, 17)},
+        {0, gmtInstant(2024, 6, 22, 12), gmtInstant(2024, 6, 22, 12)},
+        // At +9 h the place's 12 April began at 15:00 GMT the day before.
+        {9, gmtInstant(2024, 4, 12, 12), gmtInstant(2024, 4, 12, 3)},
+        {-5, gmtInstant(2024, 3, 31, 12), gmtInstant(2024, 3, 31, 17)},
     };
     for (const auto& c : cases) {
-        ScopedDefaultZone zone(c.zone);
-        const TRLunarEphemeris record = moon.fullEphemerisForDate(query, north);
-        ASSERT_FALSE(record.rise() || record.transit() || record.set()) << c.zone;
-        SCOPED_TRACE(c.zone);
+        ScopedTimeZoneLookup zone(c.offsetHours * 3600);
+        // The device's zone plays no part.
+        ScopedDefaultZone device("Pacific/Kiritimati");
+        const TRLunarEphemeris record = moon.fullEphemerisForDate(c.query, north);
+        ASSERT_FALSE(record.rise() || record.transit() || record.set()) << c.offsetHours;
+        SCOPED_TRACE(c.offsetHours);
         expectStateAt(record, c.middle);
     }
 }

@@ -1,6 +1,9 @@
 // The overlay: path pieces and clipping, dots, the horizon, labels and the display switches.
 #include "CameraTestSupport.h"
 #include "camera/ARDrawingView.h"
+#include "camera/OverlayLabelSpace.h"
+#include "camera/TRAROverlayText.h"
+#include <optional>
 #include "camera/ARImageTurn.h"
 #include "camera/ARPolyline.h"
 #include "camera/ARShared.h"
@@ -325,6 +328,41 @@ TEST(ARImageTurn, TurnsClockwiseAboutTheCentreAndKeepsTheRatio)
     const QImage same = turnedImage(picture, 0);
     EXPECT_GT(qAlpha(same.pixel(same.width() / 2 + 8, same.height() / 2)), 200);
     EXPECT_EQ(turnedImage(picture, std::nan("")), picture);
+}
+
+} // namespace
+} // namespace tarvo
+
+namespace tarvo {
+namespace {
+
+// Labels drawn in one pass never print over each other or over a reserved rectangle: a later
+// label that would is left out, one clear of them is drawn.
+TEST(OverlayLabelSpaceTest, ALabelOverAnEarlierOneOrAReservedRectangleIsLeftOut) {
+    const QFont font(QStringLiteral("Roboto Condensed"), 12);
+    TRAROverlayText six(QStringLiteral("6pm"), Qt::white, font, 0.0, 0.0);
+    TRAROverlayText five(QStringLiteral("5pm"), Qt::yellow, font, 0.0, 0.0);
+    auto paint = [&](bool space, bool both, QPointF fiveAt, QRectF reserved) {
+        QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter p(&image);
+        std::optional<OverlayLabelSpace> labels;
+        if (space) {
+            labels.emplace();
+            labels->reserve(reserved);
+        }
+        six.draw(p, QRectF(0, 0, 200, 100), QPointF(60, 50), 0.0f, 0, 0);
+        if (both) five.draw(p, QRectF(0, 0, 200, 100), fiveAt, 0.0f, 0, 0);
+        return image;
+    };
+    const QImage onlySix = paint(false, false, {}, {});
+    EXPECT_NE(paint(false, true, QPointF(66, 52), {}), onlySix); // without a space they overprint
+    EXPECT_EQ(paint(true, true, QPointF(66, 52), {}), onlySix);  // with one the later label goes
+    EXPECT_NE(paint(true, true, QPointF(150, 50), {}), onlySix); // clear of it, it is drawn
+    // a reserved rectangle (the marker) keeps the first label out too
+    QImage blank(200, 100, QImage::Format_ARGB32_Premultiplied);
+    blank.fill(Qt::black);
+    EXPECT_EQ(paint(true, false, {}, QRectF(50, 40, 20, 20)), blank);
 }
 
 } // namespace

@@ -29,12 +29,13 @@ void lookAtSelectedBody(ScreenBench& bench, double pitchBelow = 8) {
         UiHarness::settle();
     }
     // the simulated camera's frames come from a timer: wait for two new ones (the second is surely
-    // drawn for this pose), then let the preview take it
+    // drawn for this pose; a still device's frames share one picture, so they are told apart by
+    // their time), then let the preview take it
     for (int i = 0; i < 2; ++i) {
         const CameraFrame before = bench.screen->mostRecentFrame();
         ASSERT_TRUE(test::waitUntil([&] {
             const CameraFrame now = bench.screen->mostRecentFrame();
-            return now.isValid() && !now.sharesPixelsWith(before);
+            return now.isValid() && now.timestamp() != before.timestamp();
         }));
     }
     UiHarness::settle();

@@ -14,6 +14,7 @@
 #include "services/TRSettingsManager.h"
 #include "shell/TRDesignableButton.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -408,17 +409,24 @@ TEST(ARScreenScreenshot, TheLatestFrameLiesBeneathTheOverlay) {
     EXPECT_EQ(bench.view().findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), children);
 }
 
-TEST(ARScreenScreenshot, OnlyASavedScreenshotIsConfirmedAndAnAccessErrorAsksForAccess) {
+TEST(ARScreenScreenshot, OnlyASavedScreenshotIsConfirmedAndEveryFailureIsSaid) {
     ScreenBench bench;
     ARViewController& screen = *bench.screen;
     screen.screenshotSaveDidFinish(std::nullopt);
     EXPECT_TRUE(screen.screenshotConfirmationView()->isVisible());
     EXPECT_TRUE(test::waitUntil([&] { return !screen.screenshotConfirmationView()->isVisible(); }));
 
-    screen.screenshotSaveDidFinish(PlatformError{kPhotoLibraryErrorDomain, PhotoLibraryErrorWriteFailed, "disk full"});
+    // any other failure is said, with what failed, and not confirmed
+    screen.screenshotSaveDidFinish(
+        PlatformError{kPhotoLibraryErrorDomain, PhotoLibraryErrorWriteFailed, "No space left on device"});
     UiHarness::settle();
-    EXPECT_EQ(screen.presentedViewController(), nullptr);
+    auto* failed = qobject_cast<AlertController*>(screen.presentedViewController());
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->alert().title, "Screenshot Not Saved");
+    EXPECT_NE(failed->alert().message->find("No space left on device"), std::string::npos);
     EXPECT_FALSE(screen.screenshotConfirmationView()->isVisible());
+    failed->chooseAction(0);
+    UiHarness::settle();
 
     screen.screenshotSaveDidFinish(
         PlatformError{kPhotoLibraryAccessErrorDomain, PhotoLibraryErrorAccessDenied, "not writable"});
@@ -493,22 +501,34 @@ TEST(ARScreenRecording, ASecondTapStopsAndShowsThePreviewFullScreenInTheDarkStyl
     EXPECT_TRUE(media.files("Videos").isEmpty());
 }
 
+// A double click as the window system delivers it (press, release, double-click press, release), with
+// no event handled in between: both clicks come before the recorder can answer the first.
+void doubleClick(QWidget* button) {
+    const QPointF at = QRectF(button->rect()).center();
+    const QPointF global = button->mapToGlobal(at);
+    const std::pair<QEvent::Type, Qt::MouseButtons> steps[] = {{QEvent::MouseButtonPress, Qt::LeftButton},
+                                                               {QEvent::MouseButtonRelease, Qt::NoButton},
+                                                               {QEvent::MouseButtonDblClick, Qt::LeftButton},
+                                                               {QEvent::MouseButtonRelease, Qt::NoButton}};
+    for (const auto& [type, buttons] : steps) {
+        QMouseEvent event(type, at, at, global, Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(button, &event);
+    }
+}
+
 TEST(ARScreenRecording, ADoubleClickStartsOneRecordingThatTheNextTapStops) {
     MediaFolders media;
     ScreenBench bench;
     ARViewController& screen = *bench.screen;
     ScreenRecorder& recorder = ScreenRecorder::sharedRecorder();
-    // two taps before the recorder has answered the first
-    UiHarness::tap(screen.recordButton());
-    UiHarness::tap(screen.recordButton());
+    doubleClick(screen.recordButton());
     EXPECT_EQ(bench.count("ar_view_user_tapped_screen_recording"), 1); // the second is ignored
     ASSERT_TRUE(test::waitUntil([&] { return !screen.recordingChangePending(); }, 15000));
     EXPECT_TRUE(recorder.isRecording());
     EXPECT_EQ(screen.currentlyRecording(), recorder.isRecording());
     EXPECT_EQ(bench.count("ar_view_started_screen_recording"), 1);
     // a stop's double click: the preview comes once and the recording is over
-    UiHarness::tap(screen.recordButton());
-    UiHarness::tap(screen.recordButton());
+    doubleClick(screen.recordButton());
     ASSERT_TRUE(test::waitUntil([&] { return screen.presentedViewController() != nullptr; }, 15000));
     EXPECT_FALSE(recorder.isRecording());
     EXPECT_FALSE(screen.currentlyRecording());
@@ -538,6 +558,27 @@ TEST(ARScreenRecording, AStartThatFailsIsStillLoggedAsAnAttempt) {
     alert->chooseAction(0);
     UiHarness::settle();
     recorder.setAvailable(true);
+}
+
+TEST(ARScreenRecording, ARecordingThatCannotStartSaysWhatFailed) {
+    MediaFolders media;
+    // a file where the recordings folder should be: nothing can be written there
+    QFile blocker(media.dir.path() + QStringLiteral("/Recordings"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ScreenBench bench;
+    ARViewController& screen = *bench.screen;
+    UiHarness::tap(screen.recordButton());
+    ASSERT_TRUE(test::waitUntil([&] { return screen.presentedViewController() != nullptr; }));
+    auto* alert = qobject_cast<AlertController*>(screen.presentedViewController());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->alert().title, "Recording Failed");
+    EXPECT_NE(alert->alert().message->find("could not start"), std::string::npos);
+    EXPECT_NE(alert->alert().message->find("Recordings"), std::string::npos) << *alert->alert().message;
+    EXPECT_FALSE(screen.currentlyRecording());
+    EXPECT_FALSE(ScreenRecorder::sharedRecorder().isRecording());
+    alert->chooseAction(0);
+    UiHarness::settle();
 }
 
 // ---------------------------------------------------------------------------------------------

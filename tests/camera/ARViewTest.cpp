@@ -340,10 +340,37 @@ TEST(ARViewFrames, ArrowHysteresis)
         if (c.inset >= 0) {
             // one marker moved on screen, level with the middle, `inset` points from the left edge
             view.skyObjectViews()[3]->setCoord(test::coordinateAt(QPointF(c.inset, 422)));
+            view.setNeedsFrame(); // changed behind the view's back: the device has not moved
         }
         rig.frameAt({0, 0, 0});
         EXPECT_EQ(!view.arrowView()->isHidden(), c.arrowShownAfter);
     }
+}
+
+// A device lying still costs no frame: ticks that find the same pose, time and settings draw
+// nothing; a move, a new time or a switched path each draw one frame again.
+TEST(ARViewFrames, OnlyAChangeDrawsAFrame)
+{
+    CameraRig rig;
+    ARView& view = *rig.view;
+    view.setSkyObject(std::make_shared<SunObject>());
+    view.setSelectedLocation(placeIn("UTC", 51.5, 0));
+    view.setDate(at("UTC", 2024, 6, 1, 9));
+    view.setInForeground(true);
+    rig.frameAt({120, 10, 0});
+    const int drawn = view.framesDrawn();
+    EXPECT_GE(drawn, 1);
+    rig.clock->step(5);
+    EXPECT_EQ(view.framesDrawn(), drawn) << "a still device drew frames";
+
+    rig.frameAt({121, 10, 0});
+    EXPECT_EQ(view.framesDrawn(), drawn + 1);
+    view.setSelectedPositionTime(at("UTC", 2024, 6, 1, 12));
+    rig.clock->step(3);
+    EXPECT_EQ(view.framesDrawn(), drawn + 2);
+    view.setShowsHorizon(true);
+    rig.clock->step(3);
+    EXPECT_EQ(view.framesDrawn(), drawn + 3);
 }
 
 TEST(ARViewFrames, ArrowPointsTowardTheBodyAlsoBehindTheCamera)

@@ -2,6 +2,7 @@
 // every way a recording can fail without leaving a file behind.
 #include "CaptureTestSupport.h"
 #include "platform/recording/MediaFolders.h"
+#include "platform/recording/RecordingFiles.h"
 #include "platform/recording/RecordingPreviewViewController.h"
 #include "platform/recording/ScreenRecorder.h"
 #include "platform/recording/VideoCodecModule.h"
@@ -10,7 +11,9 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/UiHarness.h"
 #include <QPainter>
+#include <QProcess>
 #include <csignal>
+#include <set>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -265,6 +268,72 @@ TEST(ScreenRecorder, RecordsKeepsInVideosAndDiscards)
     EXPECT_EQ(stopped.error->code, ScreenRecorderErrorNotRecording);
 }
 
+void writeFile(const fs::path& file, const QByteArray& bytes)
+{
+    QFile f(QString::fromStdString(file.string()));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+std::set<std::string> namesIn(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const fs::path& file : filesIn(folder))
+        names.insert(file.filename().string());
+    return names;
+}
+
+TEST(ScreenRecorder, OnlyFinishedRecordingsCarryTheirNameAndStaleOnesGoAtStartUp)
+{
+    RecordingFolders folders;
+    ScreenRecorder recorder;
+    recorder.setFrameSize(QSize(320, 240));
+    ASSERT_EQ(startAndWait(recorder), std::nullopt);
+    for (int i = 0; i < 3; ++i)
+        recorder.appendFrame(screenPicture(QSize(320, 240), i), i / 30.0);
+    ASSERT_TRUE(processMainThreadEventsUntil([&] { return recorder.encodedFrameCount() == 3; }, 5000));
+    // what a crash or a kill now would leave: one hidden, unfinished file, nothing that looks playable
+    const std::set<std::string> whileRecording = namesIn(folders.working);
+    ASSERT_EQ(whileRecording.size(), 1u);
+    const std::string live = *whileRecording.begin();
+    EXPECT_EQ(live.front(), '.');
+    EXPECT_TRUE(live.ends_with(".mp4.partial")) << live;
+    EXPECT_TRUE(filesIn(folders.videos).empty());
+
+    // leftovers of instances that died, one recording another running instance previews, a stranger
+    writeFile(folders.working / ".Tarvo 2026-12-01 at 10.00.00.mp4.partial", "cut off");
+    writeFile(folders.working / "Tarvo 2026-12-01 at 11.00.00.mp4", "never kept nor discarded");
+    writeFile(folders.working / "Tarvo 2026-12-01 at 12.00.00.mp4", "in another preview");
+    writeFile(folders.working / "notes.txt", "not ours");
+    RecordingFileLock otherInstance =
+        RecordingFileLock::tryLock(folders.working / "Tarvo 2026-12-01 at 12.00.00.mp4");
+    ASSERT_TRUE(otherInstance.isValid());
+    removeStaleRecordings();
+    EXPECT_EQ(namesIn(folders.working),
+              (std::set<std::string>{live, "Tarvo 2026-12-01 at 12.00.00.mp4", "notes.txt"}));
+
+    // finished: renamed to its own name; its preview holds it against another start's clean-up
+    Stopped stopped = stopAndWait(recorder);
+    ASSERT_NE(stopped.preview, nullptr);
+    std::unique_ptr<RecordingPreviewViewController> preview(stopped.preview);
+    const std::string finished = preview->recordingFile().filename().string();
+    EXPECT_EQ("." + finished + ".partial", live);
+    removeStaleRecordings();
+    EXPECT_EQ(namesIn(folders.working),
+              (std::set<std::string>{finished, "Tarvo 2026-12-01 at 12.00.00.mp4", "notes.txt"}));
+    EXPECT_EQ(decode(preview->recordingFile()).frames, 3);
+    preview.reset(); // closed without a choice: the recording goes with it
+    otherInstance.release();
+
+    // where recordings are worked on in the videos folder itself, kept ones are never taken for stale
+    qputenv("TARVO_VIDEOS_DIR", QByteArray::fromStdString(folders.working.string()));
+    removeStaleRecordings();
+    EXPECT_EQ(namesIn(folders.working), (std::set<std::string>{"Tarvo 2026-12-01 at 12.00.00.mp4", "notes.txt"}));
+    qputenv("TARVO_VIDEOS_DIR", QByteArray::fromStdString(folders.videos.string()));
+    removeStaleRecordings();
+    EXPECT_EQ(namesIn(folders.working), std::set<std::string>{"notes.txt"});
+}
+
 TEST(ScreenRecorder, FailuresLeaveNoFileBehind)
 {
     RecordingFolders folders;
@@ -310,10 +379,19 @@ TEST(ScreenRecorder, FailuresLeaveNoFileBehind)
         SCOPED_TRACE(c.name);
         qputenv("TARVO_RECORDINGS_DIR", QByteArray::fromStdString(folders.working.string()));
         ScreenRecorder recorder;
+        QString said;
+        QObject::connect(&recorder, &ScreenRecorder::recordingFailed, [&](const QString& m) { said = m; });
         c.setUp(recorder);
         const auto error = startAndWait(recorder);
         ASSERT_TRUE(error);
         EXPECT_EQ(error->code, c.code);
+        // a start that failed is said with what failed; a recorder switched off only refuses
+        if (c.code == ScreenRecorderErrorFailedToStart) {
+            EXPECT_TRUE(said.startsWith(QStringLiteral("The screen recording could not start."))) << said.toStdString();
+            EXPECT_TRUE(said.contains(QString::fromStdString(error->message))) << said.toStdString();
+        } else {
+            EXPECT_TRUE(said.isEmpty());
+        }
         EXPECT_EQ(error->domain, kScreenRecorderErrorDomain);
         EXPECT_FALSE(error->message.empty());
         EXPECT_FALSE(recorder.isRecording());
@@ -329,22 +407,48 @@ TEST(ScreenRecorder, FailuresLeaveNoFileBehind)
     setVideoCodecModuleFile({});
 }
 
-TEST(ScreenRecorder, AnEncoderFailingMidwayEndsTheRecordingAndRemovesItsFile)
-{
+// A disk that is full past `bytes` for this process's writes to any file: they fail with EFBIG
+// (instead of the signal that would end the process) while this lives.
+class FullDisk {
+public:
+    explicit FullDisk(std::uintmax_t bytes) : previousHandler_(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        getrlimit(RLIMIT_FSIZE, &before_);
+        struct rlimit limited = before_;
+        limited.rlim_cur = static_cast<rlim_t>(bytes);
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FullDisk()
+    {
+        setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+private:
+    struct rlimit before_ {};
+    void (*previousHandler_)(int);
+};
+
+// A 320 x 240 recording under way in the test's folders, with what its recorder said went wrong.
+struct RecordingUnderWay : ::testing::Test {
     RecordingFolders folders;
     ScreenRecorder recorder;
-    recorder.setFrameSize(QSize(320, 240));
-    ASSERT_EQ(startAndWait(recorder), std::nullopt);
     QString failure;
-    QObject::connect(&recorder, &ScreenRecorder::recordingFailed, [&](const QString& m) { failure = m; });
+    void SetUp() override
+    {
+        recorder.setFrameSize(QSize(320, 240));
+        ASSERT_EQ(startAndWait(recorder), std::nullopt);
+        QObject::connect(&recorder, &ScreenRecorder::recordingFailed, [this](const QString& m) { failure = m; });
+    }
+};
+
+TEST_F(RecordingUnderWay, AnEncoderFailingMidwayEndsTheRecordingAndRemovesItsFile)
+{
 
     // the disk fills up: writes beyond 64 KiB fail (EFBIG) instead of ending the process
-    struct rlimit before {};
-    getrlimit(RLIMIT_FSIZE, &before);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limited = before;
-    limited.rlim_cur = 64 * 1024;
-    setrlimit(RLIMIT_FSIZE, &limited);
+    std::optional<FullDisk> full(std::in_place, 64 * 1024);
     // noise does not compress, so the file grows fast
     QImage noise(320, 240, QImage::Format_RGB32);
     std::uint32_t seed = 1;
@@ -360,15 +464,84 @@ TEST(ScreenRecorder, AnEncoderFailingMidwayEndsTheRecordingAndRemovesItsFile)
         processMainThreadEventsUntil([&] { return !failure.isEmpty(); }, 50);
     }
     processMainThreadEventsUntil([&] { return !failure.isEmpty(); }, 5000);
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, previousHandler);
+    full.reset();
 
-    EXPECT_FALSE(failure.isEmpty());
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("The screen recording stopped and was not kept."))) << failure.toStdString();
     EXPECT_FALSE(recorder.isRecording());
     EXPECT_TRUE(filesIn(folders.working).empty());
+    failure.clear();
     const Stopped stopped = stopAndWait(recorder);
     EXPECT_EQ(stopped.preview, nullptr);
     EXPECT_TRUE(stopped.error);
+    EXPECT_TRUE(failure.isEmpty()); // said once
+}
+
+TEST_F(RecordingUnderWay, ARecordingThatCannotBeFinishedIsSaidAndLeavesNoFile)
+{
+    for (int i = 0; i < 3; ++i)
+        recorder.appendFrame(screenPicture(QSize(320, 240), i), i / 30.0);
+    ASSERT_TRUE(processMainThreadEventsUntil([&] { return recorder.encodedFrameCount() == 3; }, 5000));
+
+    // the disk is full from here: the file's end (its index) cannot be written
+    const std::vector<fs::path> files = filesIn(folders.working);
+    ASSERT_EQ(files.size(), 1u);
+    std::optional<FullDisk> full(std::in_place, fs::file_size(files[0]));
+    const Stopped stopped = stopAndWait(recorder);
+    full.reset();
+
+    EXPECT_EQ(stopped.preview, nullptr);
+    ASSERT_TRUE(stopped.error);
+    EXPECT_EQ(stopped.error->code, ScreenRecorderErrorFailed);
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("The screen recording could not be finished."))) << failure.toStdString();
+    EXPECT_TRUE(filesIn(folders.working).empty());
+    EXPECT_TRUE(filesIn(folders.videos).empty());
+}
+
+TEST(VideoCodecModule, IsLoadedOnlyFromBesideTheProgramTheInstalledFolderOrTheNamedFolder)
+{
+    // a program that loads the module, run from where it was built and from copies elsewhere
+    QTemporaryDir scratch;
+    const fs::path root(scratch.path().toStdString());
+    const fs::path builtProbe(TARVO_VIDEO_MODULE_PROBE);
+    const fs::path module(TARVO_VIDEO_MODULE_FILE);
+    const fs::path beside = root / "beside";
+    fs::create_directories(beside);
+    fs::copy_file(builtProbe, beside / "probe");
+    fs::copy_file(module, beside / kVideoCodecModuleFileName);
+    const fs::path empty = root / "empty";
+    fs::create_directories(empty);
+    struct Case {
+        const char* name;
+        fs::path probe;
+        fs::path namedFolder; // TARVO_VIDEO_MODULE_DIR, when not empty
+        bool loads;
+    };
+    const Case cases[] = {
+        // the build tree is not looked in by itself: its path is not in the program
+        {"built, without the variable", builtProbe, {}, false},
+        {"built, the variable naming the build folder", builtProbe, module.parent_path(), true},
+        {"beside the executable", beside / "probe", {}, true},
+        // the variable names the only folder looked in
+        {"the variable naming a folder without it", beside / "probe", empty, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess probe;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QString::fromLatin1(kVideoCodecModuleFolderVariable));
+        if (!c.namedFolder.empty())
+            environment.insert(QString::fromLatin1(kVideoCodecModuleFolderVariable),
+                               QString::fromStdString(c.namedFolder.string()));
+        probe.setProcessEnvironment(environment);
+        probe.start(QString::fromStdString(c.probe.string()), {});
+        ASSERT_TRUE(probe.waitForFinished(20000));
+        const QString said = QString::fromUtf8(probe.readAllStandardOutput());
+        EXPECT_EQ(probe.exitCode() == 0, c.loads) << said.toStdString();
+        EXPECT_EQ(said.startsWith(QStringLiteral("loaded")), c.loads) << said.toStdString();
+        if (!c.loads) {
+            EXPECT_TRUE(said.contains(QStringLiteral("was not found"))) << said.toStdString();
+        }
+    }
 }
 
 TEST(RecordingPreview, ASaveThatCannotBeWrittenKeepsTheRecordingAndSaysWhy)

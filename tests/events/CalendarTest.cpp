@@ -51,6 +51,33 @@ TEST(CalendarYear, LeapYearHasARecordPerDayEqualToTheDaysOwnSearch) {
     TimeZoneLookup::setShared(nullptr);
 }
 
+// A clock-change day's row holds that local day's events only: New York's 10 March 2030 (23 hours)
+// does not show the moonset of the evening before again, and 7 November 2027 (25 hours, from
+// 04:00 GMT) shows the moonset at 00:51 EDT.
+TEST(CalendarYear, ClockChangeDaysHoldTheirOwnEvents) {
+    TimeZoneLookup::setShared(std::make_shared<FixedZoneLookup>(*TimeZone::named("America/New_York")));
+    const Location newYork(40.7128, -74.0060);
+    const Calendar calendar(*TimeZone::named("America/New_York"));
+    const auto year2030 = CalendarYear::compute(MoonObject(), 2030, newYork, calendar, false);
+    const CalendarDay& march9 = year2030[31 + 28 + 9 - 1];
+    const CalendarDay& march10 = year2030[31 + 28 + 10 - 1];
+    ASSERT_TRUE(march9.times.setTime());
+    EXPECT_NE(march10.times.setTime(), march9.times.setTime());
+    for (const auto& t : {march10.times.riseTime(), march10.times.transit(), march10.times.setTime()}) {
+        if (t) {
+            EXPECT_EQ(localDate(*t, "America/New_York").day, 10);
+        }
+    }
+    const auto year2027 = CalendarYear::compute(MoonObject(), 2027, newYork, calendar, false);
+    const CalendarDay& november7 = year2027[304 + 7 - 1];
+    ASSERT_TRUE(november7.times.setTime());
+    const DateComponents set = localDate(*november7.times.setTime(), "America/New_York");
+    EXPECT_EQ(set.day, 7);
+    EXPECT_EQ(set.hour, 0);
+    EXPECT_NEAR(set.minute, 51, 1);
+    TimeZoneLookup::setShared(nullptr);
+}
+
 // Each zone's row of 10 March holds the rise and set of 10 March at the place. At +13 h the
 // instant the old (12 - k):00 rule gives, 23:00 GMT on the 9th, names the day before.
 TEST(CalendarYear, ZonesFarFromGmtKeepTheirOwnDay) {
@@ -376,6 +403,26 @@ TEST_F(CalendarGrabs, London2024SunAndMoon) {
     window->resize(320, 568);
     UiHarness::settle();
     grab(QStringLiteral("calendar-london-2024-moon-small"));
+}
+
+// Days without a rise or a set say whether the sun stays up or down (not "--- ---" for both).
+TEST_F(CalendarGrabs, TromsoMidnightSunAndPolarNight) {
+    CalendarViewController* vc = showCalendar(at("Europe/Oslo", 2024, 6, 18, 10));
+    ASSERT_NE(vc, nullptr);
+    selectPlace("Tromso", 69.6492, 18.9553, "Europe/Oslo");
+    const CalendarDay* june18 = vc->riseSetRecord(170);
+    const CalendarDay* december18 = vc->riseSetRecord(353);
+    ASSERT_NE(june18, nullptr);
+    ASSERT_NE(december18, nullptr);
+    EXPECT_EQ(june18->allDay, CalendarDay::AllDay::Up);
+    EXPECT_EQ(december18->allDay, CalendarDay::AllDay::Down);
+    vc->goToCurrentDayOfSelectedYear();
+    UiHarness::settle();
+    bool upShown = false;
+    for (QLabel* l : vc->findChildren<QLabel*>())
+        upShown = upShown || (l->isVisible() && l->text() == QLatin1String(kUpAllDayText));
+    EXPECT_TRUE(upShown);
+    grab(QStringLiteral("calendar-tromso-2024-june"));
 }
 
 } // namespace

@@ -4,6 +4,10 @@
 
 #include "astronomy/EventDay.h"
 #include "astronomy/MoonObject.h"
+#include "platform/core/TimeZoneLookup.h"
+
+#include <cmath>
+#include <cstdio>
 
 #include <algorithm>
 #include <map>
@@ -168,6 +172,82 @@ TEST_F(ReminderEngineTest, RemindersFireAtTheEventsInstantWhateverTheMachinesZon
     EXPECT_EQ(center->deliverDueNotifications(), 1);
     ASSERT_EQ(presenter->snapshot().size(), 1u);
     EXPECT_EQ(presenter->snapshot().front().request.identifier, first.identifier);
+}
+
+namespace {
+
+// Every place in one named zone, installed for the length of a scope.
+class ScopedPlaceZone {
+public:
+    explicit ScopedPlaceZone(const char* identifier) : previous_(TimeZoneLookup::shared()) {
+        TimeZoneLookup::setShared(std::make_shared<Lookup>(*TimeZone::named(identifier)));
+    }
+    ~ScopedPlaceZone() { TimeZoneLookup::setShared(previous_); }
+
+private:
+    struct Lookup : TimeZoneLookup {
+        explicit Lookup(TimeZone z) : zone(std::move(z)) {}
+        std::optional<TimeZone> timeZoneForCoordinate(double, double) const override { return zone; }
+        TimeZone zone;
+    };
+    std::shared_ptr<const TimeZoneLookup> previous_;
+};
+
+} // namespace
+
+TEST_F(ReminderEngineTest, AReminderInTheRepeatedHourOfAFallBackNightFiresAtItsInstant) {
+    // New York, 2 November 2025: 300 minutes before sunrise is 01:2x EST, the second time the
+    // clocks show that hour. Read back from the clock time it would fire an hour early.
+    const ScopedPlaceZone newYork("America/New_York");
+    TimeZone::setDefaultZone(*TimeZone::named("America/New_York"));
+    position = Location(40.7128, -74.0060);
+    clock = instantIn("America/New_York", 2025, 11, 1, 10, 0);
+    store(4, daily(300));
+    engine->updateAllScheduledNotifications();
+    const Instant sunrise = *engine->eventForNotificationType(4, eventDayInstant(2025, 11, 2), *position).startTime();
+    std::optional<NotificationRequest> found;
+    for (const auto& r : pending())
+        if (std::fabs(*r.trigger.fireDate() - (sunrise - 18000.0)) < 1.0) found = r;
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->trigger.dateComponents.hour, 1);
+
+    center->setAuthorizationStatus(NotificationAuthorizationStatus::Authorized);
+    center->waitUntilIdle();
+    const Instant fire = *found->trigger.fireDate();
+    const auto shownNow = [&] {
+        for (const auto& n : presenter->snapshot())
+            if (n.request.identifier == found->identifier) return true;
+        return false;
+    };
+    clock = fire - 60.0;
+    center->deliverDueNotifications();
+    EXPECT_FALSE(shownNow()) << "fired before its instant";
+    clock = fire;
+    center->deliverDueNotifications();
+    EXPECT_TRUE(shownNow());
+}
+
+TEST_F(ReminderEngineTest, TextsStateTimesInTheZoneOfThePlaceTheyWereComputedFor) {
+    // The device is in London while a place in Brazil is on screen (the process default zone).
+    const ScopedPlaceZone london("Europe/London");
+    TimeZone::setDefaultZone(*TimeZone::named("America/Sao_Paulo"));
+    position = Location(51.5074, -0.1278);
+    placeName = "London";
+    store(8, daily(30));
+    engine->updateAllScheduledNotifications();
+    const auto requests = pending();
+    ASSERT_FALSE(requests.empty());
+    const NotificationRequest& first = requests.front();
+    EXPECT_EQ(first.trigger.timeZoneIdentifier, "Europe/London");
+    const Instant sunset = *engine->eventForNotificationType(8, eventDayInstant(2026, 3, 10), *position).startTime();
+    const DateComponents inLondon = Calendar(*TimeZone::named("Europe/London")).components(sunset);
+    char expected[80];
+    std::snprintf(expected, sizeof expected, "Sunset will occur at %02d:%02d in London.", inLondon.hour, inLondon.minute);
+    EXPECT_EQ(first.content.body, expected);
+
+    TRNotificationEvent event;
+    event.setStartTime(sunset);
+    EXPECT_EQ(engine->notificationContentForType(8, event, std::nullopt, *position).body, expected);
 }
 
 TEST_F(ReminderEngineTest, DaysBeforeRemindersTakeTheTimeOfDayAndKeepTheEventsSecond) {

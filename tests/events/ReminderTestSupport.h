@@ -60,6 +60,7 @@ protected:
         environment.settings = settings.get();
         environment.center = center.get();
         environment.lastKnownLocation = [this] { return position; };
+        environment.lastKnownPlaceName = [this] { return placeName; };
         environment.startBackgroundLocationUpdates = [this] { ++backgroundUpdatesStarted; };
         environment.now = [this] { return clock; };
         engine = std::make_unique<TRUserNotificationsManager>(std::move(environment));
@@ -117,6 +118,7 @@ protected:
     // Paris, 10:00 local time on 2026-03-10 (a Tuesday).
     Instant clock = instantIn("Europe/Paris", 2026, 3, 10, 10, 0);
     std::optional<Location> position = Location(48.8566, 2.3522);
+    std::optional<std::string> placeName; // none: the texts name no place
     int backgroundUpdatesStarted = 0;
 };
 

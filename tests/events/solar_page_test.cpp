@@ -105,6 +105,7 @@ TEST_F(SolarPageTest, FollowsTheSelectedPlaceAndItsLateAddress) {
     EXPECT_EQ(text(page->eventLabel(4)), "04:43");
 
     // A place whose address is still being looked up: computed for it, shown in the zone so far.
+    locationtest::HeldGeocoding lookups;
     auto tokyo = TRLocation::initWithCLLocation(Location(35.6762, 139.6503));
     ASSERT_NE(tokyo, nullptr);
     manager().setSelectedLocation(tokyo);

@@ -150,6 +150,16 @@ TEST(PanoramaService, AFirstRunFindsTheGeneratedSampleSetInTheEmptyDefaultFolder
             ASSERT_TRUE(p) << sample.fileName;
             EXPECT_DOUBLE_EQ(p->centreHeading, sample.centreHeading);
             EXPECT_EQ(p->links.size(), std::size(kSamplePanoramas) - 1);  // all within 100 m of each other
+            // a clean picture: no magenta grid lines (nor anything else of that colour)
+            const QImage image(QString::fromStdString((service.folder() / sample.fileName).string()));
+            ASSERT_FALSE(image.isNull());
+            int magenta = 0;
+            for (int y = 0; y < image.height(); y += 2)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QRgb c = image.pixel(x, y);
+                    magenta += qRed(c) - qGreen(c) > 70 && qBlue(c) - qGreen(c) > 70;
+                }
+            EXPECT_EQ(magenta, 0) << sample.fileName;
         }
         // Another folder chosen in the settings is never filled.
         service.setFolder(home.path() / "Elsewhere");
@@ -242,8 +252,13 @@ TEST(PanoramaViewMoves, EachMoveReportsOnceLaterOnTheGuiThreadAndAReplacedMoveRe
 
     view.moveNearCoordinate(lat, lon);  // outdoor: within 50 m
     EXPECT_TRUE(r.events.empty()) << "reported inside the call";
+    // the seconds of reading a photo show a loading notice, gone with the answer
+    EXPECT_TRUE(view.isLoading());
+    EXPECT_TRUE(view.loadingIndicator()->isVisibleTo(&view));
     settleLookups();
     EXPECT_EQ(r.events, std::vector<std::string>{"moved:a.jpg"});
+    EXPECT_FALSE(view.isLoading());
+    EXPECT_FALSE(view.loadingIndicator()->isVisibleTo(&view));
     EXPECT_FALSE(r.offGuiThread);
 
     r.events.clear();
@@ -324,6 +339,67 @@ TEST(PanoramaRenderer, TheVectorAndPlainPassesAndAnyNumberOfThreadsDrawTheSameFr
         renderer.render(camera, QSize(203, 317), 2.0);
         camera.heading -= 90;
         EXPECT_EQ(renderer.lookupBuilds(), 1);  // turning reuses the lookup
+    }
+}
+
+} // namespace
+} // namespace tarvo
+
+namespace tarvo {
+namespace {
+
+// A JPEG of any size, a sky above a ground, written a strip at a time (a full-size photo is
+// far larger than one would hold as one picture in a test).
+bool writePlainJpeg(const std::filesystem::path& file, int width, int height)
+{
+    return writeJpegInStrips(file, QSize(width, height), 40, [height](QImage& strip, int top) {
+        for (int y = 0; y < strip.height(); ++y)
+            std::fill_n(reinterpret_cast<QRgb*>(strip.scanLine(y)), strip.width(),
+                        top + y < height / 2 ? qRgb(0x60, 0x90, 0xD0) : qRgb(0x50, 0x60, 0x30));
+    });
+}
+
+// A photo of any size is shown: one larger than the image reader's allocation limit allows whole
+// (a full-size 360-degree photo, 11968 x 5984, 273 MiB decoded) is decoded straight to the size
+// the view keeps, as is one just over that size; smaller photos keep their own size.
+TEST(PanoramaPhotos, PhotosOfEverySizeAreShownAtMostAtTheSizeTheViewKeeps)
+{
+    struct Case {
+        QSize photo;
+        QSize shown;
+    };
+    const Case cases[] = {
+        {QSize(11968, 5984), QSize(4096, 2048)},
+        {QSize(4100, 2050), QSize(4096, 2048)},
+        {QSize(2000, 1000), QSize(2000, 1000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.photo.width() << "x" << c.photo.height());
+        PanoramaFolder f;
+        const double lat = 60.17, lon = 24.94;
+        std::filesystem::create_directories(f.folder());
+        const auto file = f.folder() / "large.jpg";
+        ASSERT_TRUE(writePlainJpeg(file, c.photo.width(), c.photo.height()));
+        ASSERT_TRUE(writePanoramaTags(file, lat, lon, 0, c.photo.width(), c.photo.height()));
+
+        PanoramaView view(&f.service);
+        view.resize(100, 200);
+        Recorder r;
+        view.setDelegate(&r);
+        view.moveNearCoordinate(lat, lon);
+        ASSERT_TRUE(panoramatest::waitUntil([&] { return !r.events.empty(); }));
+        EXPECT_EQ(r.events, std::vector<std::string>{"moved:large.jpg"});
+        EXPECT_EQ(view.renderer().sourceSize(), c.shown);
+        // the sky stands above the horizon and the ground below it
+        const QImage frame = view.renderPanorama(1.0);
+        EXPECT_GT(qBlue(frame.pixel(50, 40)), 0xB0);
+        EXPECT_LT(qBlue(frame.pixel(50, 160)), 0x50);
+        if (c.photo == c.shown) {
+            // read straight into the renderer's layout, it draws what the decoded photo draws
+            PanoramaRenderer plain(1);
+            plain.setSource(QImage(QString::fromStdString(file.string())), 0);
+            EXPECT_EQ(plain.render(view.camera(), view.size(), 1.0), frame);
+        }
     }
 }
 

@@ -73,13 +73,13 @@ struct PanoramaFolder {
     }
     std::filesystem::path folder() const { return dir.path() / "Panoramas"; }
 
-    // A generated photo in the folder (small, so tests stay quick).
+    // A generated photo in the folder (small, so tests stay quick), with the compass grid.
     std::filesystem::path photo(const std::string& name, double lat, double lon, double heading = 0, int seed = 1,
                                 QSize size = QSize(512, 256))
     {
         const auto file = folder() / name;
         std::string error;
-        EXPECT_TRUE(writeGeneratedPanorama(file, lat, lon, heading, seed, size, &error)) << error;
+        EXPECT_TRUE(writeGeneratedPanorama(file, lat, lon, heading, seed, size, &error, true)) << error;
         return file;
     }
 };

@@ -29,10 +29,37 @@ inline QByteArray pngOf(int width, int height, const QColor& colour)
     return png;
 }
 
-// A real 5000x5000 PNG (small on the wire, 100 MB once decoded).
+// A real 5000x5000 grey PNG (small on the wire, 100 MB once decoded), put together by hand: encoding
+// such a picture with the image writer takes seconds.
 inline const QByteArray& hugePng()
 {
-    static const QByteArray png = pngOf(5000, 5000, QColor(90, 90, 90));
+    static const QByteArray png = [] {
+        auto crc32 = [](const QByteArray& bytes) {
+            quint32 crc = 0xFFFFFFFFu;
+            for (const char c : bytes) {
+                crc ^= static_cast<quint8>(c);
+                for (int k = 0; k < 8; ++k)
+                    crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+            }
+            return crc ^ 0xFFFFFFFFu;
+        };
+        auto bigEndian = [](quint32 value) {
+            const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+            return QByteArray(bytes, 4);
+        };
+        auto chunk = [&](const char* type, const QByteArray& data) {
+            const QByteArray body = QByteArray(type) + data;
+            return bigEndian(static_cast<quint32>(data.size())) + body + bigEndian(crc32(body));
+        };
+        constexpr int side = 5000;
+        QByteArray rows;
+        rows.reserve((side + 1) * side);
+        for (int y = 0; y < side; ++y)
+            rows += '\0' + QByteArray(side, char(90)); // no filter, then the row's grey bytes
+        const QByteArray header = bigEndian(side) + bigEndian(side) + QByteArray("\x08\x00\x00\x00\x00", 5);
+        return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", qCompress(rows, 1).mid(4)) +
+               chunk("IEND", {});
+    }();
     return png;
 }
 

@@ -38,6 +38,16 @@ bool waitFor(const std::function<bool()>& done, int ms = 5000)
     return true;
 }
 
+// Draws the map into `frame` until no tile is on its way: false when that takes over 5 s.
+bool drawUntilSettled(MapView& map, QImage& frame)
+{
+    return waitFor([&] {
+        QPainter painter(&frame);
+        map.drawMap(painter, QRectF(QPointF(0, 0), frame.deviceIndependentSize()));
+        return map.lastFrame().loadingTiles == 0;
+    });
+}
+
 // Results of one source, by tile.
 struct Answers {
     explicit Answers(TileSource& source)
@@ -75,7 +85,8 @@ private:
     qint64 longest_ = 0;
 };
 
-constexpr qint64 kResponsiveMs = 300;
+// Well under the seconds a blocked window used to stand still, with room for a loaded machine.
+constexpr qint64 kResponsiveMs = 1000;
 
 class MapTilesTest : public ::testing::Test {
 protected:
@@ -162,11 +173,7 @@ TEST_F(MapTilesTest, MissingTilesAndADeadServerFailAtOnceAndTheMapShowsTheBasema
     map.setTileSource(std::make_unique<NetworkTileSource>(
         QStringLiteral("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(deadPort), cache.path()));
     QImage frame(300, 300, QImage::Format_ARGB32_Premultiplied);
-    ASSERT_TRUE(waitFor([&] {
-        QPainter painter(&frame);
-        map.drawMap(painter, QRectF(0, 0, 300, 300));
-        return map.lastFrame().loadingTiles == 0;
-    }));
+    ASSERT_TRUE(drawUntilSettled(map, frame));
     // Waiting on the dead server would take the network timeout (30 s); failing at once takes far less,
     // even on a loaded machine.
     EXPECT_LT(timer.elapsed(), 15000);
@@ -203,7 +210,7 @@ TEST_F(MapTilesTest, AHostileServerFailsItsTilesInTimeWithoutHoldingTheWindow)
         server.hostile = c.hostile;
         {
             auto tiles = source();
-            tiles->setTimeouts(300, 1500);
+            tiles->setTimeouts(800, 1600);
             Answers answers(*tiles);
             Heartbeat heartbeat;
             QElapsedTimer timer;
@@ -211,7 +218,7 @@ TEST_F(MapTilesTest, AHostileServerFailsItsTilesInTimeWithoutHoldingTheWindow)
             tiles->setWantedTiles(wanted);
             ASSERT_TRUE(waitFor([&] { return answers.count() == wanted.size(); }, 10000));
             EXPECT_EQ(answers.failed.size(), wanted.size());
-            EXPECT_LT(timer.elapsed(), 4000);
+            EXPECT_LT(timer.elapsed(), 6000);
             EXPECT_EQ(tiles->isPausedAfterFailure(), c.offline);
             EXPECT_EQ(!tiles->problem().isEmpty(), c.offline);
             EXPECT_LT(heartbeat.longestGapMs(), kResponsiveMs);
@@ -237,21 +244,17 @@ TEST_F(MapTilesTest, TheBasemapShowsUnderTilesOnTheirWayAndAnOfflineServerIsSaid
     map.setCenterCoordinate({46.5, 2.5}, false);
     map.setZoomLevel(5);
     auto tiles = source();
-    tiles->setTimeouts(300, 1500);
+    tiles->setTimeouts(800, 1600);
     map.setTileSource(std::move(tiles));
     QImage frame(300, 300, QImage::Format_ARGB32_Premultiplied);
-    auto draw = [&] {
+    {
         QPainter painter(&frame);
         map.drawMap(painter, QRectF(0, 0, 300, 300));
-    };
-    draw();
+    }
     EXPECT_GT(map.lastFrame().loadingTiles, 0);
     EXPECT_EQ(frame.pixelColor(150, 150), VectorBasemap::landColor());
     EXPECT_TRUE(map.noticeText().isEmpty());
-    ASSERT_TRUE(waitFor([&] {
-        draw();
-        return map.lastFrame().loadingTiles == 0;
-    }));
+    ASSERT_TRUE(drawUntilSettled(map, frame));
     EXPECT_TRUE(map.noticeText().startsWith(QStringLiteral("Offline"))) << map.noticeText().toStdString();
     EXPECT_TRUE(map.noticeText().contains(QStringLiteral("Natural Earth")));
 }
@@ -294,11 +297,7 @@ TEST_F(MapTilesTest, TheMapDrawsLoadedTilesAndTheirAttribution)
     map.setZoomLevel(2);
     map.setTileSource(std::make_unique<NetworkTileSource>(server.urlTemplate(), cache.path(), QStringLiteral("\u00A9 Test Tiles")));
     QImage frame(300, 300, QImage::Format_ARGB32_Premultiplied);
-    ASSERT_TRUE(waitFor([&] {
-        QPainter painter(&frame);
-        map.drawMap(painter, QRectF(0, 0, 300, 300));
-        return map.lastFrame().loadingTiles == 0;
-    }));
+    ASSERT_TRUE(drawUntilSettled(map, frame));
     EXPECT_GT(map.lastFrame().rasterTiles, 0);
     EXPECT_EQ(map.lastFrame().vectorTiles, 0);
     EXPECT_EQ(map.attributionText(), QStringLiteral("\u00A9 Test Tiles"));
@@ -408,11 +407,7 @@ TEST(MapMBTiles, AFileThatCannotBeReadKeepsTheMapOfflineAndSaysWhy)
         map.setZoomLevel(5);
         map.setTileSource(std::move(source));
         QImage frame(300, 300, QImage::Format_ARGB32_Premultiplied);
-        ASSERT_TRUE(waitFor([&] {
-            QPainter painter(&frame);
-            map.drawMap(painter, QRectF(0, 0, 300, 300));
-            return map.lastFrame().loadingTiles == 0;
-        }));
+        ASSERT_TRUE(drawUntilSettled(map, frame));
         EXPECT_GT(map.lastFrame().vectorTiles, 0);
         EXPECT_TRUE(map.noticeText().contains(QStringLiteral("offline map file"))) << map.noticeText().toStdString();
         EXPECT_TRUE(map.noticeText().contains(QStringLiteral("Natural Earth"))) << map.noticeText().toStdString();

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,7 +28,8 @@ public:
 
     FakeGeocoding() {
         auto requests = requests_;
-        TRReverseGeocoding::setFactory([requests] { return std::make_shared<Geocoder>(requests); });
+        auto names = names_;
+        TRReverseGeocoding::setFactory([requests, names] { return std::make_shared<Geocoder>(requests, names); });
     }
     ~FakeGeocoding() { TRReverseGeocoding::setFactory({}); }
     FakeGeocoding(const FakeGeocoding&) = delete;
@@ -54,19 +56,43 @@ public:
     void succeedLast(std::shared_ptr<Placemark> placemark) { succeed(count() - 1, std::move(placemark)); }
     void failLast() { fail(count() - 1); }
 
+    // As while the towns are still being read: lookups cannot give names until namesArrive().
+    void holdNames() { names_->held = true; }
+    void namesArrive() {
+        names_->held = false;
+        auto waiting = std::move(names_->waiting);
+        for (auto& ready : waiting)
+            ready();
+    }
+
 private:
+    struct Names {
+        bool held = false;
+        std::vector<std::function<void()>> waiting;
+    };
+
     class Geocoder : public TRReverseGeocoding {
     public:
-        explicit Geocoder(std::shared_ptr<std::vector<Request>> requests) : requests_(std::move(requests)) {}
+        Geocoder(std::shared_ptr<std::vector<Request>> requests, std::shared_ptr<Names> names)
+            : requests_(std::move(requests)), names_(std::move(names)) {}
         void reverseGeocodeLocation(const Location& location, Completion completion) override {
             requests_->push_back(Request{location, std::move(completion)});
+        }
+        bool hasNames() const override { return !names_->held; }
+        void whenNamesReady(std::function<void()> ready) override {
+            if (names_->held)
+                names_->waiting.push_back(std::move(ready));
+            else
+                ready();
         }
 
     private:
         std::shared_ptr<std::vector<Request>> requests_;
+        std::shared_ptr<Names> names_;
     };
 
     std::shared_ptr<std::vector<Request>> requests_ = std::make_shared<std::vector<Request>>();
+    std::shared_ptr<Names> names_ = std::make_shared<Names>();
 };
 
 // A placemark at a coordinate with a locality and, optionally, a zone.

@@ -2,6 +2,8 @@
 
 #include "ServicesTestSupport.h"
 
+#include "platform/core/TimeZoneLookup.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -153,6 +155,46 @@ TEST(TRLocation, LookupOutcomes) {
         geocoding.succeedLast(second);
         EXPECT_EQ(place->placemark(), second);
     }
+}
+
+namespace {
+class OffsetLookup : public TimeZoneLookup {
+public:
+    std::optional<TimeZone> timeZoneForCoordinate(double, double longitude) const override {
+        return longitude > 100 ? TimeZone::named("Asia/Tokyo") : std::nullopt;
+    }
+};
+} // namespace
+
+// Before the towns are read, a place has its spot's zone at once (found, so screens use it) and gets
+// its names when they are in; a spot without a zone waits as before.
+TEST(TRLocation, ZoneAtOnceWhileTheTownsAreReadNamesLater) {
+    FakeGeocoding geocoding;
+    geocoding.holdNames();
+    const auto previous = TimeZoneLookup::shared();
+    TimeZoneLookup::setShared(std::make_shared<OffsetLookup>());
+
+    auto tokyo = TRLocation::initWithCLLocation(Location(35.6762, 139.6503));
+    ASSERT_NE(tokyo, nullptr);
+    EXPECT_EQ(tokyo->placemarkStatus(), TRPlacemarkStatusFound);
+    ASSERT_TRUE(tokyo->placemark() && tokyo->placemark()->timeZone);
+    EXPECT_EQ(tokyo->placemark()->timeZone->identifier(), "Asia/Tokyo");
+    EXPECT_FALSE(tokyo->placemark()->locality);
+    auto nowhere = TRLocation::initWithCLLocation(Location(10.0, -30.0));
+    EXPECT_EQ(nowhere->placemarkStatus(), TRPlacemarkStatusPending);
+    EXPECT_EQ(geocoding.count(), 0u);
+
+    std::vector<TRPlacemarkStatus> heard;
+    auto token = tokyo->observePlacemarkStatus([&](const PropertyChange<TRPlacemarkStatus>& c) { heard.push_back(c.newValue); });
+    geocoding.namesArrive();
+    ASSERT_EQ(geocoding.count(), 2u);
+    EXPECT_EQ(tokyo->placemarkStatus(), TRPlacemarkStatusPending);
+    EXPECT_EQ(tokyo->placemark()->timeZone->identifier(), "Asia/Tokyo"); // kept while the names come
+    geocoding.succeed(0, makePlacemark(35.6762, 139.6503, "Tokyo", "Asia/Tokyo"));
+    EXPECT_EQ(tokyo->placemarkStatus(), TRPlacemarkStatusFound);
+    EXPECT_EQ(tokyo->placemark()->locality, "Tokyo");
+    EXPECT_EQ(heard, (std::vector<TRPlacemarkStatus>{TRPlacemarkStatusPending, TRPlacemarkStatusFound}));
+    TimeZoneLookup::setShared(previous);
 }
 
 TEST(TRLocation, ObserversHearEverySetAndPriorWhenAsked) {

@@ -21,6 +21,7 @@
 
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
@@ -155,15 +156,27 @@ TEST(FeedbackMail, ConfigurationComesFromThePreferences) {
     PreferenceStore store(std::filesystem::path(dir.path().toStdString()) / "p.plist");
     EXPECT_FALSE(feedbackPortalConfigurationFromPreferences(store));
     EXPECT_FALSE(feedbackMailAddress(store));
-    registerFeedbackDefaults(store);
-    ASSERT_TRUE(feedbackPortalConfigurationFromPreferences(store));
+    registerFeedbackDefaults(store); // no site and no address are built in
+    EXPECT_FALSE(feedbackPortalConfigurationFromPreferences(store));
+    EXPECT_FALSE(feedbackMailAddress(store));
     store.setString(TRFeedbackSitePreferenceKey, "https://mine.test");
     store.setString(TRFeedbackForumIdPreferenceKey, "42");
+    ASSERT_TRUE(feedbackPortalConfigurationFromPreferences(store));
     EXPECT_EQ(feedbackPortalConfigurationFromPreferences(store)->site, "https://mine.test");
     EXPECT_EQ(feedbackPortalConfigurationFromPreferences(store)->forumId, "42");
+    store.setString(TRFeedbackMailAddressPreferenceKey, "team@mine.test");
     EXPECT_TRUE(feedbackMailAddress(store));
     store.setString(TRFeedbackMailAddressPreferenceKey, "x@y.test?bcc=z@w.test");
     EXPECT_FALSE(feedbackMailAddress(store));
+    // placeholders count as not set up
+    for (const char* site : {"https://feedback.tarvo.example", "https://tarvo.example.org/feedback", "not a site"}) {
+        store.setString(TRFeedbackSitePreferenceKey, site);
+        EXPECT_FALSE(feedbackPortalConfigurationFromPreferences(store)) << site;
+    }
+    for (const char* address : {"feedback@tarvo.example", "me@EXAMPLE.COM", "a@b.invalid"}) {
+        store.setString(TRFeedbackMailAddressPreferenceKey, address);
+        EXPECT_FALSE(feedbackMailAddress(store)) << address;
+    }
 }
 
 namespace {
@@ -184,6 +197,7 @@ struct FeedbackScreensTest : ::testing::Test {
 } // namespace
 
 TEST_F(FeedbackScreensTest, TypingIsKeptAsADraftAndSendingOpensTheMailProgram) {
+    PreferenceStore::standard().setString(TRFeedbackMailAddressPreferenceKey, "feedback@tarvo.test");
     {
         auto* compose = new FeedbackComposeViewController(FeedbackKind::Idea);
         auto window = UiHarness::showInWindow(compose);
@@ -201,7 +215,7 @@ TEST_F(FeedbackScreensTest, TypingIsKeptAsADraftAndSendingOpensTheMailProgram) {
     UiHarness::tap(compose->sendButton());
     UiHarness::settle();
     ASSERT_EQ(links->urls.size(), 1u);
-    EXPECT_TRUE(QString::fromStdString(links->urls[0]).startsWith(QStringLiteral("mailto:feedback@tarvo.example?subject=%5BIdea%2C%20forum%207%5D")));
+    EXPECT_TRUE(QString::fromStdString(links->urls[0]).startsWith(QStringLiteral("mailto:feedback@tarvo.test?subject=%5BIdea%2C%20forum%207%5D")));
     const auto ideas = FeedbackStore::shared().entries(FeedbackKind::Idea);
     ASSERT_EQ(ideas.size(), 1u);
     EXPECT_TRUE(ideas[0].handedToMail);
@@ -231,7 +245,10 @@ TEST_F(FeedbackScreensTest, PortalNotSetUpSaysSoAndShowsNoScreen) {
     EXPECT_EQ(nav->viewControllers().size(), 1);
     EXPECT_TRUE(root->statusLabel()->text().contains(QStringLiteral("not set up")));
     registerFeedbackDefaults(PreferenceStore::standard());
+    EXPECT_FALSE(feedbackPortalConfigurationFromPreferences(PreferenceStore::standard()));
+    PreferenceStore::standard().setString(TRFeedbackSitePreferenceKey, "https://feedback.tarvo.test");
     const auto configuration = feedbackPortalConfigurationFromPreferences(PreferenceStore::standard());
+    PreferenceStore::standard().removeObjectForKey(TRFeedbackSitePreferenceKey);
     ASSERT_TRUE(configuration);
     FeedbackPortal::initialize(*configuration);
     root->pushNextView();
@@ -250,6 +267,15 @@ TEST(SettingsPage, EachControlWritesThePreferenceOfTheProgramWithItsNotice) {
     auto* page = new SettingsViewController;
     auto window = UiHarness::showInWindow(page);
     UiHarness::grab(window.get(), UiHarness::grabDirectory() + QStringLiteral("/settings-page.png"));
+    // The data licence of the time zone boundaries is stated on the page.
+    const auto* zoneNotice = page->findChild<QLabel*>(QStringLiteral("ZoneDataNotice"));
+    ASSERT_NE(zoneNotice, nullptr);
+    EXPECT_TRUE(zoneNotice->text().contains(QStringLiteral("Open Database License (ODbL)"))) << zoneNotice->text().toStdString();
+    if (auto* scroll = page->findChild<QScrollArea*>()) {
+        scroll->ensureWidgetVisible(const_cast<QLabel*>(zoneNotice));
+        UiHarness::grab(window.get(), UiHarness::grabDirectory() + QStringLiteral("/settings-page-about.png"));
+        scroll->ensureWidgetVisible(page->imperialButton());
+    }
 
     UiHarness::tap(page->imperialButton());
     EXPECT_EQ(store.integerForKey(TRUnitsPreferenceKey), TRUnitTypeImperial);

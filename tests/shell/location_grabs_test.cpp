@@ -283,6 +283,15 @@ TEST_F(LocationGrabs, SearchActivityAndError) {
         // The alert as the presenter shows it over the screen in front.
         search->presentViewController(new AlertController(alerts->alerts[0]), false);
         grab(QStringLiteral("location-search-error%1").arg(QLatin1String(size.suffix)));
+        search->dismissViewControllerAnimated(false);
+        UiHarness::settle();
+
+        // no match: the notice and the way to coordinate entry in place of the list
+        search->searchBar()->setText(QStringLiteral("Qxzzy"));
+        held->results({});
+        UiHarness::settle();
+        ASSERT_TRUE(search->noResultsView()->isVisible());
+        grab(QStringLiteral("location-search-no-match%1").arg(QLatin1String(size.suffix)));
         window.reset();
         UiHarness::settle();
     }

@@ -3,6 +3,7 @@
 // try. Last, the whole road through the real gazetteer: search Paris, save it, restart, find it.
 #include "location_test_support.h"
 #include "platform/ui/Button.h"
+#include "shell/CoordinateEntryViewController.h"
 #include "platform/ui/TextField.h"
 #include "shell/LoadLocationTableViewCell.h"
 #include "shell/LoadLocationTableViewController.h"
@@ -12,6 +13,7 @@
 #include "shell/LocationPopupViewController.h"
 #include "shell/LocationSearchService.h"
 #include "shell/LocationSearchTableViewCell.h"
+#include "shell/CoordinateEntryViewController.h"
 #include "shell/LocationSearchTableViewController.h"
 #include "shell/LocationTableView.h"
 #include "shell/SaveLocationViewController.h"
@@ -114,6 +116,35 @@ TEST_F(LocationSearchTest, CompletionsFollowTheCompleterAndSurviveItsFailures) {
     EXPECT_EQ(row(1), "Parma / <i>Emilia-Romagna</i>, Italy");
 }
 
+TEST_F(LocationSearchTest, NoMatchSaysSoAndLeadsToCoordinateEntryByKeyboard) {
+    for (QChar c : QStringLiteral("Qx"))
+        UiHarness::key(search->searchBar(), Qt::Key_unknown, Qt::NoModifier, QString(c));
+    script->results({});
+    ASSERT_TRUE(search->noResultsView()->isVisible());
+    const auto labels = search->noResultsView()->findChildren<QLabel*>();
+    bool titled = false;
+    for (QLabel* l : labels) titled = titled || l->text() == QLatin1String(kLocationSearchNoMatchTitle);
+    EXPECT_TRUE(titled);
+    // a match again brings the list back
+    UiHarness::key(search->searchBar(), Qt::Key_Backspace);
+    script->results({{"Quebec", "Canada", 3}});
+    EXPECT_FALSE(search->noResultsView()->isVisible());
+    EXPECT_EQ(search->tableView()->numberOfRows(), 1);
+    UiHarness::key(search->searchBar(), Qt::Key_unknown, Qt::NoModifier, QStringLiteral("x"));
+    script->results({});
+
+    // Tab reaches the button to coordinate entry; Return takes it there, the search closes
+    QWidget* window = search->window();
+    for (int i = 0; i < 10 && window->focusWidget() != search->enterCoordinatesButton(); ++i)
+        UiHarness::key(window, Qt::Key_Tab);
+    ASSERT_EQ(window->focusWidget(), search->enterCoordinatesButton());
+    UiHarness::key(window, Qt::Key_Return);
+    UiHarness::settle();
+    EXPECT_TRUE(search.isNull());
+    EXPECT_NE(qobject_cast<CoordinateEntryViewController*>(root()->presentedViewController()), nullptr);
+    EXPECT_EQ(searchAlerts(), 0u);
+}
+
 TEST_F(LocationSearchTest, AFailedSearchLeavesTheScreenReadyAndTheNextOneWorks) {
     manager().setTrackUserLocation(true);
     script->results({{"Nowhere", "", 1}});
@@ -135,13 +166,20 @@ TEST_F(LocationSearchTest, AFailedSearchLeavesTheScreenReadyAndTheNextOneWorks) 
     EXPECT_FALSE(logged("User_searched_for_location"));
     EXPECT_EQ(search->presentingViewController(), root());
 
-    // An answer that holds no place at all is a failure too, not a crash.
+    // An answer that holds no place at all is no match: the screen says so in place of the list
+    // and offers coordinate entry, without an alert about the connection (search is offline).
+    EXPECT_FALSE(search->noResultsView()->isVisible());
     search->searchBarSearchButtonClicked();
     script->answer(1, {}, std::nullopt);
-    EXPECT_EQ(searchAlerts(), 2u);
+    EXPECT_EQ(searchAlerts(), 1u);
+    EXPECT_TRUE(search->noResultsView()->isVisible());
+    EXPECT_TRUE(search->enterCoordinatesButton()->isVisible());
+    EXPECT_FALSE(search->tableView()->isVisible());
     search->searchBarSearchButtonClicked();
+    EXPECT_FALSE(search->noResultsView()->isVisible());
     script->answer(2, {nullptr}, std::nullopt);
-    EXPECT_EQ(searchAlerts(), 3u);
+    EXPECT_EQ(searchAlerts(), 1u);
+    EXPECT_TRUE(search->noResultsView()->isVisible());
     EXPECT_EQ(search->presentingViewController(), root());
 
     // A chosen completion: its place becomes the selected place, looked up afresh, and the screen closes.
@@ -160,7 +198,7 @@ TEST_F(LocationSearchTest, AFailedSearchLeavesTheScreenReadyAndTheNextOneWorks) 
     EXPECT_EQ(place->placemark()->locality, "Paris");                // the search's address meanwhile
     EXPECT_EQ(geocoding.pending(), 1u);
     EXPECT_FALSE(manager().trackUserLocation());
-    EXPECT_EQ(searchAlerts(), 3u);
+    EXPECT_EQ(searchAlerts(), 1u);
     UiHarness::settle();
     EXPECT_TRUE(search.isNull());
 }

@@ -1,6 +1,7 @@
 // The side menu: module switching, the rows that keep the highlighted row, the tutorial step and
 // its restart, and the order of the menu's usage events.
 #include "platform/assets/SceneIdentifiers.h"
+#include "platform/system/AlertPresenter.h"
 #include "platform/system/ApplicationLinks.h"
 #include "platform/system/PreferenceStore.h"
 #include "platform/ui/FeedbackPortal.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/Button.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <gtest/gtest.h>
@@ -186,9 +188,14 @@ TEST_F(NavigationMenuTest, SettingsAndRateKeepTheModuleAndItsHighlightedRow) {
     tapRow(NavigationMenuTableViewController::RowCalendar);
     ViewController* calendar = reveal->frontViewController();
 
-    links->result = false; // no software centre: nothing else happens
+    auto alerts = std::make_shared<RecordingAlertPresenter>();
+    AlertPresenter::setShared(alerts);
+    links->result = false; // no software centre: an alert says so, and nothing else happens
     tapRow(NavigationMenuTableViewController::RowRate);
     EXPECT_EQ(links->urls, std::vector<std::string>{"appstream://org.tarvo.Tarvo"});
+    ASSERT_EQ(alerts->alerts.size(), 1u);
+    EXPECT_EQ(alerts->alerts[0].title, std::optional<std::string>("Could Not Open the Software Centre"));
+    AlertPresenter::setShared(nullptr);
     EXPECT_EQ(reveal->frontViewController(), calendar);
     EXPECT_EQ(menu->selectedCellIndex(), NavigationMenuTableViewController::RowCalendar);
     EXPECT_EQ(menu->highlightedRow(), NavigationMenuTableViewController::RowCalendar);
@@ -202,16 +209,52 @@ TEST_F(NavigationMenuTest, SettingsAndRateKeepTheModuleAndItsHighlightedRow) {
     EXPECT_EQ(links->urls.size(), 1u); // not handed to the desktop
 }
 
-TEST_F(NavigationMenuTest, TermsAndPrivacyOpenTheirAddressesFromTheSettings) {
+TEST(NavigationMenuRate, OpensTheSoftwareCentrePageByTheIdTheMetainfoGives) {
+    QFile metainfo(qEnvironmentVariable("TARVO_SOURCE_DIR") + QStringLiteral("/assets/desktop/org.tarvo.Tarvo.metainfo.xml"));
+    ASSERT_TRUE(metainfo.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(metainfo.readAll());
+    const qsizetype start = text.indexOf(QStringLiteral("<id>")) + 4;
+    const QString id = text.mid(start, text.indexOf(QStringLiteral("</id>")) - start);
+    EXPECT_EQ(NavigationMenuTableViewController::rateURL(), QStringLiteral("appstream://") + id); // capitals and all
+}
+
+TEST_F(NavigationMenuTest, TermsAndPrivacyShowOnlyWhenSetUpAndSayWhenTheyCannotOpen) {
+    auto alerts = std::make_shared<RecordingAlertPresenter>();
+    AlertPresenter::setShared(alerts);
     launch();
-    PreferenceStore::standard().setString(TRTermsOfUseURLPreferenceKey, "https://terms.test/");
-    openMenu();
+    struct Case {
+        const char* terms;
+        const char* privacy;
+        bool termsShown;
+        bool privacyShown;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, false, false}, // nothing built in
+        {"https://tarvo.example.org/terms", "https://tarvo.example/privacy", false, false}, // placeholders
+        {"https://terms.test/", "ftp://privacy.test/", true, false},
+        {"https://terms.test/", "https://privacy.test/", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.terms ? c.terms : "none");
+        for (auto [key, url] : {std::pair{TRTermsOfUseURLPreferenceKey, c.terms}, std::pair{TRPrivacyPolicyURLPreferenceKey, c.privacy}}) {
+            if (url) PreferenceStore::standard().setString(key, url);
+            else PreferenceStore::standard().removeObjectForKey(key);
+        }
+        if (reveal->isRearOpen()) reveal->revealToggleAnimated(false);
+        openMenu();
+        EXPECT_EQ(menu->termsButton()->isVisible(), c.termsShown);
+        EXPECT_EQ(menu->privacyButton()->isVisible(), c.privacyShown);
+    }
     UiHarness::tap(menu->termsButton());
+    links->result = false; // no browser opens it: said, with the address
     UiHarness::tap(menu->privacyButton());
-    ASSERT_EQ(links->urls.size(), 2u);
-    EXPECT_EQ(links->urls[0], "https://terms.test/");
-    EXPECT_EQ(links->urls[1], "https://tarvo.example.org/privacy");
+    EXPECT_EQ(links->urls, (std::vector<std::string>{"https://terms.test/", "https://privacy.test/"}));
+    ASSERT_EQ(alerts->alerts.size(), 1u);
+    EXPECT_EQ(alerts->alerts[0].title, std::optional<std::string>("Could Not Open the Privacy Policy"));
+    EXPECT_NE(alerts->alerts[0].message->find("https://privacy.test/"), std::string::npos);
     PreferenceStore::standard().removeObjectForKey(TRTermsOfUseURLPreferenceKey);
+    PreferenceStore::standard().removeObjectForKey(TRPrivacyPolicyURLPreferenceKey);
+    AlertPresenter::setShared(nullptr);
 }
 
 TEST_F(NavigationMenuTest, TutorialRestartFromEveryModule) {

@@ -95,6 +95,16 @@ TEST_F(RatingPromptTest, EachAnswerIsKeptAcrossRuns) {
     EXPECT_EQ(delegate.events, (std::vector<std::string>{"displayed", "later", "displayed", "rate"}));
 }
 
+TEST_F(RatingPromptTest, ASoftwareCentreThatDoesNotOpenIsSaid) {
+    for (int i = 0; i < 3; ++i) prompt.appLaunched(false);
+    auto run = relaunch(3);
+    links->result = false;
+    ASSERT_TRUE(alerts->tapAction("Rate Tarvo"));
+    ASSERT_EQ(alerts->alerts.size(), 1u);
+    EXPECT_EQ(alerts->alerts[0].title, std::optional<std::string>("Could Not Open the Software Centre"));
+    EXPECT_NE(alerts->alerts[0].message->find("appstream://tarvo.desktop"), std::string::npos);
+}
+
 TEST_F(RatingPromptTest, DecliningEndsTheQuestions) {
     for (int i = 0; i < 3; ++i) prompt.appLaunched(false);
     auto run = relaunch(3);

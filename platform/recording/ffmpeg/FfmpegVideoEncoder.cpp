@@ -1,6 +1,7 @@
 #include "platform/recording/ffmpeg/FfmpegVideoEncoder.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <system_error>
 #include <unistd.h>
 
@@ -18,6 +19,12 @@ namespace tarvo {
 
 namespace {
 constexpr AVRational kTimeBase{1, 1000}; // frame times in milliseconds
+// Line alignment of the pictures handed to FFmpeg: its SIMD code reads and writes whole blocks (up
+// to 64 bytes with AVX-512) past the last pixel of a line and of a picture, so every picture it
+// touches comes from av_frame_get_buffer, which aligns lines to this and pads the buffer's end.
+constexpr int kPictureAlignment = 64;
+// QImage's 32-bit formats are 0xAARRGGBB words: B, G, R, A in memory on a little-endian machine
+constexpr AVPixelFormat kSourceFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AV_PIX_FMT_BGRA : AV_PIX_FMT_ARGB;
 
 std::string averror(int code)
 {
@@ -31,6 +38,16 @@ void setError(std::string* error, const std::string& message)
     if (error)
         *error = message;
 }
+
+// Gives `frame` (format and size set) buffers aligned for FFmpeg and cleared, padding included: the
+// scaler reads a little past the last pixel of a line, and what it reads there is then defined.
+int allocatePicture(AVFrame* frame)
+{
+    const int r = av_frame_get_buffer(frame, kPictureAlignment);
+    for (int i = 0; r >= 0 && i < AV_NUM_DATA_POINTERS && frame->buf[i]; ++i)
+        std::memset(frame->buf[i]->data, 0, frame->buf[i]->size);
+    return r;
+}
 } // namespace
 
 struct FfmpegVideoEncoder::Impl {
@@ -39,6 +56,7 @@ struct FfmpegVideoEncoder::Impl {
     AVCodecContext* codec = nullptr;
     AVStream* stream = nullptr;
     AVFrame* frame = nullptr;
+    AVFrame* source = nullptr; // the picture handed in, copied into FFmpeg's aligned and padded lines
     AVPacket* packet = nullptr;
     SwsContext* scaler = nullptr;
     QSize size;
@@ -61,6 +79,7 @@ struct FfmpegVideoEncoder::Impl {
         stream = nullptr;
         avcodec_free_context(&codec);
         av_frame_free(&frame);
+        av_frame_free(&source);
         av_packet_free(&packet);
         sws_freeContext(scaler);
         scaler = nullptr;
@@ -68,6 +87,23 @@ struct FfmpegVideoEncoder::Impl {
             ::unlink(file.c_str());
         fileCreated = false;
         open = false;
+    }
+
+    // Copies `image` (32 bits a pixel) into `source`, made anew when the size changes; 0 or an
+    // FFmpeg error code.
+    int copySource(const QImage& image)
+    {
+        if (source->width != image.width() || source->height != image.height() || !source->data[0]) {
+            av_frame_unref(source);
+            source->format = kSourceFormat;
+            source->width = image.width();
+            source->height = image.height();
+            if (const int r = allocatePicture(source); r < 0)
+                return r;
+        }
+        av_image_copy_plane(source->data[0], source->linesize[0], image.constBits(),
+                            static_cast<int>(image.bytesPerLine()), image.width() * 4, image.height());
+        return 0;
     }
 
     // Writes every packet the encoder has ready.
@@ -144,8 +180,9 @@ bool FfmpegVideoEncoder::open(const std::filesystem::path& file, QSize size, con
     d.stream = avformat_new_stream(d.format, nullptr);
     d.codec = avcodec_alloc_context3(codec);
     d.frame = av_frame_alloc();
+    d.source = av_frame_alloc();
     d.packet = av_packet_alloc();
-    if (!d.stream || !d.codec || !d.frame || !d.packet) {
+    if (!d.stream || !d.codec || !d.frame || !d.source || !d.packet) {
         d.close(true);
         setError(error, "Out of memory while preparing the video encoder.");
         return false;
@@ -188,7 +225,7 @@ bool FfmpegVideoEncoder::open(const std::filesystem::path& file, QSize size, con
     d.frame->format = AV_PIX_FMT_YUV420P;
     d.frame->width = even.width();
     d.frame->height = even.height();
-    r = av_frame_get_buffer(d.frame, 0);
+    r = allocatePicture(d.frame);
     if (r < 0) {
         d.close(true);
         setError(error, "Out of memory for a video frame: " + averror(r));
@@ -227,8 +264,6 @@ bool FfmpegVideoEncoder::encode(const QImage& image, double seconds, std::string
     if (source.format() != QImage::Format_RGB32 && source.format() != QImage::Format_ARGB32 &&
         source.format() != QImage::Format_ARGB32_Premultiplied)
         source = source.convertToFormat(QImage::Format_RGB32);
-    // QImage's 32-bit formats are 0xAARRGGBB words: B, G, R, A in memory on a little-endian machine
-    constexpr AVPixelFormat kSourceFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AV_PIX_FMT_BGRA : AV_PIX_FMT_ARGB;
     d.scaler = sws_getCachedContext(d.scaler, source.width(), source.height(), kSourceFormat, d.size.width(),
                                     d.size.height(), AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!d.scaler) {
@@ -237,14 +272,19 @@ bool FfmpegVideoEncoder::encode(const QImage& image, double seconds, std::string
         return false;
     }
     int r = av_frame_make_writable(d.frame);
+    if (r >= 0)
+        r = d.copySource(source);
     if (r < 0) {
         setError(error, "Out of memory for a video frame: " + averror(r));
         abandon();
         return false;
     }
-    const std::uint8_t* planes[1] = {source.constBits()};
-    const int strides[1] = {static_cast<int>(source.bytesPerLine())};
-    sws_scale(d.scaler, planes, strides, 0, source.height(), d.frame->data, d.frame->linesize);
+    if (sws_scale(d.scaler, d.source->data, d.source->linesize, 0, source.height(), d.frame->data,
+                  d.frame->linesize) != d.size.height()) {
+        setError(error, "The picture cannot be converted for the video.");
+        abandon();
+        return false;
+    }
 
     std::int64_t pts = std::isfinite(seconds) ? std::llround(seconds * 1000.0) : d.lastPts + 1;
     if (pts <= d.lastPts)

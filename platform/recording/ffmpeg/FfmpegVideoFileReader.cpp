@@ -6,6 +6,19 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+namespace {
+// The scaler writes whole SIMD blocks (up to 64 bytes with AVX-512) past the last pixel of a line
+// and of the picture: it gets a picture from av_frame_get_buffer, aligned to this and padded, which
+// the QImage handed out then wraps (and frees with it).
+constexpr int kPictureAlignment = 64;
+
+void freeFrame(void* frame)
+{
+    auto* f = static_cast<AVFrame*>(frame);
+    av_frame_free(&f);
+}
+} // namespace
+
 namespace tarvo {
 
 struct FfmpegVideoFileReader::Impl {
@@ -102,19 +115,34 @@ bool FfmpegVideoFileReader::readFrame(QImage* picture, double* seconds, std::str
     }
     const int w = d.frame->width;
     const int h = d.frame->height;
-    QImage image(w, h, QImage::Format_RGB32);
+    constexpr AVPixelFormat kPictureFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AV_PIX_FMT_BGRA : AV_PIX_FMT_ARGB;
     d.scaler = sws_getCachedContext(d.scaler, w, h, static_cast<AVPixelFormat>(d.frame->format), w, h,
-                                    Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AV_PIX_FMT_BGRA : AV_PIX_FMT_ARGB,
-                                    SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!d.scaler || image.isNull()) {
+                                    kPictureFormat, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    AVFrame* converted = av_frame_alloc();
+    bool ok = d.scaler && converted;
+    if (ok) {
+        converted->format = kPictureFormat;
+        converted->width = w;
+        converted->height = h;
+        ok = av_frame_get_buffer(converted, kPictureAlignment) >= 0 &&
+             sws_scale(d.scaler, d.frame->data, d.frame->linesize, 0, h, converted->data, converted->linesize) == h;
+    }
+    QImage image;
+    if (ok) {
+        // the QImage owns the frame from here: freed when the last copy of the picture goes
+        image = QImage(converted->data[0], w, h, converted->linesize[0], QImage::Format_RGB32, &freeFrame, converted);
+        ok = !image.isNull();
+        if (!ok)
+            av_frame_free(&converted);
+    } else {
+        av_frame_free(&converted);
+    }
+    if (!ok) {
         av_frame_unref(d.frame);
         if (error)
             *error = "The video's pictures cannot be converted.";
         return false;
     }
-    std::uint8_t* planes[1] = {image.bits()};
-    const int strides[1] = {static_cast<int>(image.bytesPerLine())};
-    sws_scale(d.scaler, d.frame->data, d.frame->linesize, 0, h, planes, strides);
     const AVRational base = d.format->streams[d.stream]->time_base;
     const std::int64_t pts = d.frame->best_effort_timestamp;
     if (seconds)

@@ -1,0 +1,27 @@
+#include "camera/OverlayLabelSpace.h"
+
+namespace tarvo {
+
+namespace {
+thread_local OverlayLabelSpace* currentSpace = nullptr;
+} // namespace
+
+OverlayLabelSpace::OverlayLabelSpace() : previous_(currentSpace) { currentSpace = this; }
+
+OverlayLabelSpace::~OverlayLabelSpace() { currentSpace = previous_; }
+
+OverlayLabelSpace* OverlayLabelSpace::current() { return currentSpace; }
+
+void OverlayLabelSpace::reserve(const QRectF& rect) {
+    if (rect.isValid()) taken_.push_back(rect);
+}
+
+bool OverlayLabelSpace::claim(const QRectF& rect) {
+    for (const QRectF& r : taken_) {
+        if (r.intersects(rect)) return false;
+    }
+    taken_.push_back(rect);
+    return true;
+}
+
+} // namespace tarvo

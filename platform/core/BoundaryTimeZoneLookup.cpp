@@ -1,0 +1,235 @@
+#include "platform/core/BoundaryTimeZoneLookup.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <system_error>
+
+#ifndef TARVO_ZONE_FILE_INSTALLED
+#define TARVO_ZONE_FILE_INSTALLED "/usr/share/tarvo/timezones.bin"
+#endif
+
+namespace tarvo {
+namespace {
+
+constexpr char kMagic[8] = {'T', 'A', 'R', 'V', 'O', 'T', 'Z', '1'};
+constexpr std::size_t kHeaderBytes = 32;
+constexpr std::uint32_t kTileColumns = 360;
+constexpr std::uint32_t kTileRows = 180;
+constexpr std::size_t kEntryBytes = 3;
+constexpr std::uint32_t kNodeBit = 0x800000u; // of an entry: the rest is a node index, else a zone index
+
+std::uint32_t readU32(const unsigned char* at) {
+    return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16 | std::uint32_t{at[3]} << 24;
+}
+constexpr std::uintmax_t kMaxFileBytes = 64u << 20; // far above any real grid; refuses a wrong file early
+
+bool onTheGlobe(double latitude, double longitude) {
+    return latitude >= -90.0 && latitude <= 90.0 && longitude >= -180.0 && longitude <= 180.0; // false for NaN
+}
+
+} // namespace
+
+struct BoundaryTimeZoneLookup::Grid {
+    std::uint32_t cellsPerDegree = 0;
+    int levels = 0;                       // quadtree levels below a tile
+    std::vector<std::uint32_t> entries;   // the tiles, then four children per node
+    const std::uint32_t* nodes = nullptr; // into entries
+    // By zone index: the identifier, then the zones to use where the system does not know it. The
+    // sea (0) has none.
+    std::vector<std::vector<std::string>> names;
+    std::string source;
+    // The zone of each index, made on first use.
+    std::unique_ptr<std::once_flag[]> made;
+    std::unique_ptr<std::optional<TimeZone>[]> zones;
+
+    std::uint32_t zoneIndexAt(double latitude, double longitude) const {
+        const auto columns = static_cast<long>(kTileColumns * cellsPerDegree);
+        const auto rows = static_cast<long>(kTileRows * cellsPerDegree);
+        const long x = std::clamp(static_cast<long>(std::floor((longitude + 180.0) * cellsPerDegree)), 0L, columns - 1);
+        const long y = std::clamp(static_cast<long>(std::floor((90.0 - latitude) * cellsPerDegree)), 0L, rows - 1);
+        std::uint32_t entry = entries[static_cast<std::size_t>((y >> levels) * kTileColumns + (x >> levels))];
+        for (int bit = levels - 1; bit >= 0 && (entry & kNodeBit); --bit) {
+            const auto child = static_cast<std::size_t>((((y >> bit) & 1) << 1) | ((x >> bit) & 1));
+            entry = nodes[static_cast<std::size_t>(entry & ~kNodeBit) * 4 + child];
+        }
+        // A node below the finest level only comes from a damaged file: taken as sea.
+        return (entry & kNodeBit) ? 0 : entry;
+    }
+
+    const std::optional<TimeZone>& zone(std::uint32_t index) const {
+        std::call_once(made[index], [&] {
+            for (const std::string& name : names[index])
+                if ((zones[index] = TimeZone::named(name)))
+                    break;
+        });
+        return zones[index];
+    }
+
+    // Reads and checks a grid file; on failure `error` says why.
+    static std::unique_ptr<Grid> read(const std::string& path, std::string& error) {
+        auto fail = [&](const std::string& why) {
+            error = "The time zone file " + path + " " + why;
+            return nullptr;
+        };
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(path, ec);
+        if (ec)
+            return fail("cannot be read: " + ec.message() + ".");
+        if (size < kHeaderBytes || size > kMaxFileBytes)
+            return fail("is not a time zone grid (wrong size).");
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+        std::FILE* in = std::fopen(path.c_str(), "rb");
+        if (!in)
+            return fail("cannot be opened.");
+        const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), in);
+        std::fclose(in);
+        if (got != bytes.size())
+            return fail("could not be read to its end.");
+        if (std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
+            return fail("is not a time zone grid.");
+        const std::uint32_t cellsPerDegree = readU32(&bytes[8]);
+        const std::uint32_t zoneCount = readU32(&bytes[12]);
+        const std::uint32_t nodeCount = readU32(&bytes[16]);
+        const std::uint64_t namesBytes = readU32(&bytes[20]);
+        const std::uint64_t sourceBytes = readU32(&bytes[24]);
+        if (cellsPerDegree == 0 || cellsPerDegree > 4096 || !std::has_single_bit(cellsPerDegree) || zoneCount == 0 ||
+            zoneCount >= kNodeBit || nodeCount >= kNodeBit)
+            return fail("has a damaged header.");
+        const std::uint64_t entryCount = std::uint64_t{kTileColumns} * kTileRows + std::uint64_t{nodeCount} * 4;
+        if (kHeaderBytes + namesBytes + sourceBytes + entryCount * kEntryBytes != bytes.size())
+            return fail("is damaged (its parts do not add up to its size).");
+
+        auto grid = std::make_unique<Grid>();
+        const char* text = reinterpret_cast<const char*>(bytes.data() + kHeaderBytes);
+        grid->names.emplace_back(); // the sea
+        for (std::size_t at = 0; at < namesBytes;) {
+            const void* end = std::memchr(text + at, '\0', static_cast<std::size_t>(namesBytes - at));
+            if (!end)
+                return fail("has a damaged list of zones.");
+            const std::string_view entry(text + at, static_cast<std::size_t>(static_cast<const char*>(end) - (text + at)));
+            auto& alternatives = grid->names.emplace_back();
+            for (std::size_t from = 0; from <= entry.size();) {
+                const std::size_t space = std::min(entry.find(' ', from), entry.size());
+                if (space > from)
+                    alternatives.emplace_back(entry.substr(from, space - from));
+                from = space + 1;
+            }
+            at += entry.size() + 1;
+        }
+        if (grid->names.size() != zoneCount)
+            return fail("has a damaged list of zones.");
+        grid->source.assign(text + namesBytes, static_cast<std::size_t>(sourceBytes));
+
+        // Every entry must name a zone or a node of the file, so that no lookup reads outside it.
+        const unsigned char* raw = bytes.data() + kHeaderBytes + namesBytes + sourceBytes;
+        grid->entries.resize(static_cast<std::size_t>(entryCount));
+        for (std::size_t i = 0; i < grid->entries.size(); ++i, raw += kEntryBytes) {
+            const std::uint32_t e = std::uint32_t{raw[0]} | std::uint32_t{raw[1]} << 8 | std::uint32_t{raw[2]} << 16;
+            if ((e & kNodeBit) ? (e & ~kNodeBit) >= nodeCount : e >= zoneCount)
+                return fail("is damaged (an entry points outside it).");
+            grid->entries[i] = e;
+        }
+        grid->cellsPerDegree = cellsPerDegree;
+        grid->levels = std::countr_zero(cellsPerDegree);
+        grid->nodes = grid->entries.data() + std::size_t{kTileColumns} * kTileRows;
+        grid->made = std::make_unique<std::once_flag[]>(zoneCount);
+        grid->zones = std::make_unique<std::optional<TimeZone>[]>(zoneCount);
+        return grid;
+    }
+};
+
+struct BoundaryTimeZoneLookup::Impl {
+    std::string file;
+    std::shared_ptr<const TimeZoneLookup> fallback;
+    std::once_flag loaded;
+    std::unique_ptr<Grid> grid;
+    std::string error;
+};
+
+BoundaryTimeZoneLookup::BoundaryTimeZoneLookup(std::string file, std::shared_ptr<const TimeZoneLookup> fallback)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->file = std::move(file);
+    impl_->fallback = std::move(fallback);
+}
+
+BoundaryTimeZoneLookup::~BoundaryTimeZoneLookup() = default;
+
+std::vector<std::string> BoundaryTimeZoneLookup::candidateFiles() {
+    std::vector<std::string> files;
+    std::error_code ec;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec)
+        files.push_back((program.parent_path().parent_path() / "share/tarvo" / kFileName).string());
+    files.emplace_back(TARVO_ZONE_FILE_INSTALLED);
+#ifdef TARVO_ZONE_FILE_BUILD
+    files.emplace_back(TARVO_ZONE_FILE_BUILD);
+#endif
+    return files;
+}
+
+std::string BoundaryTimeZoneLookup::defaultFile() {
+    if (const char* fromEnvironment = std::getenv(kFileVariable); fromEnvironment && *fromEnvironment)
+        return fromEnvironment;
+    const auto files = candidateFiles();
+    for (const auto& file : files) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(file, ec))
+            return file;
+    }
+    return files.front();
+}
+
+const BoundaryTimeZoneLookup::Grid* BoundaryTimeZoneLookup::grid() const {
+    std::call_once(impl_->loaded, [this] {
+        impl_->grid = Grid::read(impl_->file, impl_->error);
+        if (!impl_->grid)
+            std::fprintf(stderr, "tarvo: %s%s\n", impl_->error.c_str(),
+                         impl_->fallback ? " Time zones come from the nearest town instead." : "");
+    });
+    return impl_->grid.get();
+}
+
+bool BoundaryTimeZoneLookup::preload() const { return grid() != nullptr; }
+
+const std::string& BoundaryTimeZoneLookup::file() const { return impl_->file; }
+
+const std::string& BoundaryTimeZoneLookup::error() const { return impl_->error; }
+
+std::optional<TimeZone> BoundaryTimeZoneLookup::timeZoneForCoordinate(double latitude, double longitude) const {
+    if (!onTheGlobe(latitude, longitude))
+        return std::nullopt;
+    const Grid* g = grid();
+    if (!g)
+        return impl_->fallback ? impl_->fallback->timeZoneForCoordinate(latitude, longitude) : std::nullopt;
+    if (const std::uint32_t index = g->zoneIndexAt(latitude, longitude); index != 0) {
+        if (const auto& zone = g->zone(index))
+            return zone;
+    }
+    // Beyond every boundary, or a zone this system's ICU does not know.
+    return nauticalZone(longitude);
+}
+
+std::string_view BoundaryTimeZoneLookup::zoneIdentifierAt(double latitude, double longitude) const {
+    if (!onTheGlobe(latitude, longitude))
+        return {};
+    const Grid* g = grid();
+    if (!g)
+        return {};
+    const auto& names = g->names[g->zoneIndexAt(latitude, longitude)];
+    return names.empty() ? std::string_view() : std::string_view(names.front());
+}
+
+std::string_view BoundaryTimeZoneLookup::source() const {
+    const Grid* g = grid();
+    return g ? std::string_view(g->source) : std::string_view();
+}
+
+} // namespace tarvo

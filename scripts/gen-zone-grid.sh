@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Makes assets/zones/timezones.bin, the zone grid behind the time zone of a coordinate, from the
+# boundaries of the npm package geo-tz (code MIT; the boundary data is timezone-boundary-builder's,
+# from OpenStreetMap, under the ODbL). The package version and its checksum are pinned, so the same
+# input always gives the same file. Needs npm and node; the program itself needs neither.
+#
+#   scripts/gen-zone-grid.sh [output file]
+set -euo pipefail
+
+readonly PACKAGE="geo-tz@8.1.10"
+readonly SHA256="5eedfd93a1541d87d1944c53cb0abbdd6d006f6156a8dbc421731d1c3137bf19"
+
+here="$(cd "$(dirname "$0")" && pwd)"
+out="${1:-$here/../assets/zones/timezones.bin}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+(cd "$work" && npm pack --silent "$PACKAGE" >/dev/null)
+tarball="$(ls "$work"/*.tgz)"
+echo "$SHA256  $tarball" | sha256sum --check --quiet -
+tar -xzf "$tarball" -C "$work"
+mkdir -p "$(dirname "$out")"
+node "$here/gen-zone-grid.mjs" "$work/package" "$out"

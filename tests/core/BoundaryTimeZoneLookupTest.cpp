@@ -1,0 +1,150 @@
+#include "platform/core/BoundaryTimeZoneLookup.h"
+#include "platform/core/Instant.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace tarvo;
+
+namespace {
+
+const BoundaryTimeZoneLookup& shippedLookup() {
+    static const BoundaryTimeZoneLookup lookup;
+    return lookup;
+}
+
+constexpr Instant kJanuary{1800014400.0}; // 2027-01-15 12:00 UTC
+constexpr Instant kJuly{1815652800.0};    // 2027-07-15 12:00 UTC
+
+} // namespace
+
+// Places far from big towns, where a zone guessed from the nearest town goes wrong: the offset in
+// minutes in January and in July.
+TEST(BoundaryTimeZoneLookup, HardPlacesInJanuaryAndJuly) {
+    ASSERT_TRUE(shippedLookup().preload()) << shippedLookup().error();
+    struct Case {
+        const char* place;
+        double lat, lon;
+        int january, july; // minutes east of Greenwich
+    };
+    const Case cases[] = {
+        {"Kiritimati", 1.87, -157.40, 14 * 60, 14 * 60},
+        {"Kanton", -2.81, -171.67, 13 * 60, 13 * 60},
+        {"Fakaofo, Tokelau", -9.38, -171.22, 13 * 60, 13 * 60},
+        {"Kathmandu", 27.7172, 85.3240, 5 * 60 + 45, 5 * 60 + 45},
+        {"Jumla, Nepal", 29.27, 82.18, 5 * 60 + 45, 5 * 60 + 45},
+        {"Eucla", -31.68, 128.88, 8 * 60 + 45, 8 * 60 + 45},
+        {"Uluru", -25.3444, 131.0369, 9 * 60 + 30, 9 * 60 + 30},
+        {"Lord Howe Island", -31.5553, 159.0821, 11 * 60, 10 * 60 + 30},
+        {"Chatham Islands", -43.95, -176.56, 13 * 60 + 45, 12 * 60 + 45},
+        {"Nuku Hiva, Marquesas", -8.91, -140.10, -(9 * 60 + 30), -(9 * 60 + 30)},
+        {"Utqiagvik", 71.29, -156.79, -9 * 60, -8 * 60},
+        {"Pevek", 69.70, 170.31, 12 * 60, 12 * 60},
+        {"Longyearbyen", 78.22, 15.65, 60, 120},
+        {"Coyhaique (a zone newer than many systems' tz data)", -45.57, -72.07, -3 * 60, -3 * 60},
+        {"mid-Atlantic", 20.0, -30.0, -2 * 60, -2 * 60},
+        {"mid-Pacific", 10.0, -150.0, -10 * 60, -10 * 60},
+        {"South Pacific west of the date line", -25.0, 179.9, 12 * 60, 12 * 60},
+        {"South Pacific east of the date line", -25.0, -179.9, -12 * 60, -12 * 60},
+    };
+    for (const Case& c : cases) {
+        const auto zone = shippedLookup().timeZoneForCoordinate(c.lat, c.lon);
+        ASSERT_TRUE(zone) << c.place;
+        EXPECT_EQ(zone->secondsFromGMT(kJanuary), c.january * 60) << c.place << " in January (" << zone->identifier() << ")";
+        EXPECT_EQ(zone->secondsFromGMT(kJuly), c.july * 60) << c.place << " in July (" << zone->identifier() << ")";
+    }
+    EXPECT_EQ(shippedLookup().zoneIdentifierAt(20.0, -30.0), "");
+    EXPECT_EQ(shippedLookup().timeZoneForCoordinate(20.0, -30.0)->identifier(), "Etc/GMT+2");
+    EXPECT_NE(shippedLookup().source().find("ODbL"), std::string_view::npos);
+}
+
+TEST(BoundaryTimeZoneLookup, EdgesOfTheWorldAndInvalidCoordinates) {
+    const auto& lookup = shippedLookup();
+    for (const auto& [lat, lon] : {std::pair{90.0, 180.0}, {-90.0, -180.0}, {90.0, -180.0}, {-90.0, 180.0}, {0.0, 0.0}})
+        EXPECT_TRUE(lookup.timeZoneForCoordinate(lat, lon)) << lat << ", " << lon;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const auto& [lat, lon] : {std::pair{nan, 0.0}, {0.0, nan}, {90.5, 0.0}, {0.0, -180.5}}) {
+        EXPECT_FALSE(lookup.timeZoneForCoordinate(lat, lon)) << lat << ", " << lon;
+        EXPECT_EQ(lookup.zoneIdentifierAt(lat, lon), "");
+    }
+}
+
+namespace {
+
+class FixedLookup : public TimeZoneLookup {
+public:
+    std::optional<TimeZone> timeZoneForCoordinate(double, double) const override { return TimeZone::fixedOffset(3600); }
+};
+
+class DamagedGridTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::ifstream in(shippedLookup().file(), std::ios::binary);
+        original_.assign(std::istreambuf_iterator<char>(in), {});
+        ASSERT_GT(original_.size(), 300000u) << shippedLookup().file();
+        dir_ = std::filesystem::temp_directory_path() /
+               ("tarvo-zones-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::string write(const std::string& name, const std::string& bytes) {
+        const auto path = (dir_ / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    std::string original_;
+    std::filesystem::path dir_;
+};
+
+} // namespace
+
+// A missing or damaged file is reported, never read out of bounds, and the fallback answers.
+TEST_F(DamagedGridTest, IsReportedAndTheFallbackAnswers) {
+    std::string badMagic = original_;
+    badMagic[0] = 'X';
+    std::string truncated = original_.substr(0, original_.size() - 16);
+    // The last node's last child (three bytes, little-endian) points to a node or a zone that is not there.
+    std::string wildEntry = original_;
+    wildEntry.replace(wildEntry.size() - 3, 3, "\xf0\xff\xff");
+    std::string wildZone = original_;
+    wildZone.replace(wildZone.size() - 3, 3, std::string("\x88\x13\x00", 3)); // zone 5000
+    struct Case {
+        std::string file;
+        const char* why;
+    } const cases[] = {
+        {(dir_ / "absent.bin").string(), "cannot be read"},
+        {write("empty.bin", ""), "wrong size"},
+        {write("magic.bin", badMagic), "not a time zone grid"},
+        {write("truncated.bin", truncated), "do not add up"},
+        {write("node.bin", wildEntry), "outside"},
+        {write("zone.bin", wildZone), "outside"},
+    };
+    for (const Case& c : cases) {
+        const BoundaryTimeZoneLookup bare(c.file);
+        EXPECT_FALSE(bare.preload()) << c.file;
+        EXPECT_NE(bare.error().find(c.why), std::string::npos) << bare.error();
+        EXPECT_NE(bare.error().find(c.file), std::string::npos) << bare.error();
+        EXPECT_FALSE(bare.timeZoneForCoordinate(48.85, 2.35));
+        EXPECT_EQ(bare.zoneIdentifierAt(48.85, 2.35), "");
+
+        const BoundaryTimeZoneLookup withFallback(c.file, std::make_shared<FixedLookup>());
+        const auto answered = withFallback.timeZoneForCoordinate(48.85, 2.35);
+        ASSERT_TRUE(answered);
+        EXPECT_EQ(answered->secondsFromGMT(kJanuary), 3600);
+    }
+    // The untouched copy reads.
+    const BoundaryTimeZoneLookup copy(write("good.bin", original_));
+    EXPECT_TRUE(copy.preload()) << copy.error();
+    EXPECT_EQ(copy.zoneIdentifierAt(-25.3444, 131.0369), "Australia/Darwin");
+}

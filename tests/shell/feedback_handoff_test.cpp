@@ -1,0 +1,153 @@
+// Handing feedback to the mail program: an entry counts as mailed only once the mail program has
+// it; when none opens it, or the text is too long for a mail address, it stays a draft with the
+// address shown and "Copy Text" offered. The real desktop opener runs a stand-in xdg-open.
+#include "platform/feedback/FeedbackMail.h"
+#include "platform/feedback/FeedbackStore.h"
+#include "platform/system/ApplicationLinks.h"
+#include "platform/system/MainThread.h"
+#include "platform/system/PreferenceStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/DesktopLinkOpener.h"
+#include "platform/ui/FeedbackPortal.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/UiHarness.h"
+#include "shell/FeedbackViewControllers.h"
+#include "tests/support/FakeXdgOpen.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <gtest/gtest.h>
+
+using namespace tarvo;
+
+namespace {
+
+// Keeps each address asked for and lets the test say when, and whether, it opened.
+class DeferredLinkOpener : public LinkOpener {
+public:
+    void openURL(const std::string& url, std::function<void(bool)> completion) override {
+        urls.push_back(url);
+        pending.push_back(std::move(completion));
+    }
+    void complete(bool opened) {
+        auto completion = pending.front();
+        pending.erase(pending.begin());
+        if (completion) completion(opened);
+    }
+    std::vector<std::string> urls;
+    std::vector<std::function<void(bool)>> pending;
+};
+
+const QString kAddress = QStringLiteral("ideas@tarvo-feedback.test");
+
+struct FeedbackHandOffTest : ::testing::Test {
+    void SetUp() override {
+        FeedbackStore::resetSharedForTesting();
+        std::filesystem::remove(FeedbackStore::defaultPath());
+        FeedbackPortal::initialize({"https://feedback.test", "7", false, true});
+        PreferenceStore::standard().setString(TRFeedbackMailAddressPreferenceKey, kAddress.toStdString());
+    }
+    void TearDown() override {
+        PreferenceStore::standard().removeObjectForKey(TRFeedbackMailAddressPreferenceKey);
+        FeedbackPortal::resetForTesting();
+        ApplicationLinks::setOpener(nullptr);
+        FeedbackStore::resetSharedForTesting();
+    }
+    FeedbackComposeViewController* compose = nullptr;
+    std::unique_ptr<PhoneWindow> window;
+    void write(const QString& title, const QString& text) {
+        compose = new FeedbackComposeViewController(FeedbackKind::Idea);
+        window = UiHarness::showInWindow(compose);
+        compose->titleField()->setText(title);
+        compose->textView()->setPlainText(text);
+    }
+    static std::vector<FeedbackEntry> ideas() { return FeedbackStore::shared().entries(FeedbackKind::Idea); }
+};
+
+} // namespace
+
+TEST_F(FeedbackHandOffTest, AnIdeaIsMarkedMailedOnlyOnceTheMailProgramHasIt) {
+    auto links = std::make_shared<DeferredLinkOpener>();
+    ApplicationLinks::setOpener(links);
+    write(QStringLiteral("Moon phase widget"), QStringLiteral("Show tonight's phase."));
+    UiHarness::tap(compose->sendButton());
+    ASSERT_EQ(links->urls.size(), 1u);
+    EXPECT_TRUE(QString::fromStdString(links->urls[0]).startsWith(QStringLiteral("mailto:") + kAddress));
+    // under way: nothing is mailed yet, the draft is there, a second tap sends nothing more
+    EXPECT_TRUE(ideas().empty());
+    EXPECT_TRUE(FeedbackStore::shared().draft(FeedbackKind::Idea));
+    EXPECT_FALSE(compose->sendButton()->isEnabled());
+    EXPECT_FALSE(compose->send());
+    EXPECT_EQ(links->urls.size(), 1u);
+
+    links->complete(true);
+    ASSERT_EQ(ideas().size(), 1u);
+    EXPECT_TRUE(ideas()[0].handedToMail);
+    EXPECT_FALSE(FeedbackStore::shared().draft(FeedbackKind::Idea));
+    EXPECT_TRUE(compose->statusLabel()->text().contains(QStringLiteral("Your mail program has the text")));
+    EXPECT_FALSE(compose->copyButton()->isVisible());
+}
+
+TEST_F(FeedbackHandOffTest, WhenNoMailProgramOpensTheTextStaysADraftReadyToCopy) {
+    DesktopLinkOpener::install();
+    write(QStringLiteral("Eclipse alerts"), QStringLiteral("Remind me of eclipses.\nA day before."));
+    {
+        test::FakeXdgOpen xdgOpen(3); // no mail program is set up
+        UiHarness::tap(compose->sendButton());
+        ASSERT_TRUE(processMainThreadEventsUntil([&] { return compose->copyButton()->isVisible(); }, 10000));
+        EXPECT_TRUE(xdgOpen.asked().startsWith(QStringLiteral("mailto:") + kAddress));
+    }
+    EXPECT_TRUE(ideas().empty()); // not listed as mailed, nor at all
+    ASSERT_TRUE(FeedbackStore::shared().draft(FeedbackKind::Idea));
+    EXPECT_EQ(FeedbackStore::shared().draft(FeedbackKind::Idea)->title, QStringLiteral("Eclipse alerts"));
+    EXPECT_TRUE(compose->statusLabel()->text().contains(QStringLiteral("No mail program opened")));
+    EXPECT_TRUE(compose->statusLabel()->text().contains(kAddress));
+    EXPECT_TRUE(compose->sendButton()->isEnabled()); // the user may try again
+    UiHarness::grab(window.get(), UiHarness::grabDirectory() + QStringLiteral("/feedback-not-mailed.png"));
+
+    UiHarness::tap(compose->copyButton());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QStringLiteral("To: %1\nSubject: [Idea, forum 7] Eclipse alerts\n\nRemind me of eclipses.\nA day before.")
+                  .arg(kAddress));
+
+    // with a mail program, the same screen sends it
+    test::FakeXdgOpen xdgOpen(0);
+    UiHarness::tap(compose->sendButton());
+    ASSERT_TRUE(processMainThreadEventsUntil([&] { return !ideas().empty(); }, 10000));
+    EXPECT_TRUE(ideas()[0].handedToMail);
+    EXPECT_FALSE(compose->copyButton()->isVisible());
+}
+
+TEST_F(FeedbackHandOffTest, ATextTooLongForAMailAddressIsKeptForCopyingInstead) {
+    auto links = std::make_shared<RecordingLinkOpener>();
+    ApplicationLinks::setOpener(links);
+    write(QStringLiteral("Long story"), QString(kLongestMailtoURL, QLatin1Char('x')));
+    EXPECT_FALSE(compose->send());
+    EXPECT_TRUE(links->urls.empty());
+    EXPECT_TRUE(ideas().empty());
+    EXPECT_TRUE(FeedbackStore::shared().draft(FeedbackKind::Idea));
+    EXPECT_TRUE(compose->copyButton()->isVisible());
+    EXPECT_TRUE(compose->statusLabel()->text().contains(QStringLiteral("too long")));
+    EXPECT_TRUE(compose->statusLabel()->text().contains(kAddress));
+    UiHarness::tap(compose->copyButton());
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().endsWith(QString(kLongestMailtoURL, QLatin1Char('x'))));
+
+    // one a mail address holds still goes by mail
+    compose->textView()->setPlainText(QString(2000, QLatin1Char('y')));
+    EXPECT_TRUE(compose->send());
+    EXPECT_EQ(links->urls.size(), 1u);
+}
+
+TEST_F(FeedbackHandOffTest, APlaceholderAddressIsNotSetUp) {
+    auto links = std::make_shared<RecordingLinkOpener>();
+    ApplicationLinks::setOpener(links);
+    for (const char* placeholder : {"feedback@tarvo.example", "team@example.org", ""}) {
+        SCOPED_TRACE(placeholder);
+        PreferenceStore::standard().setString(TRFeedbackMailAddressPreferenceKey, placeholder);
+        write(QStringLiteral("Title"), QStringLiteral("Text"));
+        EXPECT_FALSE(compose->send());
+        EXPECT_TRUE(compose->statusLabel()->text().contains(QStringLiteral("not set up")));
+    }
+    EXPECT_TRUE(links->urls.empty());
+}
