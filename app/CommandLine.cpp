@@ -93,9 +93,15 @@ std::string helpText() {
            "  TARVO_SIMULATED_LOCATION=LAT,LON  where the simulated position device stands\n"
            "  TARVO_LOCATION_DEVICE=simulated   use the simulated position device only\n"
            "  TARVO_NMEA_FILE=FILE              replay a recorded NMEA track as the position\n"
-           "  TARVO_CONFIG_HOME, TARVO_DATA_HOME, TARVO_STATE_HOME\n"
-           "                                    folders for settings, saved places and the usage log\n"
+           "  TARVO_CONFIG_HOME, TARVO_DATA_HOME, TARVO_STATE_HOME, TARVO_CACHE_HOME\n"
+           "                                    folders for settings, saved places and reminders, the\n"
+           "                                    usage log, and the photo index and map tiles\n"
            "                                    (default: the XDG folders, under tarvo/)\n"
+           "  TARVO_PICTURES_DIR, TARVO_VIDEOS_DIR\n"
+           "                                    where screenshots and kept recordings go\n"
+           "                                    (default: the XDG Pictures and Videos folders)\n"
+           "  TARVO_RECORDINGS_DIR              where recordings are made before they are kept\n"
+           "                                    (default: $XDG_CACHE_HOME/tarvo/recordings)\n"
            "\n"
            "Keys:\n" +
            keys +

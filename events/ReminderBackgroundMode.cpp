@@ -16,8 +16,9 @@ int runReminderBackgroundMode(int argc, char** argv) {
         qCritical().noquote() << "Reminders unavailable:" << QString::fromStdString(center.openError());
         return 1;
     }
+    // Reminders it cannot show (no notification service, or one refusing them) stay pending for
+    // the application's window or a later look.
     center.startDelivering();
-    center.deliverDueNotifications();
     return QCoreApplication::exec();
 }
 

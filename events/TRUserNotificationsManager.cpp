@@ -167,9 +167,9 @@ TRUserNotificationsManager::TextFormatters TRUserNotificationsManager::textForma
     return formatters;
 }
 
-void TRUserNotificationsManager::addRequest(long type, const TRNotificationEvent& event,
-                                            const TRNotificationPreference& preference, Instant fire,
-                                            const Calendar& calendar, const TextFormatters& formatters) {
+NotificationRequest TRUserNotificationsManager::makeRequest(long type, const TRNotificationEvent& event,
+                                                           const TRNotificationPreference& preference, Instant fire,
+                                                           const Calendar& calendar, const TextFormatters& formatters) {
     NotificationRequest request;
     request.identifier = persistenceKeyForNotificationType(type) + "_" +
                          QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
@@ -183,9 +183,7 @@ void TRUserNotificationsManager::addRequest(long type, const TRNotificationEvent
     request.trigger.timeZoneIdentifier = calendar.timeZone().identifier();
     request.trigger.fireInstant = fire;
     request.trigger.repeats = false;
-    center().addNotificationRequest(std::move(request), [](const std::optional<std::string>& error) {
-        if (error) qWarning().noquote() << QStringLiteral("Error scheduling notification: %1").arg(QString::fromStdString(*error));
-    });
+    return request;
 }
 
 void TRUserNotificationsManager::updateAllScheduledNotifications() {
@@ -212,7 +210,9 @@ void TRUserNotificationsManager::updateAllScheduledNotifications() {
         return;
     }
 
-    center().removeAllPendingNotificationRequests();
+    // The new set replaces the pending one in one step: another instance running this pass at the
+    // same time then leaves its own set, never both.
+    std::vector<NotificationRequest> requests;
 
     std::array<std::optional<TRNotificationPreference>, TRNotificationTypeCount> preferencesByType;
     for (long type = TRNotificationTypeFirst; type <= TRNotificationTypeLast; ++type)
@@ -244,7 +244,8 @@ void TRUserNotificationsManager::updateAllScheduledNotifications() {
             // Minutes of real time: counting them on the clock face would be an hour out when the
             // clocks change between the reminder and the event.
             const Instant fire = *event.startTime() - 60.0 * double(preference.minutesBefore);
-            addRequest(type, event, preference, Instant(std::floor(fire.secondsSince1970())), calendar, formatters);
+            requests.push_back(
+                makeRequest(type, event, preference, Instant(std::floor(fire.secondsSince1970())), calendar, formatters));
             if (++count == TRMaximumDailyNotificationRequests) break;
         }
     }
@@ -260,8 +261,11 @@ void TRUserNotificationsManager::updateAllScheduledNotifications() {
         fire = calendar.components(calendar.dateFromComponents(fire));
         fire.hour = preference->timeOfDay ? preference->timeOfDay->hour : 12;
         fire.minute = preference->timeOfDay ? preference->timeOfDay->minute : 0;
-        addRequest(type, event, *preference, calendar.dateFromComponents(fire), calendar, formatters);
+        requests.push_back(makeRequest(type, event, *preference, calendar.dateFromComponents(fire), calendar, formatters));
     }
+    center().replacePendingNotificationRequests(std::move(requests), [](const std::optional<std::string>& error) {
+        if (error) qWarning().noquote() << QStringLiteral("Error scheduling notification: %1").arg(QString::fromStdString(*error));
+    });
 
     if (notificationsAreEnabled() && environment_.startBackgroundLocationUpdates) environment_.startBackgroundLocationUpdates();
 }

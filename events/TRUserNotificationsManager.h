@@ -111,8 +111,9 @@ private:
     TextFormatters textFormattersForFix(const TimeZone& zone) const;
     static NotificationContent contentForType(long type, const TRNotificationEvent& event,
                                               const std::optional<std::string>& nickname, const TextFormatters& formatters);
-    void addRequest(long type, const TRNotificationEvent& event, const TRNotificationPreference& preference,
-                    Instant fire, const Calendar& calendar, const TextFormatters& formatters);
+    static NotificationRequest makeRequest(long type, const TRNotificationEvent& event,
+                                           const TRNotificationPreference& preference, Instant fire,
+                                           const Calendar& calendar, const TextFormatters& formatters);
 
     TRReminderEnvironment environment_;
 };

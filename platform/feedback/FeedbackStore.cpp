@@ -149,13 +149,6 @@ bool FeedbackStore::clearDraft(FeedbackKind kind) {
 }
 
 bool FeedbackStore::write() {
-    if (keepCorrupt_) {
-        std::error_code ec;
-        std::filesystem::path corrupt = file_;
-        corrupt += ".corrupt";
-        std::filesystem::rename(file_, corrupt, ec);
-        keepCorrupt_ = false;
-    }
     QJsonArray entries;
     for (const auto& e : entries_) entries.append(toJson(e));
     QJsonObject drafts;
@@ -165,6 +158,21 @@ bool FeedbackStore::write() {
     root[QStringLiteral("entries")] = entries;
     root[QStringLiteral("drafts")] = drafts;
     const QByteArray json = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    // The reader refuses a larger file, so nothing past the limit is written: what is kept always
+    // reads back.
+    if (static_cast<std::size_t>(json.size()) > kMaxFileBytes) {
+        lastError_ = QStringLiteral("the kept ideas and messages would pass %1 MiB; shorten the text or delete older entries")
+                         .arg(kMaxFileBytes >> 20);
+        qWarning("tarvo: feedback not saved: it would pass %zu MiB", kMaxFileBytes >> 20);
+        return false;
+    }
+    if (keepCorrupt_) {
+        std::error_code ec;
+        std::filesystem::path corrupt = file_;
+        corrupt += ".corrupt";
+        std::filesystem::rename(file_, corrupt, ec);
+        keepCorrupt_ = false;
+    }
     std::string error;
     if (!writeFileAtomically(file_, std::vector<std::uint8_t>(json.begin(), json.end()), &error)) {
         lastError_ = QString::fromStdString(error);

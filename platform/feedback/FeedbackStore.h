@@ -43,7 +43,8 @@ public:
     std::vector<FeedbackEntry> entries(FeedbackKind kind) const;
     std::optional<FeedbackEntry> entry(const QString& identifier) const;
     // Adds a new entry or replaces the one of the same identifier (a new identifier is given to an
-    // entry without one); returns the stored entry, or nullopt when it could not be written.
+    // entry without one); returns the stored entry, or nullopt when it could not be written (also
+    // when the file would pass its 8 MiB limit: lastError says so and the store stays as it was).
     std::optional<FeedbackEntry> save(FeedbackEntry entry);
     bool remove(const QString& identifier);
 

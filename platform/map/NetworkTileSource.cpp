@@ -1,6 +1,8 @@
 #include "platform/map/NetworkTileSource.h"
 #include "platform/map/TileDecoder.h"
+#include "platform/system/FileUtilities.h"
 #include <QAbstractNetworkCache>
+#include <QFile>
 #include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
@@ -35,6 +37,11 @@ NetworkTileSource::NetworkTileSource(QString urlTemplate, QString cacheDirectory
       network_(new QNetworkAccessManager(this))
 {
     if (!cacheDirectory.isEmpty()) {
+        // The tiles show where the user looked: the cache is private (0700 folders; Qt writes its
+        // files 0600).
+        const std::filesystem::path folder = QFile::encodeName(cacheDirectory).toStdString();
+        makePrivateFolder(folder.parent_path());
+        makePrivateFolder(folder);
         auto* cache = new QNetworkDiskCache(network_);
         cache->setCacheDirectory(cacheDirectory);
         cache->setMaximumCacheSize(kDiskCacheBytes);

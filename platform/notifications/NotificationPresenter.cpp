@@ -22,15 +22,32 @@ constexpr const char* kInterface = "org.freedesktop.Notifications";
 // Servers that announce "body-markup" read the body as a small markup language: the text is
 // escaped so it is shown as written.
 QString escapedBody(const std::string& body) { return QString::fromStdString(body).toHtmlEscaped(); }
+constexpr int kNotifyTimeoutMilliseconds = 10000;
 } // namespace
 
-void WindowNotificationPresenter::show(const DeliveredNotification& notification, bool) {
+void NotificationPresenter::present(const DeliveredNotification& notification, bool withSound, ShownHandler shown) {
+    show(notification, withSound);
+    if (shown) shown(true);
+}
+
+void WindowNotificationPresenter::show(const DeliveredNotification& notification, bool withSound) {
+    present(notification, withSound, nullptr);
+}
+
+void WindowNotificationPresenter::present(const DeliveredNotification& notification, bool, ShownHandler shown) {
+    if (!canShow()) {
+        if (shown) shown(false);
+        return;
+    }
     Alert alert;
     alert.title = notification.request.content.title;
     alert.message = notification.request.content.body;
     alert.addAction("Okay", AlertActionStyle::Cancel);
     AlertPresenter::shared().present(std::move(alert));
+    if (shown) shown(true);
 }
+
+bool WindowNotificationPresenter::canShow() const { return AlertPresenter::isInstalled(); }
 
 struct DesktopNotificationPresenter::Impl {
     QString connectionName;
@@ -39,6 +56,16 @@ struct DesktopNotificationPresenter::Impl {
 
     QDBusConnection connection() const {
         return connectionName.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(connectionName);
+    }
+    // The service could not show it: the fallback does, or it is left (said once either way).
+    static void showInstead(const std::shared_ptr<Impl>& impl, const DeliveredNotification& notification,
+                            bool withSound, const QString& why, const ShownHandler& shown) {
+        const bool fallbackShows = impl->fallback->canShow();
+        if (!impl->warned.exchange(true))
+            qWarning().noquote() << "Desktop notifications unavailable (" + why +
+                                        (fallbackShows ? QStringLiteral("); showing reminders in the window")
+                                                       : QStringLiteral("); reminders wait for the application"));
+        impl->fallback->present(notification, withSound, shown);
     }
 };
 
@@ -60,16 +87,24 @@ bool DesktopNotificationPresenter::serviceAvailable() const {
     return activatable.isValid() && activatable.value().contains(QString::fromLatin1(kService));
 }
 
-void DesktopNotificationPresenter::showInstead(const DeliveredNotification& notification, bool withSound,
-                                               const QString& why) {
+bool DesktopNotificationPresenter::canShow() const {
+    if (impl_->fallback->canShow() || serviceAvailable()) return true;
     if (!impl_->warned.exchange(true))
-        qWarning().noquote() << "Desktop notifications unavailable (" + why + "); showing reminders in the window";
-    impl_->fallback->show(notification, withSound);
+        qWarning().noquote() << QStringLiteral("Desktop notifications unavailable (no %1 on the session bus); "
+                                               "reminders wait for the application")
+                                    .arg(QLatin1String(kService));
+    return false;
 }
 
 void DesktopNotificationPresenter::show(const DeliveredNotification& notification, bool withSound) {
+    present(notification, withSound, nullptr);
+}
+
+void DesktopNotificationPresenter::present(const DeliveredNotification& notification, bool withSound,
+                                           ShownHandler shown) {
     if (!serviceAvailable()) {
-        showInstead(notification, withSound, QStringLiteral("no %1 on the session bus").arg(QLatin1String(kService)));
+        Impl::showInstead(impl_, notification, withSound,
+                          QStringLiteral("no %1 on the session bus").arg(QLatin1String(kService)), shown);
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
@@ -84,18 +119,25 @@ void DesktopNotificationPresenter::show(const DeliveredNotification& notificatio
     call << QStringLiteral("Tarvo") << uint(0) << QStringLiteral("tarvo")
          << QString::fromStdString(notification.request.content.title) << escapedBody(notification.request.content.body)
          << QStringList() << hints << int(-1);
-    auto* watcher = new QDBusPendingCallWatcher(impl_->connection().asyncCall(call));
+    // Well inside the lease the centre holds on a request being shown.
+    auto* watcher = new QDBusPendingCallWatcher(impl_->connection().asyncCall(call, kNotifyTimeoutMilliseconds));
     std::weak_ptr<Impl> weak = impl_;
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [weak, notification, withSound](QDBusPendingCallWatcher* w) {
+                     [weak, notification, withSound, shown](QDBusPendingCallWatcher* w) {
                          w->deleteLater();
                          const QDBusPendingReply<uint> reply = *w;
                          auto impl = weak.lock();
-                         if (!reply.isError() || !impl) return;
-                         if (!impl->warned.exchange(true))
-                             qWarning().noquote() << "The desktop refused a reminder (" + reply.error().message() +
-                                                         "); showing it in the window";
-                         impl->fallback->show(notification, withSound);
+                         if (!reply.isError()) {
+                             if (shown) shown(true);
+                             return;
+                         }
+                         if (!impl) {
+                             if (shown) shown(false);
+                             return;
+                         }
+                         Impl::showInstead(impl, notification, withSound,
+                                           QStringLiteral("the desktop refused a reminder: ") + reply.error().message(),
+                                           shown);
                      });
 }
 

@@ -1,5 +1,7 @@
 #include "platform/notifications/NotificationStore.h"
 
+#include "platform/system/FileUtilities.h"
+
 #include <sqlite3.h>
 
 #include <fcntl.h>
@@ -38,7 +40,8 @@ CREATE TABLE IF NOT EXISTS requests (
     time_zone    TEXT NOT NULL,
     fire_at      REAL NOT NULL,
     added_at     REAL NOT NULL,
-    delivered_at REAL
+    delivered_at REAL,
+    claimed_until REAL
 );
 CREATE INDEX IF NOT EXISTS requests_by_fire ON requests(fire_at) WHERE delivered_at IS NULL;
 CREATE TABLE IF NOT EXISTS settings (
@@ -46,6 +49,10 @@ CREATE TABLE IF NOT EXISTS settings (
     value INTEGER NOT NULL
 );
 )sql";
+
+// Long enough for a writer's transaction; delivery waits for it on the centre's worker thread,
+// never on the GUI thread.
+constexpr int kBusyTimeoutMilliseconds = 5000;
 
 constexpr const char* kRequestColumns =
     "identifier, title, body, sound, year, month, day, hour, minute, second, time_zone, fire_at";
@@ -100,15 +107,41 @@ NotificationRequest readRequest(const Statement& s) {
 
 } // namespace
 
+namespace {
+
+enum class OpenOutcome { Opened, Damaged, Failed };
+
+// Reads `sql` to its end; false when it cannot be prepared (a column or table missing).
+bool compiles(sqlite3* db, const char* sql) {
+    Statement s(db, sql);
+    return s.ok();
+}
+
+// Whether SQLite's error means the file is not a usable store of ours (as opposed to a lock, a
+// permission or a full disk, which pass).
+bool isDamage(int code) {
+    switch (code & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_FORMAT:
+    case SQLITE_ERROR: // the schema does not fit: a table of another layout, a view, ...
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 struct NotificationStore::Impl {
     mutable std::mutex mutex;
     sqlite3* db = nullptr;
     mutable std::string lastError;
     // Adding is the hot path (a scheduling run adds dozens): its statement is prepared once.
-    std::unique_ptr<Statement> insert;
+    std::unique_ptr<Statement> upsert;
 
     ~Impl() {
-        insert.reset();
+        upsert.reset();
         if (db) sqlite3_close_v2(db);
     }
 
@@ -127,6 +160,12 @@ struct NotificationStore::Impl {
         fail(sqlite3_errmsg(db), error);
         return false;
     }
+
+    // Adds or replaces one request inside the caller's transaction; false (with `error`) for a
+    // request refused or a failed statement.
+    bool insert(const NotificationRequest& request, Instant addedAt, std::string* error);
+    // Opens `file`, makes the tables and checks their layout.
+    OpenOutcome openFile(const std::filesystem::path& file, std::string* message);
 
     // Runs `body` inside one write transaction; commits when it returns true.
     template <class Body>
@@ -153,80 +192,167 @@ std::unique_ptr<NotificationStore> NotificationStore::open(const std::filesystem
         if (error) *error = message;
         return nullptr;
     };
-    std::error_code ec;
+    std::string folderError;
     const std::filesystem::path folder = file.parent_path();
-    if (!folder.empty() && !std::filesystem::exists(folder, ec)) {
-        std::filesystem::create_directories(folder, ec);
-        if (ec) return fail("cannot make " + folder.string() + ": " + ec.message());
-        ::chmod(folder.c_str(), 0700);
-    }
-    // Made (or narrowed) to 0600 before SQLite opens it; its journal files take the same mode.
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return fail("cannot open " + file.string() + ": " + std::generic_category().message(errno));
-    ::fchmod(fd, 0600);
-    ::close(fd);
+    if (!folder.empty() && !makePrivateFolder(folder, &folderError)) return fail(folderError);
 
     std::unique_ptr<NotificationStore> store(new NotificationStore());
     store->path_ = file;
-    Impl& impl = *store->impl_;
-    if (sqlite3_open_v2(file.c_str(), &impl.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
-        const std::string message = impl.db ? sqlite3_errmsg(impl.db) : "out of memory";
-        return fail("cannot open " + file.string() + ": " + message);
-    }
-    sqlite3_busy_timeout(impl.db, 5000);
     std::string message;
-    if (!impl.exec("PRAGMA journal_mode=WAL", &message) || !impl.exec("PRAGMA synchronous=NORMAL", &message) ||
-        !impl.exec(kSchema, &message))
-        return fail(file.string() + ": " + message);
+    OpenOutcome outcome = store->impl_->openFile(file, &message);
+    if (outcome == OpenOutcome::Damaged) {
+        // One process sets the damaged file aside; the others, waiting here, then find the new one.
+        std::filesystem::path lockFile = file;
+        lockFile += ".lock";
+        FileLock lock(lockFile);
+        store->impl_ = std::make_unique<Impl>();
+        std::string again;
+        outcome = store->impl_->openFile(file, &again);
+        if (outcome == OpenOutcome::Damaged) {
+            store->impl_ = std::make_unique<Impl>();
+            const std::filesystem::path aside = setAsideAsCorrupt(file);
+            if (aside.empty()) return fail(file.string() + " is damaged (" + message + ") and cannot be moved aside");
+            // The damaged file's journal goes with it; its index of shared memory is rebuilt.
+            std::filesystem::path wal = file, walAside = aside, shm = file;
+            wal += "-wal";
+            walAside += "-wal";
+            shm += "-shm";
+            std::error_code ec;
+            std::filesystem::rename(wal, walAside, ec);
+            std::filesystem::remove(shm, ec);
+            store->notice_ = "The reminders database " + file.string() + " was damaged (" + message + "); it is kept as " +
+                             aside.string() + " and a new one was started.";
+            outcome = store->impl_->openFile(file, &message);
+        } else {
+            message = again;
+        }
+    }
+    if (outcome != OpenOutcome::Opened) return fail(file.string() + ": " + message);
     return store;
 }
 
-bool NotificationStore::addRequest(const NotificationRequest& request, Instant addedAt, std::string* error) {
-    if (request.identifier.empty()) {
-        impl_->fail("a notification request needs an identifier", error);
-        return false;
+OpenOutcome NotificationStore::Impl::openFile(const std::filesystem::path& file, std::string* message) {
+    Impl& impl = *this;
+    struct stat info {};
+    if (::stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        *message = "not a regular file";
+        return OpenOutcome::Damaged;
     }
+    // Made (or narrowed) to 0600 before SQLite opens it; its journal files take the same mode.
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *message = "cannot open: " + std::generic_category().message(errno);
+        return OpenOutcome::Failed;
+    }
+    ::fchmod(fd, 0600);
+    ::close(fd);
+    if (sqlite3_open_v2(file.c_str(), &impl.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+        *message = impl.db ? sqlite3_errmsg(impl.db) : "out of memory";
+        return OpenOutcome::Failed;
+    }
+    sqlite3_extended_result_codes(impl.db, 1);
+    sqlite3_busy_timeout(impl.db, kBusyTimeoutMilliseconds);
+    auto failed = [&]() {
+        *message = sqlite3_errmsg(impl.db);
+        return isDamage(sqlite3_errcode(impl.db)) ? OpenOutcome::Damaged : OpenOutcome::Failed;
+    };
+    if (!impl.exec("PRAGMA journal_mode=WAL", nullptr) || !impl.exec("PRAGMA synchronous=NORMAL", nullptr) ||
+        !impl.exec(kSchema, nullptr))
+        return failed();
+    // Stores written before deliveries were leased lack that column.
+    if (!compiles(impl.db, "SELECT claimed_until FROM requests LIMIT 0") &&
+        !impl.exec("ALTER TABLE requests ADD COLUMN claimed_until REAL", nullptr))
+        return failed();
+    if (!compiles(impl.db, "SELECT identifier, title, body, sound, year, month, day, hour, minute, second, time_zone, "
+                           "fire_at, added_at, delivered_at, claimed_until FROM requests LIMIT 0") ||
+        !compiles(impl.db, "SELECT key, value FROM settings LIMIT 0")) {
+        *message = "its tables have another layout";
+        return OpenOutcome::Damaged;
+    }
+    Statement check(impl.db, "PRAGMA quick_check(1)");
+    if (!check.ok() || check.step() != SQLITE_ROW) return failed();
+    if (check.text(0) != "ok") {
+        *message = check.text(0);
+        return OpenOutcome::Damaged;
+    }
+    return OpenOutcome::Opened;
+}
+
+namespace {
+// Why a request cannot be stored, or nothing when it can.
+std::optional<std::string> refusalOf(const NotificationRequest& request) {
+    if (request.identifier.empty()) return "a notification request needs an identifier";
+    if (!request.trigger.fireDate()) return "unknown time zone \"" + request.trigger.timeZoneIdentifier + "\"";
+    return std::nullopt;
+}
+} // namespace
+
+bool NotificationStore::Impl::insert(const NotificationRequest& request, Instant addedAt, std::string* error) {
     const std::optional<Instant> fire = request.trigger.fireDate();
-    if (!fire) {
-        impl_->fail("unknown time zone \"" + request.trigger.timeZoneIdentifier + "\"", error);
+    if (!upsert)
+        upsert = std::make_unique<Statement>(
+            db,
+            "INSERT INTO requests (identifier, title, body, sound, year, month, day, hour, minute, second, "
+            "time_zone, fire_at, added_at, delivered_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
+            "?12, ?13, NULL) ON CONFLICT(identifier) DO UPDATE SET title = excluded.title, body = excluded.body, "
+            "sound = excluded.sound, year = excluded.year, month = excluded.month, day = excluded.day, "
+            "hour = excluded.hour, minute = excluded.minute, second = excluded.second, "
+            "time_zone = excluded.time_zone, fire_at = excluded.fire_at, added_at = excluded.added_at, "
+            "delivered_at = NULL, claimed_until = NULL");
+    Statement& s = *upsert;
+    if (!s.ok()) {
+        upsert.reset();
+        return failStatement(error);
+    }
+    s.reset();
+    const DateComponents& c = request.trigger.dateComponents;
+    s.bind(1, request.identifier);
+    s.bind(2, request.content.title);
+    s.bind(3, request.content.body);
+    s.bind(4, request.content.sound);
+    s.bind(5, c.year);
+    s.bind(6, c.month);
+    s.bind(7, c.day);
+    s.bind(8, c.hour);
+    s.bind(9, c.minute);
+    s.bind(10, c.second);
+    s.bind(11, request.trigger.timeZoneIdentifier);
+    s.bind(12, fire ? fire->secondsSince1970() : 0.0);
+    s.bind(13, addedAt.secondsSince1970());
+    const bool done = s.step() == SQLITE_DONE || failStatement(error);
+    s.reset();
+    return done;
+}
+
+bool NotificationStore::addRequest(const NotificationRequest& request, Instant addedAt, std::string* error) {
+    std::lock_guard lock(impl_->mutex);
+    if (const auto refusal = refusalOf(request)) {
+        impl_->fail(*refusal, error);
         return false;
     }
+    return impl_->transaction(error, [&] { return impl_->insert(request, addedAt, error); });
+}
+
+bool NotificationStore::replaceAllPending(const std::vector<NotificationRequest>& requests, Instant addedAt,
+                                          std::string* error) {
     std::lock_guard lock(impl_->mutex);
-    return impl_->transaction(error, [&] {
-        if (!impl_->insert)
-            impl_->insert = std::make_unique<Statement>(
-                impl_->db,
-                "INSERT INTO requests (identifier, title, body, sound, year, month, day, hour, minute, second, "
-                "time_zone, fire_at, added_at, delivered_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
-                "?12, ?13, NULL) ON CONFLICT(identifier) DO UPDATE SET title = excluded.title, body = excluded.body, "
-                "sound = excluded.sound, year = excluded.year, month = excluded.month, day = excluded.day, "
-                "hour = excluded.hour, minute = excluded.minute, second = excluded.second, "
-                "time_zone = excluded.time_zone, fire_at = excluded.fire_at, added_at = excluded.added_at, "
-                "delivered_at = NULL");
-        Statement& s = *impl_->insert;
-        if (!s.ok()) {
-            impl_->insert.reset();
-            return impl_->failStatement(error);
-        }
-        s.reset();
-        const DateComponents& c = request.trigger.dateComponents;
-        s.bind(1, request.identifier);
-        s.bind(2, request.content.title);
-        s.bind(3, request.content.body);
-        s.bind(4, request.content.sound);
-        s.bind(5, c.year);
-        s.bind(6, c.month);
-        s.bind(7, c.day);
-        s.bind(8, c.hour);
-        s.bind(9, c.minute);
-        s.bind(10, c.second);
-        s.bind(11, request.trigger.timeZoneIdentifier);
-        s.bind(12, fire->secondsSince1970());
-        s.bind(13, addedAt.secondsSince1970());
-        const bool done = s.step() == SQLITE_DONE || impl_->failStatement(error);
-        s.reset();
-        return done;
+    std::string refusals;
+    std::vector<const NotificationRequest*> accepted;
+    for (const NotificationRequest& request : requests) {
+        if (const auto refusal = refusalOf(request)) refusals += (refusals.empty() ? "" : "; ") + *refusal;
+        else accepted.push_back(&request);
+    }
+    const bool stored = impl_->transaction(error, [&] {
+        Statement clear(impl_->db, "DELETE FROM requests WHERE delivered_at IS NULL");
+        if (!clear.ok() || clear.step() != SQLITE_DONE) return impl_->failStatement(error);
+        for (const NotificationRequest* request : accepted)
+            if (!impl_->insert(*request, addedAt, error)) return false; // nothing changes
+        return true;
     });
+    if (!stored) return false;
+    if (refusals.empty()) return true;
+    impl_->fail(refusals, error);
+    return false;
 }
 
 bool NotificationStore::removeAllPending(std::string* error) {
@@ -291,30 +417,38 @@ std::vector<DeliveredNotification> NotificationStore::deliveredNotifications() c
 
 std::optional<Instant> NotificationStore::nextFireDate() const {
     std::lock_guard lock(impl_->mutex);
-    Statement s(impl_->db, "SELECT MIN(fire_at) FROM requests WHERE delivered_at IS NULL AND fire_at >= added_at");
+    // A request being shown by someone can be taken again once their lease ends.
+    Statement s(impl_->db, "SELECT MIN(MAX(fire_at, COALESCE(claimed_until, fire_at))) FROM requests "
+                           "WHERE delivered_at IS NULL AND fire_at >= added_at");
     if (!s.ok() || s.step() != SQLITE_ROW || s.isNull(0)) return std::nullopt;
     return Instant(s.real(0));
 }
 
-std::vector<NotificationRequest> NotificationStore::claimDueRequests(Instant now, double staleAfterSeconds) {
+std::vector<NotificationRequest> NotificationStore::claimDue(Instant now, double staleAfterSeconds,
+                                                             std::optional<double> leaseSeconds) {
     std::lock_guard lock(impl_->mutex);
     std::vector<NotificationRequest> claimed;
+    const double at = now.secondsSince1970();
     const bool ok = impl_->transaction(nullptr, [&] {
         const std::string sql = std::string("SELECT ") + kRequestColumns +
                                 " FROM requests WHERE delivered_at IS NULL AND fire_at >= added_at AND "
-                                "fire_at <= ?1 ORDER BY fire_at, identifier";
+                                "fire_at <= ?1 AND (claimed_until IS NULL OR claimed_until <= ?1) "
+                                "ORDER BY fire_at, identifier";
         Statement due(impl_->db, sql.c_str());
-        Statement mark(impl_->db, "UPDATE requests SET delivered_at = ?2 WHERE identifier = ?1 AND delivered_at IS NULL");
+        Statement mark(impl_->db, leaseSeconds ? "UPDATE requests SET claimed_until = ?2 WHERE identifier = ?1 AND "
+                                                 "delivered_at IS NULL"
+                                               : "UPDATE requests SET delivered_at = ?2, claimed_until = NULL "
+                                                 "WHERE identifier = ?1 AND delivered_at IS NULL");
         Statement drop(impl_->db, "DELETE FROM requests WHERE identifier = ?1 AND delivered_at IS NULL");
         if (!due.ok() || !mark.ok() || !drop.ok()) return impl_->failStatement(nullptr);
-        due.bind(1, now.secondsSince1970());
+        due.bind(1, at);
         std::vector<std::pair<NotificationRequest, double>> rows;
         while (due.step() == SQLITE_ROW) rows.emplace_back(readRequest(due), due.real(11));
         for (const auto& [request, fireAt] : rows) {
-            const bool stale = now.secondsSince1970() - fireAt > staleAfterSeconds;
+            const bool stale = at - fireAt > staleAfterSeconds;
             Statement& change = stale ? drop : mark;
             change.bind(1, request.identifier);
-            if (!stale) change.bind(2, now.secondsSince1970());
+            if (!stale) change.bind(2, leaseSeconds ? at + *leaseSeconds : at);
             if (change.step() != SQLITE_DONE) return impl_->failStatement(nullptr);
             const bool changed = sqlite3_changes(impl_->db) == 1;
             change.reset();
@@ -324,6 +458,37 @@ std::vector<NotificationRequest> NotificationStore::claimDueRequests(Instant now
     });
     if (!ok) claimed.clear();
     return claimed;
+}
+
+std::vector<NotificationRequest> NotificationStore::claimDueRequests(Instant now, double staleAfterSeconds) {
+    return claimDue(now, staleAfterSeconds, std::nullopt);
+}
+
+std::vector<NotificationRequest> NotificationStore::leaseDueRequests(Instant now, double staleAfterSeconds,
+                                                                     double leaseSeconds) {
+    return claimDue(now, staleAfterSeconds, leaseSeconds);
+}
+
+bool NotificationStore::markDelivered(const std::string& identifier, Instant at, std::string* error) {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->transaction(error, [&] {
+        Statement s(impl_->db, "UPDATE requests SET delivered_at = ?2, claimed_until = NULL "
+                               "WHERE identifier = ?1 AND delivered_at IS NULL");
+        if (!s.ok()) return impl_->failStatement(error);
+        s.bind(1, identifier);
+        s.bind(2, at.secondsSince1970());
+        return s.step() == SQLITE_DONE || impl_->failStatement(error);
+    });
+}
+
+bool NotificationStore::releaseLease(const std::string& identifier, std::string* error) {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->transaction(error, [&] {
+        Statement s(impl_->db, "UPDATE requests SET claimed_until = NULL WHERE identifier = ?1 AND delivered_at IS NULL");
+        if (!s.ok()) return impl_->failStatement(error);
+        s.bind(1, identifier);
+        return s.step() == SQLITE_DONE || impl_->failStatement(error);
+    });
 }
 
 NotificationAuthorizationStatus NotificationStore::authorizationStatus() const {

@@ -30,6 +30,12 @@ namespace {
 constexpr double kStaleAfterSeconds = 3600.0;
 // The longest wait between two looks at the store (another process may have added requests).
 constexpr int kPollMilliseconds = 1000;
+// How long a request being shown stays claimed by this program before another may take it (a
+// program that died while showing it).
+constexpr double kLeaseSeconds = 60.0;
+// After a reminder could not be shown, how long this program leaves due requests to others (the
+// application's window) before it tries again.
+constexpr double kRetryAfterFailureSeconds = 30.0;
 
 constexpr const char* kPromptTitle = "\u201CTarvo\u201D Would Like to Send You Notifications";
 constexpr const char* kPromptMessage =
@@ -109,7 +115,12 @@ struct UserNotificationCenter::Impl {
     std::atomic<UserNotificationCenterDelegate*> delegate{nullptr};
     std::mutex activeMutex;
     std::function<bool()> isActive;
+    // GUI thread: the delivery timer, and which start it belongs to (a look in flight from an
+    // earlier start does not restart it).
     QPointer<QTimer> timer;
+    int deliveryGeneration = 0;
+    // Worker thread: no claims before this instant (a reminder could not be shown).
+    std::optional<Instant> pausedUntil;
     // Last: its thread stops (finishing queued work) before the rest goes.
     std::unique_ptr<SerialQueue> queue = std::make_unique<SerialQueue>();
 
@@ -120,9 +131,18 @@ struct UserNotificationCenter::Impl {
         return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
                QGuiApplication::applicationState() == Qt::ApplicationActive;
     }
-    void scheduleNextLook();
+    // What one look at the store found (worker thread) for the GUI thread to show.
+    struct Look {
+        std::vector<NotificationRequest> leased;
+        Instant at;
+        int claimed = 0;  // leased, or fallen due unseen without permission
+        int waitMilliseconds = kPollMilliseconds;
+    };
+    Look look();
+    int waitBeforeNextLook() const;
+    void present(const std::shared_ptr<Impl>& self, const Look& found);
+    void lookFromTimer(const std::shared_ptr<Impl>& self);
     bool start(const std::shared_ptr<Impl>& self);
-    int deliverDue();
 };
 
 std::filesystem::path UserNotificationCenter::notificationsDirectory() {
@@ -155,6 +175,7 @@ UserNotificationCenter::UserNotificationCenter(std::filesystem::path directory,
     : impl_(std::make_shared<Impl>()) {
     impl_->store = NotificationStore::open(storeFile(directory), &impl_->openError);
     if (!impl_->store) qWarning().noquote() << "Notification store unavailable:" << QString::fromStdString(impl_->openError);
+    else if (!impl_->store->notice().empty()) qWarning().noquote() << QString::fromStdString(impl_->store->notice());
     impl_->presenter = presenter ? std::move(presenter) : std::make_shared<DesktopNotificationPresenter>();
     impl_->clock = std::move(clock);
 }
@@ -175,6 +196,18 @@ void UserNotificationCenter::addNotificationRequest(NotificationRequest request,
         std::string message;
         if (!impl->store) error = impl->openError;
         else if (!impl->store->addRequest(request, impl->now(), &message)) error = message;
+        if (completion) completion(error);
+    });
+}
+
+void UserNotificationCenter::replacePendingNotificationRequests(std::vector<NotificationRequest> requests,
+                                                                ErrorCompletion completion) {
+    auto impl = impl_;
+    impl->queue->async([impl, requests = std::move(requests), completion = std::move(completion)] {
+        std::optional<std::string> error;
+        std::string message;
+        if (!impl->store) error = impl->openError;
+        else if (!impl->store->replaceAllPending(requests, impl->now(), &message)) error = message;
         if (completion) completion(error);
     });
 }
@@ -272,16 +305,78 @@ void UserNotificationCenter::setApplicationIsActiveProvider(std::function<bool()
     impl_->isActive = std::move(provider);
 }
 
-void UserNotificationCenter::Impl::scheduleNextLook() {
-    if (!timer) return;
-    int wait = kPollMilliseconds;
-    if (store) {
-        if (const std::optional<Instant> next = store->nextFireDate()) {
-            const double ms = (*next - now()) * 1000.0;
-            wait = static_cast<int>(std::clamp(ms, 0.0, double(kPollMilliseconds)));
+int UserNotificationCenter::Impl::waitBeforeNextLook() const {
+    if (!store) return kPollMilliseconds;
+    const std::optional<Instant> next = store->nextFireDate();
+    if (!next) return kPollMilliseconds;
+    const double ms = (*next - now()) * 1000.0;
+    return static_cast<int>(std::clamp(ms, 0.0, double(kPollMilliseconds)));
+}
+
+UserNotificationCenter::Impl::Look UserNotificationCenter::Impl::look() {
+    Look found;
+    found.at = now();
+    if (!store) return found;
+    const std::optional<Instant> next = store->nextFireDate();
+    if (next && *next <= found.at) {
+        if (store->authorizationStatus() != NotificationAuthorizationStatus::Authorized) {
+            // Without the user's permission a reminder falls due unseen.
+            found.claimed = static_cast<int>(store->claimDueRequests(found.at, kStaleAfterSeconds).size());
+        } else if ((!pausedUntil || *pausedUntil <= found.at) && presenter->canShow()) {
+            // Claimed for the time it takes to show them; delivered only once they were shown.
+            found.leased = store->leaseDueRequests(found.at, kStaleAfterSeconds, kLeaseSeconds);
+            found.claimed = static_cast<int>(found.leased.size());
         }
     }
-    timer->start(wait);
+    found.waitMilliseconds = waitBeforeNextLook();
+    if (pausedUntil && *pausedUntil > found.at) found.waitMilliseconds = kPollMilliseconds;
+    return found;
+}
+
+void UserNotificationCenter::Impl::present(const std::shared_ptr<Impl>& self, const Look& found) {
+    std::weak_ptr<Impl> weak = self;
+    for (const NotificationRequest& request : found.leased) {
+        const DeliveredNotification delivered{request, found.at};
+        int options = NotificationPresentationOptionAlert | NotificationPresentationOptionSound;
+        if (UserNotificationCenterDelegate* d = delegate.load(); d && applicationIsActive())
+            options = d->willPresentNotification(delivered);
+        // The outcome is written on the worker: marked delivered once shown, else given back for
+        // the application (or a later look) to show.
+        auto settle = [weak, identifier = request.identifier, at = found.at](bool shown) {
+            auto impl = weak.lock();
+            if (!impl) return; // the lease runs out and another look takes it
+            impl->queue->async([impl, identifier, at, shown] {
+                if (shown) {
+                    impl->store->markDelivered(identifier, at);
+                    return;
+                }
+                impl->store->releaseLease(identifier);
+                impl->pausedUntil = impl->now() + kRetryAfterFailureSeconds;
+            });
+        };
+        if (options & NotificationPresentationOptionAlert)
+            presenter->present(delivered, (options & NotificationPresentationOptionSound) != 0, settle);
+        else
+            settle(true); // the application chose to keep it silent
+    }
+}
+
+void UserNotificationCenter::Impl::lookFromTimer(const std::shared_ptr<Impl>& self) {
+    // The store is read and written on the worker, so another program holding its write lock
+    // never stalls the GUI thread; the timer starts again once the answer is back.
+    std::weak_ptr<Impl> weak = self;
+    const int generation = deliveryGeneration;
+    queue->async([weak, generation] {
+        auto impl = weak.lock();
+        if (!impl) return;
+        Look found = impl->look();
+        runOnMainThread([weak, generation, found = std::move(found)] {
+            auto impl = weak.lock();
+            if (!impl) return;
+            impl->present(impl, found);
+            if (impl->timer && impl->deliveryGeneration == generation) impl->timer->start(found.waitMilliseconds);
+        });
+    });
 }
 
 bool UserNotificationCenter::Impl::start(const std::shared_ptr<Impl>& self) {
@@ -298,14 +393,12 @@ bool UserNotificationCenter::Impl::start(const std::shared_ptr<Impl>& self) {
     auto* made = new QTimer(app);
     made->setSingleShot(true);
     timer = made;
+    ++deliveryGeneration;
     std::weak_ptr<Impl> weak = self;
     QObject::connect(made, &QTimer::timeout, made, [weak] {
-        auto impl = weak.lock();
-        if (!impl) return;
-        impl->deliverDue();
-        impl->scheduleNextLook();
+        if (auto impl = weak.lock()) impl->lookFromTimer(impl);
     });
-    scheduleNextLook();
+    made->start(0);
     return true;
 }
 
@@ -319,26 +412,15 @@ void UserNotificationCenter::stopDelivering() {
     impl_->timer = nullptr;
 }
 
-int UserNotificationCenter::Impl::deliverDue() {
-    if (!store) return 0;
-    const Instant at = now();
-    const std::optional<Instant> next = store->nextFireDate();
-    if (!next || *next > at) return 0;
-    const std::vector<NotificationRequest> due = store->claimDueRequests(at, kStaleAfterSeconds);
-    // Without the user's permission a reminder falls due unseen.
-    if (store->authorizationStatus() != NotificationAuthorizationStatus::Authorized) return static_cast<int>(due.size());
-    for (const NotificationRequest& request : due) {
-        const DeliveredNotification delivered{request, at};
-        int options = NotificationPresentationOptionAlert | NotificationPresentationOptionSound;
-        if (UserNotificationCenterDelegate* d = delegate.load(); d && applicationIsActive())
-            options = d->willPresentNotification(delivered);
-        if (options & NotificationPresentationOptionAlert)
-            presenter->show(delivered, (options & NotificationPresentationOptionSound) != 0);
-    }
-    return static_cast<int>(due.size());
+int UserNotificationCenter::deliverDueNotifications() {
+    std::promise<Impl::Look> answer;
+    auto found = answer.get_future();
+    auto impl = impl_;
+    impl->queue->async([impl, &answer] { answer.set_value(impl->look()); });
+    const Impl::Look look = found.get();
+    impl->present(impl, look);
+    return look.claimed;
 }
-
-int UserNotificationCenter::deliverDueNotifications() { return impl_->deliverDue(); }
 
 void UserNotificationCenter::waitUntilIdle() { impl_->queue->waitUntilIdle(); }
 

@@ -3,9 +3,9 @@
 // at their instant through the desktop's notification service, and the authorisation to show them.
 //
 // Every operation is queued on the centre's own worker thread, in call order; completions run
-// there too (hop to the GUI thread with runOnMainThread before touching the interface). Delivery
-// runs on the thread of the Qt application object once one exists; the delegate is asked there
-// how to present a notification while the application is in front.
+// there too (hop to the GUI thread with runOnMainThread before touching the interface). Due
+// requests are claimed on the worker too and shown on the thread of the Qt application object;
+// the delegate is asked there how to present a notification while the application is in front.
 #include "platform/notifications/NotificationTypes.h"
 
 #include <filesystem>
@@ -58,6 +58,9 @@ public:
     // --- requests ----------------------------------------------------------------------------
     // Stores the request; a pending request with the same identifier is replaced.
     void addNotificationRequest(NotificationRequest request, ErrorCompletion completion = {});
+    // Replaces every pending request with `requests` at once (one transaction), so two programs
+    // scheduling at the same moment leave one set. Refused requests are reported by `completion`.
+    void replacePendingNotificationRequests(std::vector<NotificationRequest> requests, ErrorCompletion completion = {});
     void removeAllPendingNotificationRequests();
     void removePendingNotificationRequestsWithIdentifiers(std::vector<std::string> identifiers);
     void getPendingNotificationRequests(std::function<void(std::vector<NotificationRequest>)> completion);
@@ -79,13 +82,15 @@ public:
     UserNotificationCenterDelegate* delegate() const;
     // Whether the application counts as in front (default: the Qt application is active).
     void setApplicationIsActiveProvider(std::function<bool()> provider);
-    // Starts delivering due requests on the GUI thread (needs the Qt application object; returns
-    // false without one). The application's centre starts itself on first use.
+    // Starts delivering due requests (needs the Qt application object; returns false without
+    // one): the store is looked at on the worker thread at once and then at most a second apart,
+    // and what is due is shown on the GUI thread. The application's centre starts itself on first use.
     bool startDelivering();
     void stopDelivering();
-    // Delivers every request due now (claimed in the store, so each is delivered once across
-    // processes) and shows it when the user allowed notifications; returns how many this process
-    // delivered. GUI thread.
+    // Claims every request due now (in the store, so each is shown by one process) and shows it
+    // when the user allowed notifications; a request is marked delivered once a presenter showed
+    // it, else given back for another program or a later look. Returns how many were claimed.
+    // GUI thread; it waits for the worker (tests and one-off calls: the delivery timer never waits).
     int deliverDueNotifications();
 
     // Blocks until every operation queued so far has run with its completion (tests, shutdown).

@@ -4,6 +4,9 @@
 #include <QDebug>
 #include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <set>
 #include <sqlite3.h>
 #include <system_error>
@@ -70,11 +73,17 @@ PanoramaIndex::~PanoramaIndex() { sqlite3_close(db_); }
 void PanoramaIndex::open()
 {
     std::error_code ec;
-    std::filesystem::create_directories(file_.parent_path(), ec);
+    // The photos' paths and positions are private: 0600 in a 0700 folder (SQLite's journal files
+    // take the database's mode).
+    makePrivateFolder(file_.parent_path());
     const char* schema = "CREATE TABLE IF NOT EXISTS photos (path TEXT PRIMARY KEY, modified INTEGER NOT NULL, "
                          "size INTEGER NOT NULL, status INTEGER NOT NULL, reason TEXT, latitude REAL, longitude REAL, "
                          "heading REAL, has_heading INTEGER, width INTEGER, height INTEGER)";
     for (int attempt = 0; attempt < 2; ++attempt) {
+        if (const int fd = ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); fd >= 0) {
+            ::fchmod(fd, 0600);
+            ::close(fd);
+        }
         if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                             nullptr) == SQLITE_OK &&
             sqlite3_exec(db_, schema, nullptr, nullptr, nullptr) == SQLITE_OK) {

@@ -8,22 +8,41 @@ namespace tarvo {
 
 namespace {
 
-// Degrees from an EXIF rational triple (degrees, minutes, seconds).
-std::optional<double> degreesFrom(const Exiv2::ExifData& exif, const char* key)
+// Degrees from an EXIF rational triple (degrees, minutes, seconds), or nothing when the values do
+// not fit an angle of at most `limit` degrees: a zero denominator, a negative part, minutes or
+// seconds past 60. The parts are unsigned rationals, read as such (a numerator of 2^32-1
+// is not -1).
+std::optional<double> degreesFrom(const Exiv2::ExifData& exif, const char* key, double limit)
 {
     const auto it = exif.findKey(Exiv2::ExifKey(key));
     if (it == exif.end() || it->count() < 1)
         return std::nullopt;
+    const auto* unsignedParts = dynamic_cast<const Exiv2::URationalValue*>(&it->value());
+    if (!unsignedParts && it->typeId() != Exiv2::signedRational)
+        return std::nullopt;
     double value = 0;
     double scale = 1;
     for (long i = 0; i < it->count() && i < 3; ++i) {
-        const Exiv2::Rational r = it->toRational(i);
-        if (r.second == 0)
+        double numerator = 0;
+        double denominator = 0;
+        if (unsignedParts) {
+            const Exiv2::URational r = unsignedParts->value_.at(static_cast<std::size_t>(i));
+            numerator = r.first;
+            denominator = r.second;
+        } else {
+            const Exiv2::Rational r = it->toRational(i);
+            numerator = r.first;
+            denominator = r.second;
+        }
+        if (denominator <= 0 || numerator < 0)
             return std::nullopt;
-        value += static_cast<double>(r.first) / static_cast<double>(r.second) / scale;
+        const double part = numerator / denominator;
+        if (i > 0 && part > 60) // exactly 60 comes from rounding the seconds
+            return std::nullopt;
+        value += part / scale;
         scale *= 60;
     }
-    if (!std::isfinite(value))
+    if (!std::isfinite(value) || value > limit)
         return std::nullopt;
     return value;
 }
@@ -55,10 +74,18 @@ std::optional<double> xmpNumber(const Exiv2::XmpData& xmp, const char* key)
 std::string rationalTriple(double degrees)
 {
     degrees = std::fabs(degrees);
-    const long d = static_cast<long>(std::floor(degrees));
+    long d = static_cast<long>(std::floor(degrees));
     const double minutesAll = (degrees - static_cast<double>(d)) * 60.0;
-    const long m = static_cast<long>(std::floor(minutesAll));
-    const long s = std::lround((minutesAll - static_cast<double>(m)) * 60.0 * 10000.0);
+    long m = static_cast<long>(std::floor(minutesAll));
+    long s = std::lround((minutesAll - static_cast<double>(m)) * 60.0 * 10000.0);
+    if (s >= 60 * 10000) { // rounded up to a whole minute
+        s -= 60 * 10000;
+        ++m;
+    }
+    if (m >= 60) {
+        m -= 60;
+        ++d;
+    }
     return std::to_string(d) + "/1 " + std::to_string(m) + "/1 " + std::to_string(s) + "/10000";
 }
 
@@ -87,15 +114,25 @@ PanoramaTagsResult readPanoramaTags(const std::filesystem::path& file)
         image->readMetadata();
         const Exiv2::ExifData& exif = image->exifData();
         const Exiv2::XmpData& xmp = image->xmpData();
-        const auto lat = degreesFrom(exif, "Exif.GPSInfo.GPSLatitude");
-        const auto lon = degreesFrom(exif, "Exif.GPSInfo.GPSLongitude");
-        if (!lat || !lon || *lat > 90 || *lon > 180) {
+        if (exif.findKey(Exiv2::ExifKey("Exif.GPSInfo.GPSLatitude")) == exif.end() ||
+            exif.findKey(Exiv2::ExifKey("Exif.GPSInfo.GPSLongitude")) == exif.end()) {
             result.problem = "no position";
             return result;
         }
+        // Only a position that fits the globe is kept: the angles within 90 and 180 degrees and
+        // their hemispheres N/S and E/W (none given: north and east).
+        const auto lat = degreesFrom(exif, "Exif.GPSInfo.GPSLatitude", 90);
+        const auto lon = degreesFrom(exif, "Exif.GPSInfo.GPSLongitude", 180);
+        const std::string latRef = textOf(exif, "Exif.GPSInfo.GPSLatitudeRef");
+        const std::string lonRef = textOf(exif, "Exif.GPSInfo.GPSLongitudeRef");
+        if (!lat || !lon || (latRef != "N" && latRef != "S" && !latRef.empty()) ||
+            (lonRef != "E" && lonRef != "W" && !lonRef.empty())) {
+            result.problem = "position out of range";
+            return result;
+        }
         PanoramaTags tags;
-        tags.latitude = textOf(exif, "Exif.GPSInfo.GPSLatitudeRef") == "S" ? -*lat : *lat;
-        tags.longitude = textOf(exif, "Exif.GPSInfo.GPSLongitudeRef") == "W" ? -*lon : *lon;
+        tags.latitude = latRef == "S" ? -*lat : *lat;
+        tags.longitude = lonRef == "W" ? -*lon : *lon;
         if (const auto heading = xmpNumber(xmp, "Xmp.GPano.PoseHeadingDegrees")) {
             tags.centreHeading = std::fmod(std::fmod(*heading, 360.0) + 360.0, 360.0);
             tags.hasHeading = true;

@@ -20,8 +20,9 @@ struct PanoramaTags {
 // What reading a photo's tags gave: the tags, or why the photo cannot be used.
 struct PanoramaTagsResult {
     std::optional<PanoramaTags> tags;
-    // Empty when tags are present. "no position" for a readable photo without GPS; any other text
-    // for a file exiv2 could not read.
+    // Empty when tags are present. "no position" for a readable photo without GPS, "position out
+    // of range" for GPS tags that do not fit the globe; any other text (with `unreadable`) for a
+    // file exiv2 could not read.
     std::string problem;
     bool unreadable = false;
 };

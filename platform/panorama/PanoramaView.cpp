@@ -1,6 +1,7 @@
 #include "platform/panorama/PanoramaView.h"
 #include "platform/system/MainThread.h"
 
+#include <QFile>
 #include <QTimer>
 #include <QGestureEvent>
 #include <QImageReader>
@@ -14,6 +15,9 @@
 #include <QWheelEvent>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -41,7 +45,22 @@ void returnFreedMemory()
 
 QImage PanoramaView::loadPhoto(const std::string& path)
 {
-    QImageReader reader(QString::fromStdString(path));
+    // The path is the file system's bytes, which need not be UTF-8 (a QString of them would name
+    // another file): the file is opened by those bytes and read from the open file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return {};
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {};
+    }
+    QImageReader reader(&file);
     reader.setAutoTransform(false);
     const QSize size = reader.size();
     if (size.isValid() && (size.width() > kMaximumSourceWidth || size.height() > kMaximumSourceWidth / 2)) {

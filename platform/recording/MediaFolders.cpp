@@ -37,13 +37,13 @@ void setError(std::string* error, int* errorNumber, const std::string& what, int
         *errorNumber = number;
 }
 
-// Copies `source` to `target` (made new, mode 0644) and flushes it; false with errno set.
+// Copies `source` to `target` (made new, mode 0600 as the recordings are) and flushes it; false with errno set.
 bool copyFileTo(const fs::path& source, const fs::path& target)
 {
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return false;
-    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out < 0) {
         const int saved = errno;
         ::close(in);

@@ -4,6 +4,7 @@
 #include "platform/recording/RecordingFiles.h"
 #include "platform/recording/RecordingPreviewViewController.h"
 #include "platform/recording/VideoEncoder.h"
+#include "platform/system/FileUtilities.h"
 #include "platform/system/MainThread.h"
 #include <QElapsedTimer>
 #include <atomic>
@@ -89,7 +90,7 @@ void ScreenRecorder::startRecordingWithHandler(StartHandler handler)
     QPointer<ScreenRecorder> self(this);
     queue_->async([self, recording, folder, size, options, handler] {
         std::string error;
-        bool opened = makeFolder(folder, &error);
+        bool opened = makePrivateFolder(folder, &error);
         if (opened) {
             // written under a hidden name, renamed to the recording's own name only when complete
             recording->stem = mediaFileStem();

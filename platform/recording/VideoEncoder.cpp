@@ -1,5 +1,7 @@
 #include "platform/recording/VideoEncoder.h"
 #include "platform/recording/VideoCodecModule.h"
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace tarvo {
 
@@ -35,7 +37,15 @@ bool VideoEncoder::open(const std::filesystem::path& file, QSize size, const Opt
             return false;
         impl_->backend.reset(module->createEncoder());
     }
-    return impl_->backend->open(file, size, options, error);
+    // A recording of the screen is private: the file is made owner-only before the encoder opens
+    // it (FFmpeg would make it 0666 less the umask), and goes again when opening fails.
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+    const bool opened = impl_->backend->open(file, size, options, error);
+    if (!opened && fd >= 0)
+        ::unlink(file.c_str());
+    return opened;
 }
 
 bool VideoEncoder::encode(const QImage& frame, double seconds, std::string* error)

@@ -36,6 +36,11 @@ AlertPresenter& AlertPresenter::shared() {
     return fallback;
 }
 
+bool AlertPresenter::isInstalled() {
+    std::lock_guard lock(presenterMutex());
+    return installed() != nullptr;
+}
+
 void AlertPresenter::setShared(std::shared_ptr<AlertPresenter> presenter) {
     std::lock_guard lock(presenterMutex());
     installed() = std::move(presenter);

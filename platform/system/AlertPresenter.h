@@ -37,6 +37,8 @@ public:
 
     // The installed presenter. Without one, alerts are written to the log (stderr) and dropped.
     static AlertPresenter& shared();
+    // Whether a presenter is installed, so an alert reaches the user (not only the log).
+    static bool isInstalled();
     // Installs a presenter (nullptr: back to the logging one).
     static void setShared(std::shared_ptr<AlertPresenter> presenter);
 };

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -139,6 +140,39 @@ void removeStaleTemporaryFiles(const std::filesystem::path& file) {
         std::error_code timeError;
         if (it->last_write_time(timeError) < cutoff && !timeError) std::filesystem::remove(it->path(), timeError);
     }
+}
+
+bool makePrivateFolder(const std::filesystem::path& folder, std::string* error) {
+    if (folder.empty()) return true;
+    std::filesystem::path made;
+    for (const auto& part : folder) {
+        made /= part;
+        if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) {
+            if (error) *error = errnoText("cannot make " + made.string());
+            return false;
+        }
+    }
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        if (error) *error = folder.string() + " is not a folder";
+        return false;
+    }
+    if (info.st_uid == ::geteuid() && (info.st_mode & 077) != 0) ::chmod(folder.c_str(), 0700);
+    return true;
+}
+
+std::filesystem::path setAsideAsCorrupt(const std::filesystem::path& file) {
+    for (int n = 1; n <= 20; ++n) {
+        std::filesystem::path aside = file;
+        aside += n == 1 ? std::string(".corrupt") : ".corrupt-" + std::to_string(n);
+        // Never over an earlier damaged copy: that one is kept too.
+        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+        if ((errno == EINVAL || errno == ENOSYS) && ::access(aside.c_str(), F_OK) != 0 &&
+            ::rename(file.c_str(), aside.c_str()) == 0)
+            return aside; // a file system without the no-replace rename
+        if (errno != EEXIST && errno != EINVAL && errno != ENOSYS) return {};
+    }
+    return {};
 }
 
 FileLock::FileLock(const std::filesystem::path& file) {

@@ -15,6 +15,16 @@ std::filesystem::path homeDirectory();
 // (a relative XDG path is invalid and ignored), else ~/.local/share/tarvo.
 std::filesystem::path applicationDataDirectory();
 
+// Makes `folder` and its missing parents, each one made here with mode 0700, and narrows `folder`
+// itself to 0700 when it belongs to the user (the folders of private data: stores, caches,
+// recordings). False with `error` when it cannot be made or is not a folder.
+bool makePrivateFolder(const std::filesystem::path& folder, std::string* error = nullptr);
+
+// Moves a damaged file (or whatever stands at its path) aside as "<file>.corrupt", else
+// "<file>.corrupt-2" ... when that name is taken, so it is kept for inspection. The new path, or
+// an empty path when it could not be moved.
+std::filesystem::path setAsideAsCorrupt(const std::filesystem::path& file);
+
 // The whole file, or nullopt (with `error`) when it cannot be read, is not a regular file (a FIFO or
 // a device never blocks the reader) or is larger than `maxBytes`. `errorNumber` gets the errno of a
 // failed open or read, else 0.

@@ -132,10 +132,7 @@ struct PreferenceStore::Impl {
     std::vector<std::string> saveChange(const std::string& key, const std::optional<PropertyValue>& value) {
         std::error_code ec;
         const auto folder = path.parent_path();
-        if (!folder.empty() && !std::filesystem::exists(folder, ec)) {
-            std::filesystem::create_directories(folder, ec);
-            ::chmod(folder.c_str(), 0700);
-        }
+        if (!folder.empty()) makePrivateFolder(folder);
         std::filesystem::path lockPath = path;
         lockPath += ".lock";
         FileLock lock(lockPath);
@@ -338,8 +335,7 @@ bool PreferenceStore::startWatchingForOutsideChanges() {
     if (!QCoreApplication::instance()) return false;
     if (impl_->watcher) return true;
     // Writers replace the file by renaming over it, so the folder is watched as well as the file.
-    std::error_code ec;
-    std::filesystem::create_directories(impl_->path.parent_path(), ec);
+    makePrivateFolder(impl_->path.parent_path());
     impl_->watcher = std::make_unique<QFileSystemWatcher>();
     auto rewatch = [this] {
         const QString file = QString::fromStdString(impl_->path.string());

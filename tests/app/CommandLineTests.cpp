@@ -68,6 +68,11 @@ TEST(CommandLine, TheProgramAnswersHelpVersionAndUnknownOptions) {
     EXPECT_EQ(help.exitCode, kExitSuccess);
     EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: tarvo [OPTION]...")));
     EXPECT_TRUE(help.err.isEmpty());
+    // Every variable that moves a folder the program writes to is named, so following the help
+    // alone keeps a trial run out of the real home.
+    for (const char* variable : {"TARVO_CONFIG_HOME", "TARVO_DATA_HOME", "TARVO_STATE_HOME", "TARVO_CACHE_HOME",
+                                 "TARVO_PICTURES_DIR", "TARVO_VIDEOS_DIR", "TARVO_RECORDINGS_DIR"})
+        EXPECT_TRUE(help.out.contains(QLatin1String(variable))) << variable;
 
     const ProgramRun version = runBinary({QStringLiteral("--version")});
     EXPECT_EQ(version.exitCode, kExitSuccess);

@@ -253,6 +253,9 @@ TEST(ScreenRecorder, RecordsKeepsInVideosAndDiscards)
     preview->setPreviewControllerDelegate(&delegate);
     const fs::path recording = preview->recordingFile();
     EXPECT_TRUE(fs::exists(recording));
+    // a recording of the screen is private: owner-only, in an owner-only working folder
+    EXPECT_EQ(fs::status(recording).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(folders.working).permissions() & fs::perms::all, fs::perms::owner_all);
     UiHarness::tap(preview->discardButton());
     EXPECT_EQ(delegate.finished.size(), 2u);
     EXPECT_FALSE(fs::exists(recording));

@@ -64,12 +64,12 @@ private:
     QString address_;
 };
 
-// A helper process, ended with the object.
+// A helper process, ended with the object; `mergeErrors` lets waitForLine read its log too.
 class Helper {
 public:
-    Helper(const QStringList& arguments, const QProcessEnvironment& environment) {
+    Helper(const QStringList& arguments, const QProcessEnvironment& environment, bool mergeErrors = false) {
         process_.setProcessEnvironment(environment);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.setProcessChannelMode(mergeErrors ? QProcess::MergedChannels : QProcess::ForwardedErrorChannel);
         process_.start(QStringLiteral(TARVO_REMINDERS_HELPER), arguments);
         process_.waitForStarted(5000);
     }
@@ -115,10 +115,28 @@ protected:
         ASSERT_TRUE(QDBusConnection::connectToBus(bus.address(), QString::fromLatin1(kBusName)).isConnected());
         log = logDir.filePath(QStringLiteral("shown.log"));
     }
-    std::unique_ptr<Helper> startServer() {
-        auto server = std::make_unique<Helper>(QStringList{QStringLiteral("--notification-server"), log}, bus.environment());
+    std::unique_ptr<Helper> startServer(bool failing = false) {
+        auto server = std::make_unique<Helper>(
+            QStringList{failing ? QStringLiteral("--failing-notification-server") : QStringLiteral("--notification-server"), log},
+            bus.environment());
         EXPECT_TRUE(server->waitForLine("ready"));
         return server;
+    }
+    // A store in `dir` where the user allowed reminders, holding `request`.
+    std::unique_ptr<NotificationStore> allowedStoreWith(const QTemporaryDir& dir, const NotificationRequest& request) {
+        std::string error;
+        auto store = NotificationStore::open(UserNotificationCenter::storeFile(dir.path().toStdString()), &error);
+        EXPECT_TRUE(store) << error;
+        if (!store || !store->setAuthorizationStatus(NotificationAuthorizationStatus::Authorized) ||
+            !store->addRequest(request, Instant::now()))
+            return nullptr;
+        return store;
+    }
+    // The private bus and the store folder, for the background mode.
+    QProcessEnvironment backgroundEnvironment(const QTemporaryDir& dir) const {
+        QProcessEnvironment env = bus.environment();
+        env.insert(QStringLiteral("TARVO_DATA_HOME"), dir.path());
+        return env;
     }
     // Runs the event loop for `ms` or until `count` notifications were shown.
     void waitForShown(int count, int ms) {
@@ -173,17 +191,9 @@ TEST_F(ReminderDesktopDeliveryTest, WithoutTheServiceTheReminderIsShownInTheWind
 TEST_F(ReminderDesktopDeliveryTest, TheBackgroundModeDeliversWhileTheAppIsClosedAndOnceWhileBothRun) {
     auto server = startServer();
     QTemporaryDir storeDir;
-    QProcessEnvironment env = bus.environment();
-    env.insert(QStringLiteral("TARVO_DATA_HOME"), storeDir.path());
-    std::string error;
-    {
-        // The application stored the request and was closed.
-        auto store = NotificationStore::open(UserNotificationCenter::storeFile(storeDir.path().toStdString()), &error);
-        ASSERT_TRUE(store) << error;
-        ASSERT_TRUE(store->setAuthorizationStatus(NotificationAuthorizationStatus::Authorized));
-        ASSERT_TRUE(store->addRequest(sunriseIn(*engine, 2, "closed"), Instant::now()));
-    }
-    Helper background({QStringLiteral("--reminders")}, env);
+    // The application stored the request and was closed.
+    ASSERT_TRUE(allowedStoreWith(storeDir, sunriseIn(*engine, 2, "closed")));
+    Helper background({QStringLiteral("--reminders")}, backgroundEnvironment(storeDir));
     waitForShown(1, 6000);
     ASSERT_EQ(shownLines(log).size(), 1);
 
@@ -197,4 +207,40 @@ TEST_F(ReminderDesktopDeliveryTest, TheBackgroundModeDeliversWhileTheAppIsClosed
     processMainThreadEventsUntil([] { return false; }, 1500);
     EXPECT_EQ(shownLines(log).size(), 2);
     app.stopDelivering();
+}
+
+// The background mode cannot show a reminder (no notification service, or one refusing every
+// reminder): the reminder is not marked delivered, and the application shows it in its window.
+TEST_F(ReminderDesktopDeliveryTest, WhatTheBackgroundModeCannotShowIsLeftForTheApplication) {
+    for (const bool failingService : {false, true}) {
+        SCOPED_TRACE(failingService ? "a service refusing reminders" : "no service");
+        QFile::remove(log);
+        alerts->alerts.clear();
+        std::unique_ptr<Helper> server;
+        if (failingService) server = startServer(true);
+        QTemporaryDir storeDir;
+        auto store = allowedStoreWith(storeDir, sunriseIn(*engine, 1, "left"));
+        ASSERT_TRUE(store);
+        Helper background({QStringLiteral("--reminders")}, backgroundEnvironment(storeDir), true);
+        if (failingService) {
+            waitForShown(1, 6000); // the call was made and refused
+            ASSERT_EQ(shownLines(log).size(), 1);
+        } else {
+            ASSERT_TRUE(background.waitForLine("Desktop notifications unavailable"));
+        }
+        processMainThreadEventsUntil([] { return false; }, 300);
+        EXPECT_TRUE(store->deliveredNotifications().empty());
+        EXPECT_EQ(store->pendingRequests().size(), 1u);
+
+        // The application, running meanwhile, shows it in its window, once.
+        UserNotificationCenter app(storeDir.path().toStdString(),
+                                   std::make_shared<DesktopNotificationPresenter>(QString::fromLatin1(kBusName)));
+        ASSERT_TRUE(app.startDelivering());
+        EXPECT_TRUE(processMainThreadEventsUntil([&] { return !alerts->alerts.empty(); }, 5000));
+        processMainThreadEventsUntil([] { return false; }, 600);
+        app.stopDelivering();
+        app.waitUntilIdle();
+        EXPECT_EQ(alerts->alerts.size(), 1u);
+        EXPECT_EQ(store->deliveredNotifications().size(), 1u);
+    }
 }

@@ -6,6 +6,7 @@
 #include "platform/panorama/PanoramaTags.h"
 
 #include <QImage>
+#include <exiv2/exiv2.hpp>
 #include <QTest>
 #include <QThread>
 #include <fstream>
@@ -403,4 +404,97 @@ TEST(PanoramaPhotos, PhotosOfEverySizeAreShownAtMostAtTheSizeTheViewKeeps)
 }
 
 } // namespace
+} // namespace tarvo
+
+namespace tarvo {
+namespace {
+
+// Replaces the GPS tags of `file` with the given values as the camera would have stored them.
+void writeGps(const std::filesystem::path& file, Exiv2::TypeId type, const std::string& latitude,
+              const std::string& latitudeRef, const std::string& longitude, const std::string& longitudeRef)
+{
+    auto image = Exiv2::ImageFactory::open(file.string());
+    image->readMetadata();
+    Exiv2::ExifData& exif = image->exifData();
+    for (const char* key : {"Exif.GPSInfo.GPSLatitude", "Exif.GPSInfo.GPSLongitude", "Exif.GPSInfo.GPSLatitudeRef",
+                            "Exif.GPSInfo.GPSLongitudeRef"}) {
+        const auto it = exif.findKey(Exiv2::ExifKey(key));
+        if (it != exif.end())
+            exif.erase(it);
+    }
+    exif["Exif.GPSInfo.GPSLatitudeRef"] = latitudeRef;
+    exif["Exif.GPSInfo.GPSLongitudeRef"] = longitudeRef;
+    for (const auto& [key, text] : {std::pair{"Exif.GPSInfo.GPSLatitude", latitude}, std::pair{"Exif.GPSInfo.GPSLongitude", longitude}}) {
+        Exiv2::Value::AutoPtr value = Exiv2::Value::create(type);
+        value->read(text);
+        exif.add(Exiv2::ExifKey(key), value.get());
+    }
+    image->writeMetadata();
+}
+
+} // namespace
+
+// GPS tags that do not fit the globe are refused, not stored as a position: angles past 90 or
+// 180 degrees, negative or wrapped rationals, minutes past 60, unknown hemispheres.
+TEST(PanoramaIndex, GpsTagsThatDoNotFitTheGlobeAreRefused)
+{
+    struct Case {
+        const char* name;
+        Exiv2::TypeId type;
+        const char* latitude;
+        const char* latitudeRef;
+        const char* longitude;
+        const char* longitudeRef;
+        bool kept;
+        double lat = 0, lon = 0;
+    };
+    const Case cases[] = {
+        {"a fitting position", Exiv2::unsignedRational, "48/1 51/1 30/1", "N", "2/1 17/1 24/1", "W", true, 48.858333, -2.29},
+        {"latitude past 90", Exiv2::unsignedRational, "100/1 0/1 0/1", "S", "2/1 0/1 0/1", "E", false},
+        {"longitude past 180", Exiv2::unsignedRational, "10/1 0/1 0/1", "N", "1000/1 0/1 0/1", "W", false},
+        {"a numerator that wraps when read as signed", Exiv2::unsignedRational, "4294967295/1 0/1 0/1", "N", "2/1 0/1 0/1", "E", false},
+        {"negative rationals", Exiv2::signedRational, "-100/1 0/1 0/1", "N", "-1000/1 0/1 0/1", "E", false},
+        {"minutes past 60", Exiv2::unsignedRational, "10/1 75/1 0/1", "N", "2/1 0/1 0/1", "E", false},
+        {"a zero denominator", Exiv2::unsignedRational, "10/0 0/1 0/1", "N", "2/1 0/1 0/1", "E", false},
+        {"an unknown hemisphere", Exiv2::unsignedRational, "10/1 0/1 0/1", "Q", "2/1 0/1 0/1", "E", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PanoramaFolder f;
+        const auto file = f.photo("p.jpg", 1, 1);
+        writeGps(file, c.type, c.latitude, c.latitudeRef, c.longitude, c.longitudeRef);
+        PanoramaIndex index(f.dir.path() / "index.sqlite");
+        const PanoramaIndexResult result = index.update(f.folder());
+        if (c.kept) {
+            ASSERT_EQ(result.panoramas.size(), 1u);
+            EXPECT_NEAR(result.panoramas[0].tags.latitude, c.lat, 1e-6);
+            EXPECT_NEAR(result.panoramas[0].tags.longitude, c.lon, 1e-6);
+        } else {
+            EXPECT_TRUE(result.panoramas.empty());
+            ASSERT_EQ(result.skipped.size(), 1u);
+            EXPECT_EQ(result.skipped[0].reason, "position out of range");
+        }
+    }
+}
+
+// A photo whose file name is not UTF-8 is indexed under its own bytes and opens.
+TEST(PanoramaViewMoves, APhotoWhoseNameIsNotUtf8Opens)
+{
+    PanoramaFolder f;
+    const double lat = 51.5, lon = -0.1;
+    const auto written = f.photo("plain.jpg", lat, lon);
+    const std::filesystem::path odd = f.folder() / std::string("caf\xe9 \xff.jpg");
+    std::filesystem::rename(written, odd);
+    PanoramaView view(&f.service);
+    view.resize(390, 500);
+    Recorder r;
+    view.setDelegate(&r);
+    view.moveNearCoordinate(lat, lon);
+    settleLookups();
+    ASSERT_EQ(r.events.size(), 1u);
+    EXPECT_EQ(r.events[0], "moved:" + odd.filename().string());
+    ASSERT_TRUE(r.last);
+    EXPECT_EQ(r.last->panoramaID, odd.string());
+}
+
 } // namespace tarvo

@@ -90,6 +90,43 @@ TEST_F(FeedbackTest, AFailedWriteKeepsTheStoreAsItWas) {
     EXPECT_TRUE(store.entries(FeedbackKind::Idea).empty());
 }
 
+// Whatever would take the file past its 8 MiB limit is refused with a message when written, so
+// the file always reads back with everything that was kept.
+TEST_F(FeedbackTest, WhatWouldPassTheSizeLimitIsRefusedAndTheRestReadsBack) {
+    struct Case {
+        const char* name;
+        std::function<bool(FeedbackStore&)> write;
+    };
+    const QString threeMiB(3 << 20, QLatin1Char('a'));
+    const std::vector<Case> cases = {
+        {"one long idea", [](FeedbackStore& s) { return s.save(idea(QStringLiteral("Long"), QString(9 << 20, QLatin1Char('x')))).has_value(); }},
+        {"a third long idea", [&](FeedbackStore& s) {
+             return s.save(idea(QStringLiteral("1"), threeMiB)) && s.save(idea(QStringLiteral("2"), threeMiB)) &&
+                    s.save(idea(QStringLiteral("3"), threeMiB));
+         }},
+        {"a draft over kept ideas", [&](FeedbackStore& s) {
+             if (!s.save(idea(QStringLiteral("1"), threeMiB)) || !s.save(idea(QStringLiteral("2"), threeMiB))) return true;
+             FeedbackEntry draft = idea(QStringLiteral("draft"), threeMiB);
+             return s.saveDraft(draft);
+         }},
+        {"control characters that grow when written",
+         [](FeedbackStore& s) { return s.save(idea(QStringLiteral("c"), QString(2 << 20, QChar(1)))).has_value(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file());
+        FeedbackStore store(file());
+        EXPECT_FALSE(c.write(store));
+        EXPECT_TRUE(store.lastError().contains(QStringLiteral("8 MiB"))) << store.lastError().toStdString();
+        FeedbackStore reread(file());
+        EXPECT_EQ(reread.entries(FeedbackKind::Idea).size(), store.entries(FeedbackKind::Idea).size());
+        EXPECT_EQ(reread.draft(FeedbackKind::Idea).has_value(), store.draft(FeedbackKind::Idea).has_value());
+        std::filesystem::path corrupt = file();
+        corrupt += ".corrupt";
+        EXPECT_FALSE(std::filesystem::exists(corrupt));
+    }
+}
+
 TEST(FeedbackMail, MailtoIsPercentEncodedAndRefusesAddressesThatAddHeaders) {
     const QString address = QStringLiteral("team@site.test");
     FeedbackEntry message;

@@ -2,6 +2,8 @@
 //   --reminders                      the background delivery mode, as `tarvo --reminders`
 //   --notification-server <file>     org.freedesktop.Notifications on the session bus; every
 //                                    Notify call is appended to <file> as "summary\tbody" lines
+//   --failing-notification-server <file>  the same, answering every Notify with an error (the
+//                                    call is still logged)
 //   --write-loop <folder>            adds requests "r<n>" to the store in <folder> without end,
 //                                    printing n after each add has been committed
 #include "events/ReminderBackgroundMode.h"
@@ -11,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusContext>
 #include <QFile>
 #include <QObject>
 #include <QStringList>
@@ -22,11 +25,11 @@
 
 namespace {
 
-class NotificationServer : public QObject {
+class NotificationServer : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
-    explicit NotificationServer(QString logFile) : logFile_(std::move(logFile)) {}
+    NotificationServer(QString logFile, bool failing) : logFile_(std::move(logFile)), failing_(failing) {}
 
 public slots:
     QStringList GetCapabilities() { return {QStringLiteral("body"), QStringLiteral("sound")}; }
@@ -43,18 +46,23 @@ public slots:
         if (file.open(QIODevice::Append | QIODevice::Text)) {
             file.write((summary + QLatin1Char('\t') + body + QLatin1Char('\n')).toUtf8());
         }
+        if (failing_) {
+            sendErrorReply(QDBusError::Failed, QStringLiteral("notifications are switched off"));
+            return 0;
+        }
         return ++lastId_;
     }
     void CloseNotification(uint id) { Q_UNUSED(id); }
 
 private:
     QString logFile_;
+    bool failing_ = false;
     uint lastId_ = 0;
 };
 
-int runServer(int argc, char** argv, const char* logFile) {
+int runServer(int argc, char** argv, const char* logFile, bool failing) {
     QCoreApplication app(argc, argv);
-    NotificationServer server{QString::fromLocal8Bit(logFile)};
+    NotificationServer server{QString::fromLocal8Bit(logFile), failing};
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
                             QDBusConnection::ExportAllSlots) ||
@@ -93,7 +101,9 @@ int runWriter(const char* folder) {
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--reminders") == 0) return tarvo::runReminderBackgroundMode(argc, argv);
-    if (argc >= 3 && std::strcmp(argv[1], "--notification-server") == 0) return runServer(argc, argv, argv[2]);
+    if (argc >= 3 && std::strcmp(argv[1], "--notification-server") == 0) return runServer(argc, argv, argv[2], false);
+    if (argc >= 3 && std::strcmp(argv[1], "--failing-notification-server") == 0)
+        return runServer(argc, argv, argv[2], true);
     if (argc >= 3 && std::strcmp(argv[1], "--write-loop") == 0) return runWriter(argv[2]);
     std::fprintf(stderr, "usage: %s --reminders | --notification-server <file> | --write-loop <folder>\n", argv[0]);
     return 64;

@@ -1,0 +1,79 @@
+// The user's private data (settings, the photo index, the tile cache, reminders) is kept owner-only:
+// files 0600, the folders made for them 0700, also where the folder already stood open to others.
+#include "platform/map/NetworkTileSource.h"
+#include "platform/notifications/NotificationStore.h"
+#include "platform/panorama/PanoramaIndex.h"
+#include "platform/system/PreferenceStore.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <sys/stat.h>
+
+using namespace tarvo;
+namespace fs = std::filesystem;
+
+namespace {
+unsigned modeOf(const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
+}
+} // namespace
+
+TEST(PrivateDataModes, StoresAreOwnerOnlyInOwnerOnlyFolders) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& root)> use;
+        std::vector<fs::path> folders; // relative to root, expected 0700
+        std::vector<fs::path> files;   // expected 0600
+    };
+    const std::vector<Case> cases = {
+        {"settings",
+         [](const fs::path& root) {
+             PreferenceStore store(root / "config/tarvo/preferences.plist");
+             store.startWatchingForOutsideChanges();
+             store.setString("k", "v");
+         },
+         {"config/tarvo"},
+         {"config/tarvo/preferences.plist"}},
+        {"panorama index",
+         [](const fs::path& root) {
+             fs::create_directories(root / "photos");
+             PanoramaIndex index(root / "cache/tarvo/panoramas.sqlite");
+             index.update(root / "photos");
+         },
+         {"cache/tarvo"},
+         {"cache/tarvo/panoramas.sqlite"}},
+        {"tile cache",
+         [](const fs::path& root) {
+             NetworkTileSource source(QStringLiteral("http://127.0.0.1:9/{z}/{x}/{y}.png"),
+                                      QString::fromStdString((root / "cache/tarvo/tiles/local").string()));
+         },
+         {"cache/tarvo/tiles", "cache/tarvo/tiles/local"},
+         {}},
+        {"reminders",
+         [](const fs::path& root) {
+             std::string error;
+             ASSERT_TRUE(NotificationStore::open(root / "data/tarvo/notifications.sqlite", &error)) << error;
+         },
+         {"data/tarvo"},
+         {"data/tarvo/notifications.sqlite"}},
+    };
+    for (const bool folderStoodOpen : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (folderStoodOpen ? ", folder already 0755" : ""));
+            QTemporaryDir dir;
+            const fs::path root = dir.path().toStdString();
+            if (folderStoodOpen)
+                for (const fs::path& folder : c.folders) {
+                    fs::create_directories(root / folder);
+                    ::chmod((root / folder).c_str(), 0755);
+                }
+            c.use(root);
+            for (const fs::path& folder : c.folders) EXPECT_EQ(modeOf(root / folder), 0700u) << folder;
+            for (const fs::path& file : c.files) EXPECT_EQ(modeOf(root / file), 0600u) << file;
+        }
+    }
+}
