@@ -41,7 +41,7 @@ void RecordingFileLock::release()
 
 RecordingFileLock RecordingFileLock::createLocked(const fs::path& file, int* errorNumber)
 {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int saved = errno;
         if (fd >= 0) {

@@ -157,7 +157,10 @@ bool makePrivateFolder(const std::filesystem::path& folder, std::string* error) 
         if (error) *error = folder.string() + " is not a folder";
         return false;
     }
-    if (info.st_uid == ::geteuid() && (info.st_mode & 077) != 0) ::chmod(folder.c_str(), 0700);
+    // Only a folder of our own is narrowed: a shared one (sticky or writable by others, like /tmp)
+    // keeps its mode.
+    const bool shared = (info.st_mode & (S_ISVTX | S_IWOTH)) != 0;
+    if (info.st_uid == ::geteuid() && !shared && (info.st_mode & 077) != 0) ::chmod(folder.c_str(), 0700);
     return true;
 }
 

@@ -16,8 +16,8 @@ std::filesystem::path homeDirectory();
 std::filesystem::path applicationDataDirectory();
 
 // Makes `folder` and its missing parents, each one made here with mode 0700, and narrows `folder`
-// itself to 0700 when it belongs to the user (the folders of private data: stores, caches,
-// recordings). False with `error` when it cannot be made or is not a folder.
+// itself to 0700 when it belongs to the user and is not shared (sticky or writable by others, like
+// /tmp) (the folders of private data: stores, caches, recordings). False with `error` when it cannot be made or is not a folder.
 bool makePrivateFolder(const std::filesystem::path& folder, std::string* error = nullptr);
 
 // Moves a damaged file (or whatever stands at its path) aside as "<file>.corrupt", else

@@ -77,3 +77,17 @@ TEST(PrivateDataModes, StoresAreOwnerOnlyInOwnerOnlyFolders) {
         }
     }
 }
+
+// A shared folder (sticky and open to everyone, as /tmp is) that private data lands in directly
+// keeps its mode: only folders of our own are narrowed.
+TEST(PrivateDataModes, ASharedFolderKeepsItsMode) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const fs::path shared = fs::path(dir.path().toStdString()) / "shared";
+    fs::create_directories(shared);
+    ::chmod(shared.c_str(), 01777);
+    PanoramaIndex index(shared / "panoramas.sqlite");
+    index.update(shared);
+    EXPECT_EQ(modeOf(shared), 0777u);
+    EXPECT_EQ(modeOf(shared / "panoramas.sqlite"), 0600u);
+}
