@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QGestureEvent>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPinchGesture>
+#include <QShowEvent>
 #include <QTransform>
 #include <QWheelEvent>
 #include <algorithm>
@@ -548,6 +550,27 @@ void MapView::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (fittedRegion_ && width() > 0 && height() > 0)
         zoom_ = zoomForRegion(*fittedRegion_, width(), height());
+    regionChanged();
+}
+
+// A map put away (another module in front) gives its pictures back: they are tens of megabytes at
+// a high pixel ratio. Shown again, it asks its source once more (the disk cache or the file answers).
+void MapView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (event->spontaneous())
+        return; // the window minimised: the map comes back as it was
+    raster_.clear();
+    vector_.clear();
+    scaled_.clear();
+    lastWanted_.clear();
+    if (source_)
+        source_->setWantedTiles({});
+}
+
+void MapView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
     regionChanged();
 }
 

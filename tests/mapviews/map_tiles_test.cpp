@@ -541,3 +541,52 @@ TEST(MapBasemap, LandAndSeaFallWhereTheyShould)
 
 } // namespace
 } // namespace tarvo
+
+namespace tarvo {
+namespace {
+// Answers every wanted tile at once with a plain picture and keeps what it was asked.
+class AnsweringSource : public TileSource {
+public:
+    void setWantedTiles(const std::vector<TileKey>& tiles) override
+    {
+        asked.push_back(tiles);
+        for (const TileKey& key : tiles) {
+            QImage image(256, 256, QImage::Format_RGB32);
+            image.fill(Qt::darkGreen);
+            emit tileLoaded(key, image);
+        }
+    }
+    QString attribution() const override { return {}; }
+    std::vector<std::vector<TileKey>> asked;
+};
+} // namespace
+
+// A map put away gives its tiles back and asks for them again when it is shown.
+TEST(MapViewMemory, AHiddenMapDropsItsTilesAndAsksAgainWhenShown)
+{
+    MapView map;
+    map.resize(300, 300);
+    auto owned = std::make_unique<AnsweringSource>();
+    AnsweringSource* source = owned.get();
+    map.setTileSource(std::move(owned));
+    map.setCenterCoordinate({60.17, 24.94}, false);
+    map.setZoomLevel(8);
+    map.show();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(source->asked.empty());
+    const std::vector<TileKey> shown = source->asked.back();
+    ASSERT_FALSE(shown.empty());
+    // while shown, the loaded tiles are kept: nothing is asked again
+    const std::size_t before = source->asked.size();
+    map.update();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(source->asked.size(), before);
+
+    map.hide();
+    ASSERT_FALSE(source->asked.empty());
+    EXPECT_TRUE(source->asked.back().empty()); // nothing is wanted while hidden
+    map.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(source->asked.back(), shown);
+}
+} // namespace tarvo
