@@ -50,11 +50,13 @@ void SystemLaunchEnvironment::installPlatformServices() {
                                                           std::make_shared<GazetteerTimeZoneLookup>());
     TimeZoneLookup::setShared(zones);
     QThreadPool::globalInstance()->start([zones] { zones->preload(); });
-    // The towns (names of places, the search) are read once the first frame is out, so that their
-    // parsing does not compete with it; a lookup that needs them before then reads them itself.
-    FirstFrame::runAfter(nullptr, [] { QThreadPool::globalInstance()->start([] { Gazetteer::sharedPointer(); }); });
-    // recordings left by a crash or a preview that never closed, off the start's path
-    QThreadPool::globalInstance()->start([] { removeStaleRecordings(); });
+    // Once the first frame is out, so that neither competes with it: the towns (names of places, the
+    // search; a lookup that needs them sooner reads them itself) and the recordings left by a crash or
+    // a preview that never closed.
+    FirstFrame::runAfter(nullptr, [] {
+        QThreadPool::globalInstance()->start([] { Gazetteer::sharedPointer(); });
+        QThreadPool::globalInstance()->start([] { removeStaleRecordings(); });
+    });
     AlertPresenterWindow::install();
     DesktopLinkOpener::install();
     SettingsViewController::installAsApplicationSettingsPage(); // the desktop has no settings page of ours
