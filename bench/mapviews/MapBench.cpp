@@ -373,5 +373,40 @@ void BM_MapFrameWhileZooming(benchmark::State& state)
 }
 BENCHMARK(BM_MapFrameWhileZooming)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
+// The built-in basemap alone (no tile source, as offline) over Helsinki. Argument: the zoom level
+// (5: countries, 16: streets).
+struct BasemapScreen : Screen {
+    explicit BasemapScreen(double zoom) : Screen(nullptr)
+    {
+        map.setZoomLevel(zoom);
+        map.setCenterCoordinate(MapCoordinate{60.1699, 24.9384}, false);
+    }
+};
+
+// The first frame: every tile in view drawn from the basemap.
+void BM_BasemapFirstFrame(benchmark::State& state)
+{
+    setGoal(state, "< 100 ms");
+    for (auto _ : state) {
+        BasemapScreen screen(static_cast<double>(state.range(0)));
+        screen.paint();
+    }
+}
+BENCHMARK(BM_BasemapFirstFrame)->Arg(5)->Arg(16)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// A frame in the middle of a zoom gesture over the basemap.
+void BM_BasemapFrameWhileZooming(benchmark::State& state)
+{
+    setGoal(state, "< 16 ms");
+    BasemapScreen screen(static_cast<double>(state.range(0)));
+    screen.paint();
+    int step = 0;
+    for (auto _ : state) {
+        screen.map.setZoomLevel(static_cast<double>(state.range(0)) + 0.01 * (++step % 20));
+        screen.paint();
+    }
+}
+BENCHMARK(BM_BasemapFrameWhileZooming)->Arg(5)->Arg(16)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
 } // namespace
 } // namespace tarvo

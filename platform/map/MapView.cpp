@@ -26,6 +26,8 @@ constexpr double kRad = kPi / 180.0;
 constexpr qint64 kRetryFailedAfterMs = 60000;
 constexpr double kAnimationSeconds = 0.3;
 constexpr quint64 kVectorTileBit = 1ULL << 63;
+constexpr int kRasterCacheKiB = 32 * 1024; // 128 decoded tiles of 256 pixels a side
+constexpr int kZoomSettleMs = 250;
 
 double wrapX(double x)
 {
@@ -46,9 +48,11 @@ double shortWayX(double dx)
 
 MapView::MapView(QWidget* parent) : QWidget(parent)
 {
-    raster_.setMaxCost(96 * 1024);  // KiB
-    scaled_.setMaxCost(48 * 1024);
-    vector_.setMaxCost(96 * 1024);
+    // Costs in KiB. The pictures in view set the bounds of the other two caches at every frame.
+    raster_.setMaxCost(kRasterCacheKiB);
+    settle_.setSingleShot(true);
+    settle_.setInterval(kZoomSettleMs);
+    connect(&settle_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     basemap_ = &VectorBasemap::shared();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -335,7 +339,7 @@ QString MapView::attributionText() const
     return QStringLiteral("Natural Earth");
 }
 
-const QImage* MapView::vectorTile(const TileKey& key, qreal dpr)
+const QImage* MapView::vectorTile(const TileKey& key, const QSizeF& size, qreal dpr, bool zooming)
 {
     if (!basemap_)
         return nullptr;
@@ -344,12 +348,42 @@ const QImage* MapView::vectorTile(const TileKey& key, qreal dpr)
         scaled_.clear();
         vectorDpr_ = dpr;
     }
-    if (const QImage* cached = vector_.object(key.packed()))
+    // Drawn at its size on the screen, so it is laid down as it is: one picture per tile, and sharper
+    // than a scaled copy. While the zoom moves, a picture drawn at another size is scaled instead
+    // (drawing the land of a far view costs more than scaling it); the frame at rest draws it anew.
+    // A tile larger than kMaximumScaledTileSide device pixels a side is drawn at its own size and
+    // scaled while painting.
+    QSize pixels(static_cast<int>(std::lround(size.width() * dpr)), static_cast<int>(std::lround(size.height() * dpr)));
+    if (pixels.width() > kMaximumScaledTileSide || pixels.height() > kMaximumScaledTileSide || pixels.isEmpty())
+        pixels = QSize(static_cast<int>(kTileSize * dpr), static_cast<int>(kTileSize * dpr));
+    if (const QImage* cached = vector_.object(key.packed()); cached && (cached->size() == pixels || zooming)) {
+        basemapScaled_ = basemapScaled_ || cached->size() != pixels;
         return cached;
-    auto* image = new QImage(basemap_->renderTile(key, dpr));
+    }
+    scaled_.remove(key.packed() | kVectorTileBit);
+    auto* image = new QImage(basemap_->renderTile(key, dpr, QSizeF(pixels) / dpr));
     const int cost = static_cast<int>(std::max<qsizetype>(1, image->sizeInBytes() / 1024));
     vector_.insert(key.packed(), image, cost);
     return vector_.object(key.packed());
+}
+
+// Only pictures of the tile level in view are kept (another level's are drawn at other sizes), and
+// at most twice as many as the view shows, so panning back finds them; `tiles` tiles of `pixels`
+// device pixels a side are in view.
+void MapView::trimTileCaches(int z, long long tiles, double pixels)
+{
+    const auto otherLevel = [z](quint64 key) { return static_cast<int>((key >> 58) & 0x1F) != z; };
+    for (QCache<quint64, QImage>* cache : {&vector_, &scaled_}) {
+        const QList<quint64> keys = cache->keys();
+        for (quint64 key : keys)
+            if (otherLevel(key))
+                cache->remove(key);
+    }
+    const double side = std::min<double>(pixels, kMaximumScaledTileSide) + 1;
+    const double inView = static_cast<double>(tiles) * side * side * 4 / 1024;
+    const int budget = static_cast<int>(std::clamp(2 * inView, 4096.0, 256.0 * 1024));
+    vector_.setMaxCost(budget);
+    scaled_.setMaxCost(budget);
 }
 
 // --- drawing ----------------------------------------------------------------------------------------
@@ -376,14 +410,17 @@ void MapView::drawTile(QPainter& painter, const QRectF& target, const QRectF& vi
     }
     // Scaling a tile smoothly at every frame costs more than the rest of the frame together: the
     // tile is scaled once to its size on the screen and then laid down pixel for pixel.
-    QImage* scaled = scaled_.object(key);
-    if (!scaled || scaled->size() != pixels) {
-        auto* fresh = new QImage(image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        fresh->setDevicePixelRatio(dpr);
-        scaled_.insert(key, fresh, static_cast<int>(std::max<qsizetype>(1, fresh->sizeInBytes() / 1024)));
+    const QImage* scaled = &image;
+    if (image.size() != pixels) {
         scaled = scaled_.object(key);
-        if (!scaled)
-            return;
+        if (!scaled || scaled->size() != pixels) {
+            auto* fresh = new QImage(image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            fresh->setDevicePixelRatio(dpr);
+            scaled_.insert(key, fresh, static_cast<int>(std::max<qsizetype>(1, fresh->sizeInBytes() / 1024)));
+            scaled = scaled_.object(key);
+            if (!scaled)
+                return;
+        }
     }
     // Laid down pixel for pixel. A turned map takes each screen pixel from the nearest tile pixel:
     // filtering a turned picture triples the cost of the frame, and neighbouring tiles then meet
@@ -428,6 +465,13 @@ void MapView::drawMap(QPainter& painter, const QRectF& rect)
     const long long x1 = static_cast<long long>(std::floor(r.maxX() / tileSpan));
     const long long y0 = std::max<long long>(0, static_cast<long long>(std::floor(r.minY() / tileSpan)));
     const long long y1 = std::min<long long>(n - 1, static_cast<long long>(std::floor(r.maxY() / tileSpan)));
+    trimTileCaches(z, (x1 - x0 + 1) * std::max<long long>(0, y1 - y0 + 1), side * dpr);
+    if (zoom_ != lastFrameZoom_) {
+        lastFrameZoom_ = zoom_;
+        zoomChanged_.restart();
+    }
+    const bool zooming = zoomChanged_.elapsed() < kZoomSettleMs;
+    basemapScaled_ = false;
     for (long long y = y0; y <= y1; ++y) {
         for (long long x = x0; x <= x1; ++x) {
             const TileKey key{z, static_cast<int>(((x % n) + n) % n), static_cast<int>(y)};
@@ -452,7 +496,7 @@ void MapView::drawMap(QPainter& painter, const QRectF& rect)
             // the basemap where the source failed, and under a tile until it comes
             const auto failed = failedAt_.constFind(key.packed());
             const bool useVector = !source_ || (failed != failedAt_.cend() && now - *failed < kRetryFailedAfterMs);
-            if (const QImage* v = vectorTile(key, dpr))
+            if (const QImage* v = vectorTile(key, target.size(), dpr, zooming))
                 drawTile(painter, target, visible, key.packed() | kVectorTileBit, *v, exact, dpr);
             if (useVector) {
                 ++frame_.vectorTiles;
@@ -463,6 +507,9 @@ void MapView::drawMap(QPainter& painter, const QRectF& rect)
         }
     }
     painter.restore();
+    if (basemapScaled_)
+        settle_.start();
+    frame_.heldKiB = raster_.totalCost() + vector_.totalCost() + scaled_.totalCost();
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

@@ -9,9 +9,11 @@
 #include "platform/map/MapGeometry.h"
 #include "platform/map/TileSource.h"
 #include <QCache>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -84,11 +86,13 @@ public:
     QString attributionText() const;
 
     // What the last frame drew: tiles from the source, tiles of the vector basemap where the source
-    // failed, and tiles still loading (the basemap shown under them until they come).
+    // failed, and tiles still loading (the basemap shown under them until they come); and the
+    // pictures of tiles the view holds after it (KiB).
     struct FrameStats {
         int rasterTiles = 0;
         int vectorTiles = 0;
         int loadingTiles = 0;
+        qint64 heldKiB = 0;
     };
     // The notice said over the map while the source gives no tiles (offline, a file that cannot be
     // read), naming the basemap shown instead; empty while the source works.
@@ -123,7 +127,9 @@ private:
     double scale() const; // view points per map point
     void tileLoaded(TileKey key, const QImage& image);
     void tileFailed(TileKey key);
-    const QImage* vectorTile(const TileKey& key, qreal dpr);
+    // The basemap's picture of the tile for `size` points on the screen (see drawMap).
+    const QImage* vectorTile(const TileKey& key, const QSizeF& size, qreal dpr, bool zooming);
+    void trimTileCaches(int z, long long tiles, double pixels);
     // Draws a tile into `target`; unless `asIs`, from a copy scaled once to the target's pixels, or,
     // for a tile shown larger than kMaximumScaledTileSide (zoomed past the source's deepest level),
     // only its part within `visible`, scaled while painting.
@@ -149,6 +155,10 @@ private:
     QCache<quint64, QImage> vector_;
     QCache<quint64, QImage> scaled_; // tiles scaled to their size on the screen
     qreal vectorDpr_ = 0;
+    double lastFrameZoom_ = -1;
+    QElapsedTimer zoomChanged_; // since the zoom of the frames last changed
+    QTimer settle_;             // a frame at rest after a zoom, with the basemap drawn at its size
+    bool basemapScaled_ = false; // a basemap tile of the frame was scaled from another size
     QHash<quint64, qint64> failedAt_; // tiles the source could not give, and when
     std::vector<TileKey> lastWanted_;
     FrameStats frame_;

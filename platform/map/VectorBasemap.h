@@ -38,8 +38,9 @@ public:
     const std::vector<Part>& land() const { return land_; }
     const std::vector<Part>& borders() const { return borders_; }
 
-    // The tile drawn at `dpr` (256 points square).
-    QImage renderTile(const TileKey& key, qreal dpr) const;
+    // The tile drawn at `dpr`, `size` points (a tile shown larger or smaller than 256 points is drawn
+    // at that size rather than scaled: lines keep their width).
+    QImage renderTile(const TileKey& key, qreal dpr, const QSizeF& size = QSizeF(256, 256)) const;
 
     // Towns inside `rect` with at least `minimumPopulation` people, most populous first (at most
     // `limit`). Towns come from `gazetteer` when given, else from the shared gazetteer.

@@ -589,4 +589,52 @@ TEST(MapViewMemory, AHiddenMapDropsItsTilesAndAsksAgainWhenShown)
     QCoreApplication::processEvents();
     EXPECT_EQ(source->asked.back(), shown);
 }
+
+// The basemap is drawn at each tile's size on the screen (no second, scaled picture) and only the
+// level in view is kept; during a zoom its pictures are scaled, and the frame at rest is drawn anew,
+// the same as a map opened at that zoom.
+TEST(MapViewMemory, TheBasemapIsDrawnAtItsSizeAndOnlyTheLevelInViewIsKept)
+{
+    auto view = [](double zoom) {
+        auto map = std::make_unique<MapView>();
+        map->resize(390, 844);
+        map->setCenterCoordinate({60.17, 24.94}, false);
+        map->setZoomLevel(zoom);
+        return map;
+    };
+    QImage frame(QSize(390, 844) * 2, QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(2.0);
+    auto draw = [&frame](MapView& map) {
+        QPainter painter(&frame);
+        map.drawMap(painter, QRectF(0, 0, 390, 844));
+        return map.lastFrame();
+    };
+    // the most the last frame's basemap tiles take, drawn at their size at ratio 2
+    auto atSize = [](const MapView& map) {
+        const double side = 256 * std::exp2(map.zoomLevel() - std::round(map.zoomLevel()));
+        return map.lastFrame().vectorTiles * std::pow(side * 2 + 1, 2) * 4 / 1024;
+    };
+
+    std::unique_ptr<MapView> map = view(5.4);
+    MapView::FrameStats stats = draw(*map);
+    ASSERT_GT(stats.vectorTiles, 0);
+    EXPECT_LE(stats.heldKiB, atSize(*map));
+    EXPECT_GT(stats.heldKiB, 0.9 * atSize(*map));
+
+    map->setZoomLevel(8.3); // another level: the pictures of level 5 go
+    stats = draw(*map);
+    EXPECT_LE(stats.heldKiB, atSize(*map));
+
+    for (int step = 1; step <= 5; ++step) { // a pinch: the same level, other sizes
+        map->setZoomLevel(8.3 - 0.1 * step);
+        stats = draw(*map);
+    }
+    EXPECT_GT(stats.heldKiB, 1.5 * atSize(*map)); // scaled copies while the zoom moves
+    const QImage moving = frame.copy();
+    ASSERT_TRUE(waitFor([&] { return draw(*map).heldKiB <= atSize(*map); }, 3000));
+    const QImage rested = frame.copy();
+    draw(*view(map->zoomLevel()));
+    EXPECT_EQ(rested, frame);
+    EXPECT_NE(moving, frame);
+}
 } // namespace tarvo
