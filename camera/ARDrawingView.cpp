@@ -2,6 +2,7 @@
 #include "camera/OverlayLabelSpace.h"
 #include "camera/ARPolyline.h"
 #include "camera/ARShared.h"
+#include <QHideEvent>
 #include <QPaintDevice>
 #include <QPaintEvent>
 #include <QPainter>
@@ -236,6 +237,15 @@ void ARDrawingView::drawRect(QPainter& context, const QRectF& r)
         for (TRAROverlayText& label : winterSolsticeLabels_)
             label.draw(context, r, m, theta, -40, 0);
     }
+}
+
+// Put away (another module in front; not a minimised window), the view gives back its layer: the
+// size of the whole view, 5 MiB at ratio 2. The next frame makes it anew.
+void ARDrawingView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        pathLayer_ = QImage();
 }
 
 void ARDrawingView::drawThroughLayer(QPainter& context, const QRectF& view, const QRectF& area, double alpha,

@@ -94,6 +94,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // Draws the paths in order. Paths that share one translucency are drawn opaque into a layer that

@@ -605,6 +605,8 @@ void ARViewController::viewDidDisappear(bool animated) {
     ViewController::viewDidDisappear(animated);
     arView_->stop();
     arView_->setInForeground(false);
+    // the camera is closed: its last frame (a few MiB) is not kept behind another module
+    mostRecentFrame_.store(CameraFrame());
 }
 
 void ARViewController::stop() {

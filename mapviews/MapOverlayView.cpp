@@ -6,6 +6,7 @@
 #include "mapviews/BezierConfiguration.h"
 #include "platform/assets/AssetNames.h"
 #include "shell/TRColors.h"
+#include <QHideEvent>
 #include <QPaintDevice>
 #include <QPaintEvent>
 #include <QPainter>
@@ -331,6 +332,15 @@ void MapOverlayView::resizeEvent(QResizeEvent* event)
 }
 
 // --- drawing ----------------------------------------------------------------------------------------
+
+// Put away (another module in front; not a minimised window), the view gives back its picture of
+// the compass ring (2.6 MiB at ratio 2); the next frame draws it anew.
+void MapOverlayView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        ringPicture_ = QImage();
+}
 
 void MapOverlayView::paintEvent(QPaintEvent*)
 {

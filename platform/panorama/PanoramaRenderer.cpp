@@ -199,6 +199,16 @@ void PanoramaRenderer::setPaddedSource(QImage padded, double centreHeading)
     centreHeading_ = std::isfinite(centreHeading) ? centreHeading : 0.0;
 }
 
+void PanoramaRenderer::clear()
+{
+    setPaddedSource(QImage(), centreHeading_);
+    frame_ = QImage();
+    std::vector<std::uint32_t>().swap(lookup_);
+    std::vector<double>().swap(gridColumns_);
+    std::vector<double>().swap(gridRows_);
+    lookupPixels_ = QSize();
+}
+
 QImage PanoramaRenderer::readPadded(QImageReader& reader)
 {
     QSize size = reader.scaledSize().isValid() ? reader.scaledSize() : reader.size();

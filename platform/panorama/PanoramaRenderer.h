@@ -35,6 +35,9 @@ public:
     // copy of the picture is ever made. A null picture when it cannot be read.
     static QImage readPadded(QImageReader& reader);
     bool hasSource() const { return !padded_.isNull(); }
+    // Gives back the source, the last picture and the lookup (a view put away); the next source
+    // set and the next render make them anew.
+    void clear();
     QSize sourceSize() const { return sourceSize_; }
     double centreHeading() const { return centreHeading_; }
 

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTimer>
 #include <QGestureEvent>
+#include <QHideEvent>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPinchGesture>
+#include <QShowEvent>
 #include <QThreadPool>
 #include <QWheelEvent>
 #include <QtConcurrent/QtConcurrentRun>
@@ -80,6 +82,7 @@ struct PanoramaView::Loaded {
     QImage image;
     PanoramaCoordinate coordinate;
     bool walk = false;
+    bool reload = false; // the photo of the panorama shown, read again
     std::string error;
 };
 
@@ -215,6 +218,15 @@ void PanoramaView::moveToPanorama(const std::string& panoramaID)
     });
 }
 
+void PanoramaView::reloadPhoto()
+{
+    const unsigned generation = ++generation_;
+    lookUp(generation, [path = panorama_->panoramaID](PanoramaService&, const std::filesystem::path&, Loaded& loaded) {
+        loaded.reload = true;
+        loaded.image = PanoramaView::loadPhoto(path);
+    });
+}
+
 void PanoramaView::lookUp(unsigned generation, LookUpWork work)
 {
     const std::filesystem::path folder = service_->folder();
@@ -237,6 +249,18 @@ void PanoramaView::deliver(unsigned generation, std::shared_ptr<Loaded> loaded)
     if (generation != generation_)
         return;  // replaced by a later move
     setLoading(false);
+    if (loaded->reload) {
+        if (!panorama_)
+            return;
+        if (loaded->image.isNull()) { // the photo went while the view was away: look again there
+            moveNearCoordinate(panorama_->latitude, panorama_->longitude);
+            return;
+        }
+        if (!putAway_)
+            renderer_.setPaddedSource(std::move(loaded->image), panorama_->centreHeading);
+        update();
+        return;
+    }
     if (!loaded->panorama) {
         if (loaded->walk)
             return;  // the neighbour's photo is gone: stay where we are
@@ -245,7 +269,10 @@ void PanoramaView::deliver(unsigned generation, std::shared_ptr<Loaded> loaded)
         return;
     }
     panorama_ = loaded->panorama;
-    renderer_.setPaddedSource(std::move(loaded->image), panorama_->centreHeading);
+    if (putAway_)
+        renderer_.clear(); // read again when the view is shown
+    else
+        renderer_.setPaddedSource(std::move(loaded->image), panorama_->centreHeading);
     update();
     if (delegate_)
         delegate_->panoramaView(this, *panorama_);
@@ -264,6 +291,25 @@ void PanoramaView::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (loading_)
         static_cast<PanoramaLoadingIndicator*>(loadingIndicator_)->setShown(true);
+}
+
+// A view put away (another module in front; not a minimised window) gives back its photo and the
+// pictures made from it, some 45 MiB at ratio 2; shown again, it reads the photo once more.
+void PanoramaView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (event->spontaneous())
+        return;
+    putAway_ = true;
+    renderer_.clear();
+}
+
+void PanoramaView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    putAway_ = false;
+    if (panorama_ && !renderer_.hasSource() && !loading_)
+        reloadPhoto();
 }
 
 void PanoramaView::setCamera(const PanoramaCamera& camera)

@@ -112,8 +112,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // Reads the photo of the panorama shown again (after the view was put away).
+    void reloadPhoto();
     void setLoading(bool loading);
     struct Loaded;
     void requestNear(double latitude, double longitude, double radius, int reportedRadius);
@@ -133,6 +137,7 @@ private:
     PanoramaCamera camera_;
     std::optional<Panorama> panorama_;
     unsigned generation_ = 0;
+    bool putAway_ = false; // hidden (not minimised): the photo is not kept
     QPointF pressPoint_;
     QPointF lastDragPoint_;
     bool pressed_ = false;

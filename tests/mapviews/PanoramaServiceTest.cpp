@@ -275,6 +275,46 @@ TEST(PanoramaViewMoves, EachMoveReportsOnceLaterOnTheGuiThreadAndAReplacedMoveRe
     EXPECT_EQ(r.events, std::vector<std::string>{"moved:a.jpg"});
 }
 
+// A view put away (another module in front) gives its photo back and reads it again when shown,
+// showing the same picture and reporting no move; a photo gone meanwhile is looked for again where
+// it was.
+TEST(PanoramaViewMoves, AViewPutAwayGivesItsPhotoBackAndReadsItAgainWhenShown)
+{
+    PanoramaFolder f;
+    const double lat = 51.5, lon = -0.1;
+    const auto [aLat, aLon] = panoramatest::offset(lat, lon, 45, 10);
+    const auto [bLat, bLon] = panoramatest::offset(lat, lon, 90, 40);
+    const auto a = f.photo("a.jpg", aLat, aLon);
+    f.photo("b.jpg", bLat, bLon, 0, 2);
+    QWidget window;
+    window.resize(390, 500);
+    auto* view = new PanoramaView(&f.service, &window);
+    view->resize(390, 500);
+    Recorder r;
+    view->setDelegate(&r);
+    window.show();
+    view->moveNearCoordinate(lat, lon);
+    settleLookups();
+    ASSERT_EQ(r.events, std::vector<std::string>{"moved:a.jpg"});
+    const QImage before = view->renderPanorama(1.0).copy();
+
+    view->hide();
+    EXPECT_FALSE(view->renderer().hasSource());
+    view->show();
+    EXPECT_TRUE(view->isLoading());
+    settleLookups();
+    EXPECT_TRUE(view->renderer().hasSource());
+    EXPECT_EQ(view->renderPanorama(1.0), before);
+    EXPECT_EQ(r.events, std::vector<std::string>{"moved:a.jpg"});
+
+    view->hide();
+    std::filesystem::remove(a);
+    view->show();
+    settleLookups();
+    EXPECT_EQ(r.events.back(), "moved:b.jpg");
+    EXPECT_TRUE(view->renderer().hasSource());
+}
+
 TEST(PanoramaViewMoves, ClickingANeighboursArrowWalksThereAndDraggingTurnsTheCamera)
 {
     PanoramaFolder f;
