@@ -13,19 +13,19 @@ namespace tarvo {
 namespace {
 constexpr double kRad = M_PI / 180.0;
 
-// Bilinear blend of four pixels with weights fx, fy in 1/256, two channels at a time.
-inline std::uint32_t blend(std::uint32_t p00, std::uint32_t p01, std::uint32_t p10, std::uint32_t p11, std::uint32_t fx,
-                           std::uint32_t fy)
+// Bilinear blend of four pixels with weights wx, wy in 1/64 (0 .. 63), channel by channel: first
+// along each row (a sum of at most 255 x 64), then between the rows, rounded as the vector pass
+// rounds (its multiply-high-and-round step), so both passes draw the same frame to the bit.
+inline std::uint32_t blend(std::uint32_t p00, std::uint32_t p01, std::uint32_t p10, std::uint32_t p11, int wx, int wy)
 {
-    const std::uint32_t w11 = (fx * fy) >> 8;
-    const std::uint32_t w01 = fx - w11;
-    const std::uint32_t w10 = fy - w11;
-    const std::uint32_t w00 = 256 - fx - fy + w11;
-    const std::uint32_t rb =
-        ((p00 & 0x00FF00FFu) * w00 + (p01 & 0x00FF00FFu) * w01 + (p10 & 0x00FF00FFu) * w10 + (p11 & 0x00FF00FFu) * w11) >> 8;
-    const std::uint32_t g =
-        ((p00 & 0x0000FF00u) * w00 + (p01 & 0x0000FF00u) * w01 + (p10 & 0x0000FF00u) * w10 + (p11 & 0x0000FF00u) * w11) >> 8;
-    return (rb & 0x00FF00FFu) | (g & 0x0000FF00u) | 0xFF000000u;
+    std::uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int top = static_cast<int>((p00 >> shift) & 0xFF) * (64 - wx) + static_cast<int>((p01 >> shift) & 0xFF) * wx;
+        const int bottom = static_cast<int>((p10 >> shift) & 0xFF) * (64 - wx) + static_cast<int>((p11 >> shift) & 0xFF) * wx;
+        const int mixed = top + (((bottom - top) * (wy << 9) + 0x4000) >> 15);
+        out |= static_cast<std::uint32_t>((mixed + 32) >> 6) << shift;
+    }
+    return out;
 }
 
 // What one pass needs: the lookup, the padded source, the output and the numbers that unpack the
@@ -37,28 +37,46 @@ struct Pass {
     std::size_t stride;     // of the padded source, in pixels
     std::size_t outStride;  // in pixels
     int width;              // output pixels per row
+    int rows;
     int rowBits;
     int fractionBits;
     std::int32_t shift;
     std::int32_t period;
 };
 
-inline std::uint32_t pixelAt(const Pass& p, std::uint32_t packed)
+// A lookup fraction (fractionBits bits) as a blend weight in 1/64.
+inline int weightOf(std::uint32_t fraction, int fractionBits)
 {
-    const std::uint32_t rowMask = (1u << p.rowBits) - 1;
-    const std::uint32_t fractionMask = (1u << p.fractionBits) - 1;
-    const int weightShift = 8 - p.fractionBits;
+    return static_cast<int>(fractionBits <= 6 ? fraction << (6 - fractionBits) : fraction >> (fractionBits - 6));
+}
+
+// A lookup entry's source column for the camera's heading (0 .. period - 1) and its source row,
+// both in 1/2^fractionBits of a pixel.
+inline std::uint32_t columnOf(const Pass& p, std::uint32_t packed)
+{
     std::int32_t u = static_cast<std::int32_t>(packed >> p.rowBits) + p.shift;
     if (u < 0)
         u += p.period;
     else if (u >= p.period)
         u -= p.period;
-    const std::uint32_t v = packed & rowMask;
-    const std::uint32_t* a =
-        p.src + static_cast<std::size_t>(v >> p.fractionBits) * p.stride + static_cast<std::size_t>(u >> p.fractionBits);
-    const std::uint32_t fx = (static_cast<std::uint32_t>(u) & fractionMask) << weightShift;
-    const std::uint32_t fy = (v & fractionMask) << weightShift;
-    return blend(a[0], a[1], a[p.stride], a[p.stride + 1], fx, fy);
+    return static_cast<std::uint32_t>(u);
+}
+
+inline std::uint32_t rowOf(const Pass& p, std::uint32_t packed) { return packed & ((1u << p.rowBits) - 1); }
+
+// The top-left source pixel of a lookup entry's four.
+inline const std::uint32_t* sourceAt(const Pass& p, std::uint32_t packed)
+{
+    return p.src + static_cast<std::size_t>(rowOf(p, packed) >> p.fractionBits) * p.stride +
+           static_cast<std::size_t>(columnOf(p, packed) >> p.fractionBits);
+}
+
+inline std::uint32_t pixelAt(const Pass& p, std::uint32_t packed)
+{
+    const std::uint32_t fractionMask = (1u << p.fractionBits) - 1;
+    const std::uint32_t* a = sourceAt(p, packed);
+    return blend(a[0], a[1], a[p.stride], a[p.stride + 1], weightOf(columnOf(p, packed) & fractionMask, p.fractionBits),
+                 weightOf(rowOf(p, packed) & fractionMask, p.fractionBits));
 }
 
 void passRows(const Pass& p, int y0, int y1)
@@ -72,7 +90,36 @@ void passRows(const Pass& p, int y0, int y1)
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// The same pass eight pixels at a time with gathers, on processors that have AVX2.
+// Along an output row the source row it reads changes every few dozen pixels, too often for the
+// processor to see a stream, and a 4096 x 2048 photo is far larger than its caches: without help
+// most fetches wait for memory. The vector pass asks for the pixels of the row this many rows
+// below while it draws a row (the rows between read nearly the same source rows).
+constexpr int kPrefetchRows = 8;
+
+// Four pixels of the vector pass: `index` the top-left source pixel of each, `wx` the bytes
+// (64 - wx, wx) of its weight along the row and `wy` its weight between the rows x 512. Each
+// gather fetches a pixel and its right-hand neighbour together (64 bits).
+__attribute__((target("avx2"), always_inline)) inline __m256i fourPixels(const long long* base, const long long* below,
+                                                                         __m128i index, __m128i wx, __m128i wy)
+{
+    // a pair b0 g0 r0 a0 b1 g1 r1 a1 as b0 b1 g0 g1 r0 r1 a0 a1, for the multiply-add
+    const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6,
+                                                3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    // the low 16 bits of each 64-bit lane repeated across it
+    const __m256i spread = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 8, 9, 8, 9, 8, 9, 8, 9, 0, 1, 0, 1, 0, 1, 0, 1, 8,
+                                            9, 8, 9, 8, 9, 8, 9);
+    const __m256i top = _mm256_shuffle_epi8(_mm256_i32gather_epi64(base, index, 4), interleave);
+    const __m256i bottom = _mm256_shuffle_epi8(_mm256_i32gather_epi64(below, index, 4), interleave);
+    const __m256i along = _mm256_shuffle_epi8(_mm256_cvtepu32_epi64(wx), spread);
+    const __m256i h0 = _mm256_maddubs_epi16(top, along);
+    const __m256i h1 = _mm256_maddubs_epi16(bottom, along);
+    const __m256i between = _mm256_shuffle_epi8(_mm256_cvtepu32_epi64(wy), spread);
+    const __m256i mixed = _mm256_add_epi16(h0, _mm256_mulhrs_epi16(_mm256_sub_epi16(h1, h0), between));
+    return _mm256_srli_epi16(_mm256_add_epi16(mixed, _mm256_set1_epi16(32)), 6);
+}
+
+// The same pass eight pixels at a time, on processors that have AVX2: four gathers of four pixel
+// pairs, blended in 16 bits (multiply-add along the row, multiply-high-and-round between rows).
 __attribute__((target("avx2"))) void passRowsAvx2(const Pass& p, int y0, int y1)
 {
     const __m256i shift = _mm256_set1_epi32(p.shift);
@@ -82,20 +129,27 @@ __attribute__((target("avx2"))) void passRowsAvx2(const Pass& p, int y0, int y1)
     const __m256i rowMask = _mm256_set1_epi32(static_cast<int>((1u << p.rowBits) - 1));
     const __m256i fractionMask = _mm256_set1_epi32(static_cast<int>((1u << p.fractionBits) - 1));
     const __m256i stride = _mm256_set1_epi32(static_cast<int>(p.stride));
-    const __m256i full = _mm256_set1_epi32(256);
-    const __m256i rbMask = _mm256_set1_epi32(0x00FF00FF);
-    const __m256i gMask = _mm256_set1_epi32(0x0000FF00);
+    const __m256i full = _mm256_set1_epi32(64);
     const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     const __m128i rowBits = _mm_cvtsi32_si128(p.rowBits);
     const __m128i fractionBits = _mm_cvtsi32_si128(p.fractionBits);
-    const __m128i weightShift = _mm_cvtsi32_si128(8 - p.fractionBits);
-    const int* base = reinterpret_cast<const int*>(p.src);
-    const int* below = base + p.stride;
+    const bool fine = p.fractionBits > 6;
+    const __m128i weightShift = _mm_cvtsi32_si128(fine ? p.fractionBits - 6 : 6 - p.fractionBits);
+    const auto* base = reinterpret_cast<const long long*>(p.src);
+    const auto* below = reinterpret_cast<const long long*>(p.src + p.stride);
     for (int y = y0; y < y1; ++y) {
         const std::uint32_t* lookup = p.lookup + static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width);
         std::uint32_t* row = p.out + static_cast<std::size_t>(y) * p.outStride;
+        const std::uint32_t* aheadRow =
+            y + kPrefetchRows < p.rows ? lookup + static_cast<std::size_t>(kPrefetchRows) * static_cast<std::size_t>(p.width)
+                                       : nullptr;
         int x = 0;
         for (; x + 8 <= p.width; x += 8) {
+            if (aheadRow) {
+                const std::uint32_t* at = sourceAt(p, aheadRow[x]);
+                _mm_prefetch(reinterpret_cast<const char*>(at), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(at + p.stride), _MM_HINT_T0);
+            }
             const __m256i packed = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lookup + x));
             __m256i u = _mm256_add_epi32(_mm256_srl_epi32(packed, rowBits), shift);
             u = _mm256_add_epi32(u, _mm256_and_si256(_mm256_cmpgt_epi32(zero, u), period));
@@ -103,31 +157,20 @@ __attribute__((target("avx2"))) void passRowsAvx2(const Pass& p, int y0, int y1)
             const __m256i v = _mm256_and_si256(packed, rowMask);
             const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srl_epi32(v, fractionBits), stride),
                                                    _mm256_srl_epi32(u, fractionBits));
-            const __m256i fx = _mm256_sll_epi32(_mm256_and_si256(u, fractionMask), weightShift);
-            const __m256i fy = _mm256_sll_epi32(_mm256_and_si256(v, fractionMask), weightShift);
-            const __m256i p00 = _mm256_i32gather_epi32(base, index, 4);
-            const __m256i p01 = _mm256_i32gather_epi32(base + 1, index, 4);
-            const __m256i p10 = _mm256_i32gather_epi32(below, index, 4);
-            const __m256i p11 = _mm256_i32gather_epi32(below + 1, index, 4);
-            const __m256i w11 = _mm256_srli_epi32(_mm256_mullo_epi32(fx, fy), 8);
-            const __m256i w01 = _mm256_sub_epi32(fx, w11);
-            const __m256i w10 = _mm256_sub_epi32(fy, w11);
-            const __m256i w00 = _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(full, fx), fy), w11);
-            const __m256i sumRB = _mm256_add_epi32(
-                _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(p00, rbMask), w00),
-                                 _mm256_mullo_epi32(_mm256_and_si256(p01, rbMask), w01)),
-                _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(p10, rbMask), w10),
-                                 _mm256_mullo_epi32(_mm256_and_si256(p11, rbMask), w11)));
-            const __m256i sumG = _mm256_add_epi32(
-                _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(p00, gMask), w00),
-                                 _mm256_mullo_epi32(_mm256_and_si256(p01, gMask), w01)),
-                _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(p10, gMask), w10),
-                                 _mm256_mullo_epi32(_mm256_and_si256(p11, gMask), w11)));
-            const __m256i pixel =
-                _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(sumRB, 8), rbMask),
-                                                _mm256_and_si256(_mm256_srli_epi32(sumG, 8), gMask)),
-                                alpha);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), pixel);
+            __m256i wx = _mm256_and_si256(u, fractionMask);
+            __m256i wy = _mm256_and_si256(v, fractionMask);
+            wx = fine ? _mm256_srl_epi32(wx, weightShift) : _mm256_sll_epi32(wx, weightShift);
+            wy = fine ? _mm256_srl_epi32(wy, weightShift) : _mm256_sll_epi32(wy, weightShift);
+            // bytes (64 - wx, wx) for the multiply-add; wy x 512 for the multiply-high-and-round
+            wx = _mm256_or_si256(_mm256_sub_epi32(full, wx), _mm256_slli_epi32(wx, 8));
+            wy = _mm256_slli_epi32(wy, 9);
+            const __m256i first = fourPixels(base, below, _mm256_castsi256_si128(index), _mm256_castsi256_si128(wx),
+                                             _mm256_castsi256_si128(wy));
+            const __m256i second = fourPixels(base, below, _mm256_extracti128_si256(index, 1),
+                                              _mm256_extracti128_si256(wx, 1), _mm256_extracti128_si256(wy, 1));
+            // packing works within 128-bit halves: pixels 0 1 4 5 2 3 6 7, put back in order
+            const __m256i pixels = _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), _mm256_or_si256(pixels, alpha));
         }
         for (; x < p.width; ++x)
             row[x] = pixelAt(p, lookup[x]);
@@ -426,6 +469,7 @@ const QImage& PanoramaRenderer::render(const PanoramaCamera& cameraIn, QSize log
     pass.stride = static_cast<std::size_t>(padded_.bytesPerLine() / 4);
     pass.outStride = static_cast<std::size_t>(frame_.bytesPerLine() / 4);
     pass.width = pixels.width();
+    pass.rows = pixels.height();
     pass.rowBits = rowBits_;
     pass.fractionBits = fractionBits_;
     pass.period = sourceSize_.width() << fractionBits_;
