@@ -4,6 +4,7 @@
 #include <atomic>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
@@ -269,25 +270,32 @@ template <class F>
 void PanoramaRenderer::inBands(int rows, F&& band)
 {
     // The calling thread works too; bands are handed out one at a time, so a worker that starts
-    // late simply takes fewer.
+    // late simply takes fewer, and one that starts after every band is taken is not waited for
+    // (on a busy machine a worker can wait a while for a processor). What a worker shares with
+    // the call lives on the heap, as such a worker may look at it after the call returned; it
+    // never touches `band` then.
     if (workers_ <= 1 || rows < 2) {
         band(0, rows);
         return;
     }
-    const int bandCount = std::min(rows, workers_ * 6);
-    std::atomic<int> next{0};
-    auto work = [&] {
-        for (int i = next.fetch_add(1); i < bandCount; i = next.fetch_add(1))
-            band(rows * i / bandCount, rows * (i + 1) / bandCount);
+    struct Shared {
+        std::atomic<int> next{0};
+        QSemaphore finished;  // one per band a worker has done
     };
-    QSemaphore done;
+    const int bandCount = std::min(rows, workers_ * 6);
+    const auto shared = std::make_shared<Shared>();
+    auto* work = &band;
     for (int w = 1; w < workers_; ++w)
-        pool_.start([&work, &done] {
-            work();
-            done.release();
+        pool_.start([shared, work, rows, bandCount] {
+            for (int i = shared->next.fetch_add(1); i < bandCount; i = shared->next.fetch_add(1)) {
+                (*work)(rows * i / bandCount, rows * (i + 1) / bandCount);
+                shared->finished.release();
+            }
         });
-    work();
-    done.acquire(workers_ - 1);
+    int mine = 0;
+    for (int i = shared->next.fetch_add(1); i < bandCount; i = shared->next.fetch_add(1), ++mine)
+        band(rows * i / bandCount, rows * (i + 1) / bandCount);
+    shared->finished.acquire(bandCount - mine);
 }
 
 namespace {
