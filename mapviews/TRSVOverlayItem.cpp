@@ -79,64 +79,11 @@ void TRSVOverlayPath::updateWithPanoramaView(const PanoramaView& panoramaView)
     pathVisible_ = buildPolyline(panoramaView, directions, false, bezierPath_);
 }
 
-namespace {
-
-// Strokes `path` with a translucent colour as an opaque stroke on a transparent picture of the
-// part of `inRect` it covers, laid over with the colour's opacity: the same pixels, and Qt's raster
-// engine strokes an opaque pen several times quicker than a translucent one (whose whole outline
-// it fills as one shape). The picture is kept for the next stroke (GUI thread only). Where the
-// painter turns or shears, the path is stroked as it is.
-void strokeTranslucent(QPainter& context, const QRectF& inRect, const QPainterPath& path, const QColor& color,
-                       double width)
-{
-    const QTransform t = context.deviceTransform();
-    if (t.type() > QTransform::TxScale || t.m11() != t.m22() || !(t.m11() > 0)) {
-        context.strokePath(path, QPen(color, width));
-        return;
-    }
-    const QRectF extent = path.controlPointRect().adjusted(-width, -width, width, width) & inRect;
-    if (extent.isEmpty())
-        return;
-    const QRect box = t.mapRect(extent).toAlignedRect();
-    static QImage layer;
-    if (layer.width() < box.width() || layer.height() < box.height())
-        layer = QImage(std::max(layer.width(), box.width()), std::max(layer.height(), box.height()),
-                       QImage::Format_ARGB32_Premultiplied);
-    if (layer.isNull()) {
-        context.strokePath(path, QPen(color, width));
-        return;
-    }
-    const qreal scale = t.m11();
-    layer.setDevicePixelRatio(scale);
-    const QPointF origin = t.inverted().map(QPointF(box.topLeft()));  // the box's corner where the painter draws
-    {
-        QPainter painter(&layer);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(QRectF(0, 0, box.width() / scale, box.height() / scale), Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate(-origin);
-        QColor opaque = color;
-        opaque.setAlpha(255);
-        painter.strokePath(path, QPen(opaque, width));
-    }
-    context.save();
-    context.setOpacity(context.opacity() * color.alphaF());
-    context.drawImage(QRectF(origin, QSizeF(box.width() / scale, box.height() / scale)), layer,
-                      QRectF(0, 0, box.width(), box.height()));
-    context.restore();
-}
-
-} // namespace
-
-void TRSVOverlayPath::draw(QPainter& context, const QRectF& inRect)
+void TRSVOverlayPath::draw(QPainter& context, const QRectF&)
 {
     if (!pathVisible_)
         return;
-    if (pathColor_.alpha() == 255 || pathColor_.alpha() == 0)
-        context.strokePath(bezierPath_, QPen(pathColor_, kLineWidth));
-    else
-        strokeTranslucent(context, inRect, bezierPath_, pathColor_, kLineWidth);
+    context.strokePath(bezierPath_, QPen(pathColor_, kLineWidth));
 }
 
 TRSVOverlayText::TRSVOverlayText(const QString& text, const QColor& color, const QFont& font, float bearing, float pitch)
