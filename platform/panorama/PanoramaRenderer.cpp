@@ -329,24 +329,34 @@ int bitsFor(int n)
 
 // Where an output pixel's centre looks in the source, for a camera at heading 0.
 struct LookupGeometry {
-    double f;         // focal length in output pixels
+    double invF;      // 1 / focal length in output pixels
     double sp, cp;    // sine and cosine of the pitch
     double halfWidth, halfHeight;
-    double sw, sh;    // source size
+    double sw;        // source width
     double maxRow;
+    // column = heading (radians) x columnScale + columnOffset; row = rowOffset - pitch x rowScale
+    double columnScale, columnOffset, rowScale, rowOffset;
+
+    LookupGeometry(double f, double pitch, QSize pixels, QSize source)
+        : invF(1.0 / f), sp(std::sin(pitch)), cp(std::cos(pitch)), halfWidth(pixels.width() / 2.0),
+          halfHeight(pixels.height() / 2.0), sw(source.width()), maxRow(source.height() - 1.0),
+          columnScale(source.width() / (2 * M_PI)), columnOffset(source.width() / 2.0),
+          rowScale(source.height() / M_PI), rowOffset(source.height() / 2.0 - 0.5)
+    {
+    }
 
     void at(double x, double y, double& column, double& row) const
     {
-        const double xc = (x + 0.5 - halfWidth) / f;
-        const double yc = (halfHeight - (y + 0.5)) / f;
+        const double xc = (x + 0.5 - halfWidth) * invF;
+        const double yc = (halfHeight - (y + 0.5)) * invF;
         // Camera at heading 0: right (1,0,0), forward (0,cos p,sin p), up (0,-sin p,cos p).
         const double dx = xc;
         const double dy = cp - yc * sp;
         const double dz = sp + yc * cp;
-        const double heading = quickAtan2(dx, dy) / kRad;                           // -180 .. 180
-        const double pitch = quickAtan2(dz, std::sqrt(dx * dx + dy * dy)) / kRad;  // -90 .. 90
-        column = std::clamp((heading / 360.0 + 0.5) * sw, 0.0, sw);
-        row = std::clamp((90.0 - pitch) / 180.0 * sh - 0.5, 0.0, maxRow);
+        const double heading = quickAtan2(dx, dy);                           // -pi .. pi
+        const double pitch = quickAtan2(dz, std::sqrt(dx * dx + dy * dy));  // -pi/2 .. pi/2
+        column = std::clamp(heading * columnScale + columnOffset, 0.0, sw);
+        row = std::clamp(rowOffset - pitch * rowScale, 0.0, maxRow);
     }
 };
 
@@ -375,27 +385,22 @@ __attribute__((target("avx2"))) inline __m256d quickAtan2Avx2(__m256d y, __m256d
 __attribute__((target("avx2"))) void geometryRowAvx2(const LookupGeometry& g, double y, double x0, double step, int n,
                                                      double* columns, double* rows)
 {
-    const double yc = (g.halfHeight - (y + 0.5)) / g.f;
+    const double yc = (g.halfHeight - (y + 0.5)) * g.invF;
     const __m256d dy = _mm256_set1_pd(g.cp - yc * g.sp);
     const __m256d dz = _mm256_set1_pd(g.sp + yc * g.cp);
     const __m256d dy2 = _mm256_mul_pd(dy, dy);
-    const __m256d toDegrees = _mm256_set1_pd(kRad);
     const __m256d zero = _mm256_setzero_pd();
     int i = 0;
     for (; i + 4 <= n; i += 4) {
         const __m256d index = _mm256_setr_pd(i, i + 1, i + 2, i + 3);
         const __m256d x = _mm256_add_pd(_mm256_set1_pd(x0), _mm256_mul_pd(index, _mm256_set1_pd(step)));
-        const __m256d dx = _mm256_div_pd(
-            _mm256_sub_pd(_mm256_add_pd(x, _mm256_set1_pd(0.5)), _mm256_set1_pd(g.halfWidth)), _mm256_set1_pd(g.f));
-        const __m256d heading = _mm256_div_pd(quickAtan2Avx2(dx, dy), toDegrees);
-        const __m256d pitch =
-            _mm256_div_pd(quickAtan2Avx2(dz, _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), dy2))), toDegrees);
-        const __m256d column = _mm256_mul_pd(
-            _mm256_add_pd(_mm256_div_pd(heading, _mm256_set1_pd(360.0)), _mm256_set1_pd(0.5)), _mm256_set1_pd(g.sw));
-        const __m256d row = _mm256_sub_pd(
-            _mm256_mul_pd(_mm256_div_pd(_mm256_sub_pd(_mm256_set1_pd(90.0), pitch), _mm256_set1_pd(180.0)),
-                          _mm256_set1_pd(g.sh)),
-            _mm256_set1_pd(0.5));
+        const __m256d dx = _mm256_mul_pd(
+            _mm256_sub_pd(_mm256_add_pd(x, _mm256_set1_pd(0.5)), _mm256_set1_pd(g.halfWidth)), _mm256_set1_pd(g.invF));
+        const __m256d heading = quickAtan2Avx2(dx, dy);
+        const __m256d pitch = quickAtan2Avx2(dz, _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), dy2)));
+        const __m256d column =
+            _mm256_add_pd(_mm256_mul_pd(heading, _mm256_set1_pd(g.columnScale)), _mm256_set1_pd(g.columnOffset));
+        const __m256d row = _mm256_sub_pd(_mm256_set1_pd(g.rowOffset), _mm256_mul_pd(pitch, _mm256_set1_pd(g.rowScale)));
         _mm256_storeu_pd(columns + i, _mm256_min_pd(_mm256_max_pd(column, zero), _mm256_set1_pd(g.sw)));
         _mm256_storeu_pd(rows + i, _mm256_min_pd(_mm256_max_pd(row, zero), _mm256_set1_pd(g.maxRow)));
     }
@@ -500,7 +505,7 @@ __attribute__((target("avx2"))) void entriesAvx2(const std::uint32_t* columnEdge
 void PanoramaRenderer::buildLookup(const PanoramaCamera& camera, QSize pixels, double dpr)
 {
     const int pw = pixels.width(), ph = pixels.height();
-    const double sw = sourceSize_.width(), sh = sourceSize_.height();
+    const double sw = sourceSize_.width();
     // Column (0 .. W, one more for the seam) and row share 32 bits; what is left is the fraction.
     const int columnBits = bitsFor(sourceSize_.width() + 1);
     const int wholeRowBits = bitsFor(sourceSize_.height());
@@ -510,9 +515,7 @@ void PanoramaRenderer::buildLookup(const PanoramaCamera& camera, QSize pixels, d
     nodeBits_ = std::clamp(27 - std::max(columnBits, wholeRowBits) - fractionBits_, 0, kNodeBits);
     const double scale = static_cast<double>(1 << fractionBits_);
     const double nodeScale = static_cast<double>(1 << (fractionBits_ + nodeBits_));
-    const double cp = camera.pitch * kRad;
-    const LookupGeometry g{camera.focalLength(pw / dpr) * dpr, std::sin(cp), std::cos(cp), pw / 2.0, ph / 2.0, sw, sh,
-                           sh - 1.0};
+    const LookupGeometry g(camera.focalLength(pw / dpr) * dpr, camera.pitch * kRad, pixels, sourceSize_);
     const int rowBits = rowBits_;
     auto pack = [&](double column, double row) {
         const auto u = static_cast<std::uint32_t>(column * scale + 0.5);  // both are positive
