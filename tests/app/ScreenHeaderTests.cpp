@@ -26,7 +26,13 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <functional>
+#include <ostream>
 #include <gtest/gtest.h>
+
+// readable rectangles in failure messages
+inline void PrintTo(const QRect& r, std::ostream* os) {
+    *os << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+}
 
 namespace tarvo {
 namespace {
@@ -54,9 +60,8 @@ Part shownPart(QWidget* screen, Role role) {
     return found;
 }
 
-QString fontText(const QFont& font) {
-    return QStringLiteral("%1 %2 %3").arg(font.family()).arg(font.weight()).arg(font.pointSizeF());
-}
+// family, size (in points or pixels, as set), weight and style
+std::string fontText(const QFont& font) { return font.toString().toStdString(); }
 
 // The header of `screen`: the strip at the top of the window's content, the leading control in its
 // slot (with a name and reached with Tab) or none, the title centred on the strip in the title face.
