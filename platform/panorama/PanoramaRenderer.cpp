@@ -239,9 +239,11 @@ void PanoramaRenderer::clear()
 {
     setPaddedSource(QImage(), centreHeading_);
     frame_ = QImage();
-    std::vector<std::uint32_t>().swap(lookup_);
     std::vector<double>().swap(gridColumns_);
     std::vector<double>().swap(gridRows_);
+    std::vector<std::uint32_t>().swap(nodeColumns_);
+    std::vector<std::uint32_t>().swap(nodeRows_);
+    std::vector<std::vector<ExactCell>>().swap(exactCells_);
     lookupPixels_ = QSize();
 }
 

@@ -293,8 +293,9 @@ void PanoramaView::resizeEvent(QResizeEvent* event)
         static_cast<PanoramaLoadingIndicator*>(loadingIndicator_)->setShown(true);
 }
 
-// A view put away (another module in front; not a minimised window) gives back its photo and the
-// pictures made from it, some 45 MiB at ratio 2; shown again, it reads the photo once more.
+// A view put away (another module in front; not a minimised window) gives back its photo and what
+// was made from it (some 40 MiB for a 4096 x 2048 photo at ratio 2); shown again, it reads the photo
+// once more.
 void PanoramaView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
