@@ -143,6 +143,24 @@ void SimulatedFrameProducer::stop()
         source_->stop();
     deliver_ = nullptr;
     image_ = QImage();
+    pictures_.clear();
+}
+
+std::size_t SimulatedFrameProducer::reusablePicture()
+{
+    // A moving device needs a new picture for every frame. Pictures that every receiver has let go
+    // of are drawn over rather than made anew: fresh memory for each frame costs far more than the
+    // drawing (every page of it is faulted in).
+    for (std::size_t i = 0; i < pictures_.size(); ++i) {
+        if (pictures_[i].isDetached())
+            return i;
+    }
+    if (pictures_.size() < kKeptPictures) {
+        pictures_.emplace_back(SimulatedCamera::kFrameWidth, SimulatedCamera::kFrameHeight, QImage::Format_RGB32);
+        return pictures_.size() - 1;
+    }
+    pictures_.back() = QImage(SimulatedCamera::kFrameWidth, SimulatedCamera::kFrameHeight, QImage::Format_RGB32);
+    return pictures_.size() - 1;
 }
 
 void SimulatedFrameProducer::produceFrame()
@@ -157,8 +175,12 @@ void SimulatedFrameProducer::produceFrame()
     // A device that has not moved sees the same backdrop: the frame shares the last one's pixels,
     // which a preview recognises and does not paint again.
     if (image_.isNull() || gravity.x != gravity_.x || gravity.y != gravity_.y || gravity.z != gravity_.z) {
-        QImage image(SimulatedCamera::kFrameWidth, SimulatedCamera::kFrameHeight, QImage::Format_RGB32);
+        image_ = QImage(); // the last frame's picture is drawn over too once nobody else holds it
+        const std::size_t slot = reusablePicture();
+        // drawn while this is its only holder, so the painter does not copy it first
+        QImage image = std::move(pictures_[slot]);
         SimulatedCamera::drawBackdrop(image, gravity);
+        pictures_[slot] = image;
         image_ = std::move(image);
         gravity_ = gravity;
     }
