@@ -217,7 +217,8 @@ void ARDrawingView::drawRect(QPainter& context, const QRectF& r)
 
     const float theta = labelRotation();
     OverlayLabelSpace labelSpace; // no label over another; the compass first, then the hours, then the dates
-    labelSpace.reserve(reservedLabelRect_);
+    for (const QRectF& reserved : reservedLabelRects_)
+        labelSpace.reserve(reserved);
     if (showsHorizon_) {
         for (TRAROverlayText& label : horizonLabels_)
             label.draw(context, r, m, theta, 0, 0);
@@ -236,6 +237,15 @@ void ARDrawingView::drawRect(QPainter& context, const QRectF& r)
         for (TRAROverlayText& label : winterSolsticeLabels_)
             label.draw(context, r, m, theta, -40, 0);
     }
+    drawnLabelRects_ = labelSpace.claimed();
+}
+
+void ARDrawingView::setReservedLabelRects(std::vector<QRectF> rects)
+{
+    if (rects == reservedLabelRects_)
+        return;
+    reservedLabelRects_ = std::move(rects);
+    update();
 }
 
 void ARDrawingView::drawThroughLayer(QPainter& context, const QRectF& view, const QRectF& area, double alpha,

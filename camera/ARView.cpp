@@ -563,10 +563,6 @@ void ARView::drawFrame()
         }
     };
     place(currentSkyObjectView_, currentSkyObjectPosition_);
-    // hour labels make way for the marker of the chosen time
-    arDrawingView_->setReservedLabelRect(currentSkyObjectView_ && !currentSkyObjectView_->isHidden()
-                                             ? currentSkyObjectView_->frame()
-                                             : QRectF());
     place(currentSkyObjectHorizonProjection_,
           currentSkyObjectHorizonProjection_ ? currentSkyObjectHorizonProjection_->coord() : std::nullopt);
 
@@ -580,9 +576,28 @@ void ARView::drawFrame()
             showArrowWithAngle(std::atan2(p.y() - H / 2, p.x() - W / 2));
         }
     }
+    reserveLabelRoom();
     markerLayer_->update();
     drawnInputs_ = frameInputs(r);
     ++framesDrawn_;
+}
+
+void ARView::reserveLabelRoom()
+{
+    // The overlay's labels make way for what the marker layer paints over them where a label
+    // would be hidden: the marker of the chosen time, its foot on the horizon and the arrow with
+    // its disc (where they end up, also while they grow in).
+    std::vector<QRectF> taken;
+    for (const auto& marker : {currentSkyObjectView_, currentSkyObjectHorizonProjection_}) {
+        if (marker && !marker->isHidden())
+            taken.push_back(marker->drawnRect());
+    }
+    if (!arrowView_->isHidden() || arrowAppearing_) {
+        const QPointF c(width() / 2.0, arrowY());
+        const double reach = std::max(kArrowSide, std::hypot(kArrowSize.width(), kArrowSize.height())) / 2 + 1;
+        taken.emplace_back(c.x() - reach, c.y() - reach, 2 * reach, 2 * reach);
+    }
+    arDrawingView_->setReservedLabelRects(std::move(taken));
 }
 
 // ---------------------------------------------------------------------------------------------

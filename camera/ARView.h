@@ -240,6 +240,8 @@ private:
     void removeSelectedMarkers();
     void placementStatusChanged();
     double arrowY() const;
+    // Tells the overlay where the marker layer paints over its labels.
+    void reserveLabelRoom();
 
     ARDrawingView* arDrawingView_ = nullptr;
     ARMarkerLayer* markerLayer_ = nullptr;

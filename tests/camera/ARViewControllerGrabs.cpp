@@ -95,6 +95,20 @@ TEST(CameraScreenGrabs, LondonAtMidsummer) {
     screen.visualCalibrationButtonTapped();
 }
 
+// Looking away from the sun: the arrow points to it, and the season labels under its disc make way.
+TEST(CameraScreenGrabs, ArrowOverTheSeasonPaths) {
+    allOverlaysOn();
+    ScreenBench bench;
+    setTime(bench, 18, 0);
+    bench.device->setPose({90, -20, 0});
+    for (int i = 0; i < 4; ++i) {
+        bench.clock->step(1);
+        UiHarness::settle();
+    }
+    ASSERT_FALSE(bench.view().arrowView()->isHidden());
+    ASSERT_TRUE(UiHarness::grab(bench.window.get(), grabPath("camera-arrow.png")));
+}
+
 TEST(CameraScreenGrabs, CameraNotAllowed) {
     allOverlaysOn();
     ScreenBench bench;
