@@ -139,6 +139,7 @@ private:
     QImage pathLayer_;
     std::vector<QRectF> reservedLabelRects_;
     std::vector<QRectF> drawnLabelRects_;
+    std::vector<QRectF> labelPlaces_; // where the last drawing's labels would stand, drawn or not
 };
 
 } // namespace tarvo

@@ -10,6 +10,7 @@
 #include "platform/ui/FirstFrame.h"
 #include "platform/ui/UiLog.h"
 #include "services/TRLocationManager.h"
+#include <QRegion>
 #include <QResizeEvent>
 #include <QThread>
 #include <QThreadPool>
@@ -516,7 +517,6 @@ void ARView::drawFrame()
 
     multiplyMatrices(projectionCameraTransform_, projectionTransform_, cameraTransform_);
     arDrawingView_->setProjectionCameraTransform(projectionCameraTransform_);
-    arDrawingView_->update();
 
     Acceleration g;
     if (motionManager_) {
@@ -524,6 +524,12 @@ void ARView::drawFrame()
             g = motion->gravity;
     }
     const double r = rollForGravity(g);
+    // The same view of the sky with only the chosen time or the arrow changed: the paths and
+    // labels stay where they are, and only the markers that moved are painted again.
+    const bool markersOnly = drawnInputs_ && !overlayChanged_ && drawnInputs_->sameView(frameInputs(r));
+    const std::vector<QRectF> before = markersOnly ? movingMarkerRects() : std::vector<QRectF>();
+    if (!markersOnly)
+        arDrawingView_->update();
     const double W = width();
     const double H = height();
 
@@ -576,10 +582,33 @@ void ARView::drawFrame()
             showArrowWithAngle(std::atan2(p.y() - H / 2, p.x() - W / 2));
         }
     }
-    reserveLabelRoom();
-    markerLayer_->update();
+    reserveLabelRoom(); // repaints the overlay where labels make way or come back
+    if (markersOnly) {
+        QRegion dirty;
+        const std::vector<QRectF> after = movingMarkerRects();
+        for (const auto* rects : {&before, &after}) {
+            for (const QRectF& rect : *rects)
+                dirty += rect.toAlignedRect();
+        }
+        markerLayer_->update(dirty);
+    } else {
+        markerLayer_->update();
+    }
+    overlayChanged_ = false;
     drawnInputs_ = frameInputs(r);
     ++framesDrawn_;
+}
+
+std::vector<QRectF> ARView::movingMarkerRects() const
+{
+    std::vector<QRectF> rects;
+    for (const auto& marker : {currentSkyObjectView_, currentSkyObjectHorizonProjection_}) {
+        if (marker)
+            rects.push_back(marker->drawnRect());
+    }
+    rects.push_back(arrowView_->drawnRect());
+    rects.push_back(arrowBackground_->drawnRect());
+    return rects;
 }
 
 void ARView::reserveLabelRoom()
@@ -678,7 +707,7 @@ void ARView::setDate(std::optional<Instant> date)
 
 void ARView::setSelectedPositionTime(std::optional<Instant> time)
 {
-    setNeedsFrame();
+    setNeedsMarkerFrame();
     selectedPositionTime_ = time;
     calculatePositionForSelectedTime();
 }
@@ -804,7 +833,7 @@ void ARView::calculateSkyObjectPositions()
 
 void ARView::calculatePositionForSelectedTime()
 {
-    setNeedsFrame();
+    setNeedsMarkerFrame();
     if (!date_ || !skyObject_ || !selectedLocation_)
         return;
     const SkyObject& body = *skyObject_;
@@ -833,7 +862,9 @@ void ARView::calculatePositionForSelectedTime()
                                                        : std::nullopt);
     if (currentSkyObjectView_)
         markerLayer_->bringSubviewToFront(currentSkyObjectView_.get());
-    markerLayer_->update();
+    // a running frame loop repaints where the marker was and will be at its next tick
+    if (!displayLink_ || displayLink_->isPaused())
+        markerLayer_->update();
 }
 
 void ARView::calculateEquinoxAndSolstices()
@@ -907,7 +938,7 @@ void ARView::showArrowWithAngle(double radians)
     }
     arrowAppearing_ = true;
     arrowEverShown_ = true;
-    setNeedsFrame();
+    setNeedsMarkerFrame();
     arrowView_->setRotation(radians);
     arrowView_->setSize(QSizeF(0, 0));
     arrowView_->setAlpha(0);
@@ -946,7 +977,7 @@ void ARView::hideArrow()
     if (arrowView_->isHidden())
         return;
     arrowView_->setHidden(true);
-    setNeedsFrame();
+    setNeedsMarkerFrame();
     const QRectF from = arrowBackground_->frame();
     const double alphaFrom = arrowBackground_->alpha();
     const QRectF to(width() / 2.0, height() / 2.0, 0, 0);

@@ -17,6 +17,7 @@ void OverlayLabelSpace::reserve(const QRectF& rect) {
 }
 
 bool OverlayLabelSpace::claim(const QRectF& rect) {
+    asked_.push_back(rect);
     for (const auto* taken : {&reserved_, &claimed_}) {
         for (const QRectF& r : *taken) {
             if (r.intersects(rect)) return false;

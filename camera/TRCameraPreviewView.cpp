@@ -1,4 +1,5 @@
 #include "camera/TRCameraPreviewView.h"
+#include "platform/ui/PaintCache.h"
 #include <QPainter>
 #include <cmath>
 
@@ -8,7 +9,25 @@ TRCameraPreviewView::TRCameraPreviewView(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
     layer_ = new CaptureVideoPreviewLayer(this);
-    connect(layer_, &CaptureVideoPreviewLayer::frameChanged, this, qOverload<>(&QWidget::update));
+    connect(layer_, &CaptureVideoPreviewLayer::frameChanged, this, [this] {
+        refreshOpacity();
+        update();
+    });
+}
+
+void TRCameraPreviewView::refreshOpacity()
+{
+    // a picture that covers the view hides what lies below it, which then is not painted at all
+    const QImage& image = layer_->currentImage();
+    const bool covers = !image.isNull() && !image.hasAlphaChannel() &&
+                        layer_->imageRectInBounds(QSizeF(image.size()), QRectF(rect())).contains(QRectF(rect()));
+    setAttribute(Qt::WA_OpaquePaintEvent, covers);
+}
+
+void TRCameraPreviewView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    refreshOpacity();
 }
 
 void TRCameraPreviewView::setSession(CaptureSession* session) { layer_->setSession(session); }
@@ -43,7 +62,7 @@ void TRCameraPreviewView::paintEvent(QPaintEvent*)
         return;
     }
     QPainter painter(this);
-    const qreal dpr = painter.device()->devicePixelRatioF();
+    const qreal dpr = PaintCache::ratioOf(painter);
     if (width() <= 0 || height() <= 0 || width() * dpr > 8192 || height() * dpr > 8192) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         painter.setClipRect(rect());

@@ -20,10 +20,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // The newest frame scaled to the view for a screen ratio (its part inside the view).
     const QImage& scaledFrame(const QImage& frame, qreal dpr);
+    // Marks the view opaque while its picture covers it.
+    void refreshOpacity();
 
     CaptureVideoPreviewLayer* layer_ = nullptr;
     QImage scaled_;

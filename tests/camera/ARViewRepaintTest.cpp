@@ -1,9 +1,12 @@
-// The overlay's labels make way for what the marker layer paints over them: the marker of the
-// chosen time (also turned with the device), its foot on the horizon, and the arrow with its disc.
+// What the camera view paints again: the overlay's labels make way for what the marker layer paints
+// over them (the marker of the chosen time, also turned with the device, its foot on the horizon,
+// and the arrow with its disc), and a new time with the device still repaints only around the
+// marker, where a move repaints the whole view.
 #include "ARScreenTestSupport.h"
 #include "platform/ui/Slider.h"
 #include "services/TRSettingsManager.h"
 
+#include <QPaintEvent>
 #include <QTransform>
 #include <gtest/gtest.h>
 
@@ -97,6 +100,74 @@ TEST(ARViewLabelRoom, NoLabelIsDrawnUnderTheMarkerOrTheArrow) {
         }
     }
     EXPECT_GT(arrowShown, 0);
+}
+
+// Keeps the areas a widget was asked to paint.
+struct PaintedAreas : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+TEST(ARViewRepaint, ANewTimeRepaintsAroundTheMarkerAndAMoveRepaintsTheWholeView) {
+    ScreenBench bench;
+    ARView& view = bench.view();
+    bench.screen->timeSlider()->setValue(15.0);
+    bench.screen->timeSliderValueChanged();
+    const auto sun = view.skyObject()->horizontalCoordinatesForTime(*view.selectedPositionTime(),
+                                                                    view.selectedLocation()->clLocation());
+    ASSERT_TRUE(sun);
+    bench.device->setPose({sun->azimuth() * 180 / M_PI, sun->altitude() * 180 / M_PI, 0});
+    for (int i = 0; i < 3; ++i) {
+        bench.clock->step(1);
+        UiHarness::settle();
+    }
+    // the camera's picture for this pose has come (later ones share its pixels and paint nothing)
+    for (int i = 0; i < 2; ++i) {
+        const CameraFrame before = bench.screen->mostRecentFrame();
+        ASSERT_TRUE(test::waitUntil([&] {
+            const CameraFrame now = bench.screen->mostRecentFrame();
+            return now.isValid() && now.timestamp() != before.timestamp();
+        }));
+    }
+    UiHarness::settle();
+    const QRectF was = paintedRect(*view.currentSkyObjectView());
+    ASSERT_TRUE(view.rect().contains(was.toAlignedRect()));
+    PaintedAreas markers, overlay;
+    view.markerLayer()->installEventFilter(&markers);
+    view.arDrawingView()->installEventFilter(&overlay);
+
+    // twenty minutes on: the marker moves a little along the path
+    bench.screen->timeSlider()->setValue(15.0 + 20 / 60.0);
+    bench.screen->timeSliderValueChanged();
+    bench.clock->step(1);
+    UiHarness::settle();
+    const QRectF is = paintedRect(*view.currentSkyObjectView());
+    ASSERT_NE(was, is);
+    auto covers = [](const QRegion& painted, const QRect& r) { return (QRegion(r) - painted).isEmpty(); };
+    EXPECT_TRUE(covers(markers.painted, was.toAlignedRect().adjusted(1, 1, -1, -1)));
+    EXPECT_TRUE(covers(markers.painted, is.toAlignedRect().adjusted(1, 1, -1, -1)));
+    // what shows of the view (it may reach past the window's edges)
+    const QRect whole = view.rect() & QRect(view.mapFrom(bench.window.get(), QPoint(0, 0)), bench.window->size());
+    auto area = [](const QRegion& region) {
+        long long sum = 0;
+        for (const QRect& r : region) sum += static_cast<long long>(r.width()) * r.height();
+        return sum;
+    };
+    const long long all = static_cast<long long>(whole.width()) * whole.height();
+    EXPECT_LT(area(markers.painted), all / 4);
+    EXPECT_LT(area(overlay.painted), all / 4);
+
+    // a move of the device paints everything again
+    markers.painted = overlay.painted = QRegion();
+    bench.device->setPose({sun->azimuth() * 180 / M_PI + 2, sun->altitude() * 180 / M_PI, 0});
+    bench.clock->step(1);
+    UiHarness::settle();
+    // (all of it that no opaque part of the screen covers)
+    EXPECT_GT(area(markers.painted), all * 3 / 4);
+    EXPECT_GT(area(overlay.painted), all * 3 / 4);
 }
 
 } // namespace
