@@ -108,6 +108,13 @@ double phaseForDate(Instant date, Phase phase) {
     return phaseJDE(k, phase);
 }
 
+// The series give dynamical time; the instant of the event is in universal time, ΔT earlier.
+double universalJulianDate(double jde) {
+    return jde - AstroUtilities::deltaTForTime(AstroUtilities::dateForJulianDate(jde)) / 86400.0;
+}
+
+Instant instantForJDE(double jde) { return AstroUtilities::dateForJulianDate(universalJulianDate(jde)); }
+
 // The lunation the instant's decimal year points to lies within about one lunation of the
 // instant near 2000, but the mean rate of 12.3685 lunations a year drifts from the calendar by
 // more than a lunation over the centuries. The searches therefore move from that lunation, one
@@ -125,7 +132,10 @@ Instant phaseBesideDate(Instant date, Phase phase, bool forward) {
         return Instant(kNaN);
     const double step = forward ? 1.0 : -1.0;
     // Whether a phase lies on the wrong side of the instant.
-    const auto wrongSide = [b, forward](double jde) { return forward ? jde < b : jde > b; };
+    const auto wrongSide = [b, forward](double jde) {
+        const double jd = universalJulianDate(jde);
+        return forward ? jd < b : jd > b;
+    };
     int steps = 0;
     for (; wrongSide(a) && steps < kMaxLunationSteps; ++steps) {
         k += step;
@@ -140,7 +150,7 @@ Instant phaseBesideDate(Instant date, Phase phase, bool forward) {
     }
     if (steps >= kMaxLunationSteps)
         return Instant(kNaN);
-    return AstroUtilities::dateForJulianDate(a);
+    return instantForJDE(a);
 }
 
 Instant nextPhaseForDate(Instant date, Phase phase) { return phaseBesideDate(date, phase, true); }
@@ -186,7 +196,7 @@ Instant apsisForDate(Instant date, bool perigee) {
     const double x = (y - 1999.97) * 13.2555;
     double k = perigee ? std::ceil(x) : std::round(x) + 0.5;
     // Compared as instants, so that the answer is never a fraction of a second before the instant.
-    const auto before = [date](double jde) { return AstroUtilities::dateForJulianDate(jde) < date; };
+    const auto before = [date](double jde) { return instantForJDE(jde) < date; };
     double jde = apsisJDE(k, perigee);
     int steps = 0;
     for (; before(jde) && steps < kMaxLunationSteps; ++steps) {
@@ -202,7 +212,7 @@ Instant apsisForDate(Instant date, bool perigee) {
     }
     if (steps >= kMaxLunationSteps)
         return Instant(kNaN);
-    return AstroUtilities::dateForJulianDate(jde);
+    return instantForJDE(jde);
 }
 
 // Bounds of the numbered pictures; each bound belongs to the next picture.

@@ -11,12 +11,14 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScreenHeader.h"
 #include "services/TRAnalytics.h"
 #include "services/TRDateFormatterProvider.h"
 #include "services/TRLocation.h"
 #include "services/TRLocationManager.h"
 #include "services/TRSettingsManager.h"
 #include "shell/LocationScreenServices.h"
+#include "shell/ScreenHeaderButtons.h"
 #include "shell/TRColors.h"
 #include "shell/TRPopupViewController.h"
 
@@ -31,9 +33,11 @@
 namespace tarvo {
 
 namespace {
-constexpr int kBarHeight = 56;
-constexpr int kBackWidth = 84;
-constexpr int kIconSide = 24;
+constexpr int kIconSide = ScreenHeader::kIconSide;
+// The steppers either side of the day and the day's least width: together they stay clear of the
+// back control down to the smallest window.
+constexpr int kStepWidth = 40;
+constexpr int kDateMinimumWidth = 100;
 
 // `image` fitted into an icon square, sharp at its own density.
 QPixmap fittedIcon(const QPixmap& image) {
@@ -93,52 +97,53 @@ EphemerisPageViewController::EphemerisPageViewController(const QString& objectNa
 EphemerisPageViewController::~EphemerisPageViewController() = default;
 
 void EphemerisPageViewController::buildBar(QVBoxLayout* column) {
-    auto* bar = new QWidget(this);
+    auto* bar = new ScreenHeaderBar(this);
     bar->setObjectName(QStringLiteral("navigationBar"));
-    bar->setFixedHeight(kBarHeight);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
 
-    backButton_ = new Button(bar);
-    backButton_->setObjectName(QStringLiteral("backButton"));
-    backButton_->setAccessibleName(QStringLiteral("Back"));
-    backButton_->setFixedSize(kBackWidth, kBarHeight);
-    auto* arrow = new QLabel(backButton_);
-    arrow->setPixmap(AssetCatalog::pixmap(QString::fromLatin1(kImageBackWhite), QSize(kIconSide, kIconSide)));
-    arrow->setGeometry(12, (kBarHeight - kIconSide) / 2, kIconSide, kIconSide);
-    arrow->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    backButtonImageView_ = new QLabel(backButton_);
+    backButton_ = makeHeaderBackButton(bar);
+    connect(backButton_, &QAbstractButton::clicked, this, [this] { backButtonTapped(); });
+    bar->setLeadingControl(backButton_);
+    // The opener's icon beside the arrow says where Back goes; a tap on it goes back as well. It is
+    // part of the back control, so Tab passes it by.
+    auto* destination = new Button(bar);
+    destination->setObjectName(QStringLiteral("backDestinationButton"));
+    destination->setAccessibleName(QStringLiteral("Back"));
+    destination->setFocusPolicy(Qt::NoFocus);
+    destination->setGeometry(ScreenHeader::kSideButtonWidth, 0, kIconSide + 8, ScreenHeader::kHeight);
+    backButtonImageView_ = new QLabel(destination);
     backButtonImageView_->setObjectName(QStringLiteral("backButtonImageView"));
-    backButtonImageView_->setGeometry(12 + kIconSide + 8, (kBarHeight - kIconSide) / 2, kIconSide, kIconSide);
+    backButtonImageView_->setGeometry(0, (ScreenHeader::kHeight - kIconSide) / 2, kIconSide, kIconSide);
     backButtonImageView_->setAlignment(Qt::AlignCenter);
     backButtonImageView_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    connect(backButton_, &QAbstractButton::clicked, this, [this] { backButtonTapped(); });
+    connect(destination, &QAbstractButton::clicked, this, [this] { backButtonTapped(); });
 
+    // The day with its steppers is the title, centred on the strip as every header's title is.
+    auto* day = new QWidget(bar);
+    day->setObjectName(QStringLiteral("dayTitle"));
+    auto* row = new QHBoxLayout(day);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
     auto makeStep = [&](const char* image, const QString& name, const QString& accessible, int days) {
-        auto* button = new Button(bar);
+        auto* button = new Button(day);
         button->setObjectName(name);
         button->setAccessibleName(accessible);
         button->setImage(AssetCatalog::icon(QString::fromLatin1(image)), Button::ControlState::Normal, QSizeF(20, 20));
-        button->setFixedSize(44, 44);
+        button->setFixedSize(kStepWidth, ScreenHeader::kHeight);
         connect(button, &QAbstractButton::clicked, this, [this, days] { stepDay(days); });
         return button;
     };
     previousDayButton_ = makeStep(kImageChevronLeftWhite, QStringLiteral("previousDayButton"),
                                   QStringLiteral("Previous day"), -1);
     nextDayButton_ = makeStep(kImageChevronRightWhite, QStringLiteral("nextDayButton"), QStringLiteral("Next day"), 1);
-    dateLabel_ = ephemerisrows::makeLabel(bar, QStringLiteral("dateLabel"), QStringLiteral("AvenirNext-DemiBold"), 18);
+    dateLabel_ = ephemerisrows::makeLabel(day, QStringLiteral("dateLabel"), QStringLiteral("AvenirNext-DemiBold"), 18);
+    dateLabel_->setFont(ScreenHeader::titleFont());
     dateLabel_->setAlignment(Qt::AlignCenter);
-    dateLabel_->setMinimumWidth(110);
-
-    row->addWidget(backButton_);
-    row->addStretch(1);
+    dateLabel_->setMinimumWidth(kDateMinimumWidth);
+    ScreenHeader::setRole(dateLabel_, ScreenHeader::Role::Title);
     row->addWidget(previousDayButton_);
-    row->addWidget(dateLabel_);
+    row->addWidget(dateLabel_, 1);
     row->addWidget(nextDayButton_);
-    row->addStretch(1);
-    // Keeps the day centred opposite the back control while there is room for it.
-    row->addItem(new QSpacerItem(kBackWidth, kBarHeight, QSizePolicy::Maximum, QSizePolicy::Fixed));
+    bar->setTitleWidget(day);
     column->addWidget(bar);
 }
 

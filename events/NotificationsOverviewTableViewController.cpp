@@ -1,5 +1,4 @@
 #include "events/NotificationsOverviewTableViewController.h"
-#include "shell/LocationHeaderViewController.h"
 
 #include "events/ReminderPopupOpening.h"
 #include "events/TRUserNotificationsManager.h"
@@ -10,8 +9,10 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/PanelPainting.h"
 #include "platform/ui/RevealViewController.h"
+#include "platform/ui/ScreenHeader.h"
 #include "platform/ui/Storyboard.h"
 #include "services/TRAnalytics.h"
+#include "shell/ScreenHeaderButtons.h"
 #include "shell/TRColors.h"
 #include "shell/TRPopupViewController.h"
 
@@ -299,27 +300,15 @@ NotificationsOverviewContainerViewController::NotificationsOverviewContainerView
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* bar = new QWidget(this);
+    auto* bar = new ScreenHeaderBar(this);
     bar->setObjectName(QStringLiteral("OverviewBar"));
-    // the module header's geometry: as high as the location header, the menu button at its left edge
-    // as wide as the header's, the title centred on the whole strip
-    bar->setFixedHeight(LocationHeaderViewController::kPreferredHeight);
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(0, 0, LocationHeaderViewController::kSideButtonWidth, 0);
-    barLayout->setSpacing(0);
-    auto* menu = new Button(bar);
-    menu->setObjectName(QStringLiteral("revealButton"));
-    menu->setAccessibleName(QStringLiteral("Menu"));
-    menu->setImage(AssetCatalog::icon(kImageRevealIcon), Button::ControlState::Normal, QSizeF(24, 24));
-    menu->setFixedSize(LocationHeaderViewController::kSideButtonWidth, LocationHeaderViewController::kPreferredHeight);
+    bar->setTitle(QStringLiteral("Reminders"));
+    Button* menu = makeHeaderMenuButton(bar);
     connect(menu, &QAbstractButton::clicked, this, [this] {
         if (RevealViewController* container = RevealViewController::revealViewController(this))
             container->revealToggleAnimated(true);
     });
-    barLayout->addWidget(menu);
-    auto* title = makeText(QStringLiteral("Reminders"), QStringLiteral("AvenirNext-DemiBold"), 20, Qt::white, bar);
-    title->setAlignment(Qt::AlignCenter);
-    barLayout->addWidget(title, 1);
+    bar->setLeadingControl(menu);
     column->addWidget(bar);
 
     table_ = new NotificationsOverviewTableViewController(this);

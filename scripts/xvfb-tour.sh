@@ -3,7 +3,8 @@
 # a machine without camera, position service, motion sensors or network: fresh XDG folders, the
 # simulated devices, no network (its own network namespace when the machine allows one). The
 # program's tour (TARVO_TOUR=1) first drives the camera screen with keys alone (Esc out of the
-# tutorial, Tab to a control, Return, Ctrl+N, F10 for the menu), then opens each row in turn and writes a screenshot of its window per
+# tutorial, Tab to a control, Return, Ctrl+N, F10 for the menu), then opens each row in turn (and the
+# saved places over the map, the sun page over the calendar) and writes a screenshot of its window per
 # row to out/tour/, then comes back to the camera and quits. Fails when the program crashes, shows
 # an alert (asks for something it cannot use), misses a screenshot or does not end by itself.
 #   scripts/xvfb-tour.sh [path/to/tarvo]      (default: build/app/tarvo)
@@ -64,6 +65,6 @@ if grep -q "keyboard step failed\|Tab never reached" "$home/stderr"; then
   fail "a keyboard step did not work: $(grep 'keyboard step failed\|Tab never reached' "$home/stderr")"
 fi
 count=$(find "$out" -name '*.png' -size +1k | wc -l)
-[ "$count" -ge 18 ] || fail "only $count screenshots in $out"
+[ "$count" -ge 20 ] || fail "only $count screenshots in $out"
 
 echo "xvfb-tour: visited every menu row and came back to the camera; $count screenshots in out/tour/"

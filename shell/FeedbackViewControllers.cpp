@@ -10,9 +10,11 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RevealViewController.h"
+#include "platform/ui/ScreenHeader.h"
 #include "platform/ui/TextField.h"
 #include "services/TRAnalytics.h"
 #include "shell/NavigationMenuTableViewController.h"
+#include "shell/ScreenHeaderButtons.h"
 #include "shell/TRColors.h"
 #include "shell/TRDesignableButton.h"
 
@@ -86,6 +88,9 @@ void applyFeedbackStyle(NavigationController* navigationController) {
         bar->setPalette(barPalette);
         if (style.navigationBarFont != QFont()) bar->setFont(style.navigationBarFont);
     }
+    // the back arrow of the other screen headers
+    navigationController->setBackButtonImage(AssetCatalog::icon(QString::fromLatin1(kImageBackWhite)),
+                                             QSizeF(ScreenHeader::kIconSide, ScreenHeader::kIconSide));
     navigationController->setAutoFillBackground(true);
     QPalette pal = navigationController->palette();
     pal.setColor(QPalette::Window, colorWithHex(TRPalette::kNavy));
@@ -110,12 +115,7 @@ FeedbackPortalScreen::FeedbackPortalScreen(QWidget* parent) : ViewController(par
 }
 
 void FeedbackPortalScreen::loadView() {
-    revealButton_ = new Button(this);
-    revealButton_->setObjectName(QStringLiteral("RevealButton"));
-    revealButton_->setAccessibleName(QStringLiteral("Menu"));
-    revealButton_->setImage(AssetCatalog::icon(QString::fromLatin1(kImageRevealIcon)), Button::ControlState::Normal,
-                            QSizeF(22, 22));
-    revealButton_->setFixedSize(44, 44);
+    revealButton_ = makeHeaderMenuButton(this);
     revealButton_->hide();
     connect(revealButton_, &QAbstractButton::clicked, this, [this] { toggleReveal(); });
     if (firstScreen_) setFirstScreenOfPortal(true);

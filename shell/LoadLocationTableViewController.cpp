@@ -1,9 +1,8 @@
 #include "shell/LoadLocationTableViewController.h"
 
-#include "platform/assets/AssetCatalog.h"
-#include "platform/assets/AssetNames.h"
+#include "platform/assets/SceneIdentifiers.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Fonts.h"
+#include "platform/ui/ScreenHeader.h"
 #include "platform/ui/Storyboard.h"
 #include "services/TRAnalytics.h"
 #include "services/TRLocation.h"
@@ -14,6 +13,7 @@
 #include "shell/LocationLabel.h"
 #include "shell/LocationScreenServices.h"
 #include "shell/LocationTableView.h"
+#include "shell/ScreenHeaderButtons.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,10 +24,6 @@ namespace tarvo {
 
 TARVO_REGISTER_SCENE(kStoryboardMain, kSceneLoadLocationTableViewController, LoadLocationTableViewController);
 
-namespace {
-constexpr int kBarHeight = 56;
-} // namespace
-
 LoadLocationTableViewController::LoadLocationTableViewController(QWidget* parent) : ViewController(parent) {
     buildLayout();
 }
@@ -37,31 +33,13 @@ LoadLocationTableViewController::~LoadLocationTableViewController() = default;
 void LoadLocationTableViewController::buildLayout() {
     auto* layout = locationlist::makeScreenColumn(this, QStringLiteral("LoadLocationTableViewController"));
 
-    navigationBar_ = new QWidget(this);
+    auto* bar = new ScreenHeaderBar(this);
+    navigationBar_ = bar;
     navigationBar_->setObjectName(QStringLiteral("navigationBar"));
-    navigationBar_->setFixedHeight(kBarHeight);
-    auto* bar = new QHBoxLayout(navigationBar_);
-    bar->setContentsMargins(4, 0, 4, 0);
-    bar->setSpacing(0);
-    backButton_ = new Button(navigationBar_);
-    backButton_->setObjectName(QStringLiteral("backButton"));
-    backButton_->setAccessibleName(QStringLiteral("Back"));
-    backButton_->setImage(AssetCatalog::icon(kImageBackWhite), Button::ControlState::Normal, QSizeF(24, 24));
-    backButton_->setFixedSize(48, kBarHeight);
+    bar->setTitle(QStringLiteral("Saved Locations"));
+    backButton_ = makeHeaderBackButton(bar);
     connect(backButton_, &QAbstractButton::clicked, this, [this] { backButtonPressed(); });
-    auto* title = new QLabel(QStringLiteral("Saved Locations"), navigationBar_);
-    title->setObjectName(QStringLiteral("titleLabel"));
-    title->setTextFormat(Qt::PlainText);
-    title->setAlignment(Qt::AlignCenter);
-    title->setFont(Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 18));
-    QPalette titlePalette = title->palette();
-    titlePalette.setColor(QPalette::WindowText, Qt::white);
-    title->setPalette(titlePalette);
-    auto* balance = new QWidget(navigationBar_); // keeps the title centred opposite the back button
-    balance->setFixedSize(48, kBarHeight);
-    bar->addWidget(backButton_);
-    bar->addWidget(title, 1);
-    bar->addWidget(balance);
+    bar->setLeadingControl(backButton_);
     layout->addWidget(navigationBar_);
 
     tableView_ = locationlist::makeTable(

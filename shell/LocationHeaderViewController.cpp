@@ -13,6 +13,7 @@
 #include "shell/LocationPopupViewController.h"
 #include "shell/LocationScreenServices.h"
 #include "shell/LocationTexts.h"
+#include "shell/ScreenHeaderButtons.h"
 #include "shell/CustomWalkthroughView.h"
 
 #include <QPainter>
@@ -26,8 +27,6 @@ TARVO_REGISTER_SEGUE(kStoryboardMain, kSegueEmbedHeader, "LocationHeaderViewCont
 
 namespace {
 constexpr int kArrowSize = 22;
-const QColor kHeaderBackground(0x0F, 0x1C, 0x2C, 235);
-const QColor kHairline(255, 255, 255, 30);
 const QColor kSecondaryText(0xBE, 0xBE, 0xBE);
 } // namespace
 
@@ -56,10 +55,8 @@ void LocationHeaderViewController::buildLayout() {
     setObjectName(QStringLiteral("LocationHeader"));
     setAttribute(Qt::WA_StyledBackground, false);
 
-    revealButton_ = new Button(this);
-    revealButton_->setObjectName(QStringLiteral("revealButton"));
-    revealButton_->setImage(AssetCatalog::icon(kImageRevealIcon), Button::ControlState::Normal, QSizeF(24, 24));
-    revealButton_->setAccessibleName(QStringLiteral("Menu"));
+    ScreenHeader::setRole(this, ScreenHeader::Role::Bar);
+    revealButton_ = makeHeaderMenuButton(this);
     connect(revealButton_, &QAbstractButton::clicked, this, [this] { revealButtonPressed(); });
 
     locationButton_ = new Button(this);
@@ -69,7 +66,8 @@ void LocationHeaderViewController::buildLayout() {
 
     cityLabel_ = new LocationLabel(locationButton_);
     cityLabel_->setObjectName(QStringLiteral("cityLabel"));
-    cityLabel_->setFont(Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 18));
+    cityLabel_->setFont(ScreenHeader::titleFont());
+    ScreenHeader::setRole(cityLabel_, ScreenHeader::Role::Title);
     cityLabel_->setAlignment(Qt::AlignCenter);
     addressLabel_ = new LocationLabel(locationButton_);
     addressLabel_->setObjectName(QStringLiteral("addressLabel"));
@@ -93,6 +91,7 @@ void LocationHeaderViewController::buildLayout() {
     // a sign, not a control: Tab passes it by, a screen reader names it
     locationArrowButton_->setFocusPolicy(Qt::NoFocus);
     locationArrowButton_->setAccessibleName(QStringLiteral("Follows your position"));
+    ScreenHeader::setRole(locationArrowButton_, ScreenHeader::Role::Trailing);
 
     setMinimumHeight(44);
     layoutParts();
@@ -101,17 +100,16 @@ void LocationHeaderViewController::buildLayout() {
 void LocationHeaderViewController::layoutParts() {
     const int w = width();
     const int h = height();
-    revealButton_->setGeometry(0, 0, kSideButtonWidth, h);
+    revealButton_->setGeometry(ScreenHeader::leadingRect());
     locationButton_->setGeometry(kSideButtonWidth, 0, std::max(0, w - kSideButtonWidth), h);
-    locationArrowButton_->setGeometry(w - kSideButtonWidth, 0, kSideButtonWidth, h);
-    // The two lines stay centred on the whole strip, clear of the buttons at either side.
-    const int inset = 4;
-    const int textWidth = std::max(0, w - 2 * kSideButtonWidth - 2 * inset);
+    locationArrowButton_->setGeometry(ScreenHeader::trailingRect(w));
+    // The two lines stay in the title's room, centred on the whole strip, as one block.
+    const QRect title = ScreenHeader::titleRect(w).translated(-locationButton_->x(), 0);
     const int cityHeight = cityLabel_->sizeHint().height();
     const int addressHeight = addressLabel_->sizeHint().height();
     const int top = (h - cityHeight - addressHeight) / 2;
-    cityLabel_->setGeometry(inset, top, textWidth, cityHeight);
-    addressLabel_->setGeometry(inset, top + cityHeight, textWidth, addressHeight);
+    cityLabel_->setGeometry(title.x(), top, title.width(), cityHeight);
+    addressLabel_->setGeometry(title.x(), top + cityHeight, title.width(), addressHeight);
 }
 
 void LocationHeaderViewController::resizeEvent(QResizeEvent* event) {
@@ -121,8 +119,7 @@ void LocationHeaderViewController::resizeEvent(QResizeEvent* event) {
 
 void LocationHeaderViewController::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), kHeaderBackground);
-    painter.fillRect(QRect(0, height() - 1, width(), 1), kHairline);
+    ScreenHeader::paintBackground(painter, rect());
 }
 
 void LocationHeaderViewController::viewDidLoad() {

@@ -3,6 +3,7 @@
 // line, a location arrow lit while the selected place follows the device, the menu button and the
 // place button that opens the location popup.
 #include "platform/system/NotificationCenter.h"
+#include "platform/ui/ScreenHeader.h"
 #include "platform/ui/ViewController.h"
 #include "shell/PlaceChangeObservation.h"
 
@@ -17,9 +18,9 @@ class TRLocation;
 class LocationHeaderViewController : public ViewController {
     Q_OBJECT
 public:
-    static constexpr int kPreferredHeight = 64;
-    // The menu button's width at the left edge (the module screens without this header use it too).
-    static constexpr int kSideButtonWidth = 48;
+    // The shared header geometry (ScreenHeader) that every full-window screen uses.
+    static constexpr int kPreferredHeight = ScreenHeader::kHeight;
+    static constexpr int kSideButtonWidth = ScreenHeader::kSideButtonWidth;
 
     explicit LocationHeaderViewController(QWidget* parent = nullptr);
     ~LocationHeaderViewController() override;

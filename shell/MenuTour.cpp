@@ -1,12 +1,17 @@
 #include "shell/MenuTour.h"
 
+#include "platform/assets/SceneIdentifiers.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/PhoneWindow.h"
+#include "platform/ui/Storyboard.h"
 #include "platform/ui/RevealViewController.h"
 #include "platform/ui/WalkthroughOverlay.h"
 #include "shell/CustomWalkthroughView.h"
+#include "shell/EphemerisPageOpening.h"
 #include "shell/NavigationMenuTableViewController.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -21,6 +26,10 @@ namespace {
 using Menu = NavigationMenuTableViewController;
 
 constexpr int kKeys = -3;
+// Pages opened from the module in front, shown with their headers: the saved places over the map,
+// the sun page over the calendar.
+constexpr int kSavedPlaces = -4;
+constexpr int kSunPage = -5;
 
 struct Stop {
     const char* name;
@@ -40,8 +49,10 @@ constexpr Stop kStops[] = {
     {"00e-keys-f10-menu", kKeys, "F10"},
     {"00f-keys-f10-closes-menu", kKeys, "F10"},
     {"01-menu", -2},
-    {"02-map", Menu::RowMap},         {"03-panorama", Menu::RowStreetView},
-    {"04-calendar", Menu::RowCalendar}, {"05-reminders", Menu::RowNotifications},
+    {"02-map", Menu::RowMap},         {"02a-saved-places", kSavedPlaces},
+    {"03-panorama", Menu::RowStreetView},
+    {"04-calendar", Menu::RowCalendar}, {"04a-calendar-sun-page", kSunPage},
+    {"05-reminders", Menu::RowNotifications},
     {"06-shadow-length", Menu::RowShadowLength}, {"07-feedback", Menu::RowFeedback},
     {"08-settings", Menu::RowSettings}, {"09-rate", Menu::RowRate},
     {"10-tutorial", Menu::RowTutorial}, {"11-camera", Menu::RowARView},
@@ -75,6 +86,38 @@ void pressKeys(const char* keys) {
     if (sequence.isEmpty()) return;
     const QKeyCombination combination = sequence[0];
     sendKey(window, combination.key(), combination.keyboardModifiers());
+}
+
+// The module in front of the side menu's container.
+ViewController* frontScreen(NavigationMenuTableViewController* menu) {
+    RevealViewController* reveal = RevealViewController::revealViewController(menu);
+    return reveal ? reveal->frontViewController() : nullptr;
+}
+
+void openPage(NavigationMenuTableViewController* menu, int page) {
+    ViewController* front = frontScreen(menu);
+    if (!front) return;
+    if (page == kSavedPlaces) {
+        if (ViewController* places = Storyboard::named(kStoryboardMain)
+                                         ->instantiateViewControllerWithIdentifier(kSceneLoadLocationTableViewController))
+            front->presentViewController(places, true);
+    } else if (page == kSunPage) {
+        auto* navigation = front->findChild<NavigationController*>();
+        // 12:00 GMT of today's date, which names that date in every zone
+        const QDateTime noon(QDate::currentDate(), QTime(12, 0), Qt::UTC);
+        if (!navigation || !pushEphemerisPage(navigation, EphemerisPageKind::Solar,
+                                              Instant(static_cast<double>(noon.toSecsSinceEpoch())), {}))
+            std::fprintf(stderr, "tarvo tour: the sun page did not open\n");
+    }
+}
+
+void closePage(NavigationMenuTableViewController* menu, int page) {
+    ViewController* front = frontScreen(menu);
+    if (!front) return;
+    if (page == kSavedPlaces && front->presentedViewController()) front->dismissViewControllerAnimated(false);
+    if (page == kSunPage)
+        if (auto* navigation = front->findChild<NavigationController*>())
+            navigation->popToRootViewControllerAnimated(false);
 }
 
 } // namespace
@@ -127,6 +170,7 @@ void MenuTour::step() {
                 Walkthrough::finish();
             }
         }
+        if (done.row == kSavedPlaces || done.row == kSunPage) closePage(menu_, done.row);
         if (done.row == Menu::RowSettings) {
             if (PhoneWindow* window = PhoneWindow::current())
                 if (ViewController* top = window->topViewController(); top && top != window->rootViewController())
@@ -139,6 +183,11 @@ void MenuTour::step() {
         return;
     }
     const Stop& next = kStops[index_++];
+    if (next.row == kSavedPlaces || next.row == kSunPage) {
+        openPage(menu_, next.row);
+        QTimer::singleShot(settleMs_, this, [this] { step(); });
+        return;
+    }
     if (next.row == kKeys) {
         pressKeys(next.keys);
         QTimer::singleShot(settleMs_, this, [this] { step(); });

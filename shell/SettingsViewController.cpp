@@ -10,6 +10,7 @@
 #include "platform/system/PreferenceStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/ScreenHeader.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Switch.h"
@@ -147,11 +148,13 @@ SettingsViewController::SettingsViewController(QWidget* parent) : ViewController
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
 
-    title_ = label(QStringLiteral("Settings"), 18, 0xFFFFFF, this, "AvenirNext-DemiBold");
-    title_->setAlignment(Qt::AlignCenter);
-    doneButton_ = new Button(QStringLiteral("Done"), this);
-    doneButton_->setTitleFont(Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 16));
+    header_ = new ScreenHeaderBar(this);
+    header_->setTitle(QStringLiteral("Settings"));
+    doneButton_ = new Button(QStringLiteral("Done"), header_);
+    doneButton_->setObjectName(QStringLiteral("doneButton"));
+    doneButton_->setTitleFont(ScreenHeader::sideTextFont());
     doneButton_->setTitleColor(colorWithHex(TRPalette::kBlue));
+    header_->setTrailingControl(doneButton_, ScreenHeader::kTrailingTextWidth);
     connect(doneButton_, &QAbstractButton::clicked, this, [this] {
         commitTextFields();
         dismissViewControllerAnimated(true);
@@ -319,9 +322,9 @@ void SettingsViewController::commitTextFields() {
 
 void SettingsViewController::resizeEvent(QResizeEvent*) {
     const int top = safeAreaInsets().top();
-    title_->setGeometry(80, top, width() - 160, 48);
-    doneButton_->setGeometry(width() - 80, top, 72, 48);
-    scroll_->setGeometry(0, top + 48, width(), std::max(0, height() - top - 48));
+    header_->setGeometry(0, top, width(), ScreenHeader::kHeight);
+    const int below = top + ScreenHeader::kHeight;
+    scroll_->setGeometry(0, below, width(), std::max(0, height() - below));
 }
 
 } // namespace tarvo

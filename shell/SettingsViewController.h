@@ -15,6 +15,7 @@ class QScrollArea;
 namespace tarvo {
 
 class Button;
+class ScreenHeaderBar;
 class Switch;
 class TextField;
 
@@ -56,7 +57,7 @@ private:
     void setTimeFormat(bool hours24);
     QScrollArea* scroll_ = nullptr;
     QWidget* form_ = nullptr;
-    QLabel* title_ = nullptr;
+    ScreenHeaderBar* header_ = nullptr;
     Button* doneButton_ = nullptr;
     Button* metricButton_ = nullptr;
     Button* imperialButton_ = nullptr;

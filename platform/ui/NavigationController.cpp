@@ -3,48 +3,36 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
-#include "platform/ui/PanelPainting.h"
 
 #include <QLabel>
-#include <QPainter>
 
 namespace tarvo {
 
 namespace {
 constexpr double kPushSeconds = 0.25;
-
-class NavigationBar : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), screenBackgroundColor());
-        p.fillRect(QRectF(0, height() - 0.5, width(), 0.5), QColor(255, 255, 255, 40));
-    }
-};
 } // namespace
 
 NavigationController::NavigationController(ViewController* root, QWidget* parent) : ViewController(parent) {
     setStyleSheet(QString());
-    bar_ = new NavigationBar(this);
+    bar_ = new ScreenHeaderBar(this);
     bar_->setObjectName(QStringLiteral("NavigationBar"));
-    titleLabel_ = new QLabel(bar_);
-    titleLabel_->setTextFormat(Qt::PlainText);
-    titleLabel_->setAlignment(Qt::AlignCenter);
-    titleLabel_->setFont(Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 18));
-    QPalette pal = titleLabel_->palette();
-    pal.setColor(QPalette::WindowText, Qt::white);
-    titleLabel_->setPalette(pal);
-    backButton_ = new Button(QStringLiteral("\u2039 Back"), bar_);
+    titleLabel_ = bar_->titleLabel();
+    // an arrow glyph until the application gives the button its image
+    backButton_ = new Button(QStringLiteral("\u2039"), bar_);
     backButton_->setObjectName(QStringLiteral("NavigationBackButton"));
+    backButton_->setAccessibleName(QStringLiteral("Back"));
     backButton_->setTitleColor(Qt::white);
-    backButton_->setTitleFont(Fonts::font(QStringLiteral("AvenirNext-Medium"), 17));
-    backButton_->setTitleAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    backButton_->setTitleFont(Fonts::font(QStringLiteral("AvenirNext-Medium"), 30));
+    backButton_->hide();
     connect(backButton_, &Button::clicked, this, [this] { popViewControllerAnimated(true); });
     stackArea_ = new QWidget(this);
     if (root) setViewControllers({root});
+}
+
+void NavigationController::setBackButtonImage(const QIcon& image, QSizeF pointSize) {
+    backButton_->setTitle(QString());
+    backButton_->setImage(image, Button::ControlState::Normal, pointSize);
+    backButton_->setAccessibleName(QStringLiteral("Back"));
 }
 
 QList<ViewController*> NavigationController::viewControllers() const {
@@ -203,33 +191,19 @@ void NavigationController::refreshBar() {
     shownLeft_ = item ? item->leftBarButtonItem() : nullptr;
     shownRight_ = item ? item->rightBarButtonItem() : nullptr;
 
-    const int w = bar_->width();
-    const int h = kBarHeight;
-    int leftEdge = 8;
-    int rightEdge = w - 8;
-    if (shownLeft_) {
-        shownLeft_->setParent(bar_);
-        const QSize s = shownLeft_->sizeHint().boundedTo(QSize(w / 3, h));
-        shownLeft_->setGeometry(8, (h - s.height()) / 2, std::max(s.width(), 30), s.height());
-        shownLeft_->show();
-        leftEdge = shownLeft_->geometry().right() + 8;
-    }
+    // The shared header slots: the screen's own left control, else the back button, at the leading
+    // edge; its right control at the trailing edge; the title centred on the strip.
     const bool showBack = !shownLeft_ && list.size() > 1 && !(item && item->hidesBackButton());
     backButton_->setVisible(showBack);
-    if (showBack) {
-        backButton_->setGeometry(8, 0, 90, h);
-        leftEdge = backButton_->geometry().right() + 8;
-    }
+    QWidget* leading = shownLeft_ ? shownLeft_.data() : (showBack ? backButton_ : nullptr);
+    if (bar_->leadingControl() != leading) bar_->setLeadingControl(leading);
     if (shownRight_) {
-        shownRight_->setParent(bar_);
-        const QSize s = shownRight_->sizeHint().boundedTo(QSize(w / 3, h));
-        shownRight_->setGeometry(w - 8 - std::max(s.width(), 30), (h - s.height()) / 2, std::max(s.width(), 30),
-                                 s.height());
-        shownRight_->show();
-        rightEdge = shownRight_->geometry().left() - 8;
+        const int wanted = std::max(shownRight_->sizeHint().width(), ScreenHeader::kSideButtonWidth);
+        bar_->setTrailingControl(shownRight_, wanted);
+    } else if (bar_->trailingControl()) {
+        bar_->setTrailingControl(nullptr);
     }
-    const int side = std::max(leftEdge, w - rightEdge);
-    titleLabel_->setGeometry(side, 0, std::max(0, w - 2 * side), h);
+    bar_->layoutParts();
 }
 
 } // namespace tarvo

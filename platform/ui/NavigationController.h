@@ -1,7 +1,9 @@
 #pragma once
 // A navigation stack of screens under a navigation bar (title, back button, bar buttons).
+#include "platform/ui/ScreenHeader.h"
 #include "platform/ui/ViewController.h"
 
+#include <QIcon>
 #include <QList>
 
 class QLabel;
@@ -13,7 +15,8 @@ class Button;
 class NavigationController : public ViewController {
     Q_OBJECT
 public:
-    static constexpr int kBarHeight = 44;
+    // The bar is a screen header (ScreenHeader): its height, slots and title face are the shared ones.
+    static constexpr int kBarHeight = ScreenHeader::kHeight;
 
     explicit NavigationController(ViewController* root = nullptr, QWidget* parent = nullptr);
 
@@ -29,6 +32,10 @@ public:
     ViewController* topViewController() const;
 
     QWidget* navigationBar() const { return bar_; }
+    // The back button shown in the leading slot of a pushed screen.
+    Button* backButton() const { return backButton_; }
+    // Gives the back button the application's glyph in place of its text arrow; it keeps its name.
+    void setBackButtonImage(const QIcon& image, QSizeF pointSize);
     bool isNavigationBarHidden() const;
     void setNavigationBarHidden(bool hidden);
     // The bar's height while shown, 0 while hidden.
@@ -44,7 +51,7 @@ private:
     void appendScreen(ViewController* vc);
     void removeScreen(ViewController* vc);
 
-    QWidget* bar_ = nullptr;
+    ScreenHeaderBar* bar_ = nullptr;
     QLabel* titleLabel_ = nullptr;
     Button* backButton_ = nullptr;
     QWidget* stackArea_ = nullptr;

@@ -24,17 +24,18 @@ TEST(MoonPhases, PhaseSeriesReproducesTheWorkedExamples) {
 }
 
 TEST(MoonPhases, PrincipalPhasesAroundTheMarch2024Equinox) {
+    // The published instants, in universal time (the series' dynamical time less ΔT).
     const Instant from = gmt(2024, 3, 20, 12);
     const struct {
         const char* what;
         Instant found;
         Instant expected;
     } cases[] = {
-        {"most recent new moon", MoonObject::mostRecentNewMoonForDate(from), gmt(2024, 3, 10, 9, 2)},
-        {"next full moon", MoonObject::nextFullMoonForDate(from), gmt(2024, 3, 25, 7, 2)},
-        {"next last quarter", MoonObject::nextLastQuarterForDate(from), gmt(2024, 4, 2, 3, 16)},
-        {"next new moon", MoonObject::nextNewMoonForDate(from), gmt(2024, 4, 8, 18, 22)},
-        {"next first quarter", MoonObject::nextFirstQuarterForDate(from), gmt(2024, 4, 15, 19, 14)},
+        {"most recent new moon", MoonObject::mostRecentNewMoonForDate(from), gmt(2024, 3, 10, 9, 0)},
+        {"next full moon", MoonObject::nextFullMoonForDate(from), gmt(2024, 3, 25, 7, 0)},
+        {"next last quarter", MoonObject::nextLastQuarterForDate(from), gmt(2024, 4, 2, 3, 15)},
+        {"next new moon", MoonObject::nextNewMoonForDate(from), gmt(2024, 4, 8, 18, 21)},
+        {"next first quarter", MoonObject::nextFirstQuarterForDate(from), gmt(2024, 4, 15, 19, 13)},
     };
     for (const auto& c : cases) {
         EXPECT_NEAR(c.found - c.expected, 0.0, 60.0) << c.what;
@@ -69,7 +70,7 @@ TEST(MoonPhases, StateOfTheMoonAtKnownInstants) {
 }
 
 TEST(MoonPhases, NewMoonInTheSameMinuteStillCountsFromThePreviousOne) {
-    // The computed new moon lies at 09:01:32; 09:01:50 is after it but in the same minute.
+    // The computed new moon lies at 09:00:2x; 18 s later is after it but in the same minute.
     const Instant newMoon = MoonObject::mostRecentNewMoonForDate(gmt(2024, 3, 20, 12));
     const Instant sameMinute = newMoon + 18.0;
     ASSERT_EQ(std::floor(newMoon.secondsSince1970() / 60.0), std::floor(sameMinute.secondsSince1970() / 60.0));
@@ -173,8 +174,9 @@ TEST(MoonApsides, NextApogeeAndPerigee) {
     EXPECT_NEAR(perigee - gmt(2024, 4, 7, 17, 54), 0.0, 60.0);
     EXPECT_NEAR(MoonObject::distanceFromEarthForDate(perigee), 358851.0, 1.0);
 
-    // The apogee of October 1988 (mean lunation k = -148.5): JDE 2447442.3543.
-    EXPECT_NEAR(AstroUtilities::julianDateForDate(MoonObject::timeOfNextApogeeFromDate(gmt(1988, 10, 1))),
+    // The apogee of October 1988 (mean lunation k = -148.5): JDE 2447442.3543, ΔT before it in universal time.
+    const Instant apogee1988 = MoonObject::timeOfNextApogeeFromDate(gmt(1988, 10, 1));
+    EXPECT_NEAR(AstroUtilities::julianDateForDate(apogee1988) + AstroUtilities::deltaTForTime(apogee1988) / kDay,
                 2447442.3543, 1.0 / 1440.0);
 }
 

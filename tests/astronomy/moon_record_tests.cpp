@@ -74,7 +74,7 @@ TEST_F(LunarDayRecord, TakesTheMoonsStateAtTheTransit) {
 
     EXPECT_EQ(record.phaseName(), "Waxing Gibbous");
     EXPECT_NEAR(record.illuminatedFraction(), 0.83, 0.01); // nine hours after noon
-    EXPECT_TRUE(testing::eventNear(record.nextFullMoon(), gmtInstant(2024, 3, 25, 7, 2)));
+    EXPECT_TRUE(testing::eventNear(record.nextFullMoon(), gmtInstant(2024, 3, 25, 7, 0)));
     EXPECT_TRUE(testing::eventNear(record.apogeeDate(), gmtInstant(2024, 3, 23, 15, 46), 120.0));
     EXPECT_TRUE(testing::eventNear(record.perigeeDate(), gmtInstant(2024, 4, 7, 17, 54)));
 }
