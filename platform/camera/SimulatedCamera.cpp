@@ -82,9 +82,17 @@ void SimulatedCamera::drawBackdrop(QImage& image, const Acceleration& gravity, f
     const double c = -ux * W / 2 + uy * H / 2 - uz * f;
 
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.fillRect(QRectF(0, 0, W, H), kGround);
     const QPolygonF frame({QPointF(0, 0), QPointF(W, 0), QPointF(W, H), QPointF(0, H)});
+    // the ground: only where no sky is, reaching two pixels under the sky's smoothed edge (a moving
+    // device draws every frame, and one fill of the whole picture less is a good part of that)
+    const double edge = 2 * std::max(std::hypot(a, b), 1e-9);
+    const QPolygonF ground = clipToHalfPlane(frame, -a, -b, -c + edge);
+    painter.setPen(Qt::NoPen);
+    if (ground.size() >= 3) {
+        painter.setBrush(kGround);
+        painter.drawPolygon(ground);
+    }
+    painter.setRenderHint(QPainter::Antialiasing, true);
     const QPolygonF sky = clipToHalfPlane(frame, a, b, c);
     if (sky.size() < 3)
         return;
