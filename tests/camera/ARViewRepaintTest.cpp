@@ -4,7 +4,6 @@
 // marker, where a move repaints the whole view.
 #include "ARScreenTestSupport.h"
 #include "platform/ui/Slider.h"
-#include "services/TRSettingsManager.h"
 
 #include <QPaintEvent>
 #include <QTransform>
@@ -14,15 +13,7 @@ namespace tarvo {
 namespace {
 
 using test::ScreenBench;
-
-void allOverlaysOn() {
-    TRSettingsManager& settings = TRSettingsManager::sharedInstance();
-    settings.setArShouldShowHorizon(true);
-    settings.setArShouldShowEquinoxPath(true);
-    settings.setArShouldShowSummerSolsticePath(true);
-    settings.setArShouldShowWinterSolsticePath(true);
-    settings.setArShouldShowEquinoxSolsticeDates(true);
-}
+using test::allOverlaysOn;
 
 // What painting a marker-layer view covers, worked out here from its frame and turn.
 QRectF paintedRect(const ARItemView& view) {
@@ -125,14 +116,7 @@ TEST(ARViewRepaint, ANewTimeRepaintsAroundTheMarkerAndAMoveRepaintsTheWholeView)
         UiHarness::settle();
     }
     // the camera's picture for this pose has come (later ones share its pixels and paint nothing)
-    for (int i = 0; i < 2; ++i) {
-        const CameraFrame before = bench.screen->mostRecentFrame();
-        ASSERT_TRUE(test::waitUntil([&] {
-            const CameraFrame now = bench.screen->mostRecentFrame();
-            return now.isValid() && now.timestamp() != before.timestamp();
-        }));
-    }
-    UiHarness::settle();
+    ASSERT_TRUE(bench.waitForNewCameraFrames());
     const QRectF was = paintedRect(*view.currentSkyObjectView());
     ASSERT_TRUE(view.rect().contains(was.toAlignedRect()));
     PaintedAreas markers, overlay;
