@@ -8,16 +8,17 @@
 
 namespace tarvo {
 
-const QImage& overlayDotPicture(const QColor& color, float radius, qreal dpr)
+const QImage& overlayDotPicture(const QColor& color, float radius, qreal dpr, const QColor& rim)
 {
     struct Key {
         QRgb rgba;
         float radius;
         qreal dpr;
+        QRgb rim;
         bool operator==(const Key&) const = default;
     };
     static std::vector<std::pair<Key, QImage>> cache;
-    const Key key{color.rgba(), radius, dpr};
+    const Key key{color.rgba(), radius, dpr, rim.alpha() > 0 ? rim.rgba() : 0};
     for (const auto& [k, image] : cache) {
         if (k == key)
             return image;
@@ -33,11 +34,23 @@ const QImage& overlayDotPicture(const QColor& color, float radius, qreal dpr)
     painter.setBrush(color);
     const double centre = side / dpr / 2;
     painter.drawEllipse(QRectF(centre - radius, centre - radius, diameter, diameter));
+    if (rim.alpha() > 0) {
+        painter.setPen(QPen(rim, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRectF(centre - radius, centre - radius, diameter, diameter));
+    }
     painter.end();
     if (cache.size() > 64)
         cache.clear();
     cache.emplace_back(key, std::move(image));
     return cache.back().second;
+}
+
+qreal overlayPictureScale(const QPainter& painter)
+{
+    const QTransform t = painter.deviceTransform();
+    const qreal scale = std::hypot(t.m11(), t.m12());
+    return scale > 0 && std::isfinite(scale) ? scale : 1.0;
 }
 
 TRAROverlayPath::TRAROverlayPath() : pathColor_(QColor::fromRgbF(1.0f, 1.0f, 0.0f, 0.65f)) {}

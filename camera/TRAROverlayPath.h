@@ -55,9 +55,13 @@ private:
     std::optional<QColor> majorPositionColor_;
 };
 
-// A filled circle of the colour and radius, drawn once per screen ratio and reused by the camera and
-// map overlays: translucent antialiased fills are slow to draw one by one. GUI thread; the reference
-// holds until the next call.
-const QImage& overlayDotPicture(const QColor& color, float radius, qreal dpr);
+// A filled circle of the colour and radius (with a one-point rim of `rim` unless it is transparent),
+// drawn once per screen ratio and reused by the camera, map and panorama overlays: translucent
+// antialiased fills are slow to draw one by one. GUI thread; the reference holds until the next call.
+const QImage& overlayDotPicture(const QColor& color, float radius, qreal dpr, const QColor& rim = Qt::transparent);
+// Device pixels per point where `painter` draws: its device's ratio times any scaling it draws with
+// (a widget grabbed into a picture of ratio 2 paints on a device of ratio 1, scaled by 2). Pictures
+// made at this ratio are copied pixel for pixel.
+qreal overlayPictureScale(const QPainter& painter);
 
 } // namespace tarvo

@@ -1,6 +1,7 @@
 #include "mapviews/TRSVOverlayItem.h"
 #include "camera/ARPolyline.h"
 #include "camera/ARShared.h"
+#include "camera/TRAROverlayPath.h"
 #include "platform/panorama/PanoramaView.h"
 #include "shell/TRColors.h"
 
@@ -145,13 +146,12 @@ void TRSVOverlayCircle::draw(QPainter& context, const QRectF& inRect)
     const QRectF square(screenLocation_.x() - r, screenLocation_.y() - r, 2 * r, 2 * r);
     if (!square.adjusted(-2, -2, 2, 2).intersects(inRect))
         return;
-    context.setPen(Qt::NoPen);
-    context.setBrush(color_);
-    context.drawEllipse(square);
-    // A thin dark rim keeps the dot readable over a bright sky.
-    context.setPen(QPen(QColor(0, 0, 0, 90), 1));
-    context.setBrush(Qt::NoBrush);
-    context.drawEllipse(square);
+    // A thin dark rim keeps the dot readable over a bright sky. The dot is drawn once per colour,
+    // size and ratio and copied at whole device pixels.
+    const qreal dpr = overlayPictureScale(context);
+    const QImage& dot = overlayDotPicture(color_, static_cast<float>(r), dpr, QColor(0, 0, 0, 90));
+    const double side = dot.width() / dpr;
+    context.drawImage(QRectF(screenLocation_.x() - side / 2, screenLocation_.y() - side / 2, side, side), dot);
 }
 
 } // namespace tarvo

@@ -1,5 +1,6 @@
 #include "mapviews/TRSVViewController.h"
 #include "camera/ARScreenArithmetic.h"
+#include "camera/TRAROverlayPath.h"
 #include "platform/ui/KeyboardNavigation.h"
 #include "astronomy/EventDay.h"
 #include "astronomy/MoonObject.h"
@@ -104,9 +105,11 @@ void TRSVTimeSlider::paintEvent(QPaintEvent*)
     p.drawLine(QPointF(margin, y), QPointF(margin + span, y));
     p.setPen(QPen(colorWithHex(TRPalette::kBlue), 4, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(margin, y), QPointF(x, y));
-    p.setPen(QPen(QColor(0, 0, 0, 60), 1));
-    p.setBrush(Qt::white);
-    p.drawEllipse(QPointF(x, y), 11, 11);
+    // the knob, drawn once per ratio and copied
+    const qreal dpr = overlayPictureScale(p);
+    const QImage& knob = overlayDotPicture(Qt::white, 11, dpr, QColor(0, 0, 0, 60));
+    const double side = knob.width() / dpr;
+    p.drawImage(QRectF(x - side / 2, y - side / 2, side, side), knob);
 }
 
 // ------------------------------------------------------------------------------------------------

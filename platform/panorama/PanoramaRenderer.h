@@ -1,14 +1,17 @@
 #pragma once
 // Draws an equirectangular picture through a rectilinear camera. The source position of every
-// output pixel for heading 0 is kept in a lookup that depends only on the view's size, its pixel
+// output pixel for heading 0 comes from a lookup that depends only on the view's size, its pixel
 // ratio, the pitch and the field of view; turning the camera left or right only shifts the lookup's
-// columns, so a drag across the panorama costs one pass of bilinear fetches. Building the lookup
-// and the pass are split in bands over the renderer's own worker threads.
+// columns, so a drag across the panorama costs one pass of bilinear fetches. The lookup is kept as
+// a coarse grid and filled in a row at a time as the pass draws, so a tilt (a new lookup) costs
+// little more than a turn. Building the grid and the pass are split in bands over the renderer's
+// own worker threads.
 #include "platform/panorama/PanoramaCamera.h"
 
 #include <QImage>
 #include <QImageReader>
 #include <QThreadPool>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -42,7 +45,8 @@ public:
     // is reused between calls (do not keep it across the next call).
     const QImage& render(const PanoramaCamera& camera, QSize logicalSize, double dpr);
 
-    // Whether the pass may use the processor's vector gathers (on by default; tests compare both).
+    // Whether building the lookup and the pass may use the processor's vector instructions (on by
+    // default; tests compare both: they draw the same frame).
     void setUsesVectorPass(bool uses) { useVectorPass_ = uses; }
 
     // How many times the lookup was built (tests and benchmarks).
@@ -61,10 +65,21 @@ private:
     QSize sourceSize_;
     double centreHeading_ = 0;
     QImage frame_;
-    // Per output pixel, packed in 32 bits: the source column for heading 0 plus half the width
-    // (high bits) and the source row (low bits), both in 1/2^fractionBits_ of a pixel.
-    std::vector<std::uint32_t> lookup_;
-    std::vector<double> gridColumns_, gridRows_;  // the exactly worked-out nodes of the lookup
+    // The lookup: per output pixel, packed in 32 bits, the source column for heading 0 plus half
+    // the width (high bits) and the source row (low bits), both in 1/2^fractionBits_ of a pixel.
+    // Kept as the exactly worked-out nodes of a grid over the view (every 4th pixel), in doubles
+    // and in fixed point (nodeBits_ more fraction bits), from which lookupRow fills a row's
+    // entries, and the entries of the cells that are worked out pixel by pixel.
+    struct ExactCell {
+        int x;  // the cell's first column
+        std::array<std::uint32_t, 16> entries;  // 4 rows of 4
+    };
+    void lookupRow(int y, std::uint32_t* edges, std::uint32_t* out, bool vector) const;
+    std::vector<double> gridColumns_, gridRows_;
+    std::vector<std::uint32_t> nodeColumns_, nodeRows_;
+    std::vector<std::vector<ExactCell>> exactCells_;  // per row of cells
+    int gridWidth_ = 0;
+    int nodeBits_ = 0;
     int fractionBits_ = 4;
     int rowBits_ = 0;
     QSize lookupPixels_;

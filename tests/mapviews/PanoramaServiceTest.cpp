@@ -320,25 +320,63 @@ TEST(PanoramaViewMoves, ClickingANeighboursArrowWalksThereAndDraggingTurnsTheCam
 namespace tarvo {
 namespace {
 
+// A picture of scattered colours (every channel varies on its own), quick to make at any size.
+QImage noiseImage(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    std::uint32_t state = 12345;
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            line[x] = 0xFF000000u | (state >> 8);
+        }
+    }
+    return image;
+}
+
 TEST(PanoramaRenderer, TheVectorAndPlainPassesAndAnyNumberOfThreadsDrawTheSameFrame)
 {
-    const QImage source = generatePanoramaImage(QSize(1024, 512), 200, 1);
-    PanoramaCamera camera;
-    camera.heading = 357;  // the photo's seam in view
-    camera.pitch = -20;
-    camera.fieldOfView = 100;
-    PanoramaRenderer plain(1);
-    plain.setUsesVectorPass(false);
-    plain.setSource(source, 200);
-    const QImage expected = plain.render(camera, QSize(203, 317), 2.0).copy();
-    for (int threads : {1, 3}) {
-        PanoramaRenderer renderer(threads);
-        renderer.setSource(source, 200);
-        EXPECT_EQ(renderer.render(camera, QSize(203, 317), 2.0), expected) << threads;
-        camera.heading += 90;
-        renderer.render(camera, QSize(203, 317), 2.0);
-        camera.heading -= 90;
-        EXPECT_EQ(renderer.lookupBuilds(), 1);  // turning reuses the lookup
+    // The sizes give the lookup 8, 6 and 4 bits of a pixel's fraction.
+    for (const QSize size : {QSize(256, 128), QSize(1024, 512), QSize(4096, 1024)}) {
+        SCOPED_TRACE(size.width());
+        const QImage source = size.width() == 1024 ? generatePanoramaImage(size, 200, 1) : noiseImage(size);
+        PanoramaCamera camera;
+        camera.heading = 357;  // the photo's seam in view
+        camera.pitch = -20;
+        camera.fieldOfView = 100;
+        PanoramaRenderer plain(1);
+        plain.setUsesVectorPass(false);
+        plain.setSource(source, 200);
+        const QImage expected = plain.render(camera, QSize(203, 317), 2.0).copy();
+        for (int threads : {1, 3}) {
+            PanoramaRenderer renderer(threads);
+            renderer.setSource(source, 200);
+            EXPECT_EQ(renderer.render(camera, QSize(203, 317), 2.0), expected) << threads;
+            camera.heading += 90;
+            renderer.render(camera, QSize(203, 317), 2.0);
+            camera.heading -= 90;
+            EXPECT_EQ(renderer.lookupBuilds(), 1);  // turning reuses the lookup
+        }
+    }
+}
+
+TEST(PanoramaRenderer, AnEvenColourStaysExactlyThatColour)
+{
+    // the blend's weights add up to one at every fraction, in both passes
+    QImage source(512, 256, QImage::Format_RGB32);
+    source.fill(QColor(0x12, 0xA7, 0xFE));
+    for (bool vector : {false, true}) {
+        PanoramaRenderer renderer(2);
+        renderer.setUsesVectorPass(vector);
+        renderer.setSource(source, 0);
+        PanoramaCamera camera;
+        camera.heading = 33.3;
+        camera.pitch = 17;
+        const QImage frame = renderer.render(camera, QSize(101, 77), 2.0);
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x)
+                ASSERT_EQ(frame.pixel(x, y), qRgb(0x12, 0xA7, 0xFE)) << vector << " " << x << "," << y;
     }
 }
 
