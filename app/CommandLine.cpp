@@ -93,6 +93,7 @@ std::string helpText() {
            "  TARVO_SIMULATED_LOCATION=LAT,LON  where the simulated position device stands\n"
            "  TARVO_LOCATION_DEVICE=simulated   use the simulated position device only\n"
            "  TARVO_NMEA_FILE=FILE              replay a recorded NMEA track as the position\n"
+           "  TARVO_SIMULATED_MOTION=sweep      the simulated motion device keeps looking around\n"
            "  TARVO_CONFIG_HOME, TARVO_DATA_HOME, TARVO_STATE_HOME, TARVO_CACHE_HOME\n"
            "                                    folders for settings, saved places and reminders, the\n"
            "                                    usage log, and the photo index and map tiles\n"

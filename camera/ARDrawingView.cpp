@@ -7,6 +7,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPen>
+#include <QRegion>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -218,7 +220,8 @@ void ARDrawingView::drawRect(QPainter& context, const QRectF& r)
 
     const float theta = labelRotation();
     OverlayLabelSpace labelSpace; // no label over another; the compass first, then the hours, then the dates
-    labelSpace.reserve(reservedLabelRect_);
+    for (const QRectF& reserved : reservedLabelRects_)
+        labelSpace.reserve(reserved);
     if (showsHorizon_) {
         for (TRAROverlayText& label : horizonLabels_)
             label.draw(context, r, m, theta, 0, 0);
@@ -237,6 +240,33 @@ void ARDrawingView::drawRect(QPainter& context, const QRectF& r)
         for (TRAROverlayText& label : winterSolsticeLabels_)
             label.draw(context, r, m, theta, -40, 0);
     }
+    drawnLabelRects_ = labelSpace.claimed();
+    labelPlaces_ = labelSpace.asked();
+}
+
+void ARDrawingView::setReservedLabelRects(std::vector<QRectF> rects)
+{
+    if (rects == reservedLabelRects_)
+        return;
+    // The labels that make way, or come back, are those whose places meet an old or a new
+    // rectangle, and then those their places meet (a label kept out by one of them); a longer
+    // chain of labels, each kept out by the next, is not looked for. Only there the overlay changes.
+    auto meetsAny = [](const QRectF& place, const std::vector<QRectF>& others) {
+        return std::any_of(others.begin(), others.end(), [&](const QRectF& o) { return o.intersects(place); });
+    };
+    std::vector<QRectF> moved;
+    for (const QRectF& place : labelPlaces_) {
+        if (meetsAny(place, reservedLabelRects_) || meetsAny(place, rects))
+            moved.push_back(place);
+    }
+    QRegion dirty;
+    for (const QRectF& place : labelPlaces_) {
+        if (meetsAny(place, moved))
+            dirty += place.toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
+    reservedLabelRects_ = std::move(rects);
+    if (!dirty.isEmpty())
+        update(dirty);
 }
 
 // Put away (another module in front; not a minimised window), the view gives back its layer: the

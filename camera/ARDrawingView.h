@@ -20,9 +20,14 @@ namespace tarvo {
 class ARDrawingView : public QWidget {
     Q_OBJECT
 public:
-    // A rectangle no label is drawn over (the marker of the chosen time); empty: none.
-    void setReservedLabelRect(const QRectF& rect) { reservedLabelRect_ = rect; }
     explicit ARDrawingView(QWidget* parent = nullptr);
+
+    // Rectangles no label is drawn over (the markers and the arrow drawn above the overlay); a
+    // change redraws the overlay.
+    void setReservedLabelRects(std::vector<QRectF> rects);
+    const std::vector<QRectF>& reservedLabelRects() const { return reservedLabelRects_; }
+    // Where the last drawing put its labels (those left out for want of room are not there).
+    const std::vector<QRectF>& drawnLabelRects() const { return drawnLabelRects_; }
 
     // The frame drawing into `context` for the rectangle `rect` (the overlay's bounds).
     void drawRect(QPainter& context, const QRectF& rect);
@@ -133,7 +138,9 @@ private:
     std::shared_ptr<DeviceMotionManager> motionManager_;
     QPainterPath horizonPath_;
     QImage pathLayer_;
-    QRectF reservedLabelRect_;
+    std::vector<QRectF> reservedLabelRects_;
+    std::vector<QRectF> drawnLabelRects_;
+    std::vector<QRectF> labelPlaces_; // where the last drawing's labels would stand, drawn or not
 };
 
 } // namespace tarvo

@@ -14,6 +14,17 @@ QRectF ARItemView::frame() const
     return QRectF(center_.x() - size_.width() / 2, center_.y() - size_.height() / 2, size_.width(), size_.height());
 }
 
+QRectF ARItemView::drawnRect() const
+{
+    if (hidden_ || !(alpha_ > 0) || size_.isEmpty() || !std::isfinite(center_.x()) || !std::isfinite(center_.y()))
+        return QRectF();
+    QTransform turn;
+    if (std::isfinite(rotation_))
+        turn.rotateRadians(rotation_);
+    const QRectF turned = turn.mapRect(QRectF(-size_.width() / 2, -size_.height() / 2, size_.width(), size_.height()));
+    return turned.translated(center_).adjusted(-1, -1, 1, 1);
+}
+
 void ARItemView::setFrame(const QRectF& frame)
 {
     size_ = frame.size();

@@ -22,6 +22,9 @@ public:
     void setCenter(const QPointF& center) { center_ = center; }
     // The untransformed frame: the size placed around the centre.
     QRectF frame() const;
+    // What painting covers: the frame turned by the rotation, as an upright rectangle (a turned
+    // view covers more than its frame), with a point to spare for smoothing; empty while hidden.
+    QRectF drawnRect() const;
     void setFrame(const QRectF& frame);
     QRectF bounds() const { return QRectF(QPointF(0, 0), size_); }
     double rotation() const { return rotation_; }

@@ -10,6 +10,7 @@
 #include "platform/ui/FirstFrame.h"
 #include "platform/ui/UiLog.h"
 #include "services/TRLocationManager.h"
+#include <QRegion>
 #include <QResizeEvent>
 #include <QThread>
 #include <QThreadPool>
@@ -516,7 +517,6 @@ void ARView::drawFrame()
 
     multiplyMatrices(projectionCameraTransform_, projectionTransform_, cameraTransform_);
     arDrawingView_->setProjectionCameraTransform(projectionCameraTransform_);
-    arDrawingView_->update();
 
     Acceleration g;
     if (motionManager_) {
@@ -524,6 +524,12 @@ void ARView::drawFrame()
             g = motion->gravity;
     }
     const double r = rollForGravity(g);
+    // The same view of the sky with only the chosen time or the arrow changed: the paths and
+    // labels stay where they are, and only the markers that moved are painted again.
+    const bool markersOnly = drawnInputs_ && !overlayChanged_ && drawnInputs_->sameView(frameInputs(r));
+    const std::vector<QRectF> before = markersOnly ? movingMarkerRects() : std::vector<QRectF>();
+    if (!markersOnly)
+        arDrawingView_->update();
     const double W = width();
     const double H = height();
 
@@ -563,10 +569,6 @@ void ARView::drawFrame()
         }
     };
     place(currentSkyObjectView_, currentSkyObjectPosition_);
-    // hour labels make way for the marker of the chosen time
-    arDrawingView_->setReservedLabelRect(currentSkyObjectView_ && !currentSkyObjectView_->isHidden()
-                                             ? currentSkyObjectView_->frame()
-                                             : QRectF());
     place(currentSkyObjectHorizonProjection_,
           currentSkyObjectHorizonProjection_ ? currentSkyObjectHorizonProjection_->coord() : std::nullopt);
 
@@ -580,9 +582,51 @@ void ARView::drawFrame()
             showArrowWithAngle(std::atan2(p.y() - H / 2, p.x() - W / 2));
         }
     }
-    markerLayer_->update();
+    reserveLabelRoom(); // repaints the overlay where labels make way or come back
+    if (markersOnly) {
+        QRegion dirty;
+        const std::vector<QRectF> after = movingMarkerRects();
+        for (const auto* rects : {&before, &after}) {
+            for (const QRectF& rect : *rects)
+                dirty += rect.toAlignedRect();
+        }
+        markerLayer_->update(dirty);
+    } else {
+        markerLayer_->update();
+    }
+    overlayChanged_ = false;
     drawnInputs_ = frameInputs(r);
     ++framesDrawn_;
+}
+
+std::vector<QRectF> ARView::movingMarkerRects() const
+{
+    std::vector<QRectF> rects;
+    for (const auto& marker : {currentSkyObjectView_, currentSkyObjectHorizonProjection_}) {
+        if (marker)
+            rects.push_back(marker->drawnRect());
+    }
+    rects.push_back(arrowView_->drawnRect());
+    rects.push_back(arrowBackground_->drawnRect());
+    return rects;
+}
+
+void ARView::reserveLabelRoom()
+{
+    // The overlay's labels make way for what the marker layer paints over them where a label
+    // would be hidden: the marker of the chosen time, its foot on the horizon and the arrow with
+    // its disc (where they end up, also while they grow in).
+    std::vector<QRectF> taken;
+    for (const auto& marker : {currentSkyObjectView_, currentSkyObjectHorizonProjection_}) {
+        if (marker && !marker->isHidden())
+            taken.push_back(marker->drawnRect());
+    }
+    if (!arrowView_->isHidden() || arrowAppearing_) {
+        const QPointF c(width() / 2.0, arrowY());
+        const double reach = std::max(kArrowSide, std::hypot(kArrowSize.width(), kArrowSize.height())) / 2 + 1;
+        taken.emplace_back(c.x() - reach, c.y() - reach, 2 * reach, 2 * reach);
+    }
+    arDrawingView_->setReservedLabelRects(std::move(taken));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -663,7 +707,7 @@ void ARView::setDate(std::optional<Instant> date)
 
 void ARView::setSelectedPositionTime(std::optional<Instant> time)
 {
-    setNeedsFrame();
+    setNeedsMarkerFrame();
     selectedPositionTime_ = time;
     calculatePositionForSelectedTime();
 }
@@ -789,7 +833,7 @@ void ARView::calculateSkyObjectPositions()
 
 void ARView::calculatePositionForSelectedTime()
 {
-    setNeedsFrame();
+    setNeedsMarkerFrame();
     if (!date_ || !skyObject_ || !selectedLocation_)
         return;
     const SkyObject& body = *skyObject_;
@@ -818,7 +862,9 @@ void ARView::calculatePositionForSelectedTime()
                                                        : std::nullopt);
     if (currentSkyObjectView_)
         markerLayer_->bringSubviewToFront(currentSkyObjectView_.get());
-    markerLayer_->update();
+    // a running frame loop repaints where the marker was and will be at its next tick
+    if (!displayLink_ || displayLink_->isPaused())
+        markerLayer_->update();
 }
 
 void ARView::calculateEquinoxAndSolstices()
@@ -892,7 +938,7 @@ void ARView::showArrowWithAngle(double radians)
     }
     arrowAppearing_ = true;
     arrowEverShown_ = true;
-    setNeedsFrame();
+    setNeedsMarkerFrame();
     arrowView_->setRotation(radians);
     arrowView_->setSize(QSizeF(0, 0));
     arrowView_->setAlpha(0);
@@ -931,7 +977,7 @@ void ARView::hideArrow()
     if (arrowView_->isHidden())
         return;
     arrowView_->setHidden(true);
-    setNeedsFrame();
+    setNeedsMarkerFrame();
     const QRectF from = arrowBackground_->frame();
     const double alphaFrom = arrowBackground_->alpha();
     const QRectF to(width() / 2.0, height() / 2.0, 0, 0);

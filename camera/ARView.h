@@ -155,7 +155,14 @@ public:
     void drawFrame();
     // Something the next frame shows has changed outside the view's own setters: the next tick
     // draws even when the device has not moved.
-    void setNeedsFrame() { ++frameGeneration_; }
+    void setNeedsFrame()
+    {
+        ++frameGeneration_;
+        overlayChanged_ = true;
+    }
+    // Only the markers of the chosen time or the arrow changed (not the pose, the paths or the
+    // labels): the next tick repaints only where they were and are, and the labels that make way.
+    void setNeedsMarkerFrame() { ++frameGeneration_; }
     // Frames drawn so far (tests and measurements).
     int framesDrawn() const { return framesDrawn_; }
 
@@ -240,6 +247,8 @@ private:
     void removeSelectedMarkers();
     void placementStatusChanged();
     double arrowY() const;
+    // Tells the overlay where the marker layer paints over its labels.
+    void reserveLabelRoom();
 
     ARDrawingView* arDrawingView_ = nullptr;
     ARMarkerLayer* markerLayer_ = nullptr;
@@ -286,10 +295,20 @@ private:
         unsigned generation = 0;
         bool foreground = false;
         bool operator==(const FrameInputs&) const = default;
+        // The same projection of the sky: all but the model's generation alike.
+        bool sameView(const FrameInputs& o) const
+        {
+            return camera == o.camera && projection == o.projection && roll == o.roll &&
+                   azimuthOffset == o.azimuthOffset && size == o.size && foreground == o.foreground;
+        }
     };
+    // What the marker layer paints that moves without the pose: the chosen time's marker, its
+    // foot, the arrow and its disc.
+    std::vector<QRectF> movingMarkerRects() const;
     FrameInputs frameInputs(double roll) const;
     std::optional<FrameInputs> drawnInputs_;
     unsigned frameGeneration_ = 0;
+    bool overlayChanged_ = true;
     int framesDrawn_ = 0;
 
     // camera, in the order the capture code uses them

@@ -14,10 +14,12 @@
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/PaintCache.h"
 #include "platform/ui/PanelPainting.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/StaticLabel.h"
 #include "platform/ui/Storyboard.h"
 #include "services/TRAnalytics.h"
 #include "services/TRDateFormatterProvider.h"
@@ -79,20 +81,24 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         const QColor color = palette().color(QPalette::Window);
-        QPainter p(this);
-        if (radius_ <= 0) {
-            p.fillRect(rect(), color);
-            return;
-        }
-        QRectF r(rect());
-        if (!roundBottom_)
-            r.adjust(0, 0, 0, radius_); // the lower corners fall outside the widget
-        fillRoundedPanel(p, r, radius_, color);
+        QPainter painter(this);
+        // painted again at every frame of the moving picture under it: the look is kept
+        look_.draw(painter, size(), color.name(QColor::HexArgb), [this, color](QPainter& p) {
+            if (radius_ <= 0) {
+                p.fillRect(rect(), color);
+                return;
+            }
+            QRectF r(rect());
+            if (!roundBottom_)
+                r.adjust(0, 0, 0, radius_); // the lower corners fall outside the widget
+            fillRoundedPanel(p, r, radius_, color);
+        });
     }
 
 private:
     double radius_;
     bool roundBottom_;
+    PaintCache look_;
 };
 
 Button* makeIconButton(QWidget* parent, const char* image, const QString& name, const QString& accessible,
@@ -107,7 +113,7 @@ Button* makeIconButton(QWidget* parent, const char* image, const QString& name, 
 
 QLabel* makeLabel(QWidget* parent, const QString& name, const QFont& font, const QColor& color,
                   Qt::Alignment alignment = Qt::AlignCenter) {
-    auto* l = new QLabel(parent);
+    auto* l = new StaticLabel(parent);
     l->setObjectName(name);
     l->setTextFormat(Qt::PlainText);
     l->setFont(font);

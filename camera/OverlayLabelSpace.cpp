@@ -13,14 +13,17 @@ OverlayLabelSpace::~OverlayLabelSpace() { currentSpace = previous_; }
 OverlayLabelSpace* OverlayLabelSpace::current() { return currentSpace; }
 
 void OverlayLabelSpace::reserve(const QRectF& rect) {
-    if (rect.isValid()) taken_.push_back(rect);
+    if (rect.isValid()) reserved_.push_back(rect);
 }
 
 bool OverlayLabelSpace::claim(const QRectF& rect) {
-    for (const QRectF& r : taken_) {
-        if (r.intersects(rect)) return false;
+    asked_.push_back(rect);
+    for (const auto* taken : {&reserved_, &claimed_}) {
+        for (const QRectF& r : *taken) {
+            if (r.intersects(rect)) return false;
+        }
     }
-    taken_.push_back(rect);
+    claimed_.push_back(rect);
     return true;
 }
 

@@ -23,9 +23,15 @@ public:
     void reserve(const QRectF& rect);
     // True (and the rectangle is taken) when it meets nothing taken so far.
     bool claim(const QRectF& rect);
+    // The rectangles claimed so far (the labels drawn), in order.
+    const std::vector<QRectF>& claimed() const { return claimed_; }
+    // Every rectangle asked for, drawn or left out.
+    const std::vector<QRectF>& asked() const { return asked_; }
 
 private:
-    std::vector<QRectF> taken_;
+    std::vector<QRectF> reserved_;
+    std::vector<QRectF> claimed_;
+    std::vector<QRectF> asked_;
     OverlayLabelSpace* previous_;
 };
 

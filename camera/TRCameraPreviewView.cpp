@@ -1,5 +1,7 @@
 #include "camera/TRCameraPreviewView.h"
+#include "platform/ui/PaintCache.h"
 #include <QPainter>
+#include <cmath>
 
 namespace tarvo {
 
@@ -7,20 +9,67 @@ TRCameraPreviewView::TRCameraPreviewView(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
     layer_ = new CaptureVideoPreviewLayer(this);
-    connect(layer_, &CaptureVideoPreviewLayer::frameChanged, this, qOverload<>(&QWidget::update));
+    connect(layer_, &CaptureVideoPreviewLayer::frameChanged, this, [this] {
+        refreshOpacity();
+        update();
+    });
+}
+
+void TRCameraPreviewView::refreshOpacity()
+{
+    // a picture that covers the view hides what lies below it, which then is not painted at all
+    const QImage& image = layer_->currentImage();
+    const bool covers = !image.isNull() && !image.hasAlphaChannel() &&
+                        layer_->imageRectInBounds(QSizeF(image.size()), QRectF(rect())).contains(QRectF(rect()));
+    setAttribute(Qt::WA_OpaquePaintEvent, covers);
+}
+
+void TRCameraPreviewView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    refreshOpacity();
 }
 
 void TRCameraPreviewView::setSession(CaptureSession* session) { layer_->setSession(session); }
 
+const QImage& TRCameraPreviewView::scaledFrame(const QImage& frame, qreal dpr)
+{
+    const QRectF target = layer_->imageRectInBounds(QSizeF(frame.size()), QRectF(rect()));
+    const QSize pixels(static_cast<int>(std::ceil(width() * dpr)), static_cast<int>(std::ceil(height() * dpr)));
+    if (scaledKey_ == frame.cacheKey() && scaledTarget_ == target && scaled_.size() == pixels &&
+        scaled_.devicePixelRatio() == dpr)
+        return scaled_;
+    // the kept picture is drawn over (fresh memory for every frame costs more than the scaling)
+    if (scaled_.size() != pixels || scaled_.format() != QImage::Format_ARGB32_Premultiplied) {
+        scaled_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    }
+    scaled_.setDevicePixelRatio(dpr);
+    QPainter painter(&scaled_);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(QRectF(0, 0, width(), height()), Qt::transparent);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(target, frame);
+    scaledKey_ = frame.cacheKey();
+    scaledTarget_ = target;
+    return scaled_;
+}
+
 void TRCameraPreviewView::paintEvent(QPaintEvent*)
 {
     const QImage& image = layer_->currentImage();
-    if (image.isNull())
+    if (image.isNull()) {
+        scaled_ = QImage();
         return;
+    }
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.setClipRect(rect());
-    painter.drawImage(layer_->imageRectInBounds(QSizeF(image.size()), QRectF(rect())), image);
+    const qreal dpr = PaintCache::ratioOf(painter);
+    if (width() <= 0 || height() <= 0 || width() * dpr > 8192 || height() * dpr > 8192) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.setClipRect(rect());
+        painter.drawImage(layer_->imageRectInBounds(QSizeF(image.size()), QRectF(rect())), image);
+        return;
+    }
+    painter.drawImage(QPointF(0, 0), scaledFrame(image, dpr));
 }
 
 } // namespace tarvo

@@ -10,11 +10,23 @@ function(tarvo_glob_sources var dir)
   set(${var} ${_src} PARENT_SCOPE)
 endfunction()
 
-# tarvo_add_test_suite(<name> SOURCES ... LIBS ...): one GoogleTest binary,
-# each test registered with CTest; runs headless.
+# tarvo_add_test_suite(<name> SOURCES ... LIBS ... [ON_THEIR_OWN files...]): one GoogleTest binary,
+# each test registered with CTest; runs headless. The files of a suite share most of their headers,
+# so they are compiled a few at a time as one unit (the headers are read once per batch, not once per
+# file); ON_THEIR_OWN names files whose file-local helpers clash with another file's.
 function(tarvo_add_test_suite name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ON_THEIR_OWN" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  if(TARVO_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # A fixture in a file's unnamed namespace is fine in a batch: the batch is one file too.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
+    foreach(_file ${ARG_ON_THEIR_OWN})
+      set_source_files_properties(${_file} TARGET_DIRECTORY ${name} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endforeach()
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   include(GoogleTest)

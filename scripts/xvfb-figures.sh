@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
-# Two figures of the real program in a real window on a virtual X display, each printed with its
+# Three figures of the real program in a real window on a virtual X display, each printed with its
 # goal, as a new user meets it (fresh folders, the simulated camera, position and motion device):
 #   - the camera screen left alone: the share of one core the process uses while the simulated
 #     device lies still (measured over 10 s after a settling time);
+#   - the camera screen while the simulated device keeps looking around (TARVO_SIMULATED_MOTION=sweep):
+#     the share of one core, measured the same way;
 #   - the whole tour of the side menu (scripts/xvfb-tour.sh): the process's high-water mark of
 #     resident memory (VmHWM, as GNU time reports it).
-# Both run at device pixel ratio 2 unless TARVO_FIGURES_SCALE says otherwise. Exits 1 when a
-# figure misses its goal.
+# All run at device pixel ratio 2 unless TARVO_FIGURES_SCALE says otherwise; TARVO_FIGURES=camera
+# leaves the tour out. Exits 1 when a figure misses its goal.
 #   scripts/xvfb-figures.sh [path/to/tarvo]      (default: build/app/tarvo)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scale=${TARVO_FIGURES_SCALE:-2}
 idle_goal_percent=3
+moving_goal_percent=50
 peak_goal_mib=150
 screen="-screen 0 1600x1900x24" # a phone-sized window at ratio 2 fits whole
 
@@ -31,22 +34,41 @@ for _ in $(seq 1 50); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
 
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
-env -u QT_QPA_PLATFORM -u TARVO_CONFIG_HOME -u TARVO_DATA_HOME -u TARVO_STATE_HOME -u TARVO_LOCATION_DEVICE \
-  HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" \
-  XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" DBUS_SESSION_BUS_ADDRESS=disabled: \
-  TZ=Europe/Helsinki TARVO_SIMULATED_LOCATION="60.1699,24.9384" QT_SCALE_FACTOR="$scale" \
-  "$binary" >"$home/stdout" 2>"$home/stderr" &
-app=$!
-sleep 6 # the first frames, the position device's first fix, the tutorial's first bubble
-kill -0 "$app" 2>/dev/null || { echo "xvfb-figures: the program ended early" >&2; cat "$home/stderr" >&2; exit 1; }
-hz=$(getconf CLK_TCK)
-before=$(ticks "$app")
-sleep 10
-after=$(ticks "$app")
-kill "$app"
-wait "$app" 2>/dev/null || true
+# The share of one core the program uses over 10 s on the camera screen, after its first frames, the
+# position device's first fix and the tutorial's first bubble; extra VAR=VALUE words go to its environment.
+camera_share() {
+  env -u QT_QPA_PLATFORM -u TARVO_CONFIG_HOME -u TARVO_DATA_HOME -u TARVO_STATE_HOME -u TARVO_LOCATION_DEVICE \
+    -u TARVO_SIMULATED_MOTION \
+    HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" \
+    XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" DBUS_SESSION_BUS_ADDRESS=disabled: \
+    TZ=Europe/Helsinki TARVO_SIMULATED_LOCATION="60.1699,24.9384" QT_SCALE_FACTOR="$scale" "$@" \
+    "$binary" >"$home/stdout" 2>"$home/stderr" &
+  local app=$!
+  sleep 6
+  kill -0 "$app" 2>/dev/null || { echo "xvfb-figures: the program ended early" >&2; cat "$home/stderr" >&2; exit 1; }
+  local hz before after
+  hz=$(getconf CLK_TCK)
+  before=$(ticks "$app")
+  sleep 10
+  after=$(ticks "$app")
+  kill "$app"
+  wait "$app" 2>/dev/null || true
+  awk -v t=$((after - before)) -v hz="$hz" 'BEGIN { printf "%.1f", 100 * t / hz / 10 }'
+}
+idle=$(camera_share) || exit 1
+moving=$(camera_share TARVO_SIMULATED_MOTION=sweep) || exit 1
 kill "$wm" 2>/dev/null || true
-idle=$(awk -v t=$((after - before)) -v hz="$hz" 'BEGIN { printf "%.1f", 100 * t / hz / 10 }')
+
+status=0
+# prints a figure's line with "ok" or "OVER" (and remembers a miss for the exit status)
+report() {
+  local verdict=ok
+  awk -v v="$2" -v g="$3" 'BEGIN { exit !(v < g) }' || { verdict=OVER; status=1; }
+  echo "$1 (goal < $3$4) $verdict"
+}
+report "camera screen still, ratio $scale: ${idle}% of a core" "$idle" $idle_goal_percent %
+report "camera screen moving, ratio $scale: ${moving}% of a core" "$moving" $moving_goal_percent %
+[ "${TARVO_FIGURES:-}" = camera ] && exit $status
 
 # The tour, through a wrapper that keeps the high-water mark.
 wrapper="$home/tarvo-measured"
@@ -55,8 +77,5 @@ chmod +x "$wrapper"
 QT_SCALE_FACTOR="$scale" bash scripts/xvfb-tour.sh --inside "$wrapper" >/dev/null
 peak=$(awk '{ printf "%.0f", $1 / 1024 }' "$home/peak-kib")
 
-status=0
-verdict() { if awk -v v="$1" -v g="$2" 'BEGIN { exit !(v < g) }'; then echo "ok"; else echo "OVER"; status=1; fi; }
-echo "camera screen still, ratio $scale: ${idle}% of a core (goal < ${idle_goal_percent}%) $(verdict "$idle" $idle_goal_percent)"
-echo "tour of every module, ratio $scale: peak ${peak} MiB resident (goal < ${peak_goal_mib} MiB) $(verdict "$peak" $peak_goal_mib)"
+report "tour of every module, ratio $scale: peak ${peak} MiB resident" "$peak" $peak_goal_mib " MiB"
 exit $status

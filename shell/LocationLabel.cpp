@@ -100,7 +100,16 @@ int LocationLabel::singleLineHeight() const {
 QSize LocationLabel::minimumSizeHint() const { return {0, singleLineHeight()}; }
 
 void LocationLabel::paintEvent(QPaintEvent*) {
+    // the header lies over the moving camera picture and is painted again at every frame of it
     QPainter painter(this);
+    const QString key = text() + QChar(0) + font().key() + QChar(0) + QString::number(palette().cacheKey()) +
+                        QChar(0) + QString::number(static_cast<int>(alignment())) + QChar(0) +
+                        QString::number(isEnabled()) + QChar(0) + QString::number(maxLines_) + QChar(0) +
+                        QString::number(contentsRect().width());
+    look_.draw(painter, size(), key, [this](QPainter& p) { paintLines(p); });
+}
+
+void LocationLabel::paintLines(QPainter& painter) {
     const QRect area = contentsRect();
     const QFontMetricsF metrics(font());
     const QStringList lines = layoutLines(area.width(), nullptr);

@@ -2,6 +2,7 @@
 // A label for user-supplied text (nicknames, place names, addresses, notes): always plain text,
 // never markup, wrapped at word boundaries up to a number of lines, the last line ending in an
 // ellipsis when the text does not fit.
+#include "platform/ui/PaintCache.h"
 #include <QLabel>
 #include <QStringList>
 
@@ -34,7 +35,9 @@ protected:
 private:
     QStringList layoutLines(int width, bool* truncated) const;
     int singleLineHeight() const;
+    void paintLines(QPainter& painter);
     int maxLines_ = 1;
+    PaintCache look_; // the laid-out lines, kept while nothing they depend on changes
 };
 
 } // namespace tarvo

@@ -17,17 +17,17 @@ TRDesignableButton::TRDesignableButton(const QString& title, QWidget* parent) : 
 
 void TRDesignableButton::setCornerRadius(double radius) {
     cornerRadius_ = sane(radius);
-    update();
+    appearanceChanged();
 }
 
 void TRDesignableButton::setBorderWidth(double width) {
     borderWidth_ = sane(width);
-    update();
+    appearanceChanged();
 }
 
 void TRDesignableButton::setBorderColor(const QColor& color) {
     borderColor_ = color;
-    update();
+    appearanceChanged();
 }
 
 void TRDesignableButton::paintBackground(QPainter& p) {

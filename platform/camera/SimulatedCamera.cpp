@@ -82,9 +82,17 @@ void SimulatedCamera::drawBackdrop(QImage& image, const Acceleration& gravity, f
     const double c = -ux * W / 2 + uy * H / 2 - uz * f;
 
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.fillRect(QRectF(0, 0, W, H), kGround);
     const QPolygonF frame({QPointF(0, 0), QPointF(W, 0), QPointF(W, H), QPointF(0, H)});
+    // the ground: only where no sky is, reaching two pixels under the sky's smoothed edge (a moving
+    // device draws every frame, and one fill of the whole picture less is a good part of that)
+    const double edge = 2 * std::max(std::hypot(a, b), 1e-9);
+    const QPolygonF ground = clipToHalfPlane(frame, -a, -b, -c + edge);
+    painter.setPen(Qt::NoPen);
+    if (ground.size() >= 3) {
+        painter.setBrush(kGround);
+        painter.drawPolygon(ground);
+    }
+    painter.setRenderHint(QPainter::Antialiasing, true);
     const QPolygonF sky = clipToHalfPlane(frame, a, b, c);
     if (sky.size() < 3)
         return;
@@ -143,6 +151,24 @@ void SimulatedFrameProducer::stop()
         source_->stop();
     deliver_ = nullptr;
     image_ = QImage();
+    pictures_.clear();
+}
+
+std::size_t SimulatedFrameProducer::reusablePicture()
+{
+    // A moving device needs a new picture for every frame. Pictures that every receiver has let go
+    // of are drawn over rather than made anew: fresh memory for each frame costs far more than the
+    // drawing (every page of it is faulted in).
+    for (std::size_t i = 0; i < pictures_.size(); ++i) {
+        if (pictures_[i].isDetached())
+            return i;
+    }
+    if (pictures_.size() < kKeptPictures) {
+        pictures_.emplace_back(SimulatedCamera::kFrameWidth, SimulatedCamera::kFrameHeight, QImage::Format_RGB32);
+        return pictures_.size() - 1;
+    }
+    pictures_.back() = QImage(SimulatedCamera::kFrameWidth, SimulatedCamera::kFrameHeight, QImage::Format_RGB32);
+    return pictures_.size() - 1;
 }
 
 void SimulatedFrameProducer::produceFrame()
@@ -157,8 +183,12 @@ void SimulatedFrameProducer::produceFrame()
     // A device that has not moved sees the same backdrop: the frame shares the last one's pixels,
     // which a preview recognises and does not paint again.
     if (image_.isNull() || gravity.x != gravity_.x || gravity.y != gravity_.y || gravity.z != gravity_.z) {
-        QImage image(SimulatedCamera::kFrameWidth, SimulatedCamera::kFrameHeight, QImage::Format_RGB32);
+        image_ = QImage(); // the last frame's picture is drawn over too once nobody else holds it
+        const std::size_t slot = reusablePicture();
+        // drawn while this is its only holder, so the painter does not copy it first
+        QImage image = std::move(pictures_[slot]);
         SimulatedCamera::drawBackdrop(image, gravity);
+        pictures_[slot] = image;
         image_ = std::move(image);
         gravity_ = gravity;
     }

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QObject>
 #include <memory>
+#include <vector>
 
 class QTimer;
 
@@ -48,11 +49,16 @@ public:
     void produceFrame();
 
 private:
+    // The kept picture to draw the next frame into: one that nobody else holds, else a new one.
+    std::size_t reusablePicture();
+    static constexpr std::size_t kKeptPictures = 4;
+
     std::shared_ptr<DeviceMotionSource> source_;
     Deliver deliver_;
     QTimer* timer_ = nullptr;
     double startTime_ = 0;
     QImage image_;          // the last backdrop drawn
+    std::vector<QImage> pictures_; // pictures to draw into again once every receiver let go of them
     Acceleration gravity_;  // and the gravity it was drawn for
 };
 

@@ -1,6 +1,8 @@
 #include "platform/motion/SimulatedDevice.h"
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <string_view>
 #include <cmath>
 
 namespace tarvo {
@@ -27,8 +29,25 @@ SimulatedDevice::SimulatedDevice(Clock clock) : clock_(std::move(clock)) {}
 
 std::shared_ptr<SimulatedDevice> SimulatedDevice::shared()
 {
-    static const auto device = std::make_shared<SimulatedDevice>();
+    static const auto device = [] {
+        auto d = std::make_shared<SimulatedDevice>();
+        if (const char* motion = std::getenv(kMotionVariable); motion && std::string_view(motion) == "sweep")
+            d->setTimeline(sweepAround(d.get()));
+        return d;
+    }();
     return device;
+}
+
+SimulatedDevice::Timeline SimulatedDevice::sweepAround(const SimulatedDevice* device)
+{
+    // a hand-held device looking around: 30 degrees either way in 6 s, 8 up and down in 4 s, a
+    // little roll; the centre is the stored pose, which the mouse and keys still move
+    return [device](double t) {
+        const DevicePose centre = device->pose();
+        constexpr double tau = 6.283185307179586;
+        return DevicePose{centre.yaw + 30 * std::sin(tau * t / 6), centre.pitch + 8 * std::sin(tau * t / 4),
+                          centre.roll + 4 * std::sin(tau * t / 5)};
+    };
 }
 
 double SimulatedDevice::now() const

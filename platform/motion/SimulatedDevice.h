@@ -16,7 +16,12 @@ public:
     // clock: the time base (a monotonic steady clock when empty).
     explicit SimulatedDevice(Clock clock = {});
 
+    // The process's device. With TARVO_SIMULATED_MOTION=sweep in the environment it keeps moving
+    // (see sweepAround), for measuring what a moving device costs.
     static std::shared_ptr<SimulatedDevice> shared();
+    static constexpr const char* kMotionVariable = "TARVO_SIMULATED_MOTION";
+    // A timeline that swings the device steadily around its stored pose.
+    static Timeline sweepAround(const SimulatedDevice* device);
 
     double now() const;
 

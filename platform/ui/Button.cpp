@@ -39,7 +39,7 @@ QString Button::currentTitle() const { return titleForState(currentState()); }
 
 void Button::setTitleColor(const QColor& color, ControlState state) {
     colors_[index(state)] = color;
-    update();
+    appearanceChanged();
 }
 
 QColor Button::currentTitleColor() const {
@@ -76,7 +76,7 @@ void Button::setTitleFont(const QFont& font) {
 
 void Button::setBackgroundColor(const QColor& color) {
     background_ = color;
-    update();
+    appearanceChanged();
 }
 
 void Button::setSelected(bool selected) {
@@ -88,7 +88,7 @@ void Button::setSelected(bool selected) {
 void Button::setTitleAlignment(Qt::Alignment alignment) {
     if (alignment == titleAlignment_) return;
     titleAlignment_ = alignment;
-    update();
+    appearanceChanged();
 }
 
 void Button::setImageEdgeInsets(const QMarginsF& insets) {
@@ -100,13 +100,13 @@ void Button::setImageEdgeInsets(const QMarginsF& insets) {
 void Button::setImageContentMode(ContentMode mode) {
     if (mode == contentMode_) return;
     contentMode_ = mode;
-    update();
+    appearanceChanged();
 }
 
 void Button::setAdjustsFontSizeToFitWidth(bool adjusts, double minimumScaleFactor) {
     adjustsFont_ = adjusts;
     minimumScale_ = std::clamp(std::isfinite(minimumScaleFactor) ? minimumScaleFactor : 0.5, 0.1, 1.0);
-    update();
+    appearanceChanged();
 }
 
 Button::ControlState Button::currentState() const {
@@ -141,7 +141,7 @@ QSize Button::sizeHint() const {
 
 void Button::relayout() {
     layoutContent();
-    update();
+    appearanceChanged();
 }
 
 void Button::layoutContent() {
@@ -155,6 +155,7 @@ void Button::layoutContent() {
     title.setWidth(std::min(title.width(), std::max(0.0, b.width() - img.width())));
     const double total = img.width() + title.width();
     double x = b.left() + (b.width() - total) / 2.0;
+    ++appearanceGeneration_;
     if (img.isEmpty()) {
         imageFrame_ = QRectF();
     } else {
@@ -185,8 +186,32 @@ void Button::paintBackground(QPainter& painter) {
     if (background_.alpha() > 0) painter.fillRect(rect(), background_);
 }
 
+void Button::appearanceChanged() {
+    ++appearanceGeneration_;
+    update();
+}
+
+void Button::setTitleFrame(const QRectF& frame) {
+    if (frame == titleFrame_) return;
+    titleFrame_ = frame;
+    appearanceChanged();
+}
+
+void Button::setImageFrame(const QRectF& frame) {
+    if (frame == imageFrame_) return;
+    imageFrame_ = frame;
+    appearanceChanged();
+}
+
 void Button::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+    // a button over the moving camera picture is painted again at every frame: the look is kept
+    QPainter painter(this);
+    const QString key = QString::number(appearanceGeneration_) + QLatin1Char(' ') +
+                        QString::number(static_cast<int>(currentState()));
+    appearance_.draw(painter, size(), key, [this](QPainter& p) { paintAppearance(p); });
+}
+
+void Button::paintAppearance(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
     paintBackground(p);

@@ -2,6 +2,7 @@
 // A phone-style button: a title and an image per state (normal, highlighted, disabled, selected),
 // a title colour per state, a background colour, and overridable layout of the two parts.
 // Titles are drawn as plain text (no mnemonics, no markup).
+#include "platform/ui/PaintCache.h"
 #include <QAbstractButton>
 #include <QColor>
 #include <QFont>
@@ -63,9 +64,12 @@ public:
 protected:
     // Sets the title and image frames; the default centres image then title side by side.
     virtual void layoutContent();
-    void setTitleFrame(const QRectF& frame) { titleFrame_ = frame; }
-    void setImageFrame(const QRectF& frame) { imageFrame_ = frame; }
+    void setTitleFrame(const QRectF& frame);
+    void setImageFrame(const QRectF& frame);
     virtual void paintBackground(QPainter& painter);
+    // The look is kept as a picture (see PaintCache) while nothing it depends on changes: a
+    // subclass whose own painting changes calls this (it also schedules a repaint).
+    void appearanceChanged();
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -74,6 +78,8 @@ protected:
     ControlState currentState() const;
 
 private:
+    // Background, image and title, as the kept picture shows them.
+    void paintAppearance(QPainter& painter);
     static int index(ControlState s) { return static_cast<int>(s); }
     std::array<QString, 4> titles_;
     std::array<bool, 4> hasTitle_{};
@@ -90,6 +96,8 @@ private:
     ContentMode contentMode_ = ContentMode::AspectFit;
     QRectF titleFrame_;
     QRectF imageFrame_;
+    PaintCache appearance_;
+    unsigned appearanceGeneration_ = 0;
 };
 
 } // namespace tarvo

@@ -12,6 +12,7 @@
 #include "platform/ui/WalkthroughOverlay.h"
 #include "services/TRAnalytics.h"
 #include "services/TRLocationManager.h"
+#include "services/TRSettingsManager.h"
 #include "shell/CustomWalkthroughView.h"
 
 #include <QCoreApplication>
@@ -111,6 +112,34 @@ struct ScreenBench {
         return nullptr;
     }
     ARView& view() const { return *screen->arView(); }
+
+    // Waits for two new camera frames (the second is surely drawn for the pose now set; a still
+    // device's frames share one picture, so they are told apart by their time), then lets the
+    // preview take it.
+    bool waitForNewCameraFrames()
+    {
+        for (int i = 0; i < 2; ++i) {
+            const CameraFrame before = screen->mostRecentFrame();
+            if (!waitUntil([&] {
+                    const CameraFrame now = screen->mostRecentFrame();
+                    return now.isValid() && now.timestamp() != before.timestamp();
+                }))
+                return false;
+        }
+        UiHarness::settle();
+        return true;
+    }
 };
+
+// Every overlay element on, as a new installation has them.
+inline void allOverlaysOn()
+{
+    TRSettingsManager& settings = TRSettingsManager::sharedInstance();
+    settings.setArShouldShowHorizon(true);
+    settings.setArShouldShowEquinoxPath(true);
+    settings.setArShouldShowSummerSolsticePath(true);
+    settings.setArShouldShowWinterSolsticePath(true);
+    settings.setArShouldShowEquinoxSolsticeDates(true);
+}
 
 } // namespace tarvo::test

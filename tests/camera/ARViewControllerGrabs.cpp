@@ -14,6 +14,7 @@ namespace tarvo {
 namespace {
 
 using test::ScreenBench;
+using test::allOverlaysOn;
 
 // Points the simulated device at the shown body's selected marker, a little below it so the day's
 // arc fills the upper part of the picture, and draws a few frames (the camera picture included).
@@ -28,17 +29,8 @@ void lookAtSelectedBody(ScreenBench& bench, double pitchBelow = 8) {
         bench.clock->step(1);
         UiHarness::settle();
     }
-    // the simulated camera's frames come from a timer: wait for two new ones (the second is surely
-    // drawn for this pose; a still device's frames share one picture, so they are told apart by
-    // their time), then let the preview take it
-    for (int i = 0; i < 2; ++i) {
-        const CameraFrame before = bench.screen->mostRecentFrame();
-        ASSERT_TRUE(test::waitUntil([&] {
-            const CameraFrame now = bench.screen->mostRecentFrame();
-            return now.isValid() && now.timestamp() != before.timestamp();
-        }));
-    }
-    UiHarness::settle();
+    // the simulated camera's frames come from a timer
+    ASSERT_TRUE(bench.waitForNewCameraFrames());
     bench.clock->step(1);
 }
 
@@ -48,16 +40,6 @@ void setTime(ScreenBench& bench, int hour, int minute) {
 }
 
 QString grabPath(const char* name) { return QDir(UiHarness::grabDirectory()).filePath(QString::fromLatin1(name)); }
-
-// Every overlay element on, as a new installation has them.
-void allOverlaysOn() {
-    TRSettingsManager& settings = TRSettingsManager::sharedInstance();
-    settings.setArShouldShowHorizon(true);
-    settings.setArShouldShowEquinoxPath(true);
-    settings.setArShouldShowSummerSolsticePath(true);
-    settings.setArShouldShowWinterSolsticePath(true);
-    settings.setArShouldShowEquinoxSolsticeDates(true);
-}
 
 TEST(CameraScreenGrabs, LondonAtMidsummer) {
     allOverlaysOn();
@@ -93,6 +75,20 @@ TEST(CameraScreenGrabs, LondonAtMidsummer) {
     ASSERT_TRUE(UiHarness::grab(bench.window.get(), grabPath("camera-calibration.png")));
     screen.resetCalibration();
     screen.visualCalibrationButtonTapped();
+}
+
+// Looking away from the sun: the arrow points to it, and the season labels under its disc make way.
+TEST(CameraScreenGrabs, ArrowOverTheSeasonPaths) {
+    allOverlaysOn();
+    ScreenBench bench;
+    setTime(bench, 18, 0);
+    bench.device->setPose({90, -20, 0});
+    for (int i = 0; i < 4; ++i) {
+        bench.clock->step(1);
+        UiHarness::settle();
+    }
+    ASSERT_FALSE(bench.view().arrowView()->isHidden());
+    ASSERT_TRUE(UiHarness::grab(bench.window.get(), grabPath("camera-arrow.png")));
 }
 
 TEST(CameraScreenGrabs, CameraNotAllowed) {

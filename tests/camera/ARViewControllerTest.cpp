@@ -588,11 +588,7 @@ TEST(ARScreenSettings, EachSwitchStoresItsPreferencePostsItsNoticeAndTheScreenFo
     ScreenBench bench;
     ARViewController& screen = *bench.screen;
     TRSettingsManager& settings = TRSettingsManager::sharedInstance();
-    settings.setArShouldShowHorizon(true);
-    settings.setArShouldShowEquinoxPath(true);
-    settings.setArShouldShowSummerSolsticePath(true);
-    settings.setArShouldShowWinterSolsticePath(true);
-    settings.setArShouldShowEquinoxSolsticeDates(true);
+    test::allOverlaysOn();
 
     std::vector<std::string> notices;
     std::vector<ObservationToken> tokens;

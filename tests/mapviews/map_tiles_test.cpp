@@ -501,7 +501,7 @@ TEST(MapMBTiles, ZoomedFarPastTheDeepestLevelTheMapShowsThePartInView)
     for (double heading : {0.0, 30.0}) {
         for (double zoom : {8.0, MapView::kMaximumZoom}) {
             for (const auto& [longitude, colour] : {std::pair{-90.0, QColor(220, 30, 30)}, std::pair{90.0, QColor(30, 30, 220)}}) {
-                SCOPED_TRACE(testing::Message() << "heading " << heading << " zoom " << zoom << " longitude " << longitude);
+                SCOPED_TRACE(::testing::Message() << "heading " << heading << " zoom " << zoom << " longitude " << longitude);
                 map.setCameraHeading(heading);
                 map.setCenterCoordinate({10.0, longitude}, false);
                 map.setZoomLevel(zoom);

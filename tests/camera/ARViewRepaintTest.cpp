@@ -1,0 +1,158 @@
+// What the camera view paints again: the overlay's labels make way for what the marker layer paints
+// over them (the marker of the chosen time, also turned with the device, its foot on the horizon,
+// and the arrow with its disc), and a new time with the device still repaints only around the
+// marker, where a move repaints the whole view.
+#include "ARScreenTestSupport.h"
+#include "platform/ui/Slider.h"
+
+#include <QPaintEvent>
+#include <QTransform>
+#include <gtest/gtest.h>
+
+namespace tarvo {
+namespace {
+
+using test::ScreenBench;
+using test::allOverlaysOn;
+
+// What painting a marker-layer view covers, worked out here from its frame and turn.
+QRectF paintedRect(const ARItemView& view) {
+    if (view.isHidden() || !(view.alpha() > 0)) return QRectF();
+    const QRectF frame = view.frame();
+    QTransform turn;
+    turn.translate(frame.center().x(), frame.center().y());
+    turn.rotateRadians(view.rotation());
+    return turn.mapRect(QRectF(-frame.width() / 2, -frame.height() / 2, frame.width(), frame.height()));
+}
+
+struct Pose {
+    double yaw, pitch, roll;
+};
+
+// Points the device, lets a frame be drawn and paints the overlay; the labels it drew.
+std::vector<QRectF> labelsAt(ScreenBench& bench, const Pose& pose) {
+    bench.device->setPose({pose.yaw, pose.pitch, pose.roll});
+    bench.clock->step(1);
+    UiHarness::settle();
+    bench.clock->step(1);
+    UiHarness::render(bench.view().arDrawingView(), 1.0);
+    return bench.view().arDrawingView()->drawnLabelRects();
+}
+
+// The painted rectangles of everything above the overlay that a label must not hide under.
+std::vector<std::pair<const char*, QRectF>> coverings(ARView& view) {
+    std::vector<std::pair<const char*, QRectF>> covers;
+    if (view.currentSkyObjectView()) covers.emplace_back("marker", paintedRect(*view.currentSkyObjectView()));
+    if (view.currentSkyObjectHorizonProjection())
+        covers.emplace_back("foot marker", paintedRect(*view.currentSkyObjectHorizonProjection()));
+    covers.emplace_back("arrow", paintedRect(*view.arrowView()));
+    covers.emplace_back("arrow disc", paintedRect(*view.arrowBackground()));
+    return covers;
+}
+
+TEST(ARViewLabelRoom, NoLabelIsDrawnUnderTheMarkerOrTheArrow) {
+    allOverlaysOn();
+    ScreenBench bench;
+    ARView& view = bench.view();
+    // six o'clock exactly: the marker stands on the 6pm hour marker, whose label lies just below it
+    bench.screen->timeSlider()->setValue(18.0);
+    bench.screen->timeSliderValueChanged();
+    const auto sun = view.skyObject()->horizontalCoordinatesForTime(*view.selectedPositionTime(),
+                                                                    view.selectedLocation()->clLocation());
+    ASSERT_TRUE(sun);
+    const Pose facing{sun->azimuth() * 180 / M_PI, sun->altitude() * 180 / M_PI - 8, 0};
+
+    // Without the room kept, a label of this pose lies under the marker: the pose tests something.
+    labelsAt(bench, facing);
+    ASSERT_FALSE(view.currentSkyObjectView()->isHidden());
+    const QRectF marker = paintedRect(*view.currentSkyObjectView());
+    view.arDrawingView()->setReservedLabelRects({});
+    UiHarness::render(view.arDrawingView(), 1.0);
+    bool covered = false;
+    for (const QRectF& label : view.arDrawingView()->drawnLabelRects()) covered = covered || label.intersects(marker);
+    ASSERT_TRUE(covered) << "no label meets the marker in this pose";
+
+    // Around that pose, held upright and turned, and looking away (the arrow shows): no drawn label
+    // meets anything painted above it.
+    std::vector<Pose> poses;
+    for (double roll : {0.0, 35.0, -60.0})
+        for (double dy = -12; dy <= 12; dy += 4)
+            for (double dp = -6; dp <= 6; dp += 6) poses.push_back({facing.yaw + dy, facing.pitch + dp, roll});
+    for (double yaw = 0; yaw < 360; yaw += 15) poses.push_back({yaw, -20, 0});
+    int arrowShown = 0;
+    for (const Pose& pose : poses) {
+        const std::vector<QRectF> labels = labelsAt(bench, pose);
+        arrowShown += !view.arrowView()->isHidden();
+        for (const auto& [what, covering] : coverings(view)) {
+            for (const QRectF& label : labels) {
+                EXPECT_FALSE(covering.isValid() && label.intersects(covering))
+                    << what << " over a label at yaw " << pose.yaw << " pitch " << pose.pitch << " roll " << pose.roll;
+            }
+        }
+    }
+    EXPECT_GT(arrowShown, 0);
+}
+
+// Keeps the areas a widget was asked to paint.
+struct PaintedAreas : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+TEST(ARViewRepaint, ANewTimeRepaintsAroundTheMarkerAndAMoveRepaintsTheWholeView) {
+    ScreenBench bench;
+    ARView& view = bench.view();
+    bench.screen->timeSlider()->setValue(15.0);
+    bench.screen->timeSliderValueChanged();
+    const auto sun = view.skyObject()->horizontalCoordinatesForTime(*view.selectedPositionTime(),
+                                                                    view.selectedLocation()->clLocation());
+    ASSERT_TRUE(sun);
+    bench.device->setPose({sun->azimuth() * 180 / M_PI, sun->altitude() * 180 / M_PI, 0});
+    for (int i = 0; i < 3; ++i) {
+        bench.clock->step(1);
+        UiHarness::settle();
+    }
+    // the camera's picture for this pose has come (later ones share its pixels and paint nothing)
+    ASSERT_TRUE(bench.waitForNewCameraFrames());
+    const QRectF was = paintedRect(*view.currentSkyObjectView());
+    ASSERT_TRUE(view.rect().contains(was.toAlignedRect()));
+    PaintedAreas markers, overlay;
+    view.markerLayer()->installEventFilter(&markers);
+    view.arDrawingView()->installEventFilter(&overlay);
+
+    // twenty minutes on: the marker moves a little along the path
+    bench.screen->timeSlider()->setValue(15.0 + 20 / 60.0);
+    bench.screen->timeSliderValueChanged();
+    bench.clock->step(1);
+    UiHarness::settle();
+    const QRectF is = paintedRect(*view.currentSkyObjectView());
+    ASSERT_NE(was, is);
+    auto covers = [](const QRegion& painted, const QRect& r) { return (QRegion(r) - painted).isEmpty(); };
+    EXPECT_TRUE(covers(markers.painted, was.toAlignedRect().adjusted(1, 1, -1, -1)));
+    EXPECT_TRUE(covers(markers.painted, is.toAlignedRect().adjusted(1, 1, -1, -1)));
+    // what shows of the view (it may reach past the window's edges)
+    const QRect whole = view.rect() & QRect(view.mapFrom(bench.window.get(), QPoint(0, 0)), bench.window->size());
+    auto area = [](const QRegion& region) {
+        long long sum = 0;
+        for (const QRect& r : region) sum += static_cast<long long>(r.width()) * r.height();
+        return sum;
+    };
+    const long long all = static_cast<long long>(whole.width()) * whole.height();
+    EXPECT_LT(area(markers.painted), all / 4);
+    EXPECT_LT(area(overlay.painted), all / 4);
+
+    // a move of the device paints everything again
+    markers.painted = overlay.painted = QRegion();
+    bench.device->setPose({sun->azimuth() * 180 / M_PI + 2, sun->altitude() * 180 / M_PI, 0});
+    bench.clock->step(1);
+    UiHarness::settle();
+    // (all of it that no opaque part of the screen covers)
+    EXPECT_GT(area(markers.painted), all * 3 / 4);
+    EXPECT_GT(area(overlay.painted), all * 3 / 4);
+}
+
+} // namespace
+} // namespace tarvo

@@ -1,0 +1,51 @@
+// Kept looks: a label or button painted again and again with nothing changed is laid out once,
+// and a change of its text, state or screen ratio paints it anew, looking as painting it afresh does.
+#include "platform/ui/Button.h"
+#include "platform/ui/StaticLabel.h"
+#include "platform/ui/UiHarness.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+namespace tarvo {
+namespace {
+
+TEST(PaintCache, ALabelIsLaidOutOnceUntilItChangesAndLooksAsAPlainLabel) {
+    StaticLabel kept;
+    QLabel plain;
+    for (QLabel* label : {static_cast<QLabel*>(&kept), &plain}) {
+        label->setText(QStringLiteral("6:20pm"));
+        label->setAlignment(Qt::AlignCenter);
+        label->resize(120, 40);
+    }
+    for (int i = 0; i < 3; ++i) UiHarness::render(&kept, 2.0);
+    EXPECT_EQ(kept.textPaints(), 1);
+    EXPECT_EQ(UiHarness::render(&kept, 2.0), UiHarness::render(&plain, 2.0));
+    UiHarness::render(&kept, 1.0);
+    EXPECT_EQ(kept.textPaints(), 2) << "another ratio";
+    kept.setText(QStringLiteral("6:21pm"));
+    plain.setText(QStringLiteral("6:21pm"));
+    EXPECT_EQ(UiHarness::render(&kept, 1.0), UiHarness::render(&plain, 1.0));
+    EXPECT_EQ(kept.textPaints(), 3) << "a new text";
+}
+
+TEST(PaintCache, AButtonRepaintsItsLookOnlyWhenItChanges) {
+    Button button(QStringLiteral("Now"));
+    button.resize(80, 40);
+    const QImage first = UiHarness::render(&button, 2.0);
+    EXPECT_EQ(UiHarness::render(&button, 2.0), first);
+    button.setTitle(QStringLiteral("Later"));
+    const QImage retitled = UiHarness::render(&button, 2.0);
+    EXPECT_NE(retitled, first);
+    button.setBackgroundColor(Qt::darkBlue);
+    EXPECT_NE(UiHarness::render(&button, 2.0), retitled);
+    button.setEnabled(false);
+    button.setBackgroundColor(Qt::transparent);
+    const QImage disabled = UiHarness::render(&button, 2.0);
+    button.setEnabled(true);
+    EXPECT_EQ(UiHarness::render(&button, 2.0), retitled) << "back to the look it had";
+    EXPECT_NE(disabled, retitled);
+}
+
+} // namespace
+} // namespace tarvo
