@@ -17,14 +17,15 @@ inline Instant gmtInstant(int64_t year, int month, int day, int hour = 0, int mi
     return GmtCalendar::dateFromComponents(year, month, day, hour, minute, second);
 }
 
-// Every coordinate lies in a zone of one fixed offset (or in none).
-class FixedOffsetLookup : public TimeZoneLookup {
+// Every coordinate lies in one zone: of a fixed offset, a named zone, or none.
+class OneZoneLookup : public TimeZoneLookup {
 public:
-    explicit FixedOffsetLookup(std::optional<int> secondsFromGMT) {
+    explicit OneZoneLookup(std::optional<int> secondsFromGMT) {
         if (secondsFromGMT) {
             zone_ = TimeZone::fixedOffset(*secondsFromGMT);
         }
     }
+    explicit OneZoneLookup(const char* zoneIdentifier) : zone_(TimeZone::named(zoneIdentifier)) {}
     std::optional<TimeZone> timeZoneForCoordinate(double, double) const override { return zone_; }
 
 private:
@@ -40,7 +41,7 @@ public:
     }
     explicit ScopedTimeZoneLookup(std::optional<int> fixedOffsetSeconds)
         : ScopedTimeZoneLookup(std::shared_ptr<const TimeZoneLookup>(
-              std::make_shared<FixedOffsetLookup>(fixedOffsetSeconds))) {}
+              std::make_shared<OneZoneLookup>(fixedOffsetSeconds))) {}
     explicit ScopedTimeZoneLookup(int fixedOffsetSeconds)
         : ScopedTimeZoneLookup(std::optional<int>(fixedOffsetSeconds)) {}
     ~ScopedTimeZoneLookup() { TimeZoneLookup::setShared(previous_); }

@@ -20,15 +20,6 @@ using testing::ScopedTimeZoneLookup;
 constexpr double kDay = 86400.0;
 constexpr double kHour = 3600.0;
 
-class NamedZoneLookup : public TimeZoneLookup {
-public:
-    explicit NamedZoneLookup(const char* identifier) : zone_(*TimeZone::named(identifier)) {}
-    std::optional<TimeZone> timeZoneForCoordinate(double, double) const override { return zone_; }
-
-private:
-    TimeZone zone_;
-};
-
 
 // The moon's topocentric altitude (degrees) less the altitude its centre has at rise and set: the
 // upper limb on the horizon with the standard refraction.
@@ -63,7 +54,7 @@ Crossings crossingsBetween(const Location& place, Instant from, Instant to) {
 }
 
 TEST(MoonNearThePoles, TromsoDaysWithTheMoonUpForAFewHours) {
-    const ScopedTimeZoneLookup oslo(std::make_shared<NamedZoneLookup>("Europe/Oslo"));
+    const ScopedTimeZoneLookup oslo(std::make_shared<testing::OneZoneLookup>("Europe/Oslo"));
     const Location tromso(69.65, 18.96);
     const struct {
         int year, month, day;
@@ -92,7 +83,7 @@ TEST(MoonNearThePoles, EveryRiseAndSetOfAStretchOfDaysAndNoneInvented) {
         {"Arctic/Longyearbyen", Location(78.22, 15.65), 2025, 1},
     };
     for (const auto& p : places) {
-        const ScopedTimeZoneLookup lookup(std::make_shared<NamedZoneLookup>(p.zone));
+        const ScopedTimeZoneLookup lookup(std::make_shared<testing::OneZoneLookup>(p.zone));
         const TimeZone zone = *TimeZone::named(p.zone);
         int events = 0;
         for (int d = 1; d <= 75; ++d) {
@@ -119,7 +110,7 @@ TEST(MoonNearThePoles, EveryRiseAndSetOfAStretchOfDaysAndNoneInvented) {
 }
 
 TEST(MoonOnClockChangeDays, EachDayIsBoundedByItsOwnOffsets) {
-    const ScopedTimeZoneLookup newYork(std::make_shared<NamedZoneLookup>("America/New_York"));
+    const ScopedTimeZoneLookup newYork(std::make_shared<testing::OneZoneLookup>("America/New_York"));
     const Location place(40.7128, -74.0060);
     const MoonObject moon;
     // 10 March 2030 lasts 23 hours: the moonset of the evening before (before 05:00 GMT) is not
@@ -152,7 +143,7 @@ TEST(MoonOnClockChangeDays, EachDayIsBoundedByItsOwnOffsets) {
 TEST(MoonFarEast, ADayWithoutATransitTakesItsPhaseFromTheNamedLocalDay) {
     // Anadyr (+12 h), 14 January 2025: no transit, the middle between rise and set (or the
     // bounds of the local day) lies on that day, where the moon is 14.06 days old.
-    const ScopedTimeZoneLookup anadyr(std::make_shared<NamedZoneLookup>("Asia/Anadyr"));
+    const ScopedTimeZoneLookup anadyr(std::make_shared<testing::OneZoneLookup>("Asia/Anadyr"));
     const TRLunarEphemeris record = MoonObject().fullEphemerisForDate(gmtInstant(2025, 1, 14, 12), Location(64.73, 177.51));
     ASSERT_FALSE(record.transit());
     EXPECT_NEAR(record.age() / kDay, 14.06, 0.1);
