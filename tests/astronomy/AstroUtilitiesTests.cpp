@@ -13,7 +13,7 @@ namespace {
 
 using testing::gmtInstant;
 
-constexpr double kPi = 3.14159265358979323846;
+using testing::kPi;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(AstroUtilitiesJulianDate, KnownInstantsDropSecondsAndLandOnMinutes) {

@@ -11,7 +11,7 @@ namespace {
 
 using testing::gmtInstant;
 
-constexpr double kPi = 3.14159265358979323846;
+using testing::kPi;
 constexpr double kRad = kPi / 180.0;
 
 // A kind that adds nothing: what the base itself answers.

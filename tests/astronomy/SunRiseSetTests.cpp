@@ -18,8 +18,8 @@ using testing::eventNear;
 using testing::gmtInstant;
 using testing::ScopedTimeZoneLookup;
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr int kHour = 3600;
+using testing::kPi;
+constexpr int kHourSeconds = 3600;
 
 // The local day the search covers for `date`: the GMT date of the instant read at the offset.
 struct LocalDay {
@@ -65,13 +65,13 @@ TEST(SunRiseSet, KnownPlacesAndDays) {
          gmtInstant(2024, 3, 20, 12, 7), gmtInstant(2024, 3, 20, 18, 14)},
         {"Greenwich, end of day", 51.4779, 0.0, 0, gmtInstant(2024, 3, 20, 23, 59, 59), gmtInstant(2024, 3, 20, 6, 2),
          gmtInstant(2024, 3, 20, 12, 7), gmtInstant(2024, 3, 20, 18, 14)},
-        {"New York, summer solstice", 40.7128, -74.006, -4 * kHour, gmtInstant(2024, 6, 21, 16, 0),
+        {"New York, summer solstice", 40.7128, -74.006, -4 * kHourSeconds, gmtInstant(2024, 6, 21, 16, 0),
          gmtInstant(2024, 6, 21, 9, 25), gmtInstant(2024, 6, 21, 16, 58), gmtInstant(2024, 6, 22, 0, 31)},
-        {"Sydney, 9:00 on 2 January local", -33.8688, 151.2093, 11 * kHour, gmtInstant(2024, 1, 1, 22, 0),
+        {"Sydney, 9:00 on 2 January local", -33.8688, 151.2093, 11 * kHourSeconds, gmtInstant(2024, 1, 1, 22, 0),
          gmtInstant(2023, 12, 31, 18, 47), gmtInstant(2024, 1, 1, 1, 58), gmtInstant(2024, 1, 1, 9, 9)},
-        {"Svalbard, polar night", 78.2232, 15.6267, 1 * kHour, gmtInstant(2024, 12, 21, 12, 0), std::nullopt,
+        {"Svalbard, polar night", 78.2232, 15.6267, 1 * kHourSeconds, gmtInstant(2024, 12, 21, 12, 0), std::nullopt,
          gmtInstant(2024, 12, 21, 10, 56), std::nullopt},
-        {"Svalbard, midnight sun", 78.2232, 15.6267, 2 * kHour, gmtInstant(2024, 6, 21, 12, 0), std::nullopt,
+        {"Svalbard, midnight sun", 78.2232, 15.6267, 2 * kHourSeconds, gmtInstant(2024, 6, 21, 12, 0), std::nullopt,
          gmtInstant(2024, 6, 21, 10, 59), std::nullopt},
     };
     const SunObject sun;
@@ -125,9 +125,9 @@ TEST(SunRiseSet, WithoutAZoneTheWindowIsTheGmtDay) {
 }
 
 TEST(SunRiseSet, InvalidCoordinatesAreNotLookedUp) {
-    ScopedTimeZoneLookup lookup(5 * kHour);
+    ScopedTimeZoneLookup lookup(5 * kHourSeconds);
     const Instant t = gmtInstant(2024, 5, 5, 12);
-    EXPECT_EQ(RiseSetSearch::zoneOffsetForLocation(Location(10.0, 20.0), t), 5.0 * kHour);
+    EXPECT_EQ(RiseSetSearch::zoneOffsetForLocation(Location(10.0, 20.0), t), 5.0 * kHourSeconds);
     EXPECT_EQ(RiseSetSearch::zoneOffsetForLocation(Location(std::nan(""), 20.0), t), 0.0);
     EXPECT_EQ(RiseSetSearch::zoneOffsetForLocation(Location(91.0, 20.0), t), 0.0);
     EXPECT_EQ(RiseSetSearch::zoneOffsetForLocation(Location(10.0, 181.0), t), 0.0);
@@ -148,7 +148,7 @@ public:
 TEST(SunRiseSet, EachEventBelongsToExactlyOneLocalDay) {
     const DriftingBody body;
     const Location place(35.0, 139.7);
-    constexpr int kOffset = 9 * kHour;
+    constexpr int kOffset = 9 * kHourSeconds;
     struct Found {
         std::vector<Instant> transits, rises, sets;
         int daysWithoutTransit = 0;
@@ -195,8 +195,8 @@ TEST(SunRiseSet, EveryDayOfAYearAtManyOffsets) {
         for (int i = 0; i < 366; ++i) {
             const Instant noon = gmtInstant(2024, 1, 1 + i, 12);
             const TRRiseSetTimes times =
-                sun.altitudeTimesForDate(noon, place, static_cast<float>(SunObject::hValue()), offsetHours * kHour);
-            const LocalDay day = localDayOf(noon, offsetHours * kHour);
+                sun.altitudeTimesForDate(noon, place, static_cast<float>(SunObject::hValue()), offsetHours * kHourSeconds);
+            const LocalDay day = localDayOf(noon, offsetHours * kHourSeconds);
             ASSERT_TRUE(insideDay(times.riseTime(), day)) << i;
             ASSERT_TRUE(insideDay(times.transit(), day)) << i;
             ASSERT_TRUE(insideDay(times.setTime(), day)) << i;

@@ -8,10 +8,15 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <string>
 
 namespace tarvo::testing {
+
+inline constexpr double kPi = std::numbers::pi;
+inline constexpr double kDay = 86400.0;
+inline constexpr double kHour = 3600.0;
 
 inline Instant gmtInstant(int64_t year, int month, int day, int hour = 0, int minute = 0, double second = 0.0) {
     return GmtCalendar::dateFromComponents(year, month, day, hour, minute, second);

@@ -17,8 +17,8 @@ namespace {
 using testing::eventNear;
 using testing::gmtInstant;
 using testing::ScopedTimeZoneLookup;
-constexpr double kDay = 86400.0;
-constexpr double kHour = 3600.0;
+using testing::kDay;
+using testing::kHour;
 
 
 // The moon's topocentric altitude (degrees) less the altitude its centre has at rise and set: the

@@ -1,4 +1,5 @@
 // The moon's phases, illuminated fraction, age, phase names and pictures, and apsides.
+#include "SunTestSupport.h"
 #include "astronomy/AstroUtilities.h"
 #include "astronomy/GmtCalendar.h"
 #include "astronomy/LunarPhaseNames.h"
@@ -12,30 +13,27 @@
 namespace tarvo {
 namespace {
 
-constexpr double kDay = 86400.0;
-
-Instant gmt(int year, int month, int day, int hour = 0, int minute = 0, double second = 0) {
-    return GmtCalendar::dateFromComponents(year, month, day, hour, minute, second);
-}
+using testing::kDay;
+using testing::gmtInstant;
 
 TEST(MoonPhases, PhaseSeriesReproducesTheWorkedExamples) {
-    EXPECT_NEAR(MoonObject::newMoonForDate(gmt(1977, 2, 17, 12)), 2443192.65118, 0.00001);
-    EXPECT_NEAR(MoonObject::lastQuarterForDate(gmt(2044, 1, 10)), 2467636.49186, 0.00001);
+    EXPECT_NEAR(MoonObject::newMoonForDate(gmtInstant(1977, 2, 17, 12)), 2443192.65118, 0.00001);
+    EXPECT_NEAR(MoonObject::lastQuarterForDate(gmtInstant(2044, 1, 10)), 2467636.49186, 0.00001);
 }
 
 TEST(MoonPhases, PrincipalPhasesAroundTheMarch2024Equinox) {
     // The published instants, in universal time (the series' dynamical time less ΔT).
-    const Instant from = gmt(2024, 3, 20, 12);
+    const Instant from = gmtInstant(2024, 3, 20, 12);
     const struct {
         const char* what;
         Instant found;
         Instant expected;
     } cases[] = {
-        {"most recent new moon", MoonObject::mostRecentNewMoonForDate(from), gmt(2024, 3, 10, 9, 0)},
-        {"next full moon", MoonObject::nextFullMoonForDate(from), gmt(2024, 3, 25, 7, 0)},
-        {"next last quarter", MoonObject::nextLastQuarterForDate(from), gmt(2024, 4, 2, 3, 15)},
-        {"next new moon", MoonObject::nextNewMoonForDate(from), gmt(2024, 4, 8, 18, 21)},
-        {"next first quarter", MoonObject::nextFirstQuarterForDate(from), gmt(2024, 4, 15, 19, 13)},
+        {"most recent new moon", MoonObject::mostRecentNewMoonForDate(from), gmtInstant(2024, 3, 10, 9, 0)},
+        {"next full moon", MoonObject::nextFullMoonForDate(from), gmtInstant(2024, 3, 25, 7, 0)},
+        {"next last quarter", MoonObject::nextLastQuarterForDate(from), gmtInstant(2024, 4, 2, 3, 15)},
+        {"next new moon", MoonObject::nextNewMoonForDate(from), gmtInstant(2024, 4, 8, 18, 21)},
+        {"next first quarter", MoonObject::nextFirstQuarterForDate(from), gmtInstant(2024, 4, 15, 19, 13)},
     };
     for (const auto& c : cases) {
         EXPECT_NEAR(c.found - c.expected, 0.0, 60.0) << c.what;
@@ -52,12 +50,12 @@ TEST(MoonPhases, StateOfTheMoonAtKnownInstants) {
         const char* name;
         const char* picture;
     } cases[] = {
-        {gmt(2024, 3, 20, 12), 0.806, 10.12, "Waxing Gibbous", "moon_waxing_gibbous_4"},
-        {gmt(2024, 3, 25, 7), 0.9999, 14.92, "Full Moon", "moon_full"},
+        {gmtInstant(2024, 3, 20, 12), 0.806, 10.12, "Waxing Gibbous", "moon_waxing_gibbous_4"},
+        {gmtInstant(2024, 3, 25, 7), 0.9999, 14.92, "Full Moon", "moon_full"},
         // 90 s before the computed new moon: the age counts from the previous one.
-        {gmt(2024, 3, 10, 9), 0.0004, 29.42, "New Moon", "moon_new"},
-        {gmt(2024, 3, 29, 12), 0.0, 0.0, "Waning Gibbous", nullptr},
-        {gmt(2024, 4, 5, 12), 0.0, 0.0, "Waning Crescent", nullptr},
+        {gmtInstant(2024, 3, 10, 9), 0.0004, 29.42, "New Moon", "moon_new"},
+        {gmtInstant(2024, 3, 29, 12), 0.0, 0.0, "Waning Gibbous", nullptr},
+        {gmtInstant(2024, 4, 5, 12), 0.0, 0.0, "Waning Crescent", nullptr},
     };
     for (const auto& c : cases) {
         if (c.picture) {
@@ -71,7 +69,7 @@ TEST(MoonPhases, StateOfTheMoonAtKnownInstants) {
 
 TEST(MoonPhases, NewMoonInTheSameMinuteStillCountsFromThePreviousOne) {
     // The computed new moon lies at 09:00:2x; 18 s later is after it but in the same minute.
-    const Instant newMoon = MoonObject::mostRecentNewMoonForDate(gmt(2024, 3, 20, 12));
+    const Instant newMoon = MoonObject::mostRecentNewMoonForDate(gmtInstant(2024, 3, 20, 12));
     const Instant sameMinute = newMoon + 18.0;
     ASSERT_EQ(std::floor(newMoon.secondsSince1970() / 60.0), std::floor(sameMinute.secondsSince1970() / 60.0));
     EXPECT_GT(MoonObject::ageOfMoonForDate(sameMinute) / kDay, 29.0);
@@ -124,8 +122,8 @@ TEST(MoonPhases, NameAndPictureBoundaries) {
 
 TEST(MoonPhases, SearchesBracketTheInstantOverTheCenturies) {
     // Year -1000 to 3000, one instant every 97.3 days with a changing time of day.
-    const Instant start = gmt(-1000, 1, 1);
-    const Instant end = gmt(3000, 12, 31);
+    const Instant start = gmtInstant(-1000, 1, 1);
+    const Instant end = gmtInstant(3000, 12, 31);
     int checked = 0;
     for (Instant t = start; t < end; t += 97.3 * kDay + 3917.0) {
         const double jd = AstroUtilities::julianDateForDate(t);
@@ -166,16 +164,16 @@ TEST(MoonPhases, InvalidInstantsGiveInvalidAnswers) {
 }
 
 TEST(MoonApsides, NextApogeeAndPerigee) {
-    const Instant from = gmt(2024, 3, 20, 12);
+    const Instant from = gmtInstant(2024, 3, 20, 12);
     const Instant apogee = MoonObject::timeOfNextApogeeFromDate(from);
     const Instant perigee = MoonObject::timeOfNextPerigeeFromDate(from);
-    EXPECT_NEAR(apogee - gmt(2024, 3, 23, 15, 46), 0.0, 120.0);
+    EXPECT_NEAR(apogee - gmtInstant(2024, 3, 23, 15, 46), 0.0, 120.0);
     EXPECT_NEAR(MoonObject::distanceFromEarthForDate(apogee), 406295.0, 1.0);
-    EXPECT_NEAR(perigee - gmt(2024, 4, 7, 17, 54), 0.0, 60.0);
+    EXPECT_NEAR(perigee - gmtInstant(2024, 4, 7, 17, 54), 0.0, 60.0);
     EXPECT_NEAR(MoonObject::distanceFromEarthForDate(perigee), 358851.0, 1.0);
 
     // The apogee of October 1988 (mean lunation k = -148.5): JDE 2447442.3543, ΔT before it in universal time.
-    const Instant apogee1988 = MoonObject::timeOfNextApogeeFromDate(gmt(1988, 10, 1));
+    const Instant apogee1988 = MoonObject::timeOfNextApogeeFromDate(gmtInstant(1988, 10, 1));
     EXPECT_NEAR(AstroUtilities::julianDateForDate(apogee1988) + AstroUtilities::deltaTForTime(apogee1988) / kDay,
                 2447442.3543, 1.0 / 1440.0);
 }

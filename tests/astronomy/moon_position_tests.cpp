@@ -1,4 +1,5 @@
 // The moon's position, distance, rise/set altitude and its rise, transit and set.
+#include "SunTestSupport.h"
 #include "astronomy/AstroUtilities.h"
 #include "astronomy/GmtCalendar.h"
 #include "astronomy/LunarPosition.h"
@@ -15,9 +16,7 @@ namespace {
 
 constexpr double kDeg = std::numbers::pi / 180.0;
 
-Instant gmt(int year, int month, int day, int hour = 0, int minute = 0, double second = 0) {
-    return GmtCalendar::dateFromComponents(year, month, day, hour, minute, second);
-}
+using testing::gmtInstant;
 
 // Every place is taken as GMT unless a test installs a lookup.
 class MoonPosition : public ::testing::Test {
@@ -26,7 +25,7 @@ protected:
 };
 
 TEST_F(MoonPosition, DistanceMatchesTheWorkedExampleOf1992) {
-    const Instant t = gmt(1992, 4, 11, 23, 59);
+    const Instant t = gmtInstant(1992, 4, 11, 23, 59);
     const double jde = AstroUtilities::julianDateForDate(t) + AstroUtilities::deltaTForTime(t) / 86400.0;
     EXPECT_NEAR(jde, 2448724.5, 2.0 / 86400.0);
     EXPECT_NEAR(MoonObject::distanceFromEarthForDate(t), 368409.7, 0.5);
@@ -41,19 +40,19 @@ TEST_F(MoonPosition, GeocentricPositionAtJ2000) {
     EXPECT_NEAR(lunarPositionForJulianDate(2451545.0).parallaxDistance, 63.06, 0.01);
 
     // The instant form goes through the Julian date of the instant.
-    const auto fromTime = moon.eclipticCoordinatesForTime(gmt(2000, 1, 1, 12));
+    const auto fromTime = moon.eclipticCoordinatesForTime(gmtInstant(2000, 1, 1, 12));
     ASSERT_TRUE(fromTime);
     EXPECT_EQ(*fromTime, *ecliptic);
 }
 
 TEST_F(MoonPosition, RiseAndSetAltitudeFollowsTheDistance) {
-    EXPECT_NEAR(MoonObject::hValueForTime(gmt(2024, 1, 1, 12)), 0.090, 0.001);
+    EXPECT_NEAR(MoonObject::hValueForTime(gmtInstant(2024, 1, 1, 12)), 0.090, 0.001);
     // Over a few months it stays between its apogee and perigee values, and the body answers
     // with the moon's value through the base type.
     const MoonObject moon;
     const SkyObject& body = moon;
     for (int day = 0; day < 120; ++day) {
-        const Instant t = gmt(2024, 1, 1) + day * 86400.0;
+        const Instant t = gmtInstant(2024, 1, 1) + day * 86400.0;
         const double h0 = MoonObject::hValueForTime(t);
         EXPECT_GT(h0, 0.085);
         EXPECT_LT(h0, 0.185);
@@ -72,12 +71,12 @@ TEST_F(MoonPosition, RiseTransitAndSetAtGreenwich) {
     const MoonObject moon;
     const Location greenwich(51.4779, 0.0);
     // Any instant of the GMT day gives the same day's events.
-    for (const Instant query : {gmt(2024, 3, 20, 0, 0), gmt(2024, 3, 20, 12), gmt(2024, 3, 20, 23, 59)}) {
+    for (const Instant query : {gmtInstant(2024, 3, 20, 0, 0), gmtInstant(2024, 3, 20, 12), gmtInstant(2024, 3, 20, 23, 59)}) {
         const TRRiseSetTimes times = moon.riseSetTimesForDate(query, greenwich);
         ASSERT_TRUE(times.riseTime() && times.transit() && times.setTime());
-        EXPECT_NEAR(*times.riseTime() - gmt(2024, 3, 20, 12, 49), 0.0, 90.0);
-        EXPECT_NEAR(*times.transit() - gmt(2024, 3, 20, 21, 12), 0.0, 90.0);
-        EXPECT_NEAR(*times.setTime() - gmt(2024, 3, 20, 4, 55), 0.0, 90.0);
+        EXPECT_NEAR(*times.riseTime() - gmtInstant(2024, 3, 20, 12, 49), 0.0, 90.0);
+        EXPECT_NEAR(*times.transit() - gmtInstant(2024, 3, 20, 21, 12), 0.0, 90.0);
+        EXPECT_NEAR(*times.setTime() - gmtInstant(2024, 3, 20, 4, 55), 0.0, 90.0);
     }
 }
 
@@ -87,7 +86,7 @@ TEST_F(MoonPosition, TopocentricAltitudeLiesBelowTheGeocentricOne) {
     double largest = 0.0;
     for (const Location& place : places) {
         for (int hour = 0; hour < 24 * 30; hour += 7) {
-            const Instant t = gmt(2024, 3, 1) + hour * 3600.0;
+            const Instant t = gmtInstant(2024, 3, 1) + hour * 3600.0;
             const auto topocentric = moon.horizontalCoordinatesForTime(t, place);
             ASSERT_TRUE(topocentric);
 
@@ -111,15 +110,15 @@ TEST_F(MoonPosition, TopocentricAltitudeLiesBelowTheGeocentricOne) {
 TEST_F(MoonPosition, PositionChangesInWholeMinuteSteps) {
     const MoonObject moon;
     const Location place(48.85, 2.35);
-    const auto a = moon.horizontalCoordinatesForTime(gmt(2024, 5, 5, 10, 30, 0), place);
-    const auto b = moon.horizontalCoordinatesForTime(gmt(2024, 5, 5, 10, 30, 59.9), place);
-    const auto c = moon.horizontalCoordinatesForTime(gmt(2024, 5, 5, 10, 31, 0), place);
+    const auto a = moon.horizontalCoordinatesForTime(gmtInstant(2024, 5, 5, 10, 30, 0), place);
+    const auto b = moon.horizontalCoordinatesForTime(gmtInstant(2024, 5, 5, 10, 30, 59.9), place);
+    const auto c = moon.horizontalCoordinatesForTime(gmtInstant(2024, 5, 5, 10, 31, 0), place);
     ASSERT_TRUE(a && b && c);
     EXPECT_EQ(*a, *b);
     EXPECT_NE(*a, *c);
 
     // The Julian-date form gives the same place in the sky.
-    const auto d = moon.horizontalCoordinatesForJulianDate(AstroUtilities::julianDateForDate(gmt(2024, 5, 5, 10, 30)),
+    const auto d = moon.horizontalCoordinatesForJulianDate(AstroUtilities::julianDateForDate(gmtInstant(2024, 5, 5, 10, 30)),
                                                             place);
     ASSERT_TRUE(d);
     EXPECT_NEAR(d->altitude(), a->altitude(), 1e-6);

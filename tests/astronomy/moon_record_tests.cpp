@@ -13,7 +13,7 @@ namespace {
 
 using testing::gmtInstant;
 using testing::ScopedTimeZoneLookup;
-constexpr double kDay = 86400.0;
+using testing::kDay;
 
 // Makes a zone the process default for the length of a scope.
 class ScopedDefaultZone {

@@ -1,4 +1,5 @@
 // Projection of sky positions, checked against an independent pinhole camera model.
+#include "CameraTestSupport.h"
 #include "camera/ARUtilities.h"
 #include "platform/motion/DeviceAttitude.h"
 #include <gtest/gtest.h>
@@ -7,7 +8,7 @@
 namespace tarvo {
 namespace {
 
-constexpr double kDeg = M_PI / 180.0;
+using test::kDeg;
 
 // ---- an independent camera: east-north-up vectors, pinhole with vertical field of view ----
 struct V3 {
