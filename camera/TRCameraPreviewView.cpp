@@ -10,9 +10,23 @@ TRCameraPreviewView::TRCameraPreviewView(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
     layer_ = new CaptureVideoPreviewLayer(this);
     connect(layer_, &CaptureVideoPreviewLayer::frameChanged, this, [this] {
-        refreshOpacity();
-        update();
+        framePending_ = true;
+        if (!presentLink_) {
+            presentLink_ = std::make_unique<DisplayLink>([this](DisplayLink&) { presentFrame(); });
+            presentLink_->addToRunLoop();
+        }
     });
+}
+
+void TRCameraPreviewView::presentFrame()
+{
+    if (!framePending_) {
+        presentLink_.reset(); // the link is not touched after its action
+        return;
+    }
+    framePending_ = false;
+    refreshOpacity();
+    update();
 }
 
 void TRCameraPreviewView::refreshOpacity()

@@ -1,7 +1,8 @@
 // What the camera view paints again: the overlay's labels make way for what the marker layer paints
 // over them (the marker of the chosen time, also turned with the device, its foot on the horizon,
 // and the arrow with its disc), and a new time with the device still repaints only around the
-// marker, where a move repaints the whole view.
+// marker, where a move repaints the whole view; a camera frame waits for the display's next frame and
+// is painted in the same pass as the overlay's move.
 #include "ARScreenTestSupport.h"
 #include "platform/ui/Slider.h"
 
@@ -96,8 +97,12 @@ TEST(ARViewLabelRoom, NoLabelIsDrawnUnderTheMarkerOrTheArrow) {
 // Keeps the areas a widget was asked to paint.
 struct PaintedAreas : QObject {
     QRegion painted;
+    int passes = 0;
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(event)->region();
+            ++passes;
+        }
         return false;
     }
 };
@@ -115,8 +120,11 @@ TEST(ARViewRepaint, ANewTimeRepaintsAroundTheMarkerAndAMoveRepaintsTheWholeView)
         bench.clock->step(1);
         UiHarness::settle();
     }
-    // the camera's picture for this pose has come (later ones share its pixels and paint nothing)
+    // the camera's picture for this pose has come and is shown (later ones share its pixels and paint
+    // nothing)
     ASSERT_TRUE(bench.waitForNewCameraFrames());
+    bench.clock->step(1);
+    UiHarness::settle();
     const QRectF was = paintedRect(*view.currentSkyObjectView());
     ASSERT_TRUE(view.rect().contains(was.toAlignedRect()));
     PaintedAreas markers, overlay;
@@ -152,6 +160,37 @@ TEST(ARViewRepaint, ANewTimeRepaintsAroundTheMarkerAndAMoveRepaintsTheWholeView)
     // (all of it that no opaque part of the screen covers)
     EXPECT_GT(area(markers.painted), all * 3 / 4);
     EXPECT_GT(area(overlay.painted), all * 3 / 4);
+}
+
+TEST(ARViewRepaint, ACameraFrameWaitsForTheDisplayAndIsPaintedOnceWithTheMove) {
+    ScreenBench bench;
+    ARView& view = bench.view();
+    bench.device->setPose({180, 10, 0});
+    for (int i = 0; i < 3; ++i) {
+        bench.clock->step(1);
+        UiHarness::settle();
+    }
+    ASSERT_TRUE(bench.waitForNewCameraFrames());
+    bench.clock->step(1);
+    UiHarness::settle();
+    PaintedAreas picture;
+    view.captureView()->installEventFilter(&picture);
+
+    // the device tilts: the overlay follows at the display's frame, and the camera's picture of the
+    // new pose comes between two display frames
+    bench.device->setPose({180, 14, 0});
+    bench.clock->step(1);
+    UiHarness::settle();
+    ASSERT_EQ(picture.passes, 1);
+    ASSERT_TRUE(bench.waitForNewCameraFrames());
+    EXPECT_EQ(picture.passes, 1) << "a camera frame was painted before the display's frame";
+    // at the next display frame the picture is painted in the same pass as the overlay's next move
+    picture.painted = QRegion();
+    bench.device->setPose({180, 16, 0});
+    bench.clock->step(1);
+    UiHarness::settle();
+    EXPECT_EQ(picture.passes, 2);
+    EXPECT_TRUE((view.captureView()->visibleRegion() - picture.painted).isEmpty());
 }
 
 } // namespace
