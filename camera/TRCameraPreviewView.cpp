@@ -1,5 +1,6 @@
 #include "camera/TRCameraPreviewView.h"
 #include "platform/ui/PaintCache.h"
+#include "platform/ui/RowBands.h"
 #include <QPainter>
 #include <cmath>
 
@@ -62,7 +63,7 @@ const QImage& TRCameraPreviewView::scaledFrame(const QImage& frame, qreal dpr)
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(QRectF(0, 0, width(), height()), Qt::transparent);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawImage(target, frame);
+    paintInRowBands(painter, QRectF(0, 0, width(), height()), [&](QPainter& p) { p.drawImage(target, frame); });
     scaledKey_ = frame.cacheKey();
     scaledTarget_ = target;
     return scaled_;

@@ -1,4 +1,5 @@
 #include "platform/camera/SimulatedCamera.h"
+#include "platform/ui/RowBands.h"
 #include <QElapsedTimer>
 #include <QLinearGradient>
 #include <QPainter>
@@ -90,7 +91,7 @@ void SimulatedCamera::drawBackdrop(QImage& image, const Acceleration& gravity, f
     painter.setPen(Qt::NoPen);
     if (ground.size() >= 3) {
         painter.setBrush(kGround);
-        painter.drawPolygon(ground);
+        paintInRowBands(painter, ground.boundingRect(), [&](QPainter& p) { p.drawPolygon(ground); });
     }
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QPolygonF sky = clipToHalfPlane(frame, a, b, c);
@@ -111,7 +112,7 @@ void SimulatedCamera::drawBackdrop(QImage& image, const Acceleration& gravity, f
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(brush);
-    painter.drawPolygon(sky);
+    paintInRowBands(painter, sky.boundingRect(), [&](QPainter& p) { p.drawPolygon(sky); });
 }
 
 // ---------------------------------------------------------------------------------------------

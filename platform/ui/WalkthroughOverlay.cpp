@@ -2,12 +2,14 @@
 
 #include "platform/ui/Animation.h"
 #include "platform/ui/FillParent.h"
+#include "platform/ui/PaintCache.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/UiLog.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
@@ -60,6 +62,7 @@ void repaintStatusBar(QWidget* overlay) {
 
 void WalkthroughOverlay::setDimColor(const QColor& color) {
     dim_ = color;
+    picture_ = QImage();
     update();
     if (Walkthrough::runningOverlay() == this) repaintStatusBar(this);
 }
@@ -119,25 +122,58 @@ void WalkthroughOverlay::refreshHoles() {
     if (refreshing_) return;
     refreshing_ = true;
     const auto holes = visibleHoles();
+    dimmed_ = QPainterPath();
+    picture_ = QImage();
     if (holes.empty()) {
         clearMask();
     } else {
         QRegion mask(rect());
-        for (const auto& [r, radius] : holes) mask -= passThroughRegion(r, radius);
+        QPainterPath cut;
+        for (const auto& [r, radius] : holes) {
+            mask -= passThroughRegion(r, radius);
+            cut.addRoundedRect(r, radius, radius);
+        }
         setMask(mask);
+        QPainterPath whole;
+        whole.addRect(QRectF(rect()));
+        dimmed_ = whole.subtracted(cut);
     }
     update();
     refreshing_ = false;
 }
 
-void WalkthroughOverlay::paintEvent(QPaintEvent*) {
+// The overlay lies over screens that repaint often (the camera's moving picture), so it is painted
+// from a kept picture, one rectangle of the exposed area at a time: a picture copied into a single
+// rectangle is blended in one go, where the same under the many rectangles of a masked overlay would
+// go through the painter's general path.
+void WalkthroughOverlay::paintEvent(QPaintEvent* event) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    QPainterPath path;
-    path.addRect(QRectF(rect()));
-    QPainterPath holes;
-    for (const auto& [r, radius] : visibleHoles()) holes.addRoundedRect(r, radius, radius);
-    p.fillPath(path.subtracted(holes), dim_);
+    auto paintDim = [this](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        if (dimmed_.isEmpty())
+            painter.fillRect(rect(), dim_);
+        else
+            painter.fillPath(dimmed_, dim_);
+    };
+    const qreal dpr = PaintCache::ratioOf(p);
+    const QSize pixels(static_cast<int>(std::ceil(width() * dpr)), static_cast<int>(std::ceil(height() * dpr)));
+    if (pixels.isEmpty()) return;
+    if (pixels.width() > 8192 || pixels.height() > 8192) {
+        paintDim(p);
+        return;
+    }
+    if (picture_.size() != pixels || picture_.devicePixelRatio() != dpr) {
+        picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        picture_.setDevicePixelRatio(dpr);
+        picture_.fill(Qt::transparent);
+        QPainter painter(&picture_);
+        paintDim(painter);
+    }
+    const QRegion exposed = mask().isEmpty() ? event->region() : event->region() & mask();
+    for (const QRect& r : exposed) {
+        p.setClipRect(r);
+        p.drawImage(QPointF(0, 0), picture_);
+    }
 }
 
 void WalkthroughOverlay::resizeEvent(QResizeEvent* event) {

@@ -3,6 +3,8 @@
 // a set of rounded holes cut around chosen widgets. Mouse events inside a hole reach the widget
 // beneath; everywhere else the overlay takes them. Only one walkthrough runs at a time.
 #include <QColor>
+#include <QImage>
+#include <QPainterPath>
 #include <QPointer>
 #include <QRectF>
 #include <QWidget>
@@ -57,6 +59,10 @@ private:
     std::vector<WalkthroughHole> holes_;
     std::vector<QPointer<QWidget>> watched_;
     bool refreshing_ = false;
+    // The dimmed area: the overlay less the holes (made again when they or the size change), and
+    // its look at the screen's ratio, kept while they stay.
+    QPainterPath dimmed_;
+    QImage picture_;
 };
 
 // The running walkthrough, reachable from any screen.

@@ -69,6 +69,38 @@ TEST(WalkthroughOverlay, TapsReachTheControlInAHoleAndNothingElse) {
     EXPECT_EQ(screen.inHoleTaps, 2);
 }
 
+TEST(WalkthroughOverlay, DimsAllButTheRoundedHoleWhereverItsWidgetGoes) {
+    TwoButtons screen;
+    QWidget* window = screen.window.get();
+    QImage plain;
+    auto* overlay = new WalkthroughOverlay;
+    Walkthrough::start(overlay);
+    UiHarness::settle();
+    overlay->cutHoles({{screen.inHole, 5, 5, 12}});
+    // the window's pixel at a point of `w` (ratio 2), and whether it is the plain one
+    auto at = [&](const QImage& image, QWidget* w, QPoint p) { return image.pixel(w->mapTo(window, p) * 2); };
+    auto dimmed = [&](const QImage& image, QWidget* w, QPoint p) {
+        const QColor was = QColor::fromRgb(at(plain, w, p));
+        const QColor is = QColor::fromRgb(at(image, w, p));
+        return is.lightness() < was.lightness() * 0.4 + 8;
+    };
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) screen.inHole->move(60, 400); // the hole follows, the old place is dimmed
+        overlay->hide();
+        plain = UiHarness::render(window, 2.0);
+        overlay->show();
+        const QImage shown = UiHarness::render(window, 2.0);
+        SCOPED_TRACE(round);
+        EXPECT_EQ(at(shown, screen.inHole, {60, 22}), at(plain, screen.inHole, {60, 22})) << "the hole's middle";
+        EXPECT_EQ(at(shown, screen.inHole, {8, 1}), at(plain, screen.inHole, {8, 1})) << "inside the hole's edge";
+        EXPECT_TRUE(dimmed(shown, screen.inHole, {-4, -4})) << "the hole's rounded corner";
+        EXPECT_TRUE(dimmed(shown, screen.covered, {60, 22})) << "a covered button";
+        if (round == 1) {
+            EXPECT_TRUE(dimmed(shown, screen.covered, {-100, 22})) << "where the hole was";
+        }
+    }
+}
+
 TEST(WalkthroughOverlay, HolesFollowTheirWidgetAndFinishingFreesTheScreen) {
     TwoButtons screen;
     QPointer<WalkthroughOverlay> overlay = new WalkthroughOverlay;
