@@ -1,4 +1,5 @@
 #include "camera/ARItemView.h"
+#include "platform/ui/RowBands.h"
 #include "camera/ARImageTurn.h"
 #include "camera/ARShared.h"
 #include <QPaintDevice>
@@ -84,9 +85,9 @@ void ARItemView::paint(QPainter& painter) const
             const double old = painter.opacity();
             if (alpha_ < 1)
                 painter.setOpacity(old * alpha_);
-            painter.drawImage(QRectF(center_.x() - size.width() / 2, center_.y() - size.height() / 2, size.width(),
-                                     size.height()),
-                              turned);
+            const QRectF target(center_.x() - size.width() / 2, center_.y() - size.height() / 2, size.width(),
+                                size.height());
+            paintInRowBands(painter, target, [&](QPainter& p) { p.drawImage(target, turned); });
             painter.setOpacity(old);
             return;
         }
@@ -132,7 +133,7 @@ void ARImageView::paintImage(QPainter& painter, const QRectF& bounds, const QStr
         return;
     const double old = painter.opacity();
     painter.setOpacity(old * opacity);
-    painter.drawImage(bounds, picture);
+    paintInRowBands(painter, bounds, [&](QPainter& p) { p.drawImage(bounds, picture); });
     painter.setOpacity(old);
 }
 

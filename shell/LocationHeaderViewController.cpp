@@ -119,7 +119,7 @@ void LocationHeaderViewController::resizeEvent(QResizeEvent* event) {
 
 void LocationHeaderViewController::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    ScreenHeader::paintBackground(painter, rect());
+    ScreenHeader::paintBackground(painter, rect(), background_);
 }
 
 void LocationHeaderViewController::viewDidLoad() {

@@ -53,6 +53,7 @@ private:
     void placeDidChange(const std::weak_ptr<TRLocation>& reporter);
     void refreshArrow();
 
+    PaintCache background_;
     LocationLabel* cityLabel_ = nullptr;
     LocationLabel* addressLabel_ = nullptr;
     Button* locationArrowButton_ = nullptr;

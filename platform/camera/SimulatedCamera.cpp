@@ -3,7 +3,6 @@
 #include <QElapsedTimer>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPolygonF>
 #include <QTimer>
 #include <cmath>
 
@@ -13,26 +12,6 @@ namespace {
 const QColor kSkyHigh(0x3F, 0x74, 0xA8);
 const QColor kSkyLow(0xA4, 0xC4, 0xDE);
 const QColor kGround(0x4C, 0x57, 0x3F);
-
-// The part of `polygon` where a*x + b*y + c >= 0 (one clipping step of Sutherland-Hodgman).
-QPolygonF clipToHalfPlane(const QPolygonF& polygon, double a, double b, double c)
-{
-    QPolygonF out;
-    const int n = polygon.size();
-    for (int i = 0; i < n; ++i) {
-        const QPointF p = polygon[i];
-        const QPointF q = polygon[(i + 1) % n];
-        const double sp = a * p.x() + b * p.y() + c;
-        const double sq = a * q.x() + b * q.y() + c;
-        if (sp >= 0)
-            out << p;
-        if ((sp >= 0) != (sq >= 0)) {
-            const double t = sp / (sp - sq);
-            out << p + (q - p) * t;
-        }
-    }
-    return out;
-}
 
 double steadySeconds()
 {
@@ -82,37 +61,25 @@ void SimulatedCamera::drawBackdrop(QImage& image, const Acceleration& gravity, f
     const double b = -uy;
     const double c = -ux * W / 2 + uy * H / 2 - uz * f;
 
+    // The ground below the horizon, the sky above it lightening toward it: one gradient along the
+    // picture's up direction (ground up to the horizon, sky from a pixel above it), filled row by row.
     QPainter painter(&image);
-    const QPolygonF frame({QPointF(0, 0), QPointF(W, 0), QPointF(W, H), QPointF(0, H)});
-    // the ground: only where no sky is, reaching two pixels under the sky's smoothed edge (a moving
-    // device draws every frame, and one fill of the whole picture less is a good part of that)
-    const double edge = 2 * std::max(std::hypot(a, b), 1e-9);
-    const QPolygonF ground = clipToHalfPlane(frame, -a, -b, -c + edge);
-    painter.setPen(Qt::NoPen);
-    if (ground.size() >= 3) {
-        painter.setBrush(kGround);
-        paintInRowBands(painter, ground.boundingRect(), [&](QPainter& p) { p.drawPolygon(ground); });
-    }
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    const QPolygonF sky = clipToHalfPlane(frame, a, b, c);
-    if (sky.size() < 3)
-        return;
-    // the sky lightens toward the horizon: a gradient along the up direction of the picture
+    const QRectF frame(0, 0, W, H);
     const double normal = std::hypot(a, b);
-    QBrush brush(kSkyHigh);
-    if (normal > 1e-9) {
-        const QPointF centre(W / 2, H / 2);
-        const double s = (a * centre.x() + b * centre.y() + c) / normal; // distance above the horizon
-        const QPointF upInPicture(a / normal, b / normal);
-        const QPointF onHorizon = centre - upInPicture * s;
-        QLinearGradient gradient(onHorizon, onHorizon + upInPicture * (H * 0.6));
-        gradient.setColorAt(0, kSkyLow);
-        gradient.setColorAt(1, kSkyHigh);
-        brush = QBrush(gradient);
+    if (!(normal > 1e-9)) { // looking straight up or down
+        painter.fillRect(frame, c > 0 ? kSkyHigh : kGround);
+        return;
     }
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(brush);
-    paintInRowBands(painter, sky.boundingRect(), [&](QPainter& p) { p.drawPolygon(sky); });
+    const QPointF centre(W / 2, H / 2);
+    const double s = (a * centre.x() + b * centre.y() + c) / normal; // distance above the horizon
+    const QPointF up(a / normal, b / normal);
+    const QPointF onHorizon = centre - up * s;
+    const double skyLength = H * 0.6;
+    QLinearGradient gradient(onHorizon, onHorizon + up * skyLength);
+    gradient.setColorAt(0, kGround);
+    gradient.setColorAt(1 / skyLength, kSkyLow);
+    gradient.setColorAt(1, kSkyHigh);
+    paintInRowBands(painter, frame, [&](QPainter& p) { p.fillRect(frame, gradient); });
 }
 
 // ---------------------------------------------------------------------------------------------

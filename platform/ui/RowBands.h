@@ -15,8 +15,8 @@ namespace tarvo {
 
 inline constexpr int kPaintBandRows = 64;
 
-// Calls `paint` once for each band of `area` (in the painter's coordinates, which must be the
-// device's scaled by its ratio), with the painter's clip narrowed to that band.
+// Calls `paint` once for each band of `area` (in the painter's coordinates), with the painter's clip
+// narrowed to that band. A painter turned or sheared paints it once.
 template <typename Paint>
 void paintInRowBands(QPainter& painter, const QRectF& area, Paint&& paint)
 {
@@ -24,17 +24,22 @@ void paintInRowBands(QPainter& painter, const QRectF& area, Paint&& paint)
                                      ? painter.paintEngine()->paintDevice()
                                      : painter.device();
     const qreal dpr = device ? device->devicePixelRatioF() : 1.0;
-    // rows as the painter rounds a clip's edges
-    const int top = qRound(area.top() * dpr);
-    const int bottom = qRound(area.bottom() * dpr);
-    if (!(dpr > 0) || bottom <= top)
+    if (!(dpr > 0) || painter.worldTransform().type() > QTransform::TxTranslate) {
+        paint(painter);
+        return;
+    }
+    // the device's rows, as the painter rounds a clip's edges
+    const double shift = painter.worldTransform().dy();
+    const int top = qRound((area.top() + shift) * dpr);
+    const int bottom = qRound((area.bottom() + shift) * dpr);
+    if (bottom <= top)
         return;
     const int first = top - ((top % kPaintBandRows) + kPaintBandRows) % kPaintBandRows;
     for (int row = first; row < bottom; row += kPaintBandRows) {
         const int from = std::max(row, top);
         const int to = std::min(row + kPaintBandRows, bottom);
         painter.save();
-        painter.setClipRect(QRectF(area.left(), from / dpr, area.width(), (to - from) / dpr), Qt::IntersectClip);
+        painter.setClipRect(QRectF(area.left(), from / dpr - shift, area.width(), (to - from) / dpr), Qt::IntersectClip);
         paint(painter);
         painter.restore();
     }

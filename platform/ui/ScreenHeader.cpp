@@ -44,11 +44,17 @@ QFont titleFont() { return Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 18
 
 QFont sideTextFont() { return Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 16); }
 
-void paintBackground(QPainter& painter, const QRect& rect) {
+void paintBackground(QPainter& painter, const QRect& rect, PaintCache& kept) {
     QColor ground = screenBackgroundColor();
     ground.setAlpha(235);
-    painter.fillRect(rect, ground);
-    painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), QColor(255, 255, 255, 30));
+    painter.save();
+    painter.translate(rect.topLeft());
+    kept.draw(painter, rect.size(), ground.name(QColor::HexArgb), [&](QPainter& p) {
+        const QRect area(QPoint(0, 0), rect.size());
+        p.fillRect(area, ground);
+        p.fillRect(QRect(0, area.bottom(), area.width(), 1), QColor(255, 255, 255, 30));
+    });
+    painter.restore();
 }
 
 } // namespace ScreenHeader
@@ -130,7 +136,7 @@ void ScreenHeaderBar::resizeEvent(QResizeEvent* event) {
 
 void ScreenHeaderBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    ScreenHeader::paintBackground(painter, rect());
+    ScreenHeader::paintBackground(painter, rect(), background_);
 }
 
 } // namespace tarvo

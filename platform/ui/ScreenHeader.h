@@ -5,6 +5,8 @@
 // control fills the trailing slot at the right edge; the title is centred on the whole strip, clear
 // of both slots, in titleFont(). The parts carry the role property, so a check (or a tool) can find
 // them on any screen.
+#include "platform/ui/PaintCache.h"
+
 #include <QFont>
 #include <QLabel>
 #include <QPointer>
@@ -40,8 +42,9 @@ QRect titleRect(int width);
 // The title's face and the face of a text control in a side slot.
 QFont titleFont();
 QFont sideTextFont();
-// The header's ground: the screens' navy, nearly opaque, with a hairline at the bottom.
-void paintBackground(QPainter& painter, const QRect& rect);
+// The header's ground: the screens' navy, nearly opaque, with a hairline at the bottom; painted
+// from `kept` (headers lie over moving pictures and are painted again with each of their frames).
+void paintBackground(QPainter& painter, const QRect& rect, PaintCache& kept);
 
 } // namespace ScreenHeader
 
@@ -80,6 +83,7 @@ private:
     QPointer<QWidget> leading_;
     QPointer<QWidget> trailing_;
     int trailingWidth_ = ScreenHeader::kSideButtonWidth;
+    PaintCache background_;
 };
 
 } // namespace tarvo

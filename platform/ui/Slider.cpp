@@ -82,9 +82,18 @@ double Slider::valueAt(double x) const {
 }
 
 void Slider::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    QPainter painter(this);
     const QPointF c = thumbCenter();
+    const QString key = QStringLiteral("%1 %2 %3 %4 %5")
+                            .arg(c.x())
+                            .arg(minimumTint_.name(QColor::HexArgb), maximumTint_.name(QColor::HexArgb),
+                                 thumbTint_.name(QColor::HexArgb))
+                            .arg(hasFocus());
+    look_.draw(painter, size(), key, [&](QPainter& p) { paintLook(p, c); });
+}
+
+void Slider::paintLook(QPainter& p, QPointF c) const {
+    p.setRenderHint(QPainter::Antialiasing);
     const double r = kThumbDiameter / 2;
     const double y = height() / 2.0 - kTrackHeight / 2;
     const QRectF track(r, y, std::max(0.0, width() - 2 * r), kTrackHeight);

@@ -2,6 +2,8 @@
 // A horizontal slider: a track filled up to a round thumb. The user drags or taps the track, turns
 // the wheel or uses the arrow keys (one keyboardStep; Page Up/Down ten; Home/End the ends); each
 // such change emits valueChanged. setValue from code sends nothing.
+#include "platform/ui/PaintCache.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -47,6 +49,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    // the track, its filled part up to the thumb at `c` and the thumb
+    void paintLook(QPainter& p, QPointF c) const;
     double valueAt(double x) const;
     void userSet(double value);
     double minimum_ = 0;
@@ -58,6 +62,8 @@ private:
     QColor minimumTint_{0x24, 0x86, 0xF8};
     QColor maximumTint_{255, 255, 255, 70};
     QColor thumbTint_{Qt::white};
+    // its look (it lies over moving pictures and is painted again with each of their frames)
+    PaintCache look_;
 };
 
 } // namespace tarvo

@@ -1,6 +1,6 @@
 // Painting in bands of rows gives the same pixels as painting in one go (a smoothed edge may come out
-// a unit apart), whatever the screen ratio, where the area starts and whatever clip the painter
-// already has.
+// a unit apart), whatever the screen ratio, where the area starts, whatever clip the painter
+// already has and wherever it was moved to.
 #include "platform/ui/RowBands.h"
 
 #include <QLinearGradient>
@@ -37,7 +37,7 @@ TEST(RowBands, PaintTheSamePixelsAsOneFill) {
     };
     for (const auto& fill : fills) {
         for (double dpr : {1.0, 1.5, 2.0, 3.0}) {
-            for (double top : {0.0, 13.0}) {
+            for (double top : {0.0, 13.0, 7.25}) {
                 for (bool clipped : {false, true}) {
                     SCOPED_TRACE(testing::Message() << fill.what << " at ratio " << dpr << " from " << top
                                                     << (clipped ? " clipped" : ""));
@@ -47,7 +47,8 @@ TEST(RowBands, PaintTheSamePixelsAsOneFill) {
                         image.fill(Qt::transparent);
                         QPainter painter(&image);
                         if (clipped) painter.setClipRect(QRect(20, 50, 150, 300));
-                        const QRectF area(0, top, 200, 420 - top);
+                        painter.translate(0, top == 7.25 ? 3.5 : 0.0); // a painter moved by a fraction
+                        const QRectF area(0, top, 200, 400 - top);
                         if (banded) {
                             paintInRowBands(painter, area, [&](QPainter& p) { fill.paint(p); });
                         } else {
