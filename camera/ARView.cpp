@@ -626,6 +626,10 @@ void ARView::reserveLabelRoom()
         const double reach = std::max(kArrowSide, std::hypot(kArrowSize.width(), kArrowSize.height())) / 2 + 1;
         taken.emplace_back(c.x() - reach, c.y() - reach, 2 * reach, 2 * reach);
     }
+    if (coveringControls_) {
+        for (const QRectF& control : coveringControls_())
+            taken.push_back(control);
+    }
     arDrawingView_->setReservedLabelRects(std::move(taken));
 }
 

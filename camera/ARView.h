@@ -210,6 +210,9 @@ public:
 
     // The screen's rise and set refresh, called when the place changes.
     void setUpdateRiseSetTimes(std::function<void()> update) { updateRiseSetTimes_ = std::move(update); }
+    // The controls the screen lays over this view (in its coordinates, asked at every frame): the
+    // overlay's labels make way for them as for the markers.
+    void setCoveringControls(std::function<std::vector<QRectF>()> controls) { coveringControls_ = std::move(controls); }
 
     // ---- parts, for the screen and for those who look at what is shown ----
     ARDrawingView* arDrawingView() const { return arDrawingView_; }
@@ -247,7 +250,7 @@ private:
     void removeSelectedMarkers();
     void placementStatusChanged();
     double arrowY() const;
-    // Tells the overlay where the marker layer paints over its labels.
+    // Tells the overlay where the marker layer and the screen's controls lie over its labels.
     void reserveLabelRoom();
 
     ARDrawingView* arDrawingView_ = nullptr;
@@ -285,6 +288,7 @@ private:
     int arrowImageTransition_ = 0;
     int arrowBackgroundTransition_ = 0;
     std::function<void()> updateRiseSetTimes_;
+    std::function<std::vector<QRectF>()> coveringControls_;
     // What the last drawn frame was drawn from; a tick that finds the same draws nothing.
     struct FrameInputs {
         ARMatrix4 camera{};

@@ -517,6 +517,19 @@ void ARViewController::viewDidLoad() {
     arView_->setViewController(this);
     arView_->setDelegate(this);
     arView_->setUpdateRiseSetTimes([this] { updateRiseSetTimes(); });
+    // the floating tools and the calibration's pill or panel, where shown
+    arView_->setCoveringControls([this] {
+        std::vector<QRectF> covered;
+        auto add = [&](const QWidget* w) {
+            if (w && w->isVisible())
+                covered.emplace_back(QRectF(w->rect()).translated(QPointF(w->mapTo(this, QPoint(0, 0)) - arView_->pos())));
+        };
+        for (const QWidget* tool : toolColumn_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            add(tool);
+        add(calibrationOffsetLabelBackgroundView_);
+        add(visualCalibrationBackgroundView_);
+        return covered;
+    });
 
     dateFormatter_ = std::make_shared<DateFormatter>(DateFormatter::shortDateStyle());
     timeFormatter_ = TRDateFormatterProvider::preferredTimeFormatter();

@@ -40,9 +40,19 @@ std::vector<QRectF> labelsAt(ScreenBench& bench, const Pose& pose) {
     return bench.view().arDrawingView()->drawnLabelRects();
 }
 
-// The painted rectangles of everything above the overlay that a label must not hide under.
-std::vector<std::pair<const char*, QRectF>> coverings(ARView& view) {
+// The painted rectangles of everything above the overlay that a label must not hide under: the
+// marker layer's and the screen's floating tools.
+std::vector<std::pair<const char*, QRectF>> coverings(ARView& view, ARViewController& screen) {
     std::vector<std::pair<const char*, QRectF>> covers;
+    auto inView = [&](const QWidget* w) {
+        return QRectF(w->rect()).translated(QPointF(view.mapFrom(view.window(), w->mapTo(view.window(), QPoint(0, 0)))));
+    };
+    for (const Button* tool : {screen.settingsButton(), screen.visualCalibrationButton(), screen.screenshotButton(),
+                               screen.recordButton()}) {
+        covers.emplace_back("tool button", inView(tool));
+    }
+    const QWidget* pill = screen.calibrationOffsetLabel()->parentWidget();
+    covers.emplace_back("calibration pill", inView(pill));
     if (view.currentSkyObjectView()) covers.emplace_back("marker", paintedRect(*view.currentSkyObjectView()));
     if (view.currentSkyObjectHorizonProjection())
         covers.emplace_back("foot marker", paintedRect(*view.currentSkyObjectHorizonProjection()));
@@ -51,7 +61,7 @@ std::vector<std::pair<const char*, QRectF>> coverings(ARView& view) {
     return covers;
 }
 
-TEST(ARViewLabelRoom, NoLabelIsDrawnUnderTheMarkerOrTheArrow) {
+TEST(ARViewLabelRoom, NoLabelIsDrawnUnderTheMarkerTheArrowOrTheTools) {
     allOverlaysOn();
     ScreenBench bench;
     ARView& view = bench.view();
@@ -84,7 +94,7 @@ TEST(ARViewLabelRoom, NoLabelIsDrawnUnderTheMarkerOrTheArrow) {
     for (const Pose& pose : poses) {
         const std::vector<QRectF> labels = labelsAt(bench, pose);
         arrowShown += !view.arrowView()->isHidden();
-        for (const auto& [what, covering] : coverings(view)) {
+        for (const auto& [what, covering] : coverings(view, *bench.screen)) {
             for (const QRectF& label : labels) {
                 EXPECT_FALSE(covering.isValid() && label.intersects(covering))
                     << what << " over a label at yaw " << pose.yaw << " pitch " << pose.pitch << " roll " << pose.roll;
