@@ -27,6 +27,9 @@ public:
 
     // Runs pending events, deferred deletions included.
     static void settle();
+    // Runs the event loop (deleting what was let go) until `done` holds or `ms` milliseconds have
+    // passed; whether it holds.
+    static bool waitUntil(const std::function<bool()>& done, int ms = 10000);
 
     // The widget a tap at `windowPos` of `window` would reach.
     static QWidget* widgetAt(QWidget* window, QPoint windowPos);

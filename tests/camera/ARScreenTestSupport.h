@@ -16,7 +16,6 @@
 #include "shell/CustomWalkthroughView.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <map>
 #include <string>
 #include <utility>
@@ -29,16 +28,7 @@ struct LoggedEvent {
     TRAnalytics::Attributes attributes;
 };
 
-inline bool waitUntil(const std::function<bool()>& done, int ms = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+inline bool waitUntil(const std::function<bool()>& done, int ms = 5000) { return UiHarness::waitUntil(done, ms); }
 
 // Trafalgar Square, with its address found.
 inline std::shared_ptr<TRLocation> london()

@@ -13,10 +13,10 @@
 #include "services/TRLocationPersistenceManager.h"
 #include "services/TRSettingsManager.h"
 #include "shell/LocationScreenServices.h"
+#include "platform/ui/UiHarness.h"
 #include "tests/services/ServicesTestSupport.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <cmath>
 #include <functional>
 
@@ -35,15 +35,14 @@ inline std::pair<double, double> offset(double lat, double lon, double bearing, 
 // Runs the event loop until `done` holds (false after `ms` milliseconds).
 inline bool waitUntil(const std::function<bool()>& done, int ms = 10000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        PanoramaView::waitForPendingWork();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+    return UiHarness::waitUntil(
+        [&] {
+            if (done())
+                return true;
+            PanoramaView::waitForPendingWork();
+            return done();
+        },
+        ms);
 }
 
 // Lets every pending look-up finish and its answer arrive.

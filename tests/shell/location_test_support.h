@@ -22,7 +22,6 @@
 #include "tests/services/ServicesTestSupport.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -70,17 +69,7 @@ inline std::shared_ptr<Placemark> placemark(double latitude, double longitude, s
 }
 
 // Runs the event loop until `done` holds or `ms` milliseconds have passed.
-inline bool waitUntil(const std::function<bool()>& done, int ms = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
+inline bool waitUntil(const std::function<bool()>& done, int ms = 10000) { return UiHarness::waitUntil(done, ms); }
 
 // The services of one run of the program over a data folder.
 struct Services {
