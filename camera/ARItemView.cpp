@@ -87,7 +87,7 @@ void ARItemView::paint(QPainter& painter) const
                 painter.setOpacity(old * alpha_);
             const QRectF target(center_.x() - size.width() / 2, center_.y() - size.height() / 2, size.width(),
                                 size.height());
-            paintInRowBands(painter, target, [&](QPainter& p) { p.drawImage(target, turned); });
+            paintInRowBands(painter, target, [&](QPainter& p) { p.drawImage(target, turned); }, kSmoothPaintBandRows);
             painter.setOpacity(old);
             return;
         }
@@ -133,7 +133,7 @@ void ARImageView::paintImage(QPainter& painter, const QRectF& bounds, const QStr
         return;
     const double old = painter.opacity();
     painter.setOpacity(old * opacity);
-    paintInRowBands(painter, bounds, [&](QPainter& p) { p.drawImage(bounds, picture); });
+    paintInRowBands(painter, bounds, [&](QPainter& p) { p.drawImage(bounds, picture); }, kSmoothPaintBandRows);
     painter.setOpacity(old);
 }
 

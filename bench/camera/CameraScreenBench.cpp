@@ -1,7 +1,8 @@
 // One frame of the whole camera screen at 390 x 844 points, device pixel ratio 2: the attitude
 // becomes the camera matrix and the markers move (a display-link tick), then the screen is painted
 // as the window shows it: the camera picture (the simulated camera's backdrop), the overlay with its
-// paths and hour labels, the markers, the header, the bars and the controls. Its goal: a device
+// paths and hour labels, the markers, the header, the bars and the controls (also under the tutorial's
+// dimmed layer, as a new user first meets it). Its goal: a device
 // moving at 60 frames a second keeps under half a core (8.3 ms a frame). And the screen left alone:
 // how many times a second it paints while the device lies still (goal: none).
 #include "ARScreenTestSupport.h"
@@ -23,7 +24,8 @@ namespace {
 double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 void BM_CameraScreenFrame(benchmark::State& state) {
-    test::ScreenBench bench;
+    const bool tutorial = state.range(1) == 2;
+    test::ScreenBench bench(!tutorial);
     ARViewController& screen = *bench.screen;
     screen.timeSlider()->setValue(17.5);
     screen.timeSliderValueChanged();
@@ -49,7 +51,7 @@ void BM_CameraScreenFrame(benchmark::State& state) {
         bench.device->setPose({yaw0 + swing, pitch, state.range(0) ? swing : 0});
         bench.clock->step(1);
         QPainter painter(&image);
-        QWidget* part = state.range(1) == 0 ? window : static_cast<QWidget*>(screen.arView());
+        QWidget* part = state.range(1) == 1 ? static_cast<QWidget*>(screen.arView()) : window;
         part->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
@@ -57,9 +59,16 @@ void BM_CameraScreenFrame(benchmark::State& state) {
     state.counters["goal_ms"] = 1000.0 / 60 / 2;
 }
 // Arguments: the roll (0 = the device held upright, 1 = turning about its axis as well) and what is
-// painted (0 = the whole window, 1 = the camera view alone: picture, overlay and markers). The CPU
-// column is the GUI thread's own time for the frame; the capture queue works beside it.
-BENCHMARK(BM_CameraScreenFrame)->Args({0, 0})->Args({1, 0})->Args({0, 1})->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond);
+// painted (0 = the whole window, 1 = the camera view alone: picture, overlay and markers, 2 = the
+// whole window under the tutorial's first bubble). The CPU column is the GUI thread's own time for
+// the frame; the capture queue works beside it.
+BENCHMARK(BM_CameraScreenFrame)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({0, 2})
+    ->ComputeStatistics("min", fastest)
+    ->Unit(benchmark::kMillisecond);
 
 // Counts the paints of the widgets it watches.
 struct PaintCounter : QObject {

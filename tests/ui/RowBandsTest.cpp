@@ -1,6 +1,6 @@
 // Painting in bands of rows gives the same pixels as painting in one go (a smoothed edge may come out
-// a unit apart), whatever the screen ratio, where the area starts, whatever clip the painter
-// already has and wherever it was moved to.
+// a unit apart, a few when turned), whatever the screen ratio, where the area starts, whatever clip
+// the painter already has and however it was moved or turned.
 #include "platform/ui/RowBands.h"
 
 #include <QLinearGradient>
@@ -29,18 +29,18 @@ TEST(RowBands, PaintTheSamePixelsAsOneFill) {
              p.setBrush(gradient);
              p.drawPolygon(tilted);
          }},
-        {"a picture scaled smoothly",
+        {"a picture scaled smoothly, with smoothed edges",
          [&](QPainter& p) {
-             p.setRenderHint(QPainter::SmoothPixmapTransform);
+             p.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
              p.drawImage(QRectF(-10.5, 3, 230, 410), source);
          }},
     };
     for (const auto& fill : fills) {
         for (double dpr : {1.0, 1.5, 2.0, 3.0}) {
             for (double top : {0.0, 13.0, 7.25}) {
-                for (bool clipped : {false, true}) {
+                for (auto [clipped, turned] : {std::pair{false, false}, {true, false}, {false, true}}) {
                     SCOPED_TRACE(testing::Message() << fill.what << " at ratio " << dpr << " from " << top
-                                                    << (clipped ? " clipped" : ""));
+                                                    << (clipped ? " clipped" : "") << (turned ? " turned" : ""));
                     auto paintInto = [&](bool banded) {
                         QImage image(QSize(200, 420) * dpr, QImage::Format_ARGB32_Premultiplied);
                         image.setDevicePixelRatio(dpr);
@@ -48,27 +48,37 @@ TEST(RowBands, PaintTheSamePixelsAsOneFill) {
                         QPainter painter(&image);
                         if (clipped) painter.setClipRect(QRect(20, 50, 150, 300));
                         painter.translate(0, top == 7.25 ? 3.5 : 0.0); // a painter moved by a fraction
-                        const QRectF area(0, top, 200, 400 - top);
+                        if (turned) {
+                            painter.translate(100, 200);
+                            painter.rotate(17);
+                            painter.translate(-100, -200);
+                        }
+                        // turned, the area is all that is painted (it cuts only along the device's rows)
+                        const QRectF area = turned ? QRectF(-20, -20, 260, 460) : QRectF(0, top, 200, 400 - top);
                         if (banded) {
-                            paintInRowBands(painter, area, [&](QPainter& p) { fill.paint(p); });
+                            paintInRowBands(painter, area, [&](QPainter& p) { fill.paint(p); },
+                                            turned ? kSmoothPaintBandRows : kPaintBandRows);
                         } else {
-                            painter.setClipRect(area, Qt::IntersectClip);
+                            if (!turned) painter.setClipRect(area, Qt::IntersectClip);
                             fill.paint(painter);
                         }
                         painter.end();
                         return image;
                     };
                     const QImage banded = paintInto(true), whole = paintInto(false);
-                    // (the smoothing of an edge may come out a unit apart)
+                    // (the smoothing of an edge may come out a unit or, turned, a few apart)
                     int most = 0;
                     for (int y = 0; y < whole.height(); ++y) {
+                        const auto* rowA = reinterpret_cast<const QRgb*>(banded.constScanLine(y));
+                        const auto* rowB = reinterpret_cast<const QRgb*>(whole.constScanLine(y));
+                        if (std::equal(rowA, rowA + whole.width(), rowB)) continue;
                         for (int x = 0; x < whole.width(); ++x) {
-                            const QRgb a = banded.pixel(x, y), b = whole.pixel(x, y);
+                            const QRgb a = rowA[x], b = rowB[x];
                             for (int shift : {0, 8, 16, 24})
                                 most = std::max(most, std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)));
                         }
                     }
-                    EXPECT_LE(most, 1);
+                    EXPECT_LE(most, turned ? 4 : 1);
                 }
             }
         }
