@@ -61,7 +61,8 @@ const QImage& TRCameraPreviewView::scaledFrame(const QImage& frame, qreal dpr)
     scaled_.setDevicePixelRatio(dpr);
     QPainter painter(&scaled_);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(QRectF(0, 0, width(), height()), Qt::transparent);
+    if (!target.contains(QRectF(rect()))) // the usual frame fills the view: nothing to clear
+        painter.fillRect(QRectF(0, 0, width(), height()), Qt::transparent);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     paintInRowBands(painter, QRectF(0, 0, width(), height()), [&](QPainter& p) { p.drawImage(target, frame); });
     scaledKey_ = frame.cacheKey();

@@ -1,16 +1,10 @@
 #include "platform/ui/PaintCache.h"
-#include <QPaintDevice>
-#include <QPaintEngine>
+#include "platform/ui/PaintRatio.h"
 #include <cmath>
 
 namespace tarvo {
 
-qreal PaintCache::ratioOf(const QPainter& painter)
-{
-    if (const QPaintEngine* engine = painter.paintEngine(); engine && engine->paintDevice())
-        return engine->paintDevice()->devicePixelRatioF();
-    return painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-}
+qreal PaintCache::ratioOf(const QPainter& painter) { return paintRatioOf(painter); }
 
 void PaintCache::draw(QPainter& onto, QSize size, const QString& key, const std::function<void(QPainter&)>& paint)
 {

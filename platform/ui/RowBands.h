@@ -6,8 +6,8 @@
 // device, each fill stays on the painting thread. What is painted is the same either way (smoothed
 // edges of a turned fill may come out a few units apart). (Header only: the camera layer, below the
 // widgets, uses it too.)
-#include <QPaintDevice>
-#include <QPaintEngine>
+#include "platform/ui/PaintRatio.h"
+
 #include <QPainter>
 #include <QRectF>
 #include <QTransform>
@@ -26,10 +26,7 @@ inline constexpr int kSmoothPaintBandRows = 16;
 template <typename Paint>
 void paintInRowBands(QPainter& painter, const QRectF& area, Paint&& paint, int rows = kPaintBandRows)
 {
-    const QPaintDevice* device = painter.paintEngine() && painter.paintEngine()->paintDevice()
-                                     ? painter.paintEngine()->paintDevice()
-                                     : painter.device();
-    const qreal dpr = device ? device->devicePixelRatioF() : 1.0;
+    const qreal dpr = paintRatioOf(painter);
     const QTransform world = painter.worldTransform();
     // (a turned fill without smoothed edges may take or leave an edge pixel otherwise)
     const bool turned = world.type() > QTransform::TxScale;

@@ -103,6 +103,27 @@ struct ScreenBench {
     }
     ARView& view() const { return *screen->arView(); }
 
+    // Lets the display show `frames` frames, each painted.
+    void showFrames(int frames = 1)
+    {
+        for (int i = 0; i < frames; ++i) {
+            clock->step(1);
+            UiHarness::settle();
+        }
+    }
+
+    // Points the device, lets the screen follow for `frames` frames, and waits for the camera's
+    // picture of that pose, shown at the next frame; whether it came.
+    bool holdAt(const DevicePose& pose, int frames = 3)
+    {
+        device->setPose(pose);
+        showFrames(frames);
+        if (!waitForNewCameraFrames())
+            return false;
+        showFrames();
+        return true;
+    }
+
     // Waits for two new camera frames (the second is surely drawn for the pose now set; a still
     // device's frames share one picture, so they are told apart by their time), then lets the
     // preview take it.

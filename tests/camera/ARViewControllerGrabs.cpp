@@ -24,14 +24,8 @@ void lookAtSelectedBody(ScreenBench& bench, double pitchBelow = 8) {
     const auto c = bench.view().skyObject()->horizontalCoordinatesForTime(*bench.view().selectedPositionTime(),
                                                                           place->clLocation());
     ASSERT_TRUE(c);
-    bench.device->setPose({c->azimuth() * 180 / M_PI, c->altitude() * 180 / M_PI - pitchBelow, 0});
-    for (int i = 0; i < 4; ++i) {
-        bench.clock->step(1);
-        UiHarness::settle();
-    }
     // the simulated camera's frames come from a timer
-    ASSERT_TRUE(bench.waitForNewCameraFrames());
-    bench.clock->step(1);
+    ASSERT_TRUE(bench.holdAt({c->azimuth() * 180 / M_PI, c->altitude() * 180 / M_PI - pitchBelow, 0}, 4));
 }
 
 void setTime(ScreenBench& bench, int hour, int minute) {
@@ -83,10 +77,7 @@ TEST(CameraScreenGrabs, ArrowOverTheSeasonPaths) {
     ScreenBench bench;
     setTime(bench, 18, 0);
     bench.device->setPose({90, -20, 0});
-    for (int i = 0; i < 4; ++i) {
-        bench.clock->step(1);
-        UiHarness::settle();
-    }
+    bench.showFrames(4);
     ASSERT_FALSE(bench.view().arrowView()->isHidden());
     ASSERT_TRUE(UiHarness::grab(bench.window.get(), grabPath("camera-arrow.png")));
 }

@@ -26,15 +26,10 @@ QRectF paintedRect(const ARItemView& view) {
     return turn.mapRect(QRectF(-frame.width() / 2, -frame.height() / 2, frame.width(), frame.height()));
 }
 
-struct Pose {
-    double yaw, pitch, roll;
-};
-
 // Points the device, lets a frame be drawn and paints the overlay; the labels it drew.
-std::vector<QRectF> labelsAt(ScreenBench& bench, const Pose& pose) {
-    bench.device->setPose({pose.yaw, pose.pitch, pose.roll});
-    bench.clock->step(1);
-    UiHarness::settle();
+std::vector<QRectF> labelsAt(ScreenBench& bench, const DevicePose& pose) {
+    bench.device->setPose(pose);
+    bench.showFrames();
     bench.clock->step(1);
     UiHarness::render(bench.view().arDrawingView(), 1.0);
     return bench.view().arDrawingView()->drawnLabelRects();
@@ -71,7 +66,7 @@ TEST(ARViewLabelRoom, NoLabelIsDrawnUnderTheMarkerTheArrowOrTheTools) {
     const auto sun = view.skyObject()->horizontalCoordinatesForTime(*view.selectedPositionTime(),
                                                                     view.selectedLocation()->clLocation());
     ASSERT_TRUE(sun);
-    const Pose facing{sun->azimuth() * 180 / M_PI, sun->altitude() * 180 / M_PI - 8, 0};
+    const DevicePose facing{sun->azimuth() * 180 / M_PI, sun->altitude() * 180 / M_PI - 8, 0};
 
     // Without the room kept, a label of this pose lies under the marker: the pose tests something.
     labelsAt(bench, facing);
@@ -85,13 +80,13 @@ TEST(ARViewLabelRoom, NoLabelIsDrawnUnderTheMarkerTheArrowOrTheTools) {
 
     // Around that pose, held upright and turned, and looking away (the arrow shows): no drawn label
     // meets anything painted above it.
-    std::vector<Pose> poses;
+    std::vector<DevicePose> poses;
     for (double roll : {0.0, 35.0, -60.0})
         for (double dy = -12; dy <= 12; dy += 4)
             for (double dp = -6; dp <= 6; dp += 6) poses.push_back({facing.yaw + dy, facing.pitch + dp, roll});
     for (double yaw = 0; yaw < 360; yaw += 15) poses.push_back({yaw, -20, 0});
     int arrowShown = 0;
-    for (const Pose& pose : poses) {
+    for (const DevicePose& pose : poses) {
         const std::vector<QRectF> labels = labelsAt(bench, pose);
         arrowShown += !view.arrowView()->isHidden();
         for (const auto& [what, covering] : coverings(view, *bench.screen)) {
@@ -125,16 +120,9 @@ TEST(ARViewRepaint, ANewTimeRepaintsAroundTheMarkerAndAMoveRepaintsTheWholeView)
     const auto sun = view.skyObject()->horizontalCoordinatesForTime(*view.selectedPositionTime(),
                                                                     view.selectedLocation()->clLocation());
     ASSERT_TRUE(sun);
-    bench.device->setPose({sun->azimuth() * 180 / M_PI, sun->altitude() * 180 / M_PI, 0});
-    for (int i = 0; i < 3; ++i) {
-        bench.clock->step(1);
-        UiHarness::settle();
-    }
     // the camera's picture for this pose has come and is shown (later ones share its pixels and paint
     // nothing)
-    ASSERT_TRUE(bench.waitForNewCameraFrames());
-    bench.clock->step(1);
-    UiHarness::settle();
+    ASSERT_TRUE(bench.holdAt({sun->azimuth() * 180 / M_PI, sun->altitude() * 180 / M_PI, 0}));
     const QRectF was = paintedRect(*view.currentSkyObjectView());
     ASSERT_TRUE(view.rect().contains(was.toAlignedRect()));
     PaintedAreas markers, overlay;
@@ -144,8 +132,7 @@ TEST(ARViewRepaint, ANewTimeRepaintsAroundTheMarkerAndAMoveRepaintsTheWholeView)
     // twenty minutes on: the marker moves a little along the path
     bench.screen->timeSlider()->setValue(15.0 + 20 / 60.0);
     bench.screen->timeSliderValueChanged();
-    bench.clock->step(1);
-    UiHarness::settle();
+    bench.showFrames();
     const QRectF is = paintedRect(*view.currentSkyObjectView());
     ASSERT_NE(was, is);
     auto covers = [](const QRegion& painted, const QRect& r) { return (QRegion(r) - painted).isEmpty(); };
@@ -165,8 +152,7 @@ TEST(ARViewRepaint, ANewTimeRepaintsAroundTheMarkerAndAMoveRepaintsTheWholeView)
     // a move of the device paints everything again
     markers.painted = overlay.painted = QRegion();
     bench.device->setPose({sun->azimuth() * 180 / M_PI + 2, sun->altitude() * 180 / M_PI, 0});
-    bench.clock->step(1);
-    UiHarness::settle();
+    bench.showFrames();
     // (all of it that no opaque part of the screen covers)
     EXPECT_GT(area(markers.painted), all * 3 / 4);
     EXPECT_GT(area(overlay.painted), all * 3 / 4);
@@ -175,30 +161,21 @@ TEST(ARViewRepaint, ANewTimeRepaintsAroundTheMarkerAndAMoveRepaintsTheWholeView)
 TEST(ARViewRepaint, ACameraFrameWaitsForTheDisplayAndIsPaintedOnceWithTheMove) {
     ScreenBench bench;
     ARView& view = bench.view();
-    bench.device->setPose({180, 10, 0});
-    for (int i = 0; i < 3; ++i) {
-        bench.clock->step(1);
-        UiHarness::settle();
-    }
-    ASSERT_TRUE(bench.waitForNewCameraFrames());
-    bench.clock->step(1);
-    UiHarness::settle();
+    ASSERT_TRUE(bench.holdAt({180, 10, 0}));
     PaintedAreas picture;
     view.captureView()->installEventFilter(&picture);
 
     // the device tilts: the overlay follows at the display's frame, and the camera's picture of the
     // new pose comes between two display frames
     bench.device->setPose({180, 14, 0});
-    bench.clock->step(1);
-    UiHarness::settle();
+    bench.showFrames();
     ASSERT_EQ(picture.passes, 1);
     ASSERT_TRUE(bench.waitForNewCameraFrames());
     EXPECT_EQ(picture.passes, 1) << "a camera frame was painted before the display's frame";
     // at the next display frame the picture is painted in the same pass as the overlay's next move
     picture.painted = QRegion();
     bench.device->setPose({180, 16, 0});
-    bench.clock->step(1);
-    UiHarness::settle();
+    bench.showFrames();
     EXPECT_EQ(picture.passes, 2);
     EXPECT_TRUE((view.captureView()->visibleRegion() - picture.painted).isEmpty());
 }
