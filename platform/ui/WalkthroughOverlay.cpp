@@ -2,7 +2,6 @@
 
 #include "platform/ui/Animation.h"
 #include "platform/ui/FillParent.h"
-#include "platform/ui/PaintCache.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/UiLog.h"
 
@@ -62,7 +61,7 @@ void repaintStatusBar(QWidget* overlay) {
 
 void WalkthroughOverlay::setDimColor(const QColor& color) {
     dim_ = color;
-    picture_ = QImage();
+    look_.clear();
     update();
     if (Walkthrough::runningOverlay() == this) repaintStatusBar(this);
 }
@@ -123,7 +122,7 @@ void WalkthroughOverlay::refreshHoles() {
     refreshing_ = true;
     const auto holes = visibleHoles();
     dimmed_ = QPainterPath();
-    picture_ = QImage();
+    look_.clear();
     if (holes.empty()) {
         clearMask();
     } else {
@@ -155,24 +154,10 @@ void WalkthroughOverlay::paintEvent(QPaintEvent* event) {
         else
             painter.fillPath(dimmed_, dim_);
     };
-    const qreal dpr = PaintCache::ratioOf(p);
-    const QSize pixels(static_cast<int>(std::ceil(width() * dpr)), static_cast<int>(std::ceil(height() * dpr)));
-    if (pixels.isEmpty()) return;
-    if (pixels.width() > 8192 || pixels.height() > 8192) {
-        paintDim(p);
-        return;
-    }
-    if (picture_.size() != pixels || picture_.devicePixelRatio() != dpr) {
-        picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        picture_.setDevicePixelRatio(dpr);
-        picture_.fill(Qt::transparent);
-        QPainter painter(&picture_);
-        paintDim(painter);
-    }
     const QRegion exposed = mask().isEmpty() ? event->region() : event->region() & mask();
     for (const QRect& r : exposed) {
         p.setClipRect(r);
-        p.drawImage(QPointF(0, 0), picture_);
+        look_.draw(p, size(), QString(), paintDim);
     }
 }
 

@@ -2,8 +2,9 @@
 // The walkthrough overlay: a layer over the whole content of the window that dims everything but
 // a set of rounded holes cut around chosen widgets. Mouse events inside a hole reach the widget
 // beneath; everywhere else the overlay takes them. Only one walkthrough runs at a time.
+#include "platform/ui/PaintCache.h"
+
 #include <QColor>
-#include <QImage>
 #include <QPainterPath>
 #include <QPointer>
 #include <QRectF>
@@ -62,7 +63,7 @@ private:
     // The dimmed area: the overlay less the holes (made again when they or the size change), and
     // its look at the screen's ratio, kept while they stay.
     QPainterPath dimmed_;
-    QImage picture_;
+    PaintCache look_;
 };
 
 // The running walkthrough, reachable from any screen.
