@@ -100,6 +100,7 @@ double ARView::arrowY() const { return std::min(0.67 * height(), height() - 72.5
 void ARView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    wakeDisplayLink();
     layoutSubviews();
     if (pendingProjection_ && width() > 0 && height() > 0) {
         const auto [fieldOfView, zoom] = *pendingProjection_;
@@ -456,12 +457,14 @@ void ARView::startDeviceMotion()
     motionManager_->setShowsDeviceMovementDisplay(false);
     motionManager_->setDeviceMotionUpdateInterval(0.01);
     motionManager_->startDeviceMotionUpdatesUsingReferenceFrame(AttitudeReferenceFrame::XTrueNorthZVertical);
+    movementWatch_ = motionManager_->observeMovement([this] { wakeDisplayLink(); });
 }
 
 void ARView::stopDeviceMotion()
 {
     if (motionManager_)
         motionManager_->stopDeviceMotionUpdates();
+    movementWatch_.reset();
     motionManager_.reset();
     arDrawingView_->setMotionManager(nullptr);
 }
@@ -469,6 +472,7 @@ void ARView::stopDeviceMotion()
 void ARView::startDisplayLink()
 {
     stopDisplayLink();
+    dozing_ = false;
     displayLink_ = std::make_unique<DisplayLink>([this](DisplayLink& link) { onDisplayLink(link); });
     displayLink_->setPreferredFramesPerSecond(60);
     displayLink_->addToRunLoop();
@@ -494,7 +498,16 @@ ARView::FrameInputs ARView::frameInputs(double roll) const
                        inForeground_};
 }
 
-void ARView::onDisplayLink(DisplayLink&)
+void ARView::wakeDisplayLink()
+{
+    if (!dozing_)
+        return;
+    dozing_ = false;
+    if (displayLink_)
+        displayLink_->setPaused(false);
+}
+
+void ARView::onDisplayLink(DisplayLink& link)
 {
     if (!motionManager_)
         return;
@@ -502,8 +515,14 @@ void ARView::onDisplayLink(DisplayLink&)
     if (!motion)
         return;
     matrixFromRotationMatrix(cameraTransform_, motion->rotationMatrix());
-    if (drawnInputs_ && *drawnInputs_ == frameInputs(rollForGravity(motion->gravity)))
-        return; // the same frame again: nothing to paint
+    if (drawnInputs_ && *drawnInputs_ == frameInputs(rollForGravity(motion->gravity))) {
+        // the same frame again: nothing to paint, and with a still device no reason to tick on
+        if (motionManager_->isStill()) {
+            dozing_ = true;
+            link.setPaused(true);
+        }
+        return;
+    }
     drawFrame();
 }
 
@@ -661,7 +680,7 @@ void ARView::locationManagerDidUpdateHeading(const Notification& notification)
         return;
     }
     // A valid heading brings back a frame loop that a heading loss stopped, while the view runs.
-    if (started_ && (!displayLink_ || displayLink_->isPaused()))
+    if (started_ && (!displayLink_ || (displayLink_->isPaused() && !dozing_)))
         startDisplayLink();
 }
 

@@ -15,6 +15,20 @@ std::string coordinatePair(const Location& location, const char* separator) {
 
 bool hasText(const std::optional<std::string>& text) { return text.has_value(); }
 
+// `text` cut after `characters` characters (UTF-8 code points), never inside one.
+std::string boundedText(std::string text, std::size_t characters) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+            continue; // a continuation byte
+        if (count++ == characters) {
+            text.resize(i);
+            break;
+        }
+    }
+    return text;
+}
+
 // A placemark of the spot's time zone and nothing else; null when no zone can be given.
 std::shared_ptr<Placemark> zoneOnlyPlacemark(const Location& location) {
     const auto lookup = TimeZoneLookup::shared();
@@ -135,6 +149,8 @@ std::shared_ptr<TRLocation> TRLocation::initWithCoder(KeyedUnarchiver& coder) {
                               : status == TRPlacemarkStatusFailed ? TRPlacemarkStatusFailed
                                                                   : TRPlacemarkStatusPending;
     place->notes_ = std::move(notes);
+    if (nickname)
+        nickname = boundedText(std::move(*nickname), TRLocationMaxNicknameCharacters);
     place->nickname_ = std::move(nickname);
     if (!hasText(place->nickname_)) {
         if (place->placemark_ && place->placemark_->locality)

@@ -24,6 +24,9 @@ inline constexpr const char* TRLocationPlacemarkKey = "placemark";
 inline constexpr const char* TRLocationCLLocationKey = "clLocation";
 inline constexpr const char* TRLocationPlacemarkStatusKey = "placemarkStatus";
 inline constexpr const char* TRLocationNicknameKey = "nickname";
+// A nickname read from a file is cut to this many characters (a hostile file could hold megabytes,
+// and every list that shows it would lay all of it out).
+inline constexpr std::size_t TRLocationMaxNicknameCharacters = 256;
 inline constexpr const char* TRLocationNotesKey = "notes";
 
 class TRLocation : public Codable, public std::enable_shared_from_this<TRLocation> {

@@ -389,13 +389,20 @@ void MapView::trimTileCaches(int z, long long tiles, double pixels)
 // --- drawing ----------------------------------------------------------------------------------------
 
 void MapView::drawTile(QPainter& painter, const QRectF& target, const QRectF& visible, quint64 key,
-                       const QImage& image, bool asIs, qreal dpr)
+                       const QImage& image, bool asIs, qreal dpr, bool zooming)
 {
     if (asIs) {
         painter.drawImage(target, image);
         return;
     }
     const QSize pixels(static_cast<int>(std::lround(target.width() * dpr)), static_cast<int>(std::lround(target.height() * dpr)));
+    if (zooming && image.size() != pixels) {
+        // While the zoom moves, every frame wants another size: a scaled copy would be made anew
+        // for each tile at each frame. The picture is scaled as it is painted instead; the frame at
+        // rest draws the tile at its size.
+        painter.drawImage(target, image);
+        return;
+    }
     if (pixels.width() > kMaximumScaledTileSide || pixels.height() > kMaximumScaledTileSide) {
         // Zoomed past the source's deepest level, a scaled copy of the whole tile would outgrow any
         // memory: only the part in view is drawn, scaled as it is painted.
@@ -497,7 +504,7 @@ void MapView::drawMap(QPainter& painter, const QRectF& rect)
             const auto failed = failedAt_.constFind(key.packed());
             const bool useVector = !source_ || (failed != failedAt_.cend() && now - *failed < kRetryFailedAfterMs);
             if (const QImage* v = vectorTile(key, target.size(), dpr, zooming))
-                drawTile(painter, target, visible, key.packed() | kVectorTileBit, *v, exact, dpr);
+                drawTile(painter, target, visible, key.packed() | kVectorTileBit, *v, exact, dpr, zooming);
             if (useVector) {
                 ++frame_.vectorTiles;
                 anyVector = true;

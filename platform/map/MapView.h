@@ -132,9 +132,10 @@ private:
     void trimTileCaches(int z, long long tiles, double pixels);
     // Draws a tile into `target`; unless `asIs`, from a copy scaled once to the target's pixels, or,
     // for a tile shown larger than kMaximumScaledTileSide (zoomed past the source's deepest level),
-    // only its part within `visible`, scaled while painting.
+    // only its part within `visible`, scaled while painting; while `zooming`, a picture of another
+    // size is scaled while painting (no copy is made for a size that lasts one frame).
     void drawTile(QPainter& painter, const QRectF& target, const QRectF& visible, quint64 key, const QImage& image,
-                  bool asIs, qreal dpr);
+                  bool asIs, qreal dpr, bool zooming = false);
     void drawNotice(QPainter& painter, const QRectF& rect, const QString& text);
 
     MapPoint centre_{kMapWorldSize / 2, kMapWorldSize / 2};

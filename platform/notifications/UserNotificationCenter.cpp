@@ -8,11 +8,13 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
@@ -28,8 +30,15 @@ namespace {
 // Requests overdue by more than this when found (the machine was off or asleep) are dropped
 // instead of shown late.
 constexpr double kStaleAfterSeconds = 3600.0;
-// The longest wait between two looks at the store (another process may have added requests).
-constexpr int kPollMilliseconds = 1000;
+// The wait before another look while a due request could not be claimed this time (another
+// program holds the store's write lock, or it is leased to someone showing it).
+constexpr int kRetryMilliseconds = 1000;
+// The longest sleep until the next fire date: the timer runs on the monotonic clock, which stands
+// still while the machine sleeps, and the wall clock may be set meanwhile.
+constexpr int kLongestSleepMilliseconds = 10 * 60 * 1000;
+// Changes of the store's files seen within this time are looked at together (one write touches the
+// journal several times).
+constexpr int kChangeSettleMilliseconds = 50;
 // How long a request being shown stays claimed by this program before another may take it (a
 // program that died while showing it).
 constexpr double kLeaseSeconds = 60.0;
@@ -108,8 +117,13 @@ std::shared_ptr<UserNotificationCenter>& currentSlot() {
 } // namespace
 
 struct UserNotificationCenter::Impl {
+    std::filesystem::path file;
+    // Opened on the worker once the file exists or something is written: a user who never set a
+    // reminder gets no database. Worker thread after the constructor.
     std::unique_ptr<NotificationStore> store;
+    mutable std::mutex openMutex;
     std::string openError;
+    bool openFailed = false;
     std::shared_ptr<NotificationPresenter> presenter;
     std::function<Instant()> clock;
     std::atomic<UserNotificationCenterDelegate*> delegate{nullptr};
@@ -119,6 +133,10 @@ struct UserNotificationCenter::Impl {
     // earlier start does not restart it).
     QPointer<QTimer> timer;
     int deliveryGeneration = 0;
+    // GUI thread: wakes the delivery on a change of the store's files (another program added or
+    // removed a request), so nothing is polled between fire dates.
+    QPointer<QFileSystemWatcher> watcher;
+    std::atomic<int> looks{0};
     // Worker thread: no claims before this instant (a reminder could not be shown).
     std::optional<Instant> pausedUntil;
     // Last: its thread stops (finishing queued work) before the rest goes.
@@ -136,10 +154,24 @@ struct UserNotificationCenter::Impl {
         std::vector<NotificationRequest> leased;
         Instant at;
         int claimed = 0;  // leased, or fallen due unseen without permission
-        int waitMilliseconds = kPollMilliseconds;
+        int waitMilliseconds = kLongestSleepMilliseconds;
     };
     Look look();
-    int waitBeforeNextLook() const;
+    int waitBeforeNextLook(Instant at) const;
+    // Worker thread: the store when its file exists (reading() answers nullptr before), or opened
+    // (made) for a write; nullptr when it cannot be opened (openError says why).
+    NotificationStore* reading();
+    NotificationStore* writing();
+    NotificationStore* opening();
+    std::string error() const {
+        std::lock_guard lock(openMutex);
+        return openError;
+    }
+    bool failed() const {
+        std::lock_guard lock(openMutex);
+        return openFailed;
+    }
+    void watchStore(const std::shared_ptr<Impl>& self);
     void present(const std::shared_ptr<Impl>& self, const Look& found);
     void lookFromTimer(const std::shared_ptr<Impl>& self);
     bool start(const std::shared_ptr<Impl>& self);
@@ -173,9 +205,21 @@ UserNotificationCenter::UserNotificationCenter(std::filesystem::path directory,
                                                std::shared_ptr<NotificationPresenter> presenter,
                                                std::function<Instant()> clock)
     : impl_(std::make_shared<Impl>()) {
-    impl_->store = NotificationStore::open(storeFile(directory), &impl_->openError);
-    if (!impl_->store) qWarning().noquote() << "Notification store unavailable:" << QString::fromStdString(impl_->openError);
-    else if (!impl_->store->notice().empty()) qWarning().noquote() << QString::fromStdString(impl_->store->notice());
+    impl_->file = storeFile(directory);
+    std::error_code ec;
+    if (std::filesystem::exists(impl_->file, ec)) {
+        impl_->opening();
+    } else {
+        // Not made yet, but a folder that can never hold it is said at once.
+        std::filesystem::path existing = directory;
+        while (!existing.empty() && !std::filesystem::exists(existing, ec) && existing != existing.parent_path())
+            existing = existing.parent_path();
+        if (!existing.empty() && !std::filesystem::is_directory(existing, ec)) {
+            impl_->openFailed = true;
+            impl_->openError = impl_->file.string() + ": cannot make its folder (" + existing.string() + " is not a folder)";
+            qWarning().noquote() << "Notification store unavailable:" << QString::fromStdString(impl_->openError);
+        }
+    }
     impl_->presenter = presenter ? std::move(presenter) : std::make_shared<DesktopNotificationPresenter>();
     impl_->clock = std::move(clock);
 }
@@ -186,16 +230,45 @@ UserNotificationCenter::~UserNotificationCenter() {
     impl_->timer = nullptr;
 }
 
-bool UserNotificationCenter::isOpen() const { return impl_->store != nullptr; }
-std::string UserNotificationCenter::openError() const { return impl_->openError; }
+bool UserNotificationCenter::isOpen() const { return !impl_->failed(); }
+std::string UserNotificationCenter::openError() const { return impl_->error(); }
+int UserNotificationCenter::looksAtStore() const { return impl_->looks.load(); }
+
+NotificationStore* UserNotificationCenter::Impl::opening() {
+    if (store) return store.get();
+    std::string message;
+    store = NotificationStore::open(file, &message);
+    std::lock_guard lock(openMutex);
+    if (!store) {
+        openFailed = true;
+        openError = message;
+        qWarning().noquote() << "Notification store unavailable:" << QString::fromStdString(message);
+        return nullptr;
+    }
+    openFailed = false;
+    openError.clear();
+    if (!store->notice().empty()) qWarning().noquote() << QString::fromStdString(store->notice());
+    return store.get();
+}
+
+NotificationStore* UserNotificationCenter::Impl::reading() {
+    if (store || failed()) return store.get();
+    std::error_code ec;
+    return std::filesystem::exists(file, ec) ? opening() : nullptr;
+}
+
+NotificationStore* UserNotificationCenter::Impl::writing() {
+    if (store || failed()) return store.get();
+    return opening();
+}
 
 void UserNotificationCenter::addNotificationRequest(NotificationRequest request, ErrorCompletion completion) {
     auto impl = impl_;
     impl->queue->async([impl, request = std::move(request), completion = std::move(completion)] {
         std::optional<std::string> error;
         std::string message;
-        if (!impl->store) error = impl->openError;
-        else if (!impl->store->addRequest(request, impl->now(), &message)) error = message;
+        if (NotificationStore* store = impl->writing(); !store) error = impl->error();
+        else if (!store->addRequest(request, impl->now(), &message)) error = message;
         if (completion) completion(error);
     });
 }
@@ -206,8 +279,10 @@ void UserNotificationCenter::replacePendingNotificationRequests(std::vector<Noti
     impl->queue->async([impl, requests = std::move(requests), completion = std::move(completion)] {
         std::optional<std::string> error;
         std::string message;
-        if (!impl->store) error = impl->openError;
-        else if (!impl->store->replaceAllPending(requests, impl->now(), &message)) error = message;
+        // Nothing replacing nothing leaves no database behind.
+        NotificationStore* store = requests.empty() ? impl->reading() : impl->writing();
+        if (!store && impl->failed()) error = impl->error();
+        else if (store && !store->replaceAllPending(requests, impl->now(), &message)) error = message;
         if (completion) completion(error);
     });
 }
@@ -215,14 +290,14 @@ void UserNotificationCenter::replacePendingNotificationRequests(std::vector<Noti
 void UserNotificationCenter::removeAllPendingNotificationRequests() {
     auto impl = impl_;
     impl->queue->async([impl] {
-        if (impl->store) impl->store->removeAllPending();
+        if (NotificationStore* store = impl->reading()) store->removeAllPending();
     });
 }
 
 void UserNotificationCenter::removePendingNotificationRequestsWithIdentifiers(std::vector<std::string> identifiers) {
     auto impl = impl_;
     impl->queue->async([impl, identifiers = std::move(identifiers)] {
-        if (impl->store) impl->store->removePending(identifiers);
+        if (NotificationStore* store = impl->reading()) store->removePending(identifiers);
     });
 }
 
@@ -230,7 +305,8 @@ void UserNotificationCenter::getPendingNotificationRequests(
     std::function<void(std::vector<NotificationRequest>)> completion) {
     auto impl = impl_;
     impl->queue->async([impl, completion = std::move(completion)] {
-        completion(impl->store ? impl->store->pendingRequests() : std::vector<NotificationRequest>{});
+        NotificationStore* store = impl->reading();
+        completion(store ? store->pendingRequests() : std::vector<NotificationRequest>{});
     });
 }
 
@@ -238,21 +314,25 @@ void UserNotificationCenter::getDeliveredNotifications(
     std::function<void(std::vector<DeliveredNotification>)> completion) {
     auto impl = impl_;
     impl->queue->async([impl, completion = std::move(completion)] {
-        completion(impl->store ? impl->store->deliveredNotifications() : std::vector<DeliveredNotification>{});
+        NotificationStore* store = impl->reading();
+        completion(store ? store->deliveredNotifications() : std::vector<DeliveredNotification>{});
     });
 }
 
 void UserNotificationCenter::removeDeliveredNotificationsWithIdentifiers(std::vector<std::string> identifiers) {
     auto impl = impl_;
     impl->queue->async([impl, identifiers = std::move(identifiers)] {
-        if (impl->store) impl->store->removeDelivered(identifiers);
+        if (NotificationStore* store = impl->reading()) store->removeDelivered(identifiers);
     });
 }
 
 void UserNotificationCenter::getNotificationSettings(std::function<void(NotificationAuthorizationStatus)> completion) {
     auto impl = impl_;
     impl->queue->async([impl, completion = std::move(completion)] {
-        completion(impl->store ? impl->store->authorizationStatus() : NotificationAuthorizationStatus::Denied);
+        NotificationStore* store = impl->reading();
+        completion(store             ? store->authorizationStatus()
+                   : impl->failed() ? NotificationAuthorizationStatus::Denied
+                                    : NotificationAuthorizationStatus::NotDetermined);
     });
 }
 
@@ -261,11 +341,12 @@ void UserNotificationCenter::requestAuthorizationWithOptions(
     (void)options; // alerts and sounds are granted or refused together on this desktop
     auto impl = impl_;
     impl->queue->async([impl, completion = std::move(completion)] {
-        if (!impl->store) {
-            if (completion) completion(false, impl->openError);
+        NotificationStore* store = impl->writing();
+        if (!store) {
+            if (completion) completion(false, impl->error());
             return;
         }
-        const NotificationAuthorizationStatus status = impl->store->authorizationStatus();
+        const NotificationAuthorizationStatus status = store->authorizationStatus();
         if (status != NotificationAuthorizationStatus::NotDetermined) {
             if (completion) completion(status == NotificationAuthorizationStatus::Authorized, std::nullopt);
             return;
@@ -293,7 +374,7 @@ void UserNotificationCenter::requestAuthorizationWithOptions(
 void UserNotificationCenter::setAuthorizationStatus(NotificationAuthorizationStatus status) {
     auto impl = impl_;
     impl->queue->async([impl, status] {
-        if (impl->store) impl->store->setAuthorizationStatus(status);
+        if (NotificationStore* store = impl->writing()) store->setAuthorizationStatus(status);
     });
 }
 
@@ -305,17 +386,21 @@ void UserNotificationCenter::setApplicationIsActiveProvider(std::function<bool()
     impl_->isActive = std::move(provider);
 }
 
-int UserNotificationCenter::Impl::waitBeforeNextLook() const {
-    if (!store) return kPollMilliseconds;
+int UserNotificationCenter::Impl::waitBeforeNextLook(Instant at) const {
+    if (!store) return kLongestSleepMilliseconds;
     const std::optional<Instant> next = store->nextFireDate();
-    if (!next) return kPollMilliseconds;
-    const double ms = (*next - now()) * 1000.0;
-    return static_cast<int>(std::clamp(ms, 0.0, double(kPollMilliseconds)));
+    if (!next) return kLongestSleepMilliseconds;
+    // One due now was not claimed (the write lock was held, or it waits for a program to show it).
+    if (*next <= at) return kRetryMilliseconds;
+    const double ms = std::ceil((*next - at) * 1000.0);
+    return static_cast<int>(std::min(ms, double(kLongestSleepMilliseconds)));
 }
 
 UserNotificationCenter::Impl::Look UserNotificationCenter::Impl::look() {
+    ++looks;
     Look found;
     found.at = now();
+    NotificationStore* store = reading();
     if (!store) return found;
     const std::optional<Instant> next = store->nextFireDate();
     if (next && *next <= found.at) {
@@ -328,8 +413,9 @@ UserNotificationCenter::Impl::Look UserNotificationCenter::Impl::look() {
             found.claimed = static_cast<int>(found.leased.size());
         }
     }
-    found.waitMilliseconds = waitBeforeNextLook();
-    if (pausedUntil && *pausedUntil > found.at) found.waitMilliseconds = kPollMilliseconds;
+    found.waitMilliseconds = waitBeforeNextLook(found.at);
+    if (pausedUntil && *pausedUntil > found.at && next && *next <= found.at)
+        found.waitMilliseconds = static_cast<int>(std::ceil((*pausedUntil - found.at) * 1000.0));
     return found;
 }
 
@@ -374,14 +460,51 @@ void UserNotificationCenter::Impl::lookFromTimer(const std::shared_ptr<Impl>& se
             auto impl = weak.lock();
             if (!impl) return;
             impl->present(impl, found);
-            if (impl->timer && impl->deliveryGeneration == generation) impl->timer->start(found.waitMilliseconds);
+            if (!impl->timer || impl->deliveryGeneration != generation) return;
+            impl->watchStore(impl);
+            impl->timer->start(found.waitMilliseconds);
         });
     });
 }
 
+void UserNotificationCenter::Impl::watchStore(const std::shared_ptr<Impl>& self) {
+    if (!watcher) {
+        auto* made = new QFileSystemWatcher(timer);
+        watcher = made;
+        std::weak_ptr<Impl> weak = self;
+        auto changed = [weak] {
+            auto impl = weak.lock();
+            if (!impl || !impl->timer) return;
+            if (!impl->timer->isActive() || impl->timer->remainingTime() > kChangeSettleMilliseconds)
+                impl->timer->start(kChangeSettleMilliseconds);
+        };
+        QObject::connect(made, &QFileSystemWatcher::fileChanged, made, changed);
+        QObject::connect(made, &QFileSystemWatcher::directoryChanged, made, changed);
+    }
+    // The store's folder (or, before it is made, the nearest folder that exists) tells of the files
+    // coming and going; the files themselves of writes. Made again after every look, as SQLite
+    // removes the journal when the last connection closes.
+    std::error_code ec;
+    std::filesystem::path folder = file.parent_path();
+    while (!folder.empty() && !std::filesystem::is_directory(folder, ec) && folder != folder.parent_path())
+        folder = folder.parent_path();
+    std::filesystem::path wal = file;
+    wal += "-wal";
+    QStringList wanted;
+    for (const std::filesystem::path& path : {folder, file, wal})
+        if (!path.empty() && std::filesystem::exists(path, ec)) wanted << QString::fromStdString(path.string());
+    QStringList stale = watcher->files() + watcher->directories();
+    for (const QString& path : std::as_const(wanted)) stale.removeAll(path);
+    if (!stale.isEmpty()) watcher->removePaths(stale);
+    QStringList missing;
+    for (const QString& path : std::as_const(wanted))
+        if (!watcher->files().contains(path) && !watcher->directories().contains(path)) missing << path;
+    if (!missing.isEmpty()) watcher->addPaths(missing);
+}
+
 bool UserNotificationCenter::Impl::start(const std::shared_ptr<Impl>& self) {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || !store) return false;
+    if (!app || failed()) return false;
     if (!isMainThread()) {
         runOnMainThread([weak = std::weak_ptr<Impl>(self)] {
             if (auto impl = weak.lock()) impl->start(impl);
@@ -407,9 +530,10 @@ bool UserNotificationCenter::startDelivering() { return impl_->start(impl_); }
 void UserNotificationCenter::stopDelivering() {
     if (impl_->timer) {
         impl_->timer->stop();
-        impl_->timer->deleteLater();
+        impl_->timer->deleteLater(); // and the watcher, its child
     }
     impl_->timer = nullptr;
+    impl_->watcher = nullptr;
 }
 
 int UserNotificationCenter::deliverDueNotifications() {

@@ -102,10 +102,10 @@ TEST(CommandLine, TheRemindersRunWithoutAWindowUntilEnded) {
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(TARVO_BINARY), {QStringLiteral("--reminders")});
     ASSERT_TRUE(process.waitForStarted(10000));
-    // It opens the reminders' store and stays, delivering (a slow start under load is no failure).
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QDir(data.path()).exists(QStringLiteral("notifications.sqlite")); }, 30000));
-    EXPECT_FALSE(process.waitForFinished(1000));
+    // It stays, delivering; with no reminder ever set it makes no database.
+    EXPECT_FALSE(process.waitForFinished(3000));
     EXPECT_EQ(process.state(), QProcess::Running);
+    EXPECT_FALSE(QDir(data.path()).exists(QStringLiteral("notifications.sqlite")));
     process.terminate();
     process.waitForFinished(10000);
 }

@@ -12,6 +12,7 @@
 #include "shell/TRDesignableButton.h"
 
 #include <QMouseEvent>
+#include <fstream>
 #include <QPointer>
 
 using namespace tarvo;
@@ -75,6 +76,29 @@ TEST_F(SavedPlacesTest, ListShowsTheStoreAndIsEmptyWithoutOne) {
     EXPECT_FALSE(list->tableView()->emptyLabel()->isVisible());
 }
 
+// Hostile files: a name of a megabyte is cut when read and elided when drawn; a file that is not
+// a place shows as such (nothing else hides behind it) and its row deletes it.
+TEST_F(SavedPlacesTest, AHugeNameIsBoundedAndAnUnreadableFileShowsAsSuch) {
+    storePlace(48.85, 2.35, std::string(500000, 'N').c_str()); // half a megabyte: within a file's bound
+    { std::ofstream(folder() / "SavedLocations" / "12.loc") << "not a place"; }
+    auto* list = openList();
+    ASSERT_EQ(list->tableView()->numberOfRows(), 2);
+    const int huge = nicknameInRow(list, 0).size() > 100 ? 0 : 1;
+    auto* cell = qobject_cast<LoadLocationTableViewCell*>(list->tableView()->cellForRow(huge));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->nicknameLabel()->text().size(), static_cast<qsizetype>(TRLocationMaxNicknameCharacters));
+    const QStringList lines = cell->nicknameLabel()->displayedLines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_LE(lines.size(), 2);
+    EXPECT_TRUE(lines.back().endsWith(QChar(0x2026))) << lines.back().toStdString();
+
+    EXPECT_EQ(nicknameInRow(list, 1 - huge), "This saved place cannot be read");
+    list->tableViewCommitEditingStyle(LoadLocationTableViewController::EditingStyle::Delete, 1 - huge);
+    EXPECT_FALSE(std::filesystem::exists(folder() / "SavedLocations" / "12.loc"));
+    EXPECT_EQ(list->tableView()->numberOfRows(), 1);
+    EXPECT_EQ(savedFileCount(), 1u);
+}
+
 TEST_F(SavedPlacesTest, ChoosingARowSelectsThatPlaceAndRefreshesItsAddress) {
     storePlace(10, 20, "Cabin");
     auto* list = openList();
@@ -109,7 +133,7 @@ TEST_F(SavedPlacesTest, DeletingTheSelectedPlaceClearsItsSavedFlag) {
     UiHarness::tap(list->tableView()->deleteButtonForRow(row));
     EXPECT_TRUE(logged("User_deleted_saved_location"));
     EXPECT_EQ(list->tableView()->numberOfRows(), 1);
-    EXPECT_EQ(list->savedLocations().size(), 1u);
+    EXPECT_EQ(list->numberOfSavedLocations(), 1u);
     EXPECT_EQ(nicknameInRow(list, 0), "Beach");
     EXPECT_EQ(savedFileCount(), 1u);
     EXPECT_FALSE(selected->isSaved());
