@@ -736,6 +736,7 @@ void ARView::setSelectedLocation(std::shared_ptr<TRLocation> place)
                     placementStatusChanged();
             });
     }
+    handZoneToDrawing();
     if (updateRiseSetTimes_)
         updateRiseSetTimes_();
     calculateSkyObjectPositions();
@@ -744,8 +745,17 @@ void ARView::setSelectedLocation(std::shared_ptr<TRLocation> place)
 
 void ARView::placementStatusChanged()
 {
+    handZoneToDrawing();
     calculateSkyObjectPositions();
     calculateEquinoxAndSolstices();
+}
+
+void ARView::handZoneToDrawing()
+{
+    // the labels keep the zone they have until the shown place's address names one
+    if (selectedLocation_)
+        if (const auto zone = selectedLocation_->addressTimeZone())
+            arDrawingView_->setTimeZone(*zone);
 }
 
 void ARView::applySampleCalendarZone()

@@ -80,7 +80,7 @@ MapOverlayView::MapOverlayView(QWidget* parent) : QWidget(parent)
         label.setHideBackground(true);
 }
 
-DateFormatter& MapOverlayView::timeFormatter() { return labelFormatters().forZone(ar::selectedPlaceTimeZone()); }
+DateFormatter& MapOverlayView::timeFormatter() const { return labelFormatters().forZone(timeZone_); }
 
 double MapOverlayView::radiusOf(const QRectF& rect) const
 {
