@@ -22,6 +22,7 @@
 #include "platform/ui/TimeOfDaySlider.h"
 #include "platform/ui/StaticLabel.h"
 #include "platform/ui/Storyboard.h"
+#include "services/SkyReadout.h"
 #include "services/TRAnalytics.h"
 #include "services/TRDateFormatterProvider.h"
 #include "services/TRLocation.h"
@@ -748,8 +749,8 @@ void ARViewController::updateUI() {
     const auto& time = arView_->selectedPositionTime();
     if (time && arView_->skyObject() && selectedLocation()) {
         if (const auto c = arView_->skyObject()->horizontalCoordinatesForTime(*time, selectedLocation()->clLocation())) {
-            elevationLabel_->setText(QString::asprintf("%.1f\u00B0", c->altitude() * 180.0 / M_PI));
-            angleLabel_->setText(QString::asprintf("%.1f\u00B0", c->azimuth() * 180.0 / M_PI));
+            elevationLabel_->setText(QString::fromStdString(degreesReadout(c->altitude())));
+            angleLabel_->setText(QString::fromStdString(degreesReadout(c->azimuth())));
         }
     }
     if (time) {
@@ -766,7 +767,7 @@ void ARViewController::updateRiseSetTimes() {
     const Location& fix = place->clLocation();
     if (std::fabs(fix.latitude()) < 1e-6 && std::fabs(fix.longitude()) < 1e-6)
         return;
-    const TRRiseSetTimes r = arView_->skyObject()->riseSetTimesForDate(eventDayInstant(*arView_->date(), calendar()), fix);
+    const TRRiseSetTimes r = riseSetOfShownDay(*arView_->skyObject(), fix, *arView_->date(), calendar());
     riseTime_ = r.riseTime();
     setTime_ = r.setTime();
     updateTimeLabels();
@@ -777,7 +778,7 @@ void ARViewController::updateTimeLabels() {
         return;
     auto text = [this](const std::optional<Instant>& t) {
         if (!t)
-            return QStringLiteral("- - -");
+            return QString::fromLatin1(kNoReadout);
         return QString::fromStdString(timeFormatter_->stringFromDate(*t)).remove(QLatin1Char(' '));
     };
     riseTimeLabel_->setText(text(riseTime_));

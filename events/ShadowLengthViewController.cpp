@@ -3,7 +3,6 @@
 #include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/MinuteTicker.h"
 #include "astronomy/AstroUtilities.h"
-#include "astronomy/EventDay.h"
 #include "astronomy/SunObject.h"
 #include "events/EventScreenSupport.h"
 #include "platform/assets/AssetCatalog.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TimeOfDaySlider.h"
+#include "services/SkyReadout.h"
 #include "services/TRAnalytics.h"
 #include "services/TRDateFormatterProvider.h"
 #include "services/TRLocation.h"
@@ -76,11 +76,6 @@ TRDesignableButton* makeModeButton(QWidget* parent, const char* name, const QStr
     return button;
 }
 
-QString degreesText(double radians) {
-    if (!std::isfinite(radians))
-        return QStringLiteral("- - -");
-    return QString::asprintf("%.1f°", radians * 180.0 / std::numbers::pi);
-}
 } // namespace
 
 ShadowLengthViewController::ShadowLengthViewController(QWidget* parent)
@@ -513,30 +508,25 @@ void ShadowLengthViewController::timeFormatPreferenceDidChange() {
 void ShadowLengthViewController::updateUI() {
     if (!isViewLoaded() || !skyObject_)
         return;
-    std::optional<HorizontalCoordinate> hc;
+    SkyReadout readout;
     if (selectedLocation())
-        hc = skyObject_->horizontalCoordinatesForTime(selectedDate(), selectedLocation()->clLocation());
+        readout = SkyReadout::at(*skyObject_, selectedLocation()->clLocation(), selectedDate(), time_.calendar());
     const HorizontalCoordinate position =
-        hc.value_or(HorizontalCoordinate(std::nan(""), std::nan("")));
+        readout.position.value_or(HorizontalCoordinate(std::nan(""), std::nan("")));
     setShadowRatio(AstroUtilities::shadowRatioForHorizontalCoordinate(position));
-    elevationLabel_->setText(degreesText(position.altitude()));
-    angleLabel_->setText(degreesText(position.azimuth()));
+    elevationLabel_->setText(QString::fromStdString(degreesReadout(position.altitude())));
+    angleLabel_->setText(QString::fromStdString(degreesReadout(position.azimuth())));
 
     if (const auto zone = place_.timeZone(); zone && timeFormatter_)
         timeFormatter_->setTimeZone(*zone);
     selectedTimeLabel_->setText(QString::fromStdString(timeFormatter_->stringFromDate(selectedDate())));
     selectedDateButton_->setTitle(QString::fromStdString(dateFormatter_.stringFromDate(selectedDate())));
 
-    // The day's events: 12:00 GMT of the shown date names that date in every zone.
-    TRRiseSetTimes rs;
-    if (selectedLocation())
-        rs = skyObject_->riseSetTimesForDate(eventDayInstant(selectedDate(), time_.calendar()),
-                                             selectedLocation()->clLocation());
     auto timeText = [this](const std::optional<Instant>& t) {
-        return t ? QString::fromStdString(timeFormatter_->stringFromDate(*t)) : QStringLiteral("- - -");
+        return t ? QString::fromStdString(timeFormatter_->stringFromDate(*t)) : QString::fromLatin1(kNoReadout);
     };
-    riseTimeLabel_->setText(timeText(rs.riseTime()));
-    setTimeLabel_->setText(timeText(rs.setTime()));
+    riseTimeLabel_->setText(timeText(readout.rise));
+    setTimeLabel_->setText(timeText(readout.set));
     update();
 }
 

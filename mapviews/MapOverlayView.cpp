@@ -142,6 +142,13 @@ void MapOverlayView::setWinterSolsticePathPositions(std::vector<TRARSkyObjectPos
     setSeasonPositions(WinterSolstice, std::move(p));
 }
 
+void MapOverlayView::setDayPath(std::vector<TRARSkyObjectPosition> positions, double angleAtRise, double angleAtSet)
+{
+    angleAtRise_ = angleAtRise;
+    angleAtSet_ = angleAtSet;
+    setSkyObjectPositions(std::move(positions));
+}
+
 void MapOverlayView::setAngleAtRise(double angle)
 {
     angleAtRise_ = angle;

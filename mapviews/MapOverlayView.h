@@ -63,6 +63,8 @@ public:
 
     // --- samples and the geometry they give -------------------------------------------------------
     const std::vector<TRARSkyObjectPosition>& skyObjectPositions() const { return skyObjectPositions_; }
+    // The day's samples with the directions of its rise and set: the curve is built once.
+    void setDayPath(std::vector<TRARSkyObjectPosition> positions, double angleAtRise, double angleAtSet);
     // Sorts by time, stores, remakes the hour labels, then updateSkyObjectPath.
     void setSkyObjectPositions(std::vector<TRARSkyObjectPosition> positions);
     const std::vector<TRARSkyObjectPosition>& equinoxPathPositions() const { return seasonPositions_[Equinox]; }

@@ -18,6 +18,7 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TimeOfDaySlider.h"
 #include "platform/ui/WalkthroughOverlay.h"
+#include "services/SkyReadout.h"
 #include "services/TRAnalytics.h"
 #include "services/TRDateFormatterProvider.h"
 #include "services/TRLocation.h"
@@ -510,14 +511,10 @@ std::vector<TRARSkyObjectPosition> MapViewController::hourlySamples(Instant day)
     std::vector<TRARSkyObjectPosition> samples;
     if (!selectedLocation())
         return samples;
-    const DateComponents d = time_.calendar().components(day);
-    samples.reserve(25);
-    for (int hour = 0; hour <= 24; ++hour) {
-        DateComponents c{d.year, d.month, d.day, hour, 0, 0};
-        const Instant at = time_.calendar().dateFromComponents(c);
-        TRARSkyObjectPosition sample(skyObject_->horizontalCoordinatesForTime(at, selectedLocation()->clLocation()), at);
-        sample.setIsMajorPosition(true);
-        samples.push_back(sample);
+    for (const SkySample& s : dayPathSamples(*skyObject_, selectedLocation()->clLocation(),
+                                             time_.calendar().components(day), time_.calendar(), 60)) {
+        samples.emplace_back(s.coordinate, s.time);
+        samples.back().setIsMajorPosition(true);
     }
     return samples;
 }
@@ -537,8 +534,13 @@ DateComponents MapViewController::drawnDay() const
 
 void MapViewController::updateSkyObjectPaths()
 {
+    updateSkyObjectPaths(mapOverlayView_->angleAtRise(), mapOverlayView_->angleAtSet());
+}
+
+void MapViewController::updateSkyObjectPaths(double angleAtRise, double angleAtSet)
+{
     drawnDay_ = time_.calendar().components(selectedDate());
-    mapOverlayView_->setSkyObjectPositions(hourlySamples(selectedDate()));
+    mapOverlayView_->setDayPath(hourlySamples(selectedDate()), angleAtRise, angleAtSet);
     if (skyObjectType_ != SkyObjectTypeSun || !selectedLocation())
         return;
     const DateComponents selected = time_.calendar().components(selectedDate());
@@ -548,7 +550,7 @@ void MapViewController::updateSkyObjectPaths()
     const Location& place = selectedLocation()->clLocation();
     const Instant seasons[3] = {equinoxDate_, summerSolsticeDate_, winterSolsticeDate_};
     for (int s = 0; s < 3; ++s) {
-        const TRRiseSetTimes times = skyObject_->riseSetTimesForDate(eventDayInstant(seasons[s], time_.calendar()), place);
+        const TRRiseSetTimes times = riseSetOfShownDay(*skyObject_, place, seasons[s], time_.calendar());
         const double rise = seasonAngle(times.riseTime());
         const double set = seasonAngle(times.setTime());
         if (s == 0) {
@@ -574,15 +576,13 @@ void MapViewController::updateOverlayForLocation(const std::shared_ptr<TRLocatio
     // The day's events: 12:00 GMT of the shown local date names that date in every zone.
     const Instant day = eventDayInstant(selectedDate(), time_.calendar());
     mapOverlayView_->setHValue(skyObject_->hValueForKindAtTime(day));
-    const TRRiseSetTimes times = skyObject_->riseSetTimesForDate(day, location->clLocation());
+    const TRRiseSetTimes times = riseSetOfShownDay(*skyObject_, location->clLocation(), selectedDate(), time_.calendar());
     const auto rise = times.riseTime();
     const auto set = times.setTime();
-    mapOverlayView_->setAngleAtRise(seasonAngle(rise));
-    riseTimeLabel_->setText(rise ? qtext(timeFormatter_->stringFromDate(*rise)) : QStringLiteral("- - -"));
-    mapOverlayView_->setAngleAtSet(seasonAngle(set));
-    setTimeLabel_->setText(set ? qtext(timeFormatter_->stringFromDate(*set)) : QStringLiteral("- - -"));
+    riseTimeLabel_->setText(rise ? qtext(timeFormatter_->stringFromDate(*rise)) : QString::fromLatin1(kNoReadout));
+    setTimeLabel_->setText(set ? qtext(timeFormatter_->stringFromDate(*set)) : QString::fromLatin1(kNoReadout));
     mapOverlayView_->setSetBeforeRise(rise && set && !(*rise < *set));
-    updateSkyObjectPaths();
+    updateSkyObjectPaths(seasonAngle(rise), seasonAngle(set)); // the day's curve is built once
     mapOverlayView_->update();
 }
 
@@ -609,8 +609,8 @@ void MapViewController::updateUIWIthoutRecalculatingPositions()
         mapOverlayView_->setWinterSolsticeCurrentPosition(TRARSkyObjectPosition(
             skyObject_->horizontalCoordinatesForTime(winterSolsticeDate_, place), winterSolsticeDate_));
     }
-    elevationLabel_->setText(now ? QString::asprintf("%.1f\u00B0", now->altitude() * 180.0 / kPi) : QStringLiteral("- - -"));
-    angleLabel_->setText(now ? QString::asprintf("%.1f\u00B0", now->azimuth() * 180.0 / kPi) : QStringLiteral("- - -"));
+    elevationLabel_->setText(qtext(degreesReadout(now ? std::optional(now->altitude()) : std::nullopt)));
+    angleLabel_->setText(qtext(degreesReadout(now ? std::optional(now->azimuth()) : std::nullopt)));
     selectedTimeLabel_->setText(qtext(timeFormatter_->stringFromDate(selectedDate())));
     selectedDateButton_->setTitle(qtext(dateFormatter_.stringFromDate(selectedDate())));
     mapOverlayView_->update();

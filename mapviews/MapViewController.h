@@ -103,6 +103,8 @@ public:
     void moveToLocationAtCurrentZoomLevel(const Location& location);
     void updateOverlayForLocation(const std::shared_ptr<TRLocation>& location);
     void updateSkyObjectPaths();
+    // The day's path with the directions of its rise and set (its curve built once), then the seasons'.
+    void updateSkyObjectPaths(double angleAtRise, double angleAtSet);
     void timeFormatPreferenceDidChange();
     void updateMapDisplaySettings();
     // The map source the preferences name now (tile server, MBTiles file, or the basemap alone).

@@ -3,7 +3,6 @@
 #include "camera/TRAROverlayPath.h"
 #include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/MinuteTicker.h"
-#include "astronomy/EventDay.h"
 #include "astronomy/MoonObject.h"
 #include "astronomy/SunObject.h"
 #include "mapviews/DateSelectionOpening.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TimeOfDaySlider.h"
+#include "services/SkyReadout.h"
 #include "services/TRAnalytics.h"
 #include "services/TRDateFormatterProvider.h"
 #include "services/TRLocation.h"
@@ -40,9 +40,6 @@ namespace {
 constexpr double kDegreesPerRadian = 180.0 / 3.141592653589793;
 constexpr int kControlsHeight = 150;
 
-const char* const kNoRiseOrSet = "- - -";
-
-QString degreesText(double degrees) { return QString::asprintf("%.1f\u00B0", degrees); }
 
 QLabel* makeLabel(QWidget* parent, const char* face, double points, std::uint32_t colour, const char* name)
 {
@@ -526,19 +523,15 @@ std::vector<TRSVSkyObjectPosition> TRSVViewController::positionsForDay(int year,
 {
     std::vector<TRSVSkyObjectPosition> positions;
     positions.reserve(static_cast<std::size_t>(lastHour + 1));
-    const Location& at = selectedLocation()->clLocation();
     DateComponents c;
     c.year = year;
     c.month = month;
     c.day = day;
-    for (int hour = 0; hour <= lastHour; ++hour) {
-        c.hour = hour;
-        const Instant t = time_.calendar().dateFromComponents(c);
-        const auto coordinate = skyObject_->horizontalCoordinatesForTime(t, at);
-        const double nan = std::nan("");
-        positions.emplace_back(t, coordinate ? coordinate->azimuth() * kDegreesPerRadian : nan,
-                               coordinate ? coordinate->altitude() * kDegreesPerRadian : nan);
-    }
+    const double nan = std::nan("");
+    for (const SkySample& s :
+         dayPathSamples(*skyObject_, selectedLocation()->clLocation(), c, time_.calendar(), 60, lastHour * 60))
+        positions.emplace_back(s.time, s.coordinate ? s.coordinate->azimuth() * kDegreesPerRadian : nan,
+                               s.coordinate ? s.coordinate->altitude() * kDegreesPerRadian : nan);
     return positions;
 }
 
@@ -579,11 +572,11 @@ void TRSVViewController::updateCurrentPositionUI()
         const double heading = currentSkyObjectPosition_->azimuth() * kDegreesPerRadian;
         const double pitch = currentSkyObjectPosition_->altitude() * kDegreesPerRadian;
         overlayView_->setCurrentSkyObjectPosition(TRSVSkyObjectPosition(std::nullopt, heading, pitch));
-        elevationLabel_->setText(degreesText(pitch));
-        angleLabel_->setText(degreesText(heading));
+        elevationLabel_->setText(QString::fromStdString(degreesReadout(currentSkyObjectPosition_->altitude())));
+        angleLabel_->setText(QString::fromStdString(degreesReadout(currentSkyObjectPosition_->azimuth())));
     } else {
-        elevationLabel_->setText(QString::fromLatin1(kNoRiseOrSet));
-        angleLabel_->setText(QString::fromLatin1(kNoRiseOrSet));
+        elevationLabel_->setText(QString::fromLatin1(kNoReadout));
+        angleLabel_->setText(QString::fromLatin1(kNoReadout));
     }
     overlayView_->updateWithPanoramaView(*panoramaView_);
     if (timeFormatter_)
@@ -595,14 +588,12 @@ void TRSVViewController::updateRiseSetTimes()
 {
     if (!skyObject_ || !selectedLocation() || !timeFormatter_)
         return;
-    // The shown local day, named by 12:00 GMT of its date (local noon would name the day before
-    // in zones more than 12 hours ahead of GMT).
     const TRRiseSetTimes times =
-        skyObject_->riseSetTimesForDate(eventDayInstant(selectedDate(), time_.calendar()), selectedLocation()->clLocation());
+        riseSetOfShownDay(*skyObject_, selectedLocation()->clLocation(), selectedDate(), time_.calendar());
     riseTimeLabel_->setText(times.riseTime() ? QString::fromStdString(timeFormatter_->stringFromDate(*times.riseTime()))
-                                             : QString::fromLatin1(kNoRiseOrSet));
+                                             : QString::fromLatin1(kNoReadout));
     setTimeLabel_->setText(times.setTime() ? QString::fromStdString(timeFormatter_->stringFromDate(*times.setTime()))
-                                           : QString::fromLatin1(kNoRiseOrSet));
+                                           : QString::fromLatin1(kNoReadout));
 }
 
 void TRSVViewController::updateUI()

@@ -161,7 +161,7 @@ TEST(ARScreenSlider, FollowingNowMovesOnAtEachMinuteThroughDayStepsAndPickedDays
     screen.decrementDate();
     tick(60);
     EXPECT_EQ(*bench.view().selectedPositionTime(), bench.now);
-    EXPECT_EQ(*bench.view().date(), bench.now);
+    EXPECT_EQ(londonComponents(*bench.view().date()).day, 21); // the day drawn (its path kept within the day)
 
     screen.dateSelectionViewController(nullptr, at("Europe/London", 2024, 12, 24, 0));
     EXPECT_TRUE(screen.usingCurrentTime());
