@@ -24,7 +24,7 @@ void ScreenClock::setSource(std::function<Instant()> source) { clockSource() = s
 
 MinuteTicker::MinuteTicker(QObject* parent) : QObject(parent), timer_(new QTimer(this)) {
     timer_->setSingleShot(true);
-    timer_->setTimerType(Qt::CoarseTimer);
+    timer_->setTimerType(Qt::PreciseTimer); // a coarse timer may end seconds after the boundary
     connect(timer_, &QTimer::timeout, this, [this] { minuteBoundaryReached(); });
     start();
 }
