@@ -21,6 +21,7 @@
 #include <deque>
 #include <future>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace tarvo {
@@ -139,6 +140,26 @@ struct UserNotificationCenter::Impl {
     std::atomic<int> looks{0};
     // Worker thread: no claims before this instant (a reminder could not be shown).
     std::optional<Instant> pausedUntil;
+    // Requests handed to the presenter that it has not yet reported shown or not (an alert waiting
+    // behind another one): their leases are renewed at every look, and given back when the centre
+    // goes or the application quits, so another start shows them.
+    std::mutex flightMutex;
+    std::set<std::string> inFlight;
+    std::vector<std::string> takeInFlight() {
+        std::lock_guard lock(flightMutex);
+        std::vector<std::string> ids(inFlight.begin(), inFlight.end());
+        inFlight.clear();
+        return ids;
+    }
+    // Gives back what was not shown yet and waits until the store has it.
+    void releaseInFlight() {
+        const std::vector<std::string> ids = takeInFlight();
+        if (ids.empty() || !store) return;
+        queue->async([this, ids] {
+            for (const std::string& id : ids) store->releaseLease(id);
+        });
+        queue->waitUntilIdle();
+    }
     // Last: its thread stops (finishing queued work) before the rest goes.
     std::unique_ptr<SerialQueue> queue = std::make_unique<SerialQueue>();
 
@@ -163,6 +184,7 @@ struct UserNotificationCenter::Impl {
     NotificationStore* reading();
     NotificationStore* writing();
     NotificationStore* opening();
+    void failOpening(const std::string& message);
     std::string error() const {
         std::lock_guard lock(openMutex);
         return openError;
@@ -214,17 +236,16 @@ UserNotificationCenter::UserNotificationCenter(std::filesystem::path directory,
         std::filesystem::path existing = directory;
         while (!existing.empty() && !std::filesystem::exists(existing, ec) && existing != existing.parent_path())
             existing = existing.parent_path();
-        if (!existing.empty() && !std::filesystem::is_directory(existing, ec)) {
-            impl_->openFailed = true;
-            impl_->openError = impl_->file.string() + ": cannot make its folder (" + existing.string() + " is not a folder)";
-            qWarning().noquote() << "Notification store unavailable:" << QString::fromStdString(impl_->openError);
-        }
+        if (!existing.empty() && !std::filesystem::is_directory(existing, ec))
+            impl_->failOpening(impl_->file.string() + ": cannot make its folder (" + existing.string() +
+                               " is not a folder)");
     }
     impl_->presenter = presenter ? std::move(presenter) : std::make_shared<DesktopNotificationPresenter>();
     impl_->clock = std::move(clock);
 }
 
 UserNotificationCenter::~UserNotificationCenter() {
+    impl_->releaseInFlight();
     impl_->queue->waitUntilIdle();
     if (impl_->timer) impl_->timer->deleteLater();
     impl_->timer = nullptr;
@@ -238,17 +259,36 @@ NotificationStore* UserNotificationCenter::Impl::opening() {
     if (store) return store.get();
     std::string message;
     store = NotificationStore::open(file, &message);
-    std::lock_guard lock(openMutex);
     if (!store) {
-        openFailed = true;
-        openError = message;
-        qWarning().noquote() << "Notification store unavailable:" << QString::fromStdString(message);
+        failOpening(message);
         return nullptr;
     }
-    openFailed = false;
-    openError.clear();
-    if (!store->notice().empty()) qWarning().noquote() << QString::fromStdString(store->notice());
+    if (!store->notice().empty()) {
+        // Said on stderr and once on screen: the reminders the user set up are gone.
+        qWarning().noquote() << QString::fromStdString(store->notice());
+        Alert alert;
+        alert.title = "Reminders Reset";
+        alert.message = store->notice() + " Switch on the reminders you want again.";
+        alert.addAction("Okay", AlertActionStyle::Cancel);
+        AlertPresenter::presentOnce("reminders database: " + file.string(), std::move(alert));
+    }
     return store.get();
+}
+
+void UserNotificationCenter::Impl::failOpening(const std::string& message) {
+    {
+        std::lock_guard lock(openMutex);
+        openFailed = true;
+        openError = message;
+    }
+    // Said on stderr and once on screen: no reminder can be kept or fire.
+    qWarning().noquote() << "Notification store unavailable:" << QString::fromStdString(message);
+    Alert alert;
+    alert.title = "Reminders Unavailable";
+    alert.message = "The reminders database could not be opened (" + message + "). No reminder can be "
+                    "kept or shown until it can.";
+    alert.addAction("Okay", AlertActionStyle::Cancel);
+    AlertPresenter::presentOnce("reminders database: " + file.string(), std::move(alert));
 }
 
 NotificationStore* UserNotificationCenter::Impl::reading() {
@@ -402,6 +442,12 @@ UserNotificationCenter::Impl::Look UserNotificationCenter::Impl::look() {
     found.at = now();
     NotificationStore* store = reading();
     if (!store) return found;
+    std::vector<std::string> waiting;
+    {
+        std::lock_guard lock(flightMutex);
+        waiting.assign(inFlight.begin(), inFlight.end());
+    }
+    for (const std::string& id : waiting) store->extendLease(id, found.at + kLeaseSeconds);
     const std::optional<Instant> next = store->nextFireDate();
     if (next && *next <= found.at) {
         if (store->authorizationStatus() != NotificationAuthorizationStatus::Authorized) {
@@ -416,6 +462,9 @@ UserNotificationCenter::Impl::Look UserNotificationCenter::Impl::look() {
     found.waitMilliseconds = waitBeforeNextLook(found.at);
     if (pausedUntil && *pausedUntil > found.at && next && *next <= found.at)
         found.waitMilliseconds = static_cast<int>(std::ceil((*pausedUntil - found.at) * 1000.0));
+    // Leases of waiting requests are renewed well before they run out.
+    if (!waiting.empty())
+        found.waitMilliseconds = std::min(found.waitMilliseconds, static_cast<int>(kLeaseSeconds * 1000 / 4));
     return found;
 }
 
@@ -428,9 +477,17 @@ void UserNotificationCenter::Impl::present(const std::shared_ptr<Impl>& self, co
             options = d->willPresentNotification(delivered);
         // The outcome is written on the worker: marked delivered once shown, else given back for
         // the application (or a later look) to show.
+        {
+            std::lock_guard lock(flightMutex);
+            inFlight.insert(request.identifier);
+        }
         auto settle = [weak, identifier = request.identifier, at = found.at](bool shown) {
             auto impl = weak.lock();
-            if (!impl) return; // the lease runs out and another look takes it
+            if (!impl) return; // given back when the centre went, or the lease runs out
+            {
+                std::lock_guard lock(impl->flightMutex);
+                if (impl->inFlight.erase(identifier) == 0) return; // given back already
+            }
             impl->queue->async([impl, identifier, at, shown] {
                 if (shown) {
                     impl->store->markDelivered(identifier, at);
@@ -520,6 +577,10 @@ bool UserNotificationCenter::Impl::start(const std::shared_ptr<Impl>& self) {
     std::weak_ptr<Impl> weak = self;
     QObject::connect(made, &QTimer::timeout, made, [weak] {
         if (auto impl = weak.lock()) impl->lookFromTimer(impl);
+    });
+    // Alerts still waiting in the window when the application quits are shown at the next start.
+    QObject::connect(app, &QCoreApplication::aboutToQuit, made, [weak] {
+        if (auto impl = weak.lock()) impl->releaseInFlight();
     });
     made->start(0);
     return true;
