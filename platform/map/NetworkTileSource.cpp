@@ -61,6 +61,7 @@ NetworkTileSource::~NetworkTileSource()
         reply->abort();
         reply->deleteLater();
     }
+    bodies_.clear();
     decoders_.clear();
     decoders_.waitForDone();
 }
@@ -131,18 +132,35 @@ void NetworkTileSource::startMore()
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
         QNetworkReply* reply = network_->get(request);
         inFlight_.insert(key.packed(), reply);
+        bodies_.insert(reply, QByteArray());
         ++started_;
+        // The body is taken as it comes and counted here, with the network thread held to a small
+        // buffer: a server that pours an endless body (chunked, no length) is cut off at the cap
+        // whatever the speed, and the manager never piles up data this side has not seen.
+        reply->setReadBufferSize(kReadBufferBytes);
+        connect(reply, &QNetworkReply::readyRead, this, [this, reply] { readBody(reply); });
+        connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+            if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kMaximumTileBytes)
+                abortReply(reply, Abort::TooLarge);
+        });
         // The manager's transfer timeout ends a transfer where nothing arrives; this one ends a
-        // transfer that trickles.
+        // transfer that trickles, or whose headers never end.
         auto* deadline = new QTimer(reply);
         deadline->setSingleShot(true);
         connect(deadline, &QTimer::timeout, this, [this, reply] { abortReply(reply, Abort::TimedOut); });
         deadline->start(totalTimeoutMs_);
-        connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64 total) {
-            if (received > kMaximumTileBytes || total > kMaximumTileBytes)
-                abortReply(reply, Abort::TooLarge);
-        });
     }
+}
+
+void NetworkTileSource::readBody(QNetworkReply* reply)
+{
+    const auto body = bodies_.find(reply);
+    if (body == bodies_.end() || aborted_.contains(reply) || !reply->isOpen())
+        return;
+    // one byte past the cap is enough to know the tile is too large
+    body->append(reply->read(kMaximumTileBytes + 1 - body->size()));
+    if (body->size() > kMaximumTileBytes)
+        abortReply(reply, Abort::TooLarge);
 }
 
 void NetworkTileSource::abortReply(QNetworkReply* reply, Abort why)
@@ -150,13 +168,20 @@ void NetworkTileSource::abortReply(QNetworkReply* reply, Abort why)
     if (reply->isFinished() || aborted_.contains(reply))
         return;
     aborted_.insert(reply, why);
-    reply->abort(); // finishes the reply (finished() runs before this returns)
+    bodies_.remove(reply);
+    reply->abort(); // finishes the reply (finished() runs before this returns) and closes its connection
 }
 
 void NetworkTileSource::finished(QNetworkReply* reply)
 {
     reply->deleteLater();
-    const Abort abort = aborted_.take(reply);
+    QByteArray body = bodies_.take(reply);
+    Abort abort = aborted_.take(reply);
+    if (abort == Abort::None && reply->isOpen()) {
+        body.append(reply->read(kMaximumTileBytes + 1 - body.size())); // what came with the end
+        if (body.size() > kMaximumTileBytes)
+            abort = Abort::TooLarge;
+    }
     const TileKey key = reply->request().attribute(QNetworkRequest::User).value<TileKey>();
     if (inFlight_.value(key.packed()) != reply)
         return;
@@ -181,16 +206,16 @@ void NetworkTileSource::finished(QNetworkReply* reply)
         setOffline(false);
     }
     const QUrl url = reply->url();
-    if (error != QNetworkReply::NoError || (status != 200 && status != 0) ||
+    if (abort != Abort::None || error != QNetworkReply::NoError || (status != 200 && status != 0) ||
         !mayBePicture(reply->header(QNetworkRequest::ContentTypeHeader).toString())) {
-        // an answer that is no tile (a login page, an error page) is not kept
+        // an answer that is no tile (a login page, an error page, too large) is not kept
         if (error == QNetworkReply::NoError && network_->cache())
             network_->cache()->remove(url);
         emit tileFailed(key);
         startMore();
         return;
     }
-    decode(key, reply->read(kMaximumTileBytes + 1), url);
+    decode(key, body, url);
     startMore();
 }
 
