@@ -31,7 +31,7 @@ public:
     static constexpr int kIdleTimeoutMs = 10000;
     static constexpr int kTotalTimeoutMs = 20000;
     // What the network thread may hold of a body this side has not read yet.
-    static constexpr qint64 kReadBufferBytes = 256 * 1024;
+    static constexpr qint64 kReadBufferBytes = 1024 * 1024;
 
     // `cacheDirectory` empty: no disk cache. `attribution`: the text shown under the server's tiles.
     NetworkTileSource(QString urlTemplate, QString cacheDirectory, QString attribution = {}, QObject* parent = nullptr);

@@ -55,7 +55,7 @@ public:
     // Bytes sent so far, over every connection.
     qint64 bytesSent() const { return sent_; }
     int connections() const { return connections_; }
-    // Connections the other side has closed (a send refused).
+    // Connections the other side has closed or ended (a send refused, or its end seen).
     int closedByClient() const { return closed_; }
 
 private:
@@ -81,8 +81,16 @@ private:
             if (stopping_)
                 return false;
             const ssize_t n = ::send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
-            if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
-                continue; // a reader that does not read: wait, and look at `stopping_` again
+            if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+                // a reader that does not read: closed when it has ended its side, else wait and look
+                // at `stopping_` again
+                char byte = 0;
+                if (::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0) {
+                    ++closed_;
+                    return false;
+                }
+                continue;
+            }
             if (n <= 0) {
                 ++closed_;
                 return false;

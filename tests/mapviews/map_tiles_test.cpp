@@ -287,11 +287,9 @@ TEST_F(MapTilesTest, AFloodingServerIsCutOffAndItsConnectionClosed)
         Flood flood;
         int totalMs;  // the deadline: the program's own for the body, which the cap must end first
         bool offline; // a deadline passed
-        bool closed;  // the connection is closed once the tile is given up
     } cases[] = {
-        {"a chunked body without end", Flood::ChunkedBody, NetworkTileSource::kTotalTimeoutMs, false, true},
-        // Qt's network thread reads header lines while any are there: it cannot be stopped from here
-        {"headers without end", Flood::Headers, 1600, true, false},
+        {"a chunked body without end", Flood::ChunkedBody, NetworkTileSource::kTotalTimeoutMs, false},
+        {"headers without end", Flood::Headers, 1600, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -309,8 +307,6 @@ TEST_F(MapTilesTest, AFloodingServerIsCutOffAndItsConnectionClosed)
         EXPECT_LT(timer.elapsed(), 4000);
         EXPECT_EQ(tiles.isPausedAfterFailure(), c.offline);
         EXPECT_LT(memory.growthMiB(), 64) << flooding.bytesSent() / (1 << 20) << " MiB sent";
-        if (!c.closed)
-            continue;
         // given up: the connection is closed and nothing more is read
         EXPECT_TRUE(waitFor([&] { return flooding.closedByClient() == flooding.connections(); }, 2000))
             << flooding.closedByClient() << " of " << flooding.connections() << " connections closed";
