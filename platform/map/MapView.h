@@ -78,7 +78,6 @@ public:
     // The raster source (owned); none: the vector basemap everywhere.
     void setTileSource(std::unique_ptr<TileSource> source);
     TileSource* tileSource() const { return source_.get(); }
-    void setBasemap(const VectorBasemap* basemap);
     // The place marked on the map; none hides the mark.
     void setMarkedCoordinate(std::optional<MapCoordinate> coordinate);
     std::optional<MapCoordinate> markedCoordinate() const { return marked_; }

@@ -444,11 +444,6 @@ void LocationProvider::startMonitoringSignificantLocationChanges() {
     impl_->updatePositionHold();
 }
 
-void LocationProvider::stopMonitoringSignificantLocationChanges() {
-    impl_->monitoring = false;
-    impl_->updatePositionHold();
-}
-
 void LocationProvider::requestWhenInUseAuthorization() { impl_->device->requestAuthorization(false); }
 void LocationProvider::requestAlwaysAuthorization() { impl_->device->requestAuthorization(true); }
 

@@ -193,7 +193,6 @@ public:
     void stopUpdatingHeading();
     // Reports only fixes kSignificantChangeDistanceMetres or more from the last reported one.
     void startMonitoringSignificantLocationChanges();
-    void stopMonitoringSignificantLocationChanges();
     void requestWhenInUseAuthorization();
     void requestAlwaysAuthorization();
 
