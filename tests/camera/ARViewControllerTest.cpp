@@ -22,6 +22,8 @@
 #include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <unistd.h>
 
 namespace tarvo {
 namespace {
@@ -427,16 +429,33 @@ TEST(ARScreenScreenshot, OnlyASavedScreenshotIsConfirmedAndEveryFailureIsSaid) {
     EXPECT_FALSE(screen.screenshotConfirmationView()->isVisible());
     failed->chooseAction(0);
     UiHarness::settle();
+}
 
-    screen.screenshotSaveDidFinish(
-        PlatformError{kPhotoLibraryAccessErrorDomain, PhotoLibraryErrorAccessDenied, "not writable"});
-    UiHarness::settle();
+// The button, with the pictures folder an existing one that cannot be written: the alert says that
+// folder cannot be written and names it (no photo-library permission or Settings app to send to).
+TEST(ARScreenScreenshot, AFolderThatCannotBeWrittenIsNamed) {
+    QTemporaryDir scratch;
+    // Root writes through permission bits: a folder of sysfs, which refuses new files to everyone.
+    std::string folder = "/sys";
+    if (::geteuid() != 0) {
+        folder = scratch.path().toStdString() + "/Read-only pictures";
+        std::filesystem::create_directories(folder);
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    }
+    qputenv("TARVO_PICTURES_DIR", QByteArray::fromStdString(folder));
+    ScreenBench bench;
+    ARViewController& screen = *bench.screen;
+    UiHarness::tap(screen.screenshotButton());
+    const bool said = test::waitUntil([&] { return qobject_cast<AlertController*>(screen.presentedViewController()); });
+    qunsetenv("TARVO_PICTURES_DIR");
+    ASSERT_TRUE(said);
     auto* alert = qobject_cast<AlertController*>(screen.presentedViewController());
-    ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->alert().title, "Camera Roll Access Disabled");
-    ASSERT_EQ(alert->alert().actions.size(), 2u);
+    EXPECT_EQ(alert->alert().title, "Screenshot Not Saved");
+    const std::string message = alert->alert().message.value_or("");
+    EXPECT_NE(message.find("The folder " + folder + " cannot be written"), std::string::npos) << message;
+    EXPECT_EQ(message.find("Settings app"), std::string::npos) << message;
+    ASSERT_EQ(alert->alert().actions.size(), 1u);
     EXPECT_EQ(alert->alert().actions[0].title, "Okay");
-    EXPECT_EQ(alert->alert().actions[1].title, "Go To Settings");
     EXPECT_FALSE(screen.screenshotConfirmationView()->isVisible());
     alert->chooseAction(0);
     UiHarness::settle();
