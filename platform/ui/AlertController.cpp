@@ -146,7 +146,18 @@ AlertController::AlertController(Alert alert, QWidget* parent) : ViewController(
     messageScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     messageScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     messageScroll_->setFocusPolicy(Qt::NoFocus);
+    // Clear, so the card shows through.
+    QPalette clear = messageScroll_->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    clear.setColor(QPalette::Window, Qt::transparent);
+    messageScroll_->setPalette(clear);
     messageScroll_->viewport()->setAutoFillBackground(false);
+    // A thin light handle on the card, as the panels' lists have.
+    messageScroll_->verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
+        "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 90); border-radius: 3px; min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     messageLabel_ = makeLabel(nullptr, Fonts::font(QStringLiteral("AvenirNext-Medium"), 14), QColor(0xE6, 0xE6, 0xE6));
     messageLabel_->setObjectName(QStringLiteral("AlertMessage"));
     messageLabel_->setAutoFillBackground(false);

@@ -202,6 +202,7 @@ TEST_F(FeedbackHandOffTest, ATextPastTheStoresLimitSaysHowMuchIsKeptAndKeepsIt) 
     const QString afterSend = compose->statusLabel()->text();
     EXPECT_TRUE(afterSend.contains(QStringLiteral("Only the first %L1").arg(draft->text.size()))) << afterSend.toStdString();
     EXPECT_FALSE(afterSend.contains(QStringLiteral("It is kept here"))) << afterSend.toStdString();
+    UiHarness::grab(window.get(), UiHarness::grabDirectory() + QStringLiteral("/feedback-kept-in-part.png"));
     UiHarness::tap(compose->copyButton());
     EXPECT_TRUE(QGuiApplication::clipboard()->text().endsWith(text)); // the whole text, not the kept part
 }

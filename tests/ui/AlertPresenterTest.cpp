@@ -195,6 +195,9 @@ TEST_F(AlertFixture, LongTextsAreBoundedAndTheButtonStaysOnScreen) {
             EXPECT_LE(shown->messageLabel()->width(), shown->messageScrollArea()->viewport()->width());
             EXPECT_LE(shown->titleLabel()->width(), shown->card()->width());
             EXPECT_EQ(shown->messageScrollArea()->verticalScrollBar()->maximum() > 0, c.scrolls);
+            if (&c == &cases[0])
+                UiHarness::grab(window.get(), UiHarness::grabDirectory() +
+                                                  QStringLiteral("/alert-long-text-%1.png").arg(size.width()));
             UiHarness::key(shown, Qt::Key_Return);
             EXPECT_EQ(AlertPresenterWindow::visibleAlert(), nullptr);
         }
