@@ -11,9 +11,12 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/PanGestureRecognizer.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Toast.h"
 #include "services/TRAnalytics.h"
 #include "shell/TRColors.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
@@ -87,6 +90,10 @@ void ARViewController::visualCalibrationButtonTapped() {
         visualCalibrationInstructionLabel_->show();
         resetCalibrationButton_->show();
         closeCalibrationButton_->show();
+        // the arrows turn the calibration now, never the time underneath
+        timeSlider_->setFocusPolicy(Qt::NoFocus);
+        if (QWidget* focus = focusWidget(); !focus || focus == timeSlider_ || focus == visualCalibrationButton_)
+            closeCalibrationButton_->setFocus(Qt::OtherFocusReason);
         setCalibrationColors(0.8, 0);
         const double from = calibrationOpenness_;
         Animation::run(this, kCalibrationAnimationSeconds, [self, from](double t) {
@@ -98,10 +105,14 @@ void ARViewController::visualCalibrationButtonTapped() {
     TRAnalytics::logEvent("AR_view_changed_visual_calibration",
                           {{"Calibration_amount", numberText(arView_->azimuthOffset() * 180.0 / M_PI)}});
     panGesture_.reset();
+    timeSlider_->setFocusPolicy(Qt::StrongFocus);
+    const bool focusInBar = visualCalibrationBackgroundView_->isAncestorOf(focusWidget());
     visualCalibrationInstructionLabel_->hide();
     resetCalibrationButton_->hide();
     closeCalibrationButton_->hide();
     setCalibrationColors(0, 0.5);
+    if (focusInBar)
+        visualCalibrationButton_->setFocus(Qt::OtherFocusReason); // back to the control that opened it
     const double from = calibrationOpenness_;
     Animation::run(this, kCalibrationAnimationSeconds, [self, from](double t) {
         if (self)
@@ -115,13 +126,44 @@ void ARViewController::setCalibrationColors(double panelAlpha, double pillAlpha)
 }
 
 void ARViewController::handleCalibrationPan(PanGestureRecognizer& pan) {
-    const double offset = calibrationOffsetAfterDrag(arView_->azimuthOffset(), pan.translationInView().x(), width());
+    turnCalibrationBy(pan.translationInView().x());
+    pan.setTranslation(QPointF(0, 0));
+}
+
+void ARViewController::turnCalibrationBy(double translationX) {
+    const double offset = calibrationOffsetAfterDrag(arView_->azimuthOffset(), translationX, width());
     applyAzimuthOffset(offset);
     calibrationOffsetLabel_->setText(QString::fromStdString(calibrationOffsetText(offset)));
     setLabelColor(calibrationOffsetLabel_, Qt::white);
-    pan.setTranslation(QPointF(0, 0));
     if (arView_->inForeground())
-        arView_->drawFrame(); // the drawing follows the finger at once
+        arView_->drawFrame(); // the drawing follows the finger (or the key) at once
+}
+
+bool ARViewController::calibrationKeyPressed(QKeyEvent* event) {
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    double degrees = 0;
+    switch (event->key()) {
+    case Qt::Key_Left: degrees = -0.5; break;
+    case Qt::Key_Right: degrees = 0.5; break;
+    case Qt::Key_PageDown: degrees = -5; break;
+    case Qt::Key_PageUp: degrees = 5; break;
+    case Qt::Key_Home:
+    case Qt::Key_0:
+        resetCalibration();
+        event->accept();
+        return true;
+    case Qt::Key_Escape:
+        visualCalibrationButtonTapped();
+        event->accept();
+        return true;
+    default:
+        return false;
+    }
+    // as a drag of that many degrees (a drag across the whole view turns 55)
+    turnCalibrationBy(degrees * width() / 55.0);
+    event->accept();
+    return true;
 }
 
 void ARViewController::applyAzimuthOffset(double radians) {
@@ -192,8 +234,11 @@ QImage ARViewController::captureScreenshot(double devicePixelRatio) {
 void ARViewController::saveScreenshot() {
     QPointer<ARViewController> self(this);
     PhotoLibrary::saveImageToPhotosAlbum(captureScreenshot(), [self](const PhotoSaveResult& result) {
-        if (self)
-            self->screenshotSaveDidFinish(result.error);
+        if (!self)
+            return;
+        self->screenshotSaveDidFinish(result.error);
+        if (!result.error && !result.file.empty())
+            Toast::showSavedFile(self, QStringLiteral("Screenshot"), result.file); // where it went, to open
     });
 }
 

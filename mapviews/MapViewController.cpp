@@ -31,6 +31,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QSlider>
+#include <QTimer>
 #include <QTransform>
 #include <cmath>
 
@@ -168,6 +169,16 @@ void MapViewController::buildLayout()
     connect(timeSlider_, &QSlider::valueChanged, this, [this] {
         if (!settingSlider_)
             timeSliderValueChanged(true);
+    });
+    // A move by the keys (arrows, Page Up/Down, Home, End) has no press and release: it does the
+    // tutorial's slider step at once, also where the value cannot move further (Home at midnight).
+    connect(timeSlider_, &QAbstractSlider::actionTriggered, this, [this](int action) {
+        if (action == QAbstractSlider::SliderMove || timeSlider_->isSliderDown() || !Walkthrough::isRunning())
+            return;
+        QTimer::singleShot(0, this, [this] {
+            CustomWalkthroughView::setComplete(CustomWalkthroughView::TRSliderWalkthroughCompleteKey(), true);
+            handleWalkthrough();
+        });
     });
     connect(timeSlider_, &QSlider::sliderPressed, this, [this] { timeSliderActionStarted(); });
     connect(timeSlider_, &QSlider::sliderReleased, this, [this] { timeSliderActionFinished(); });
@@ -889,8 +900,8 @@ void MapViewController::sliderWalkthrough()
 void MapViewController::incrementWalkthrough()
 {
     showWalkthroughStep({incrementDateButton_, decrementDateButton_}, 215,
-                        QStringLiteral("You can also change the date! In addition to the date selector you saw on the AR "
-                                       "view, you can also quickly jump to the next or previous day. Try it out below!"));
+                        QStringLiteral("You can also change the date! In addition to the date selector you saw on the Sky "
+                                       "View, you can also quickly jump to the next or previous day. Try it out below!"));
 }
 
 void MapViewController::nowWalkthrough()

@@ -2,6 +2,7 @@
 #include "location_test_support.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/Toast.h"
 #include "shell/LoadLocationTableViewCell.h"
 #include "shell/LoadLocationTableViewController.h"
 #include "shell/LocationLabel.h"
@@ -174,6 +175,35 @@ TEST_F(SavedPlacesTest, DeleteKeyAndASwipeGestureRemoveRows) {
     EXPECT_EQ(table->numberOfRows(), 0);
     EXPECT_EQ(savedFileCount(), 0u);
     EXPECT_TRUE(table->emptyLabel()->isVisible());
+}
+
+TEST_F(SavedPlacesTest, ADeletionCanBeUndoneFromItsNoticeAlsoAfterTheListHasClosed) {
+    storePlace(10, 20, "A");
+    storePlace(30, 40, "B");
+    auto* list = openList();
+    for (bool listOpen : {true, false}) {
+        SCOPED_TRACE(listOpen ? "list open" : "list closed");
+        list->tableView()->setFocus();
+        list->tableView()->setCurrentRow(0);
+        UiHarness::key(list->tableView(), Qt::Key_Delete);
+        ASSERT_EQ(savedFileCount(), 1u);
+        Toast* notice = Toast::current(window.get());
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->label()->text(), QString::fromUtf8("\u201CA\u201D deleted"));
+        ASSERT_NE(notice->actionButton(), nullptr);
+        EXPECT_EQ(notice->actionButton()->currentTitle(), QStringLiteral("Undo"));
+        if (!listOpen) {
+            list->backButtonPressed();
+            UiHarness::settle();
+        }
+        // Tab reaches the notice's button from the screen in front; Return takes the deletion back
+        ASSERT_TRUE(UiHarness::pressKeys(window.get(), QStringLiteral("Tab>toastAction Return")));
+        EXPECT_EQ(savedFileCount(), 2u);
+        if (listOpen) {
+            ASSERT_EQ(list->tableView()->numberOfRows(), 2);
+            EXPECT_EQ(nicknameInRow(list, 0), "A");
+        }
+    }
 }
 
 TEST_F(SavedPlacesTest, SavedCopyTakesThePlacemarkCoordinateAndNeverReplacesAnotherPlace) {
