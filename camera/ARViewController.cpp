@@ -483,8 +483,6 @@ void ARViewController::paintEvent(QPaintEvent*) {
 }
 
 void ARViewController::keyPressEvent(QKeyEvent* event) {
-    if (isCalibrating() && calibrationKeyPressed(event))
-        return;
     // the arrows move the time slider wherever the focus is on this screen
     if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
         timeSlider_->stepBy(event->key() == Qt::Key_Left ? -1 : 1);

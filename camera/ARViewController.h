@@ -218,6 +218,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    class CalibrationKeys;
+    QPointer<QObject> calibrationKeys_; // the calibration's key filter while its bar is open
     void buildLayout();
     void layoutParts();
     void applyCalibrationLayout(double openness);

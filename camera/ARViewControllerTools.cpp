@@ -16,6 +16,7 @@
 #include "services/TRAnalytics.h"
 #include "shell/TRColors.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -74,6 +75,25 @@ std::string numberText(double value) {
 
 } // namespace
 
+// Takes the keys of every control of the camera screen while the calibration bar is open.
+class ARViewController::CalibrationKeys : public QObject {
+public:
+    explicit CalibrationKeys(ARViewController* screen) : QObject(screen), screen_(screen) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || (widget != screen_ && !screen_->isAncestorOf(widget))) return false;
+        return screen_->calibrationKeyPressed(static_cast<QKeyEvent*>(event));
+    }
+
+private:
+    ARViewController* screen_;
+};
+
 // ---------------------------------------------------------------------------------------------
 // Calibration
 
@@ -90,8 +110,10 @@ void ARViewController::visualCalibrationButtonTapped() {
         visualCalibrationInstructionLabel_->show();
         resetCalibrationButton_->show();
         closeCalibrationButton_->show();
-        // the arrows turn the calibration now, never the time underneath
+        // the arrows turn the calibration now, never the time underneath, whichever control of the
+        // screen has the focus (a button would move the focus with them)
         timeSlider_->setFocusPolicy(Qt::NoFocus);
+        calibrationKeys_ = new CalibrationKeys(this);
         if (QWidget* focus = focusWidget(); !focus || focus == timeSlider_ || focus == visualCalibrationButton_)
             closeCalibrationButton_->setFocus(Qt::OtherFocusReason);
         setCalibrationColors(0.8, 0);
@@ -105,6 +127,7 @@ void ARViewController::visualCalibrationButtonTapped() {
     TRAnalytics::logEvent("AR_view_changed_visual_calibration",
                           {{"Calibration_amount", numberText(arView_->azimuthOffset() * 180.0 / M_PI)}});
     panGesture_.reset();
+    delete calibrationKeys_.data();
     timeSlider_->setFocusPolicy(Qt::StrongFocus);
     const bool focusInBar = visualCalibrationBackgroundView_->isAncestorOf(focusWidget());
     visualCalibrationInstructionLabel_->hide();

@@ -67,6 +67,6 @@ if grep -q "keyboard step failed\|Tab never reached" "$home/stderr"; then
   fail "a keyboard step did not work: $(grep 'keyboard step failed\|Tab never reached' "$home/stderr")"
 fi
 count=$(find "$out" -name '*.png' -size +1k | wc -l)
-[ "$count" -ge 40 ] || fail "only $count screenshots in $out"
+[ "$count" -ge 43 ] || fail "only $count screenshots in $out"
 
 echo "xvfb-tour: visited every menu row, made the keyboard-only pass and the maximised window; $count screenshots in out/tour/"

@@ -75,7 +75,10 @@ constexpr Stop kStops[] = {
     {"14b-keys-calibration", kKeys, "Tab>visualCalibrationButton Return Right Right Right", "closeCalibrationButton"},
     {"14c-keys-calibration-closed", kKeys, "Escape", "visualCalibrationButton"},
     {"15a-keys-recording", kKeys, "Tab>recordButton Return"},
-    {"15b-keys-recording-preview", kKeys, "Return"},
+    {"15a1-keys-recording-runs", kKeys}, // a few seconds of recording (the recorder starts on a worker)
+    {"15a2-keys-recording-runs", kKeys},
+    {"15b-keys-recording-stops", kKeys, "Return"},
+    {"15b1-keys-recording-preview", kKeys}, // the preview comes once the file is finished
     {"15c-keys-recording-play", kKeys, "Tab>playButton", "playButton"},
     {"15d-keys-recording-esc-asks", kKeys, "Escape"},
     {"15e-keys-recording-saved", kKeys, "Return"},

@@ -378,7 +378,12 @@ bool KeyboardNavigation::handleKey(QWidget* receiver, QKeyEvent* event) {
     // in front instead, so it never acts on what is hidden.
     const bool aboveLayer = receiver->isAncestorOf(layer) && !(receiver == window && !window->focusWidget());
     const bool inNotice = Toast::current(window) && isInside(receiver, Toast::current(window));
-    if (layer && layer != window && !forwarding_ && !aboveLayer && !inNotice && !isInside(receiver, layer)) {
+    // Only the key's first receiver (the focused control, or the window without one) is redirected:
+    // a key an editor left to its parents (Return in a field that just closed its screen) is not
+    // handed to whatever control has the focus by now.
+    const bool propagated = receiver != window->focusWidget() && !(receiver == window && !window->focusWidget());
+    if (layer && layer != window && !forwarding_ && !aboveLayer && !inNotice && !propagated &&
+        !isInside(receiver, layer)) {
         QWidget* target = frontScreen(window);
         if (!target) target = layer;
         if (target->focusWidget() && target->isAncestorOf(target->focusWidget())) target = target->focusWidget();

@@ -391,15 +391,16 @@ void SectionedTableView::keyPressEvent(QKeyEvent* event) {
     const IndexPath top = topIndexPath();
     const IndexPath from = current_ && validIndexPath(*current_) ? *current_ : top;
     const bool started = current_ && validIndexPath(*current_);
-    const int page = std::max(1, viewport()->height() / rowHeight_ - 1);
+    QScrollBar* bar = verticalScrollBar();
     std::optional<IndexPath> to;
     switch (event->key()) {
     case Qt::Key_Up: to = started ? rowAfter(from, -1) : from; break;
     case Qt::Key_Down: to = started ? rowAfter(from, 1) : from; break;
-    case Qt::Key_PageUp: to = rowAfter(from, -page); break;
-    case Qt::Key_PageDown: to = rowAfter(from, page); break;
-    case Qt::Key_Home: to = rowAfter({0, 0}, 0); break;
-    case Qt::Key_End: to = rowAfter(from, 1 << 30); break;
+    // a screen (or to an end) as the scroll bar goes; the current row is then the one at the top
+    case Qt::Key_PageUp: bar->setValue(bar->value() - bar->pageStep()); to = topIndexPath(); break;
+    case Qt::Key_PageDown: bar->setValue(bar->value() + bar->pageStep()); to = topIndexPath(); break;
+    case Qt::Key_Home: bar->setValue(0); to = rowAfter({0, 0}, 0); break;
+    case Qt::Key_End: bar->setValue(bar->maximum()); to = rowAfter(from, 1 << 30); break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:

@@ -34,7 +34,9 @@ TEST_F(DesktopWindow, TheContentKeepsAReadableWidthAndTheMenuLiesBesideItWhereTh
         EXPECT_NEAR(content.center().x(), QRect(QPoint(), size).center().x(), 1);
         // no control of the module reaches past the content
         for (Button* b : camera->findChildren<Button*>()) {
-            if (b->isVisible()) EXPECT_TRUE(content.contains(placeInWindow(b))) << b->objectName().toStdString();
+            if (b->isVisible()) {
+                EXPECT_TRUE(content.contains(placeInWindow(b))) << b->objectName().toStdString();
+            }
         }
 
         reveal_->setRearOpen(true, false);

@@ -15,12 +15,12 @@
 #include "platform/ui/Slider.h"
 #include "shell/DateSelectionViewController.h"
 #include "shell/LocationPopupViewController.h"
-#include "shell/NotesViewController.h"
 #include "shell/TRPopupViewController.h"
 #include "tests/mapviews/PanoramaTestSupport.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QSlider>
 #include <QVBoxLayout>
 #include <filesystem>
 #include <fstream>
@@ -261,8 +261,8 @@ TEST_F(KeyboardJourneys, TheFocusGoesBackToTheOpenerAfterEachPopupAndFirstFields
              return popup && popup->isAncestorOf(QApplication::focusWidget());
          },
          "Escape"},
-        {"notes over the place popup (its text first)", "Tab>locationButton Return Tab>notesButton Return", "notesButton",
-         [&] { return inFront<NotesViewController>(window) && focusName() == "notesTextView"; }, "Escape Escape"},
+        {"an alert over the place popup (Notes of a place not saved)", "Tab>locationButton Return Tab>notesButton Return",
+         "notesButton", [&] { return inFront<AlertController>(window) != nullptr; }, "Escape"},
         {"side menu (its first row)", "Tab>incrementDateButton F10", "incrementDateButton",
          [&] { return reveal_->isRearOpen() && focusName() == "NavMenuRow0"; }, "Escape"},
     };

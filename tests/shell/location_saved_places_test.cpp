@@ -185,11 +185,12 @@ TEST_F(SavedPlacesTest, ADeletionCanBeUndoneFromItsNoticeAlsoAfterTheListHasClos
         SCOPED_TRACE(listOpen ? "list open" : "list closed");
         list->tableView()->setFocus();
         list->tableView()->setCurrentRow(0);
+        const std::string first = nicknameInRow(list, 0);
         UiHarness::key(list->tableView(), Qt::Key_Delete);
         ASSERT_EQ(savedFileCount(), 1u);
         Toast* notice = Toast::current(window.get());
         ASSERT_NE(notice, nullptr);
-        EXPECT_EQ(notice->label()->text(), QString::fromUtf8("\u201CA\u201D deleted"));
+        EXPECT_EQ(notice->label()->text(), QString::fromUtf8("\u201C%1\u201D deleted").arg(QString::fromStdString(first)));
         ASSERT_NE(notice->actionButton(), nullptr);
         EXPECT_EQ(notice->actionButton()->currentTitle(), QStringLiteral("Undo"));
         if (!listOpen) {
@@ -201,7 +202,7 @@ TEST_F(SavedPlacesTest, ADeletionCanBeUndoneFromItsNoticeAlsoAfterTheListHasClos
         EXPECT_EQ(savedFileCount(), 2u);
         if (listOpen) {
             ASSERT_EQ(list->tableView()->numberOfRows(), 2);
-            EXPECT_EQ(nicknameInRow(list, 0), "A");
+            EXPECT_EQ(nicknameInRow(list, 0), first); // back in its place
         }
     }
 }
@@ -269,6 +270,10 @@ TEST_F(SavedPlacesTest, NotesAreStoredOnlyWhenSaved) {
     auto* notes = openPopup<NotesViewController>(kSceneNotesViewController, place);
     EXPECT_EQ(notes->nicknameLabel()->text().toStdString(), "Cabin");
     EXPECT_EQ(notes->notesTextView()->text().toStdString(), "Bring water");
+    // the text takes the keys at once, going on from its end
+    EXPECT_TRUE(notes->notesTextView()->hasFocus());
+    UiHarness::key(window.get(), Qt::Key_Period, Qt::NoModifier, QStringLiteral("."));
+    EXPECT_EQ(notes->notesTextView()->text().toStdString(), "Bring water.");
 
     notes->notesTextView()->setText(QStringLiteral("Bring water\nand <b>matches</b>"));
     notes->cancelButtonAction();

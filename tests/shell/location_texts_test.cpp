@@ -170,7 +170,9 @@ TEST(LocationPopupTexts, ZoneNamesShareOneStyle) {
         EXPECT_FALSE(name.contains(QStringLiteral("Standard")) || name.contains(QStringLiteral("Daylight")) ||
                      name.contains(QStringLiteral("Summer")))
             << name.toStdString();
-        if (c.sameAs) EXPECT_EQ(name, timeZoneDisplayName(*TimeZone::named(c.sameAs)));
+        if (c.sameAs) {
+            EXPECT_EQ(name, timeZoneDisplayName(*TimeZone::named(c.sameAs)));
+        }
     }
     EXPECT_FALSE(timeZoneDisplayName(*TimeZone::named("UTC")).isEmpty());
 }
