@@ -13,6 +13,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SectionedTableView.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/TimeOfDaySlider.h"
 #include "shell/DateSelectionViewController.h"
 #include "shell/LocationPopupViewController.h"
 #include "shell/TRPopupViewController.h"
@@ -20,7 +21,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QSlider>
 #include <QVBoxLayout>
 #include <filesystem>
 #include <fstream>
