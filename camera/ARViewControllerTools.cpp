@@ -11,7 +11,7 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/PanGestureRecognizer.h"
-#include "platform/ui/Slider.h"
+#include "platform/ui/TimeOfDaySlider.h"
 #include "platform/ui/Toast.h"
 #include "services/TRAnalytics.h"
 #include "shell/TRColors.h"
