@@ -80,8 +80,8 @@ std::string helpText() {
         keys += "  " + line.toStdString() + "\n";
     return "Usage: tarvo [OPTION]...\n"
            "Shows where the sun and the moon stand in the sky and where they travel, for any place\n"
-           "and date: a camera sky view, a map, a panorama, a year calendar, a shadow tool, ephemeris\n"
-           "pages and reminders.\n"
+           "and date: Sky View over the camera picture, a map, a panorama, a year calendar, a shadow\n"
+           "tool, ephemeris pages and reminders.\n"
            "\n"
            "  --reminders   run the reminders without a window (the autostart entry uses it)\n"
            "  -h, --help    show this help and exit\n"

@@ -411,6 +411,7 @@ void CalendarViewController::goToCurrentDayOfSelectedYear() {
         return;
     const DateComponents c = calendar_.components(firstOfDisplayYear_ ? *firstOfDisplayYear_ : now());
     calendarTableView_->scrollToRowAtIndexPathAtTop({c.month - 1, c.day - 1});
+    calendarTableView_->setCurrentIndexPath({c.month - 1, c.day - 1}); // the keys start at that day
 }
 
 void CalendarViewController::goToCurrentDate() {

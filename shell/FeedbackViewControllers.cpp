@@ -24,6 +24,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPropertyAnimation>
+#include <QStyle>
+#include <cmath>
 
 namespace tarvo {
 
@@ -217,8 +219,19 @@ FeedbackWelcomeViewController::FeedbackWelcomeViewController(QWidget* parent) : 
                                      "Everything you write is also kept here."),
                       "AvenirNext-Regular", 15, TRPalette::kMoon, this);
     const auto configuration = FeedbackPortal::configuration();
-    site_ = makeLabel(configuration ? QString::fromStdString(configuration->site) : QString(), "AvenirNext-Regular", 13,
-                      TRPalette::kBlue, this);
+    // the feedback site, as a link that opens it in the browser
+    site_ = new Button(configuration ? QString::fromStdString(configuration->site) : QString(), this);
+    site_->setObjectName(QStringLiteral("FeedbackSite"));
+    site_->setTitleFont(Fonts::font(QStringLiteral("AvenirNext-Regular"), 13));
+    site_->setTitleColor(colorWithHex(TRPalette::kBlue));
+    site_->setTitleColor(colorWithHex(TRPalette::kMoon), Button::ControlState::Highlighted);
+    site_->setTitleAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    site_->setCursor(Qt::PointingHandCursor);
+    site_->setAccessibleName(QStringLiteral("Open the feedback site"));
+    site_->setVisible(!site_->currentTitle().isEmpty());
+    connect(site_, &QAbstractButton::clicked, this, [this] {
+        ApplicationLinks::openURLSayingFailure(site_->currentTitle().toStdString(), "Feedback Site");
+    });
     newIdeaButton_ = makeActionButton(QStringLiteral("Suggest an Idea"), this);
     ideasButton_ = makeActionButton(QStringLiteral("My Ideas"), this, false);
     contactButton_ = makeActionButton(QStringLiteral("Contact Us"), this, false);
@@ -244,7 +257,7 @@ void FeedbackWelcomeViewController::resizeEvent(QResizeEvent*) {
         b->setGeometry(kMargin, y, w, 48);
         y += 60;
     }
-    site_->setGeometry(kMargin, y + 4, w, site_->heightForWidth(w));
+    site_->setGeometry(kMargin, y + 4, std::min(w, static_cast<int>(std::ceil(site_->titleIntrinsicSize().width())) + 8), 28);
 }
 
 // ---- FeedbackSuggestionsViewController -------------------------------------------------------
@@ -256,7 +269,7 @@ FeedbackSuggestionsViewController::FeedbackSuggestionsViewController(QWidget* pa
     list_->setFont(Fonts::font(QStringLiteral("AvenirNext-Medium"), 15));
     list_->setWordWrap(true);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setFocusPolicy(Qt::NoFocus);
+    list_->setFocusPolicy(Qt::TabFocus); // Up/Down pick an idea, Return opens it
     empty_ = makeLabel(QStringLiteral("No ideas yet. Your ideas are kept here, also those not mailed yet."),
                        "AvenirNext-Regular", 15, TRPalette::kMoon, this);
     empty_->setAlignment(Qt::AlignCenter);
@@ -264,14 +277,25 @@ FeedbackSuggestionsViewController::FeedbackSuggestionsViewController(QWidget* pa
     connect(newButton_, &QAbstractButton::clicked, this, [this] {
         openPortalScreen(QString::fromLatin1(kFeedbackScreenNewSuggestion));
     });
-    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        const auto entry = FeedbackStore::shared().entry(item->data(Qt::UserRole).toString());
+    auto open = [this](QListWidgetItem* item) {
+        const QString identifier = item->data(Qt::UserRole).toString();
+        if (identifier.isEmpty()) {
+            // the draft: the new idea's screen goes on with it
+            openPortalScreen(QString::fromLatin1(kFeedbackScreenNewSuggestion));
+            return;
+        }
+        const auto entry = FeedbackStore::shared().entry(identifier);
         if (!entry) return;
         auto* editor = new FeedbackComposeViewController(FeedbackKind::Idea);
         editor->editEntry(*entry);
         if (NavigationController* nav = navigationController()) nav->pushViewController(editor, true);
         else delete editor;
-    });
+    };
+    // Return (and a double click) activate; a single click opens too, unless the desktop's style
+    // already makes it an activation
+    connect(list_, &QListWidget::itemActivated, this, open);
+    if (!list_->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, list_))
+        connect(list_, &QListWidget::itemClicked, this, open);
     reload();
 }
 
@@ -282,6 +306,13 @@ void FeedbackSuggestionsViewController::viewWillAppear(bool animated) {
 
 void FeedbackSuggestionsViewController::reload() {
     list_->clear();
+    // an idea being written is kept as a draft: it is listed first, so the list is not "empty"
+    if (const auto draft = FeedbackStore::shared().draft(FeedbackKind::Idea);
+        draft && !(draft->title.trimmed().isEmpty() && draft->text.trimmed().isEmpty())) {
+        const QString title = draft->title.trimmed().isEmpty() ? QStringLiteral("Untitled idea") : draft->title;
+        auto* item = new QListWidgetItem(QStringLiteral("%1\nDraft · not mailed yet").arg(title), list_);
+        item->setData(Qt::UserRole, QString());
+    }
     for (const FeedbackEntry& e : FeedbackStore::shared().entries(FeedbackKind::Idea)) {
         const QString state = e.handedToMail ? QStringLiteral("mailed") : QStringLiteral("not mailed yet");
         auto* item = new QListWidgetItem(QStringLiteral("%1\n%2 · %3")

@@ -85,6 +85,8 @@ public:
     Button* newIdeaButton() const { return newIdeaButton_; }
     Button* ideasButton() const { return ideasButton_; }
     Button* contactButton() const { return contactButton_; }
+    // The feedback site's line: a link that opens the site (hidden without a site).
+    Button* siteButton() const { return site_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -92,13 +94,14 @@ protected:
 private:
     QLabel* headline_ = nullptr;
     QLabel* body_ = nullptr;
-    QLabel* site_ = nullptr;
+    Button* site_ = nullptr;
     Button* newIdeaButton_ = nullptr;
     Button* ideasButton_ = nullptr;
     Button* contactButton_ = nullptr;
 };
 
-// The user's ideas, newest first, each with whether it went to the mail program; a tap opens it.
+// The user's ideas, newest first, each with whether it went to the mail program; a tap (or Return)
+// opens it. An idea still being written (the draft) comes first.
 class FeedbackSuggestionsViewController : public FeedbackPortalScreen {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/WalkthroughOverlay.h"
@@ -26,6 +27,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -149,6 +151,7 @@ void LocationPopupViewController::buildLayout() {
     addRow(1, QStringLiteral("Longitude"), longitudeLabel_, "longitudeLabel");
     addRow(2, QStringLiteral("Elevation"), elevationLabel_, "elevationLabel");
     addRow(3, QStringLiteral("Time Zone"), timezoneLabel_, "timezoneLabel");
+    timezoneLabel_->setMaximumLines(2); // a long zone name wraps between words, never cut in one
     grid->setColumnStretch(1, 1);
     coordinateColumn->addLayout(grid);
     coordinateColumn->addWidget(style::makeSeparator(coordinateArea_));
@@ -197,7 +200,23 @@ void LocationPopupViewController::viewDidLoad() {
 
 void LocationPopupViewController::viewDidAppear(bool animated) {
     TRPopupViewController::viewDidAppear(animated);
+    // the place's name first (typing there renames it), so no key is lost
+    if (editButton_->isVisible()) editButton_->setFocus(Qt::OtherFocusReason);
+    else KeyboardNavigation::focusFirstControl(this);
     handleWalkthrough();
+}
+
+void LocationPopupViewController::keyPressEvent(QKeyEvent* event) {
+    // text typed with the name's control focused starts renaming with it, as in a file manager
+    const QString text = event->text();
+    if (!renaming_ && editButton_->isVisible() && editButton_->hasFocus() && !text.isEmpty() && text.at(0).isPrint() &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        editButtonAction();
+        nicknameTextField_->setText(text);
+        event->accept();
+        return;
+    }
+    TRPopupViewController::keyPressEvent(event);
 }
 
 void LocationPopupViewController::handleWalkthrough() {

@@ -76,6 +76,7 @@ public:
 protected:
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
+    void keyPressEvent(QKeyEvent* event) override;
     QRect contentRestFrame() const override;
 
 private:

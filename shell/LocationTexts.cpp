@@ -4,11 +4,14 @@
 #include "services/TRLocation.h"
 #include "services/TRNumberText.h"
 
+#include <unicode/calendar.h>
 #include <unicode/locid.h>
+#include <unicode/tznames.h>
 #include <unicode/unistr.h>
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 namespace tarvo {
 
@@ -40,8 +43,27 @@ QString elevationText(double metres, bool metric) {
 }
 
 QString timeZoneDisplayName(const TimeZone& zone) {
+    // One style for every zone: the generic name of its region ("Eastern Australia Time", for
+    // Brisbane as for Sydney), never the standard-time name ICU gives a zone without summer time.
     icu::UnicodeString name;
-    icuTimeZone(zone).getDisplayName(false, icu::TimeZone::LONG_GENERIC, icu::Locale::getDefault(), name);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::TimeZone& icuZone = icuTimeZone(zone);
+    std::unique_ptr<icu::TimeZoneNames> names(icu::TimeZoneNames::createInstance(icu::Locale::getDefault(), status));
+    icu::UnicodeString id, canonical, metaZone;
+    icuZone.getID(id);
+    icu::TimeZone::getCanonicalID(id, canonical, status);
+    if (U_SUCCESS(status) && names) {
+        names->getMetaZoneID(canonical, icu::Calendar::getNow(), metaZone);
+        if (!metaZone.isEmpty()) names->getMetaZoneDisplayName(metaZone, UTZNM_LONG_GENERIC, name);
+        // a region that never changes its clock has only a standard name: said in the same style
+        // ("India Standard Time" becomes "India Time")
+        if (name.isEmpty() && !metaZone.isEmpty()) {
+            names->getMetaZoneDisplayName(metaZone, UTZNM_LONG_STANDARD, name);
+            name.findAndReplace(icu::UnicodeString(u" Standard Time"), icu::UnicodeString(u" Time"));
+        }
+    }
+    if (name.isEmpty())
+        icuZone.getDisplayName(false, icu::TimeZone::LONG_GENERIC, icu::Locale::getDefault(), name);
     if (name.isEmpty())
         return fromUtf8(zone.identifier());
     return QString(reinterpret_cast<const QChar*>(name.getBuffer()), name.length());

@@ -19,6 +19,7 @@
 #include "shell/TRColors.h"
 
 #include <QDoubleSpinBox>
+#include <QWheelEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,6 +33,19 @@ TARVO_REGISTER_SCENE(kStoryboardMain, kSceneSettingsViewController, SettingsView
 namespace {
 
 constexpr int kMargin = 20;
+
+// A number box that leaves the wheel to the page until it is focused (a click or Tab), so
+// scrolling the page over it never changes its value.
+class WheelWhenFocusedSpinBox : public QDoubleSpinBox {
+public:
+    explicit WheelWhenFocusedSpinBox(QWidget* parent) : QDoubleSpinBox(parent) { setFocusPolicy(Qt::StrongFocus); }
+
+protected:
+    void wheelEvent(QWheelEvent* event) override {
+        if (hasFocus()) QDoubleSpinBox::wheelEvent(event);
+        else event->ignore();
+    }
+};
 
 PreferenceStore& store() { return PreferenceStore::standard(); }
 
@@ -143,6 +157,17 @@ SettingsViewController::SettingsViewController(QWidget* parent) : ViewController
         "QLineEdit, QDoubleSpinBox { background: #1F3B58; color: white; border: 1px solid #2B4E73;"
         " border-radius: 6px; padding: 5px; selection-background-color: #2486F8; }"
         "QLineEdit:focus, QDoubleSpinBox:focus { border-color: #2486F8; }"
+        // the box's own step buttons, with arrows drawn (a styled box has none of the desktop's)
+        "QDoubleSpinBox { padding-right: 22px; }"
+        "QDoubleSpinBox::up-button, QDoubleSpinBox::down-button { subcontrol-origin: border; width: 20px;"
+        " background: #2B4E73; border: none; }"
+        "QDoubleSpinBox::up-button { subcontrol-position: top right; border-top-right-radius: 6px; }"
+        "QDoubleSpinBox::down-button { subcontrol-position: bottom right; border-bottom-right-radius: 6px; }"
+        "QDoubleSpinBox::up-button:hover, QDoubleSpinBox::down-button:hover { background: #2486F8; }"
+        "QDoubleSpinBox::up-arrow { width: 0; height: 0; border-left: 5px solid transparent;"
+        " border-right: 5px solid transparent; border-bottom: 6px solid white; }"
+        "QDoubleSpinBox::down-arrow { width: 0; height: 0; border-left: 5px solid transparent;"
+        " border-right: 5px solid transparent; border-top: 6px solid white; }"
         "QScrollBar:vertical { background: #0F1C2C; width: 8px; margin: 0; }"
         "QScrollBar::handle:vertical { background: #2B4E73; border-radius: 4px; min-height: 30px; }"
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
@@ -221,7 +246,7 @@ SettingsViewController::SettingsViewController(QWidget* parent) : ViewController
         connect(f, &QLineEdit::editingFinished, this, [this] { commitTextFields(); });
     }
 
-    fieldOfViewBox_ = new QDoubleSpinBox(form_);
+    fieldOfViewBox_ = new WheelWhenFocusedSpinBox(form_);
     fieldOfViewBox_->setRange(0, 170);
     fieldOfViewBox_->setDecimals(1);
     fieldOfViewBox_->setSuffix(QStringLiteral("°"));

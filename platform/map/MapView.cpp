@@ -325,9 +325,14 @@ QString MapView::noticeText() const
 
 QString MapView::attributionText() const
 {
-    if (source_ && (frame_.rasterTiles > 0 || frame_.vectorTiles == 0))
-        return source_->attribution();
-    return QStringLiteral("Natural Earth");
+    // what the last frame drew: the source's tiles, the basemap (where tiles failed or are still
+    // loading), or both
+    QStringList parts;
+    if (source_ && frame_.rasterTiles > 0 && !source_->attribution().isEmpty())
+        parts << source_->attribution();
+    if (frame_.basemapTiles > 0 || (!source_ && basemap_))
+        parts << QStringLiteral("Natural Earth");
+    return parts.join(QStringLiteral(" \u00B7 "));
 }
 
 const QImage* MapView::vectorTile(const TileKey& key, const QSizeF& size, qreal dpr, bool zooming)
@@ -487,8 +492,10 @@ void MapView::drawMap(QPainter& painter, const QRectF& rect)
             // the basemap where the source failed, and under a tile until it comes
             const auto failed = failedAt_.constFind(key.packed());
             const bool useVector = !source_ || (failed != failedAt_.cend() && now - *failed < kRetryFailedAfterMs);
-            if (const QImage* v = vectorTile(key, target.size(), dpr, zooming))
+            if (const QImage* v = vectorTile(key, target.size(), dpr, zooming)) {
                 drawTile(painter, target, visible, key.packed() | kVectorTileBit, *v, exact, dpr);
+                ++frame_.basemapTiles;
+            }
             if (useVector) {
                 ++frame_.vectorTiles;
                 anyVector = true;

@@ -37,7 +37,7 @@ TEST(CommandLine, OptionsAndTheirActions) {
         {{"-reverse=1"}, Action::UsageError, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
         const CommandLineOptions options = parseCommandLine(c.arguments);
         EXPECT_EQ(options.action, c.action);
         EXPECT_EQ(options.displayOptionGiven, c.displayOption);

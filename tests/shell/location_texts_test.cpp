@@ -151,3 +151,28 @@ TEST(CoordinateFields, ReadingRefusesWhatIsNoCoordinate) {
         }
     }
 }
+
+// One naming style for every zone: the region's generic name, the same for a zone without summer
+// time as for its neighbour with it, never a standard-time name; a zone with no region keeps ICU's.
+TEST(LocationPopupTexts, ZoneNamesShareOneStyle) {
+    const struct {
+        const char* zone;
+        const char* sameAs; // a zone of the same region, or nullptr
+    } cases[] = {
+        {"Australia/Brisbane", "Australia/Sydney"}, {"Australia/Darwin", "Australia/Adelaide"},
+        {"Australia/Eucla", nullptr},             {"America/Phoenix", "America/Denver"},
+        {"Asia/Kolkata", nullptr},                {"Europe/Helsinki", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zone);
+        const QString name = timeZoneDisplayName(*TimeZone::named(c.zone));
+        EXPECT_TRUE(name.endsWith(QStringLiteral(" Time"))) << name.toStdString();
+        EXPECT_FALSE(name.contains(QStringLiteral("Standard")) || name.contains(QStringLiteral("Daylight")) ||
+                     name.contains(QStringLiteral("Summer")))
+            << name.toStdString();
+        if (c.sameAs) {
+            EXPECT_EQ(name, timeZoneDisplayName(*TimeZone::named(c.sameAs)));
+        }
+    }
+    EXPECT_FALSE(timeZoneDisplayName(*TimeZone::named("UTC")).isEmpty());
+}
