@@ -31,7 +31,6 @@ std::string hoursAndMinutes(double seconds);
 
 struct DayLength {
     std::string text;
-    bool showsSolarNoon = true; // false on a day the sun stays below the horizon
 };
 
 // The length of the shown day: from sunrise (or the start of the day of `selectedDate` in

@@ -34,6 +34,7 @@
 #include <QRegularExpressionValidator>
 #include <QPainterPath>
 #include <QSlider>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -48,6 +49,15 @@ const QColor kGround(0x5B, 0x7A, 0x4E);
 
 using eventscreens::makeLabel;
 
+// Typing makes a number of at most four characters; a longer value the tool carries over itself (the
+// other mode's result, "%.1f" whole) is kept as it is and can be shortened or edited in place.
+class TypedLengthLimit final : public TextFieldDelegate {
+public:
+    bool textFieldShouldChangeText(TextField*, const QString& oldText, const QString& newText) override {
+        return newText.size() <= std::max<qsizetype>(ShadowLengthViewController::kFieldCharacterLimit, oldText.size());
+    }
+};
+
 TextField* makeNumberField(QWidget* parent, const char* name, const QString& accessibleName) {
     auto* field = new TextField(parent);
     field->setObjectName(QString::fromLatin1(name));
@@ -58,8 +68,10 @@ TextField* makeNumberField(QWidget* parent, const char* name, const QString& acc
     field->setStyleSheet(QStringLiteral("QLineEdit { background: #0F1C2C; color: white; border: 1px solid #2486F8;"
                                         " border-radius: 8px; padding: 0 8px; selection-background-color: #2486F8; }"));
     field->setText(QStringLiteral("10"));
-    // a number of at most four characters (digits and one point); anything else is refused as typed
-    field->setMaxLength(ShadowLengthViewController::kFieldCharacterLimit);
+    // digits and one point; typing stops at four characters (not a cap on the field's text, which would
+    // cut a carried value)
+    static TypedLengthLimit typedLengthLimit;
+    field->setDelegate(&typedLengthLimit);
     field->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), field));
     field->setToolTip(QString::fromLatin1(ShadowLengthViewController::kFieldLimitText));
@@ -612,12 +624,7 @@ void ShadowLengthViewController::determineLengthUnit() {
 }
 
 float ShadowLengthViewController::typedNumber(TextField* field) {
-    QString text = field->text();
-    if (text.size() > kFieldCharacterLimit) {
-        text.truncate(kFieldCharacterLimit);
-        field->setText(text);
-    }
-    return parseLeadingNumber(text.toStdString());
+    return parseLeadingNumber(field->text().toStdString());
 }
 
 void ShadowLengthViewController::objectHeightFieldDidChange() {
