@@ -31,7 +31,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRegularExpressionValidator>
+#include <QRegularExpression>
 #include <QPainterPath>
 #include <QSlider>
 #include <algorithm>
@@ -49,14 +49,26 @@ const QColor kGround(0x5B, 0x7A, 0x4E);
 
 using eventscreens::makeLabel;
 
-// Typing makes a number of at most four characters; a longer value the tool carries over itself (the
-// other mode's result, "%.1f" whole) is kept as it is and can be shortened or edited in place.
+// Typing makes a number (digits and one point) of at most four characters; a longer value the tool
+// carries over itself (the other mode's result, "%.1f" whole) is kept as it is and can be shortened or
+// edited in place.
+constexpr const char* kTypedLimitProperty = "tarvoTypedLimit";
+
 class TypedLengthLimit final : public TextFieldDelegate {
 public:
-    bool textFieldShouldChangeText(TextField*, const QString& oldText, const QString& newText) override {
-        return newText.size() <= std::max<qsizetype>(ShadowLengthViewController::kFieldCharacterLimit, oldText.size());
+    bool textFieldShouldChangeText(TextField* field, const QString&, const QString& newText) override {
+        static const QRegularExpression number(QStringLiteral("^[0-9]*\\.?[0-9]*$"));
+        const int limit = std::max(ShadowLengthViewController::kFieldCharacterLimit,
+                                   field->property(kTypedLimitProperty).toInt());
+        return number.match(newText).hasMatch() && newText.size() <= limit;
     }
 };
+
+// Puts a value the tool computed into a field whole; typing there may then reach its length.
+void carryInto(TextField* field, const QString& value) {
+    field->setProperty(kTypedLimitProperty, static_cast<int>(value.size()));
+    field->setText(value);
+}
 
 TextField* makeNumberField(QWidget* parent, const char* name, const QString& accessibleName) {
     auto* field = new TextField(parent);
@@ -72,8 +84,6 @@ TextField* makeNumberField(QWidget* parent, const char* name, const QString& acc
     // cut a carried value)
     static TypedLengthLimit typedLengthLimit;
     field->setDelegate(&typedLengthLimit);
-    field->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), field));
     field->setToolTip(QString::fromLatin1(ShadowLengthViewController::kFieldLimitText));
     return field;
 }
@@ -646,8 +656,8 @@ void ShadowLengthViewController::toggleMode() {
         objectHeightField_->hide();
         objectHeightUnitLabel_->hide();
         const double height = parseLeadingNumber(typed.toStdString());
-        shadowLengthField_->setText(shadowRatio_ > 0.01 ? QString::asprintf("%.1f", shadowRatio_ * height)
-                                                        : QStringLiteral("10"));
+        carryInto(shadowLengthField_, shadowRatio_ > 0.01 ? QString::asprintf("%.1f", shadowRatio_ * height)
+                                                          : QStringLiteral("10"));
         shadowLengthLabel_->hide();
         shadowLengthField_->show();
         shadowLengthUnitLabel_->show();
@@ -659,8 +669,8 @@ void ShadowLengthViewController::toggleMode() {
         shadowLengthUnitLabel_->hide();
         shadowLengthField_->hide();
         const double length = parseLeadingNumber(typed.toStdString());
-        objectHeightField_->setText(shadowRatio_ > 0.01 ? QString::asprintf("%.1f", length / shadowRatio_)
-                                                        : QStringLiteral("10"));
+        carryInto(objectHeightField_, shadowRatio_ > 0.01 ? QString::asprintf("%.1f", length / shadowRatio_)
+                                                          : QStringLiteral("10"));
         objectHeightLabel_->hide();
         objectHeightField_->show();
         objectHeightUnitLabel_->show();

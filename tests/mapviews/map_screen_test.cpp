@@ -277,7 +277,9 @@ TEST_F(MapScreenTest, EachDrawnHourLabelBelongsToItsOwnDot)
                 hours += p.isMajorPosition();
             }
         ASSERT_GE(hours, 10u);
-        ASSERT_GE(drawn.size(), hours / 2) << "most hours keep their label";
+        // Under a high sun an hour's dots stand closer than a label is wide: about every other hour
+        // keeps its label at 390 points, every third at 320.
+        ASSERT_GE(drawn.size(), hours / 3);
         for (std::size_t i = 0; i < drawn.size(); ++i) {
             const QPointF anchor = drawn[i].rect.center() - QPointF(0, MapOverlayView::kHourLabelDrop);
             // The dot nearest the label's anchor is the dot of the label's own hour.

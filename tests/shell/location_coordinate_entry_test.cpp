@@ -7,7 +7,6 @@
 
 #include <QLabel>
 #include <QPointer>
-#include <QTest>
 
 #include <cmath>
 
@@ -44,7 +43,7 @@ TEST_F(CoordinateEntryTest, TypingKeepsOnlySignsDigitsAndOneDecimalMarkAndSaysWh
     type(entry->latitudeField(), QStringLiteral("a"));
     EXPECT_EQ(entry->hintLabel()->text().toStdString(), kCoordinateKeysMessage);
     // The real key, as the keyboard sends it, is refused as well.
-    QTest::keyClick(entry->latitudeField(), Qt::Key_A);
+    UiHarness::key(entry->latitudeField(), Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     EXPECT_EQ(entry->latitudeField()->text().toStdString(), "-33.8");
     type(entry->latitudeField(), QStringLiteral("6.8+8e"));
     EXPECT_EQ(entry->latitudeField()->text().toStdString(), "-33.8688");
@@ -142,6 +141,9 @@ TEST_F(CoordinateEntryTest, ACommaIsTheDecimalMarkAndMinusZeroIsZero) {
         {"-0,0000001", "-0.0", 0.0, 0.0, "0.000000, 0.000000"},
     };
     for (const auto& c : cases) {
+        if (root()->presentedViewController())
+            root()->dismissViewControllerAnimated(false);
+        UiHarness::settle();
         auto* form = Storyboard::named(kStoryboardMain)
                          ->instantiate<CoordinateEntryViewController>(kSceneCoordinateEntryViewController);
         form->presentFromViewController(root(), false);

@@ -132,11 +132,12 @@ TEST_F(LocationHeaderTest, ASimulatedPositionIsSaidToBeOneWhereverThePlaceIsShow
     EXPECT_EQ(shown->addressLabel()->text().toStdString(), kSimulatedPositionText);
     EXPECT_FALSE(shown->locationArrowButton()->isSelected()) << "no lit GPS arrow for a made-up position";
 
-    Walkthrough::start(new CustomWalkthroughView);
     UiHarness::tap(shown->locationButton());
     auto* popup = qobject_cast<LocationPopupViewController*>(screen->presentedViewController());
     ASSERT_NE(popup, nullptr);
     UiHarness::settle();
+    Walkthrough::start(new CustomWalkthroughView);
+    popup->handleWalkthrough();
     EXPECT_EQ(popup->elevationLabel()->text().toStdString(), "---");
     EXPECT_FALSE(popup->gpsButton()->isSelected());
     EXPECT_TRUE(popup->simulatedLabel()->isVisible());

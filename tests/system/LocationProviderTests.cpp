@@ -131,8 +131,9 @@ TEST(LocationProvider, SimulatedDeviceIsAuthorisedAndDeliversItsFixLater) {
         ScopedEnv at("TARVO_SIMULATED_LOCATION", c.setting);
         const SimulatedLocationSetting setting = readSimulatedLocationSetting();
         EXPECT_EQ(setting.fix.has_value(), setting.error.empty()) << c.setting;
-        if (!setting.error.empty())
+        if (!setting.error.empty()) {
             EXPECT_NE(setting.error.find("TARVO_SIMULATED_LOCATION=\"" + std::string(c.setting) + "\""), std::string::npos);
+        }
         testing::internal::CaptureStderr();
         auto device = LocationDevice::makeDefault();
         EXPECT_EQ(testing::internal::GetCapturedStderr().empty(), setting.error.empty()) << c.setting;
