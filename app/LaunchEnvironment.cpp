@@ -49,7 +49,16 @@ void SystemLaunchEnvironment::installPlatformServices() {
     auto zones = std::make_shared<BoundaryTimeZoneLookup>(BoundaryTimeZoneLookup::defaultFile(),
                                                           std::make_shared<GazetteerTimeZoneLookup>());
     TimeZoneLookup::setShared(zones);
-    QThreadPool::globalInstance()->start([zones] { zones->preload(); });
+    QThreadPool::globalInstance()->start([zones] {
+        if (zones->preload()) return;
+        // Said once on screen too (it waits for the alert window): times near borders may be off.
+        Alert alert;
+        alert.title = "Time Zone File Not Used";
+        alert.message = zones->error() + " Time zones come from the nearest town instead, which can be wrong "
+                                         "near a border.";
+        alert.addAction("Okay", AlertActionStyle::Cancel);
+        AlertPresenter::presentOnce("zone file: " + zones->file(), std::move(alert));
+    });
     // Once the first frame is out, so that neither competes with it: the towns (names of places, the
     // search; a lookup that needs them sooner reads them itself) and the recordings left by a crash or
     // a preview that never closed.

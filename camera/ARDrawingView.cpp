@@ -84,23 +84,23 @@ void ARDrawingView::paintEvent(QPaintEvent*)
     drawRect(painter, QRectF(rect()));
 }
 
-DateFormatter& ARDrawingView::timeFormatter()
+DateFormatter& ARDrawingView::timeFormatter() const
 {
     OverlayFormatters& f = formatters();
     if (!f.twentyFourHour)
         f.twentyFourHour = ar::shared24HourTimeFormatter();
-    if (const auto zone = ar::selectedPlaceTimeZone()) {
-        f.twelveHour.setTimeZone(*zone);
-        f.twentyFourHour->setTimeZone(*zone);
+    if (timeZone_) {
+        f.twelveHour.setTimeZone(*timeZone_);
+        f.twentyFourHour->setTimeZone(*timeZone_);
     }
     return ar::prefers24HourTime() ? *f.twentyFourHour : f.twelveHour;
 }
 
-DateFormatter& ARDrawingView::dateLabelFormatter()
+DateFormatter& ARDrawingView::dateLabelFormatter() const
 {
     OverlayFormatters& f = formatters();
-    if (const auto zone = ar::selectedPlaceTimeZone())
-        f.date.setTimeZone(*zone);
+    if (timeZone_)
+        f.date.setTimeZone(*timeZone_);
     return f.date;
 }
 

@@ -59,9 +59,12 @@ public:
     }
     void setWinterSolsticeSkyObjectPositions(std::vector<TRARSkyObjectPosition> positions);
 
-    // The overlay's formatters (process-wide), moved to the selected place's zone first.
-    static DateFormatter& timeFormatter();
-    static DateFormatter& dateLabelFormatter();
+    // The zone the labels' times are shown in (the shown place's, handed by its view); until one is
+    // handed, the zone of the formatters as they are.
+    void setTimeZone(const TimeZone& zone) { timeZone_ = zone; }
+    // The overlay's formatters (process-wide), moved to the view's zone first.
+    DateFormatter& timeFormatter() const;
+    DateFormatter& dateLabelFormatter() const;
 
     SkyObjectType skyObjectType() const { return skyObjectType_; }
     // Stores the kind and colours the paths for it.
@@ -130,6 +133,7 @@ private:
     bool showsWinterSolsticePath_ = false;
     bool showsEquinoxSolsticeDates_ = false;
     bool showsHorizon_ = false;
+    std::optional<TimeZone> timeZone_;
     SkyObjectType skyObjectType_ = SkyObjectTypeSun;
     std::vector<TRARSkyObjectPosition> skyObjectPositions_;
     std::vector<TRARSkyObjectPosition> equinoxSkyObjectPositions_;

@@ -5,21 +5,6 @@
 
 namespace tarvo {
 
-int minuteOfDayForSliderValue(double value) {
-    if (!std::isfinite(value))
-        return 0;
-    const double minutes = std::round(value * 60.0);
-    if (minutes <= 0)
-        return 0;
-    if (minutes >= 24 * 60 - 1)
-        return 24 * 60 - 1;
-    return static_cast<int>(minutes);
-}
-
-Instant instantForSliderValue(double value, Instant day, const Calendar& calendar) {
-    return instantAtMinuteOfDay(calendar.components(day), minuteOfDayForSliderValue(value), calendar);
-}
-
 Instant instantAtMinuteOfDay(const DateComponents& day, int minuteOfDay, const Calendar& calendar) {
     DateComponents c;
     c.year = day.year;
@@ -33,22 +18,6 @@ Instant instantAtMinuteOfDay(const DateComponents& day, int minuteOfDay, const C
 int minuteOfDayOf(Instant time, const Calendar& calendar) {
     const DateComponents c = calendar.components(time);
     return c.hour * 60 + c.minute;
-}
-
-double sliderValueForInstant(Instant time, const Calendar& calendar) {
-    const DateComponents c = calendar.components(time);
-    return c.hour + c.minute / 60.0;
-}
-
-Instant steppedDay(Instant time, int days, const Calendar& calendar) { return calendar.addingDays(time, days); }
-
-Instant instantOnDayKeepingTime(Instant day, Instant time, const Calendar& calendar) {
-    const DateComponents t = calendar.components(time);
-    DateComponents c = calendar.components(day);
-    c.hour = t.hour;
-    c.minute = t.minute;
-    c.second = 0;
-    return calendar.dateFromComponents(c);
 }
 
 double calibrationOffsetAfterDrag(double offsetRadians, double translationX, double width) {

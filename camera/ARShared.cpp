@@ -2,7 +2,6 @@
 #include "platform/assets/AssetCatalog.h"
 #include "platform/ui/Fonts.h"
 #include "services/TRDateFormatterProvider.h"
-#include "services/TRLocationManager.h"
 #include "services/TRSettingsManager.h"
 #include <vector>
 #include <cmath>
@@ -54,13 +53,5 @@ DateFormatter shared24HourTimeFormatter()
 }
 
 bool prefers24HourTime() { return TRSettingsManager::sharedInstance().preferredTimeFormat() == 1; }
-
-std::optional<TimeZone> selectedPlaceTimeZone()
-{
-    const auto& place = TRLocationManager::sharedInstance().selectedLocation();
-    if (!place || !place->placemark())
-        return std::nullopt;
-    return place->placemark()->timeZone;
-}
 
 } // namespace tarvo::ar

@@ -30,7 +30,4 @@ DateFormatter shared24HourTimeFormatter();
 // True when the time-format preference asks for the 24-hour clock.
 bool prefers24HourTime();
 
-// The time zone of the selected place's address, when the place has an address with a zone.
-std::optional<TimeZone> selectedPlaceTimeZone();
-
 } // namespace tarvo::ar

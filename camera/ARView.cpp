@@ -1,4 +1,5 @@
 #include "camera/ARView.h"
+#include "services/SkyReadout.h"
 #include "astronomy/SunObject.h"
 #include "camera/SkyObjectViewFactory.h"
 #include "platform/camera/CameraAuthorization.h"
@@ -736,6 +737,7 @@ void ARView::setSelectedLocation(std::shared_ptr<TRLocation> place)
                     placementStatusChanged();
             });
     }
+    handZoneToDrawing();
     if (updateRiseSetTimes_)
         updateRiseSetTimes_();
     calculateSkyObjectPositions();
@@ -744,8 +746,17 @@ void ARView::setSelectedLocation(std::shared_ptr<TRLocation> place)
 
 void ARView::placementStatusChanged()
 {
+    handZoneToDrawing();
     calculateSkyObjectPositions();
     calculateEquinoxAndSolstices();
+}
+
+void ARView::handZoneToDrawing()
+{
+    // the labels keep the zone they have until the shown place's address names one
+    if (selectedLocation_)
+        if (const auto zone = selectedLocation_->addressTimeZone())
+            arDrawingView_->setTimeZone(*zone);
 }
 
 void ARView::applySampleCalendarZone()
@@ -758,59 +769,31 @@ void ARView::applySampleCalendarZone()
 std::vector<TRARSkyObjectPosition> ARView::daySamples(const DateComponents& day,
                                                       std::vector<std::shared_ptr<SkyObjectView>>* views)
 {
-    const Calendar& calendar = sampleCalendar();
     const SkyObject& body = *skyObject_;
-    const Location& location = selectedLocation_->clLocation();
-    auto sampleAt = [&](int hour, int minute) {
-        DateComponents c;
-        c.year = day.year;
-        c.month = day.month;
-        c.day = day.day;
-        c.hour = hour;
-        c.minute = minute;
-        const Instant t = calendar.dateFromComponents(c);
-        return TRARSkyObjectPosition(body.horizontalCoordinatesForTime(t, location), t);
-    };
-
-    std::vector<TRARSkyObjectPosition> hours;
-    std::vector<TRARSkyObjectPosition> halves;
-    std::vector<std::shared_ptr<SkyObjectView>> minorViews;
-    for (int h = 0; h < 24; ++h) {
-        TRARSkyObjectPosition sample = sampleAt(h, 0);
-        sample.setIsMajorPosition(true);
-        if (views) {
-            if (auto view = majorViewForTime(body, sample.time())) {
+    // every half hour from 00:00 to the next midnight: the whole hours carry the major markers,
+    // the half hours the minor ones (added after all of the major ones)
+    const std::vector<SkySample> samples =
+        dayPathSamples(body, selectedLocation_->clLocation(), day, sampleCalendar(), 30);
+    std::vector<TRARSkyObjectPosition> path;
+    path.reserve(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        path.emplace_back(samples[i].coordinate, samples[i].time);
+        path.back().setIsMajorPosition(i % 2 == 0 && i + 1 < samples.size());
+    }
+    if (views) {
+        for (int minor = 0; minor < 2; ++minor) {
+            for (std::size_t i = static_cast<std::size_t>(minor); i + 1 < path.size(); i += 2) {
+                const TRARSkyObjectPosition& sample = path[i];
+                auto view = minor ? minorViewForTime(body, sample.time()) : majorViewForTime(body, sample.time());
+                if (!view)
+                    continue;
                 view->setCoord(sample.coordinate());
                 view->setHidden(true);
                 markerLayer_->addSubview(view);
                 views->push_back(std::move(view));
             }
         }
-        hours.push_back(sample);
     }
-    const TRARSkyObjectPosition midnight = sampleAt(24, 0);
-    for (int h = 0; h < 24; ++h) {
-        TRARSkyObjectPosition sample = sampleAt(h, 30);
-        if (views) {
-            if (auto view = minorViewForTime(body, sample.time())) {
-                view->setCoord(sample.coordinate());
-                view->setHidden(true);
-                markerLayer_->addSubview(view);
-                minorViews.push_back(std::move(view));
-            }
-        }
-        halves.push_back(sample);
-    }
-    if (views)
-        views->insert(views->end(), minorViews.begin(), minorViews.end());
-
-    std::vector<TRARSkyObjectPosition> path;
-    path.reserve(49);
-    for (int h = 0; h < 24; ++h) {
-        path.push_back(hours[static_cast<std::size_t>(h)]);
-        path.push_back(halves[static_cast<std::size_t>(h)]);
-    }
-    path.push_back(midnight);
     return path;
 }
 

@@ -249,6 +249,7 @@ private:
                                                   std::vector<std::shared_ptr<SkyObjectView>>* views);
     void removeSelectedMarkers();
     void placementStatusChanged();
+    void handZoneToDrawing();
     double arrowY() const;
     // Tells the overlay where the marker layer and the screen's controls lie over its labels.
     void reserveLabelRoom();

@@ -1,6 +1,7 @@
 #include "camera/ARViewController.h"
 
 #include "platform/ui/KeyboardNavigation.h"
+#include "platform/ui/MinuteTicker.h"
 #include "astronomy/EventDay.h"
 #include "astronomy/MoonObject.h"
 #include "astronomy/SunObject.h"
@@ -18,9 +19,10 @@
 #include "platform/ui/PanelPainting.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/PanGestureRecognizer.h"
-#include "platform/ui/Slider.h"
+#include "platform/ui/TimeOfDaySlider.h"
 #include "platform/ui/StaticLabel.h"
 #include "platform/ui/Storyboard.h"
+#include "services/SkyReadout.h"
 #include "services/TRAnalytics.h"
 #include "services/TRDateFormatterProvider.h"
 #include "services/TRLocation.h"
@@ -58,11 +60,6 @@ constexpr int kCalibrationPanelHeight = 118;
 QPointer<ARViewController>& registered() {
     static QPointer<ARViewController> screen;
     return screen;
-}
-
-std::function<Instant()>& timeSource() {
-    static std::function<Instant()> source;
-    return source;
 }
 
 QColor secondaryText() { return colorWithHex(TRPalette::kMoon); }
@@ -165,8 +162,7 @@ ARViewController::~ARViewController() {
     // the camera stops handing frames to this screen before it goes
     arView_->setViewController(nullptr);
     arView_->setDelegate(nullptr);
-    placemarkStatusObservation_.reset();
-    selectedLocationObservation_.reset();
+    place_.reset();
     timeFormatObservation_.reset();
     displaySettingObservations_.clear();
     panGesture_.reset();
@@ -174,14 +170,11 @@ ARViewController::~ARViewController() {
 
 ARViewController* ARViewController::registeredInstance() { return registered(); }
 
-void ARViewController::setCurrentTimeSource(std::function<Instant()> source) { timeSource() = std::move(source); }
-
-Instant ARViewController::currentTime() { return timeSource() ? timeSource()() : Instant::now(); }
-
-Calendar& ARViewController::calendar() {
-    static Calendar calendar; // the process default zone as it is at first use
-    return calendar;
+void ARViewController::setCurrentTimeSource(std::function<Instant()> source) {
+    ScreenClock::setSource(std::move(source));
 }
+
+Instant ARViewController::currentTime() { return ScreenClock::now(); }
 
 void ARViewController::buildLayout() {
     setObjectName(QStringLiteral("ARViewController"));
@@ -295,11 +288,8 @@ void ARViewController::buildLayout() {
     selectedTimeLabel_ = makeLabel(controlPanel_, QStringLiteral("selectedTimeLabel"),
                                    Fonts::font(QStringLiteral("AvenirNextCondensed-Bold"), 28), Qt::white,
                                    Qt::AlignLeft | Qt::AlignVCenter);
-    timeSlider_ = new Slider(controlPanel_);
+    timeSlider_ = new TimeOfDaySlider(controlPanel_);
     timeSlider_->setObjectName(QStringLiteral("timeSlider"));
-    timeSlider_->setAccessibleName(QStringLiteral("Time of day"));
-    timeSlider_->setRange(0, kTimeSliderMaximum);
-    timeSlider_->setKeyboardStep(1.0 / 60.0);
     timeSlider_->setMinimumTrackTintColor(colorWithHex(TRPalette::kBlue));
 
     // ---- the screenshot confirmation in the middle
@@ -338,6 +328,9 @@ void ARViewController::buildLayout() {
     connect(visualCalibrationButton_, &Button::clicked, this, [this] { visualCalibrationButtonTapped(); });
     connect(closeCalibrationButton_, &Button::clicked, this, [this] { visualCalibrationButtonTapped(); });
     connect(resetCalibrationButton_, &Button::clicked, this, [this] { resetCalibration(); });
+
+    minuteTicker_ = new MinuteTicker(this);
+    connect(minuteTicker_, &MinuteTicker::minutePassed, this, [this] { minutePassed(); });
 
     recordingFrameTimer_ = new QTimer(this);
     recordingFrameTimer_->setInterval(1000 / 30);
@@ -534,24 +527,18 @@ void ARViewController::viewDidLoad() {
     dateFormatter_ = std::make_shared<DateFormatter>(DateFormatter::shortDateStyle());
     timeFormatter_ = TRDateFormatterProvider::preferredTimeFormatter();
 
-    setSelectedLocation(LocationScreenServices::locationManager().selectedLocation());
-    if (selectedLocation_ && selectedLocation_->placemarkStatus() == TRPlacemarkStatusFound &&
-        selectedLocation_->placemark() && selectedLocation_->placemark()->timeZone) {
-        // The place's zone for every formatter and for the calendar (which may have been made
-        // earlier, in another zone): the day arithmetic below is then in the place's zone at once.
-        const TimeZone& zone = *selectedLocation_->placemark()->timeZone;
-        timeFormatter_->setTimeZone(zone);
-        dateFormatter_->setTimeZone(zone);
-        calendar().setTimeZone(zone);
+    place_.follow(LocationScreenServices::locationManager(),
+                  {[](const std::shared_ptr<TRLocation>&) {}, [this](const TimeZone& zone) { placeZoneKnown(zone); }});
+    if (const auto zone = place_.timeZone()) {
+        // The place's zone for every formatter and for the calendar: the day arithmetic below is
+        // then in the place's zone at once.
+        timeFormatter_->setTimeZone(*zone);
+        dateFormatter_->setTimeZone(*zone);
+        time_.setTimeZone(*zone);
     }
 
     QPointer<ARViewController> self(this);
     NotificationCenter& center = NotificationCenter::defaultCenter();
-    selectedLocationObservation_ =
-        center.addObserver(TRLocationManagerDidUpdateSelectedLocationNotification, [self](const Notification& n) {
-            if (self)
-                self->locationManagerDidUpdateSelectedLocation(n);
-        });
     timeFormatObservation_ = center.addObserver(TRTimeFormatPreferenceChangedNotification, [self](const Notification&) {
         if (self)
             self->timeFormatPreferenceDidChange();
@@ -560,11 +547,10 @@ void ARViewController::viewDidLoad() {
     arView_->setSkyObject(std::make_shared<SunObject>());
     currentSkyObject_ = 0;
 
-    const Instant now = currentTime();
-    arView_->setDate(now);
-    arView_->setSelectedPositionTime(currentTime());
+    time_.showNow();
+    arView_->setDate(time_.instant());
+    arView_->setSelectedPositionTime(time_.instant());
     updateUIIncludingTimeSlider();
-    usingCurrentTime_ = true;
 
     dateVC_ = Storyboard::named(QString::fromLatin1(kStoryboardMain))
                   ->instantiate<DateSelectionViewController>(QString::fromLatin1(kSceneDateViewController));
@@ -648,71 +634,33 @@ void ARViewController::resumedFromBackground() {
     // stopped until it appears again.
     if (isInFront())
         startCamera();
-    if (usingCurrentTime_) {
-        const Instant now = currentTime();
-        arView_->setDate(now);
-        arView_->setSelectedPositionTime(now);
+    if (time_.followsNow()) {
+        time_.clockAdvanced();
+        arView_->setDate(time_.instant());
+        arView_->setSelectedPositionTime(time_.instant());
         updateUIIncludingTimeSlider();
     }
+}
+
+void ARViewController::minutePassed() {
+    if (!time_.clockAdvanced())
+        return;
+    showSelectedTime();
+    updateUIIncludingTimeSlider();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Place
 
-void ARViewController::setSelectedLocation(std::shared_ptr<TRLocation> location) {
-    placemarkStatusObservation_.reset();
-    selectedLocation_ = std::move(location);
-    if (!selectedLocation_)
-        return;
-    std::weak_ptr<TRLocation> observed = selectedLocation_;
-    QPointer<ARViewController> self(this);
-    placemarkStatusObservation_ =
-        selectedLocation_->observePlacemarkStatus([self, observed](const PropertyChange<TRPlacemarkStatus>& change) {
-            if (self && change.phase == ChangePhase::After)
-                self->placemarkStatusChanged(observed);
-        });
-}
-
-void ARViewController::placemarkStatusChanged(const std::weak_ptr<TRLocation>& reporter) {
-    const auto place = reporter.lock();
-    if (!place || place != selectedLocation_) {
-        // a report from a place this screen no longer shows ends that observation
-        placemarkStatusObservation_.reset();
-        return;
-    }
-    if (place->placemarkStatus() == TRPlacemarkStatusFound)
-        placeAddressBecameKnown();
-}
-
-void ARViewController::placeAddressBecameKnown() {
-    if (!selectedLocation_ || !selectedLocation_->placemark() || !selectedLocation_->placemark()->timeZone)
-        return;
-    const TimeZone& zone = *selectedLocation_->placemark()->timeZone;
-    // The local day being planned and the clock time on it, as shown so far.
-    const Instant shown = arView_->selectedPositionTime().value_or(currentTime());
-    const DateComponents day = calendar().components(arView_->date().value_or(shown));
-    const int minute = minuteOfDayOf(shown, calendar());
+void ARViewController::placeZoneKnown(const TimeZone& zone) {
     timeFormatter_->setTimeZone(zone);
     dateFormatter_->setTimeZone(zone);
-    calendar().setTimeZone(zone);
-    if (usingCurrentTime_) {
-        // Following the current time: the instant stays, its clock reading is the new zone's.
-        updateUIIncludingTimeSlider();
-        return;
-    }
-    // A planned day keeps its date and clock time in the new zone.
-    const Instant t = instantAtMinuteOfDay(day, minute, calendar());
-    setArViewDay(t, t);
+    // Following the current time, the instant stays and its clock reading is the new zone's; a
+    // planned day keeps its date and clock time in the new zone.
+    time_.setTimeZone(zone);
+    arView_->setDate(time_.instant());
+    arView_->setSelectedPositionTime(time_.instant());
     updateUIIncludingTimeSlider();
-}
-
-void ARViewController::locationManagerDidUpdateSelectedLocation(const Notification& notification) {
-    std::shared_ptr<TRLocation> place;
-    if (const auto* p = notification.value<std::shared_ptr<TRLocation>>(TRLocationManagerNewLocationKey))
-        place = *p;
-    setSelectedLocation(place);
-    if (place && place->placemarkStatus() == TRPlacemarkStatusFound)
-        placeAddressBecameKnown();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -720,46 +668,55 @@ void ARViewController::locationManagerDidUpdateSelectedLocation(const Notificati
 
 void ARViewController::logEvent(const char* name) { TRAnalytics::logEvent(name, kScreenName); }
 
-void ARViewController::setArViewDay(Instant date, Instant selected) {
-    arView_->setDate(date);
-    arView_->setSelectedPositionTime(selected);
+void ARViewController::showSelectedTime() {
+    const Instant t = time_.instant();
+    const auto drawn = arView_->date();
+    if (!drawn || calendar().startOfDay(*drawn) != calendar().startOfDay(t))
+        arView_->setDate(t);
+    arView_->setSelectedPositionTime(t);
+}
+
+void ARViewController::showInstant(Instant instant) {
+    time_.setInstant(instant);
+    showSelectedTime();
+    updateUIIncludingTimeSlider();
 }
 
 void ARViewController::timeSliderValueChanged() {
     const Instant day = arView_->date().value_or(currentTime());
     // The nearest minute, and never past the shown day's last minute: the slider's end stays on the
     // day that is drawn.
-    arView_->setSelectedPositionTime(instantForSliderValue(timeSlider_->value(), day, calendar()));
-    usingCurrentTime_ = false;
+    time_.setMinuteOfDay(calendar().components(day), timeSlider_->minuteOfDay());
+    arView_->setSelectedPositionTime(time_.instant());
     updateUI();
 }
 
 void ARViewController::updateTimeSlider() {
     if (const auto& t = arView_->selectedPositionTime())
-        timeSlider_->setValue(sliderValueForInstant(*t, calendar()));
+        timeSlider_->setMinute(minuteOfDayOf(*t, calendar()));
 }
 
 void ARViewController::nowButtonPressed() {
     logEvent("Jumped_to_'now'");
-    const Instant now = currentTime();
-    setArViewDay(now, now);
-    usingCurrentTime_ = true;
+    time_.showNow();
+    arView_->setDate(time_.instant());
+    arView_->setSelectedPositionTime(time_.instant());
     updateUIIncludingTimeSlider();
 }
 
 void ARViewController::incrementDate() {
     logEvent("Incremented_date");
-    const Instant t = steppedDay(arView_->selectedPositionTime().value_or(currentTime()), 1, calendar());
-    setArViewDay(t, t);
-    usingCurrentTime_ = false; // another day is planned, no longer the current time
+    time_.stepDays(1); // following the current time goes on, on the next day
+    arView_->setDate(time_.instant());
+    arView_->setSelectedPositionTime(time_.instant());
     updateUI();
 }
 
 void ARViewController::decrementDate() {
     logEvent("Decremented_date");
-    const Instant t = steppedDay(arView_->selectedPositionTime().value_or(currentTime()), -1, calendar());
-    setArViewDay(t, t);
-    usingCurrentTime_ = false;
+    time_.stepDays(-1);
+    arView_->setDate(time_.instant());
+    arView_->setSelectedPositionTime(time_.instant());
     updateUI();
 }
 
@@ -776,10 +733,9 @@ void ARViewController::dateButtonAction() {
 void ARViewController::dateSelectionViewController(DateSelectionViewController*, Instant didSelectDate) {
     TRAnalytics::logEvent("Selected_new_date", kScreenName,
                           {{"New_date", dateFormatter_->stringFromDate(didSelectDate)}});
-    const Instant t =
-        instantOnDayKeepingTime(didSelectDate, arView_->selectedPositionTime().value_or(didSelectDate), calendar());
-    setArViewDay(t, t);
-    usingCurrentTime_ = false;
+    time_.pickDay(didSelectDate); // the time shown, on the picked day; following now is kept
+    arView_->setDate(time_.instant());
+    arView_->setSelectedPositionTime(time_.instant());
     updateUI();
     dateSelectionViewControllerDidCancel(nullptr); // the tutorial side is the same as a cancel's
 }
@@ -791,15 +747,12 @@ void ARViewController::updateUIIncludingTimeSlider() {
 
 void ARViewController::updateUI() {
     const auto& time = arView_->selectedPositionTime();
-    if (time && arView_->skyObject() && selectedLocation_) {
-        if (const auto c = arView_->skyObject()->horizontalCoordinatesForTime(*time, selectedLocation_->clLocation())) {
-            elevationLabel_->setText(QString::asprintf("%.1f\u00B0", c->altitude() * 180.0 / M_PI));
-            angleLabel_->setText(QString::asprintf("%.1f\u00B0", c->azimuth() * 180.0 / M_PI));
+    if (time && arView_->skyObject() && selectedLocation()) {
+        if (const auto c = arView_->skyObject()->horizontalCoordinatesForTime(*time, selectedLocation()->clLocation())) {
+            elevationLabel_->setText(QString::fromStdString(degreesReadout(c->altitude())));
+            angleLabel_->setText(QString::fromStdString(degreesReadout(c->azimuth())));
         }
     }
-    if (selectedLocation_ && selectedLocation_->placemarkStatus() == TRPlacemarkStatusFound &&
-        selectedLocation_->placemark() && selectedLocation_->placemark()->timeZone)
-        timeFormatter_->setTimeZone(*selectedLocation_->placemark()->timeZone);
     if (time) {
         selectedTimeLabel_->setText(QString::fromStdString(timeFormatter_->stringFromDate(*time)));
         selectedDateButton_->setTitle(QString::fromStdString(dateFormatter_->stringFromDate(*time)));
@@ -820,7 +773,7 @@ void ARViewController::updateRiseSetTimes() {
         updateTimeLabels();
         return;
     }
-    const TRRiseSetTimes r = arView_->skyObject()->riseSetTimesForDate(eventDayInstant(*arView_->date(), calendar()), fix);
+    const TRRiseSetTimes r = riseSetOfShownDay(*arView_->skyObject(), fix, *arView_->date(), calendar());
     riseTime_ = r.riseTime();
     setTime_ = r.setTime();
     updateTimeLabels();
@@ -831,7 +784,7 @@ void ARViewController::updateTimeLabels() {
         return;
     auto text = [this](const std::optional<Instant>& t) {
         if (!t)
-            return QStringLiteral("- - -");
+            return QString::fromLatin1(kNoReadout);
         return QString::fromStdString(timeFormatter_->stringFromDate(*t)).remove(QLatin1Char(' '));
     };
     riseTimeLabel_->setText(text(riseTime_));

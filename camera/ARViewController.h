@@ -17,6 +17,8 @@
 #include "platform/system/NotificationCenter.h"
 #include "platform/ui/ViewController.h"
 #include "services/DateFormatter.h"
+#include "services/SelectedPlace.h"
+#include "services/TimeSelection.h"
 #include "shell/CustomWalkthroughView.h"
 #include "shell/DateSelectionViewController.h"
 #include "shell/SkipTutorialDelegate.h"
@@ -34,9 +36,10 @@ class QTimer;
 namespace tarvo {
 
 class Button;
+class MinuteTicker;
 class LocationHeaderViewController;
 class PanGestureRecognizer;
-class Slider;
+class TimeOfDaySlider;
 class TRLocation;
 
 class ARViewController : public ViewController,
@@ -53,11 +56,11 @@ public:
 
     // The camera screen made last that has loaded (what the application stops and resumes).
     static ARViewController* registeredInstance();
-    // The clock the screen reads for "now" (tests fix it); empty goes back to the system clock.
+    // The clock the screens read for "now" (tests fix it); empty goes back to the system clock.
     static void setCurrentTimeSource(std::function<Instant()> source);
     static Instant currentTime();
-    // The screen's calendar, shared by all of its date arithmetic for the life of the process.
-    static Calendar& calendar();
+    // The calendar of the place's zone that all of the screen's date arithmetic uses.
+    const Calendar& calendar() const { return time_.calendar(); }
 
     // ---- application lifecycle ----
     // Stops the camera view (the application entering the background). Invokable by name, so the
@@ -66,19 +69,21 @@ public:
     // The application is active again after a background period: the camera restarts only while
     // this screen is in front; while it follows the current time it jumps to now.
     Q_INVOKABLE void resumedFromBackground();
+    // A minute boundary passed: while the screen follows the current time it moves on to it.
+    void minutePassed();
     // Whether this screen is the one the user sees (appeared, and no screen covers it).
     bool isInFront() const;
 
     // ---- place ----
-    const std::shared_ptr<TRLocation>& selectedLocation() const { return selectedLocation_; }
-    void setSelectedLocation(std::shared_ptr<TRLocation> location);
-    void locationManagerDidUpdateSelectedLocation(const Notification& notification);
+    const std::shared_ptr<TRLocation>& selectedLocation() const { return place_.place(); }
 
     // ---- actions (the scene's controls call these) ----
     void performSunMoonSwitch();
     void dateButtonAction();
     void timeSliderValueChanged();
     void nowButtonPressed();
+    // Shows `instant` as a chosen time (following the current time ends).
+    void showInstant(Instant instant);
     void incrementDate();
     void decrementDate();
     void settingsButtonTapped();
@@ -168,7 +173,7 @@ public:
     // ---- parts, for tests and for the screens that look at this one ----
     ARView* arView() const { return arView_; }
     LocationHeaderViewController* locationHeader() const { return locationHeader_; }
-    Slider* timeSlider() const { return timeSlider_; }
+    TimeOfDaySlider* timeSlider() const { return timeSlider_; }
     Button* incrementDateButton() const { return incrementDateButton_; }
     Button* decrementDateButton() const { return decrementDateButton_; }
     Button* sunMoonSwitch() const { return sunMoonSwitch_; }
@@ -195,7 +200,8 @@ public:
     QWidget* screenshotConfirmationView() const { return screenshotConfirmationView_; }
     DateSelectionViewController* dateVC() const { return dateVC_; }
     int currentSkyObject() const { return currentSkyObject_; }
-    bool usingCurrentTime() const { return usingCurrentTime_; }
+    bool usingCurrentTime() const { return time_.followsNow(); }
+    MinuteTicker* minuteTicker() const { return minuteTicker_; }
     const std::optional<Instant>& riseTime() const { return riseTime_; }
     const std::optional<Instant>& setTime() const { return setTime_; }
     const std::shared_ptr<DateFormatter>& dateFormatter() const { return dateFormatter_; }
@@ -216,9 +222,9 @@ private:
     void buildLayout();
     void layoutParts();
     void applyCalibrationLayout(double openness);
-    void placemarkStatusChanged(const std::weak_ptr<TRLocation>& reporter);
-    void placeAddressBecameKnown();
-    void setArViewDay(Instant date, Instant selected);
+    void placeZoneKnown(const TimeZone& zone);
+    // The camera view shows the selection's instant (its day's path drawn again only for another day).
+    void showSelectedTime();
     void logEvent(const char* name);
     void startWalkthroughIfNeeded();
     void showBubble(const QString& text, double height, QPointF center);
@@ -261,7 +267,7 @@ private:
     Button* detailsButton_ = nullptr;
     Button* sunMoonSwitch_ = nullptr;
     QLabel* selectedTimeLabel_ = nullptr;
-    Slider* timeSlider_ = nullptr;
+    TimeOfDaySlider* timeSlider_ = nullptr;
     QWidget* cameraDisabledView_ = nullptr;
     QLabel* cameraDisabledMessageLabel_ = nullptr;
     QWidget* screenshotConfirmationView_ = nullptr;
@@ -281,7 +287,6 @@ private:
     double calibrationOpenness_ = 0;
     double pictureAspect_ = 0; // width / height of the camera's upright picture; 0 until known
     QPointer<CustomWalkthroughView> walkthroughView_;
-    bool usingCurrentTime_ = false;
     bool currentlyRecording_ = false;
     bool recordingChangePending_ = false;
     bool cameraOpensSettings_ = false;
@@ -292,11 +297,11 @@ private:
     bool showsWinterSolsticePath_ = false;
     bool showsEquinoxSolsticeDates_ = false;
     bool showsHorizon_ = false;
-    std::shared_ptr<TRLocation> selectedLocation_;
+    TimeSelection time_{[] { return currentTime(); }};
+    MinuteTicker* minuteTicker_ = nullptr;
 
     // Last: observations end before anything they call into goes away.
-    ObservationToken placemarkStatusObservation_;
-    ObservationToken selectedLocationObservation_;
+    SelectedPlace place_;
     ObservationToken timeFormatObservation_;
     std::vector<ObservationToken> displaySettingObservations_;
 };

@@ -202,22 +202,8 @@ void ARViewController::screenshotSaveDidFinish(const std::optional<PlatformError
         flashScreenshotConfirmation();
         return;
     }
-    if (error->domain != kPhotoLibraryAccessErrorDomain) {
-        // a full disk, a folder that is a file...: said, with what failed
-        presentViewController(new AlertController(screenshotFailureAlert(*error)), true);
-        return;
-    }
-    QPointer<ARViewController> self(this);
-    Alert alert;
-    alert.title = "Camera Roll Access Disabled";
-    alert.message = "In order to save screenshots, Tarvo needs access to your photo library. You can allow this "
-                    "access in the Settings app.";
-    alert.addAction("Okay", AlertActionStyle::Cancel);
-    alert.addAction("Go To Settings", AlertActionStyle::Default, [self] {
-        if (self)
-            self->goToSettings();
-    });
-    presentViewController(new AlertController(std::move(alert)), true);
+    // A folder that cannot be written, a full disk...: said, with the folder and what failed.
+    presentViewController(new AlertController(screenshotFailureAlert(*error)), true);
 }
 
 void ARViewController::flashScreenshotConfirmation() {

@@ -13,7 +13,9 @@ endfunction()
 # tarvo_add_test_suite(<name> SOURCES ... LIBS ... [ON_THEIR_OWN files...]): one GoogleTest binary,
 # each test registered with CTest; runs headless. The files of a suite share most of their headers,
 # so they are compiled a few at a time as one unit (the headers are read once per batch, not once per
-# file); ON_THEIR_OWN names files whose file-local helpers clash with another file's.
+# file); ON_THEIR_OWN names files whose file-local helpers clash with another file's. Tests of a
+# fixture or suite whose name ends in "Grabs" write screen pictures; they carry the label `grabs`, so
+# `ctest -LE grabs` leaves them out.
 function(tarvo_add_test_suite name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ON_THEIR_OWN" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -41,6 +43,11 @@ function(tarvo_add_test_suite name)
     "if(${name}_TESTS)\n"
     "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT\n"
     "    \"QT_QPA_PLATFORM=offscreen;TARVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};TZ=UTC;TARVO_VIDEO_MODULE_DIR=${TARVO_VIDEO_MODULE_BUILD_DIR}\")\n"
+    "  foreach(_test \${${name}_TESTS})\n"
+    "    if(_test MATCHES \"Grabs\\\\.\")\n"
+    "      set_tests_properties(\${_test} PROPERTIES LABELS grabs)\n"
+    "    endif()\n"
+    "  endforeach()\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_env_file}")
 endfunction()

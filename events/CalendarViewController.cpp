@@ -1,6 +1,7 @@
 #include "events/CalendarViewController.h"
 
 #include "platform/ui/KeyboardNavigation.h"
+#include "platform/ui/MinuteTicker.h"
 #include "astronomy/GmtCalendar.h"
 #include "astronomy/MoonObject.h"
 #include "astronomy/SunObject.h"
@@ -115,12 +116,13 @@ CalendarViewController::CalendarViewController(QWidget* parent)
 }
 
 CalendarViewController::~CalendarViewController() {
+    place_.reset();
     // The table asks its data source while it goes; let it go first.
     delete calendarTableView_;
     calendarTableView_ = nullptr;
 }
 
-Instant CalendarViewController::now() const { return clock_ ? clock_() : Instant::now(); }
+Instant CalendarViewController::now() const { return clock_ ? clock_() : ScreenClock::now(); }
 
 void CalendarViewController::viewDidLoad() {
     ViewController::viewDidLoad();
@@ -131,11 +133,12 @@ void CalendarViewController::viewDidLoad() {
         skyObjectType_ = SkyObjectTypeSun;
     }
     eventscreens::showBodyOnSwitch(sunMoonSwitch_, skyObjectType_);
-    setSelectedLocation(LocationScreenServices::locationManager().selectedLocation());
-
-    selectionObservation_ = eventscreens::observeWhileAlive(
-        TRLocationManagerDidUpdateSelectedLocationNotification, this,
-        [this](const Notification& notification) { locationManagerDidUpdateLocation(notification); });
+    // The zone moves first, so the year is read in the place's own calendar.
+    place_.follow(LocationScreenServices::locationManager(), {[this](const std::shared_ptr<TRLocation>& place) {
+                                                                  if (!place || !place->addressTimeZone())
+                                                                      placeShown(); // its zone comes later
+                                                              },
+                                                              [this](const TimeZone&) { placeShown(); }});
     timeFormatObservation_ = eventscreens::observeWhileAlive(TRTimeFormatPreferenceChangedNotification, this,
                                                              [this](const Notification&) { timeFormatPreferenceDidChange(); });
 
@@ -152,8 +155,26 @@ void CalendarViewController::viewDidLoad() {
     moveToAddressTimeZone();
     calculateRiseSetTimes();
     showYear();
+    shownToday_ = calendar_.components(now());
     reloadTable();
     viewDidLayoutSubviews();
+
+    minuteTicker_ = new MinuteTicker(this);
+    connect(minuteTicker_, &MinuteTicker::minutePassed, this, [this] { minutePassed(); });
+}
+
+void CalendarViewController::minutePassed() {
+    // Only a new day changes what is shown: the row marked as today (and the year that follows it).
+    const DateComponents today = calendar_.components(now());
+    if (today.year == shownToday_.year && today.month == shownToday_.month && today.day == shownToday_.day)
+        return;
+    const bool newYear = !firstOfDisplayYear_ && today.year != shownToday_.year;
+    shownToday_ = today;
+    if (newYear) {
+        calculateRiseSetTimes();
+        showYear();
+    }
+    reloadTable();
 }
 
 void CalendarViewController::viewWillAppear(bool animated) {
@@ -237,9 +258,9 @@ const CalendarDay* CalendarViewController::riseSetRecord(int dayOfYear) const {
 
 void CalendarViewController::calculateRiseSetTimes() {
     riseSetCache_.clear();
-    if (!viewReady_ || !selectedLocation_ || !skyObject_)
+    if (!viewReady_ || !selectedLocation() || !skyObject_)
         return;
-    riseSetCache_ = CalendarYear::compute(*skyObject_, displayYear(), selectedLocation_->clLocation(), calendar_,
+    riseSetCache_ = CalendarYear::compute(*skyObject_, displayYear(), selectedLocation()->clLocation(), calendar_,
                                           skyObjectType_ == SkyObjectTypeMoon);
     ++calculationCount_;
 }
@@ -252,34 +273,16 @@ void CalendarViewController::reloadTable() {
 void CalendarViewController::moveToAddressTimeZone() {
     if (!viewReady_)
         return;
-    eventscreens::moveToAddressTimeZone(selectedLocation_, calendar_, dateFormat_, timeFormat_.get());
+    eventscreens::moveToAddressTimeZone(selectedLocation(), calendar_, dateFormat_, timeFormat_.get());
 }
 
-void CalendarViewController::setSelectedLocation(std::shared_ptr<TRLocation> location) {
-    placeObservation_.reset();
-    selectedLocation_ = std::move(location);
-    placeObservation_.observe(selectedLocation_, this,
-                              [this](const std::weak_ptr<TRLocation>& reporter) { placeDidChange(reporter); });
+void CalendarViewController::placeShown() {
     // The zone moves first, so the year is read in the place's own calendar.
     moveToAddressTimeZone();
     calculateRiseSetTimes();
     if (viewReady_)
         showYear();
     reloadTable();
-}
-
-void CalendarViewController::placeDidChange(const std::weak_ptr<TRLocation>& reporter) {
-    if (!eventscreens::addressFoundForShownPlace(reporter, selectedLocation_))
-        return;
-    moveToAddressTimeZone();
-    calculateRiseSetTimes();
-    showYear();
-    reloadTable();
-}
-
-void CalendarViewController::locationManagerDidUpdateLocation(const Notification& notification) {
-    if (const auto* place = notification.value<std::shared_ptr<TRLocation>>(TRLocationManagerNewLocationKey))
-        setSelectedLocation(*place);
 }
 
 void CalendarViewController::timeFormatPreferenceDidChange() {

@@ -12,7 +12,7 @@
 #include "platform/ui/SectionedTableView.h"
 #include "platform/ui/ViewController.h"
 #include "services/DateFormatter.h"
-#include "shell/PlaceChangeObservation.h"
+#include "services/SelectedPlace.h"
 
 #include <functional>
 #include <memory>
@@ -31,6 +31,7 @@ inline constexpr const char* kDownAllDayText = "Down all day";
 
 class Button;
 class LocationHeaderViewController;
+class MinuteTicker;
 class TRLocation;
 
 class CalendarViewController : public ViewController, public TableViewDataSource, public TableViewDelegate {
@@ -54,8 +55,9 @@ public:
 
     // --- actions -------------------------------------------------------------------------------
     void calculateRiseSetTimes();
-    void locationManagerDidUpdateLocation(const Notification& notification);
-    void setSelectedLocation(std::shared_ptr<TRLocation> location);
+    // A minute boundary passed: a new day moves the "today" row (and the year shown with it).
+    void minutePassed();
+    MinuteTicker* minuteTicker() const { return minuteTicker_; }
     void timeFormatPreferenceDidChange();
     void doneButtonAction();
     void decrementYear();
@@ -71,7 +73,7 @@ public:
     void setSkyObject(std::shared_ptr<SkyObject> body) { skyObject_ = std::move(body); }
     SkyObjectType skyObjectType() const { return skyObjectType_; }
     void setSkyObjectType(SkyObjectType type) { skyObjectType_ = type; }
-    const std::shared_ptr<TRLocation>& selectedLocation() const { return selectedLocation_; }
+    const std::shared_ptr<TRLocation>& selectedLocation() const { return place_.place(); }
     const Calendar& calendar() const { return calendar_; }
     std::optional<Instant> firstOfDisplayYear() const { return firstOfDisplayYear_; }
     // The kept record of a day of the year (1-based); nullptr when there is none.
@@ -103,7 +105,7 @@ private:
     void layoutParts();
     void viewDidLayoutSubviews();
     void moveToAddressTimeZone();
-    void placeDidChange(const std::weak_ptr<TRLocation>& reporter);
+    void placeShown();
     void showYear();
     // 1 January of `year` becomes the display year; the year is computed and shown.
     void showYearFromFirstOf(int year);
@@ -131,13 +133,13 @@ private:
     std::optional<Instant> firstOfDisplayYear_;
     std::shared_ptr<SkyObject> skyObject_;
     SkyObjectType skyObjectType_ = SkyObjectTypeSun;
-    std::shared_ptr<TRLocation> selectedLocation_;
+    DateComponents shownToday_;
+    MinuteTicker* minuteTicker_ = nullptr;
     int calculationCount_ = 0;
     bool viewReady_ = false;
     std::function<Instant()> clock_;
 
-    PlaceChangeObservation placeObservation_;
-    ObservationToken selectionObservation_;
+    SelectedPlace place_;
     ObservationToken timeFormatObservation_;
 };
 

@@ -18,12 +18,6 @@
 
 namespace tarvo::eventscreens {
 
-std::optional<TimeZone> addressTimeZone(const std::shared_ptr<TRLocation>& place) {
-    if (!place || place->placemarkStatus() != TRPlacemarkStatusFound || !place->placemark())
-        return std::nullopt;
-    return place->placemark()->timeZone;
-}
-
 void startInDefaultZone(Calendar& calendar, DateFormatter& dateFormatter, std::shared_ptr<DateFormatter>& timeFormatter) {
     calendar = Calendar(TimeZone::defaultZone());
     dateFormatter = DateFormatter::shortDateStyle();
@@ -32,7 +26,7 @@ void startInDefaultZone(Calendar& calendar, DateFormatter& dateFormatter, std::s
 
 bool moveToAddressTimeZone(const std::shared_ptr<TRLocation>& place, Calendar& calendar, DateFormatter& dateFormatter,
                            DateFormatter* timeFormatter) {
-    const std::optional<TimeZone> zone = addressTimeZone(place);
+    const std::optional<TimeZone> zone = place ? place->addressTimeZone() : std::nullopt;
     if (!zone)
         return false;
     dateFormatter.setTimeZone(*zone);

@@ -29,9 +29,6 @@ namespace eventscreens {
 inline constexpr const char* kCalendarScreenName = "Calendar_view";
 inline constexpr const char* kShadowScreenName = "Shadow_view";
 
-// The zone of the place's address once the lookup has found it; nullopt before (or without one).
-std::optional<TimeZone> addressTimeZone(const std::shared_ptr<TRLocation>& place);
-
 // A screen's calendar and formatters as they start: the process default zone, the short date
 // style and the preferred time format.
 void startInDefaultZone(Calendar& calendar, DateFormatter& dateFormatter, std::shared_ptr<DateFormatter>& timeFormatter);

@@ -1,8 +1,8 @@
 #include "events/ShadowLengthViewController.h"
 
 #include "platform/ui/KeyboardNavigation.h"
+#include "platform/ui/MinuteTicker.h"
 #include "astronomy/AstroUtilities.h"
-#include "astronomy/EventDay.h"
 #include "astronomy/SunObject.h"
 #include "events/EventScreenSupport.h"
 #include "platform/assets/AssetCatalog.h"
@@ -14,6 +14,8 @@
 #include "platform/ui/PanelPainting.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TimeOfDaySlider.h"
+#include "services/SkyReadout.h"
 #include "services/TRAnalytics.h"
 #include "services/TRDateFormatterProvider.h"
 #include "services/TRLocation.h"
@@ -33,7 +35,6 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QPainterPath>
-#include <QSlider>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -43,7 +44,6 @@ namespace tarvo {
 TARVO_REGISTER_SCENE(kStoryboardMain, kSceneShadowLengthViewController, ShadowLengthViewController);
 
 namespace {
-constexpr int kMinutesPerDay = 24 * 60;
 const QColor kSecondaryText(0xBE, 0xBE, 0xBE);
 const QColor kGround(0x5B, 0x7A, 0x4E);
 
@@ -98,11 +98,6 @@ TRDesignableButton* makeModeButton(QWidget* parent, const char* name, const QStr
     return button;
 }
 
-QString degreesText(double radians) {
-    if (!std::isfinite(radians))
-        return QStringLiteral("- - -");
-    return QString::asprintf("%.1f°", radians * 180.0 / std::numbers::pi);
-}
 } // namespace
 
 ShadowLengthViewController::ShadowLengthViewController(QWidget* parent)
@@ -112,11 +107,12 @@ ShadowLengthViewController::ShadowLengthViewController(QWidget* parent)
 }
 
 ShadowLengthViewController::~ShadowLengthViewController() {
+    place_.reset();
     disconnect(keyboardShown_);
     disconnect(keyboardHidden_);
 }
 
-Instant ShadowLengthViewController::now() const { return clock_ ? clock_() : Instant::now(); }
+Instant ShadowLengthViewController::now() const { return clock_ ? clock_() : ScreenClock::now(); }
 
 void ShadowLengthViewController::buildLayout() {
     const QString demi = QStringLiteral("AvenirNext-DemiBold");
@@ -185,19 +181,10 @@ void ShadowLengthViewController::buildLayout() {
             toggleMode();
     });
 
-    timeSlider_ = new QSlider(Qt::Horizontal, this);
+    timeSlider_ = new TimeOfDaySlider(this);
     timeSlider_->setObjectName(QStringLiteral("timeSlider"));
-    timeSlider_->setAccessibleName(QStringLiteral("Time of day"));
-    timeSlider_->setRange(0, kMinutesPerDay - 1);
-    timeSlider_->setSingleStep(5);
-    timeSlider_->setPageStep(60);
-    timeSlider_->setFocusPolicy(Qt::StrongFocus);
-    timeSlider_->setStyleSheet(QStringLiteral(
-        "QSlider::groove:horizontal { height: 4px; background: #1F3B58; border-radius: 2px; }"
-        "QSlider::sub-page:horizontal { background: #2486F8; border-radius: 2px; }"
-        "QSlider::handle:horizontal { background: white; width: 24px; height: 24px; margin: -10px 0;"
-        " border-radius: 12px; }"));
-    connect(timeSlider_, &QSlider::valueChanged, this, [this] { timeSliderValueChanged(); });
+    timeSlider_->setMinimumTrackTintColor(colorWithHex(TRPalette::kBlue));
+    connect(timeSlider_, &TimeOfDaySlider::minuteChanged, this, [this] { timeSliderValueChanged(); });
 
     decrementDateButton_ = eventscreens::makeGlyphButton(kImageChevronLeftWhite, QStringLiteral("Previous day"), this);
     incrementDateButton_ = eventscreens::makeGlyphButton(kImageChevronRightWhite, QStringLiteral("Next day"), this);
@@ -225,21 +212,27 @@ void ShadowLengthViewController::viewDidLoad() {
     }
     skyObject_ = std::make_shared<SunObject>();
     skyObjectType_ = SkyObjectTypeSun;
-    eventscreens::startInDefaultZone(cachedCalendar_, dateFormatter_, timeFormatter_);
+    Calendar calendar;
+    eventscreens::startInDefaultZone(calendar, dateFormatter_, timeFormatter_);
+    time_ = TimeSelection([this] { return now(); }, calendar); // following now
     treeView_->setPixmap(AssetCatalog::pixmap(QString::fromLatin1(kImageTree), QSize(120, 200)));
     shadowView_->setPixmap(AssetCatalog::pixmap(QString::fromLatin1(kImageTreeShadow), QSize(200, 32),
                                                 0, AssetCatalog::AspectMode::Stretch));
     layoutParts();
     determineLengthUnit();
 
-    selectedDate_ = now();
-    setSelectedLocation(LocationScreenServices::locationManager().selectedLocation());
-    moveToAddressTimeZone();
+    place_.follow(LocationScreenServices::locationManager(),
+                  {[this](const std::shared_ptr<TRLocation>&) { updateUI(); },
+                   [this](const TimeZone& zone) { placeZoneKnown(zone); }});
+    if (const auto zone = place_.timeZone())
+        placeZoneKnown(*zone);
     updateUIIncludingTimeSlider();
+    minuteTicker_ = new MinuteTicker(this);
+    connect(minuteTicker_, &MinuteTicker::minutePassed, this, [this] {
+        if (time_.clockAdvanced())
+            updateUIIncludingTimeSlider();
+    });
 
-    selectionObservation_ = eventscreens::observeWhileAlive(
-        TRLocationManagerDidUpdateSelectedLocationNotification, this,
-        [this](const Notification& notification) { locationManagerDidUpdateSelectedLocation(notification); });
     timeFormatObservation_ = eventscreens::observeWhileAlive(TRTimeFormatPreferenceChangedNotification, this,
                                                              [this](const Notification&) { timeFormatPreferenceDidChange(); });
     unitObservation_ = eventscreens::observeWhileAlive(TRUnitTypePreferenceChangedNotification, this,
@@ -431,75 +424,48 @@ void ShadowLengthViewController::paintEvent(QPaintEvent*) {
 
 // --- place and zones ------------------------------------------------------------------------------
 
-void ShadowLengthViewController::moveToAddressTimeZone() {
-    eventscreens::moveToAddressTimeZone(selectedLocation_, cachedCalendar_, dateFormatter_, timeFormatter_.get());
-}
-
-void ShadowLengthViewController::setSelectedLocation(std::shared_ptr<TRLocation> location) {
-    placeObservation_.reset();
-    selectedLocation_ = std::move(location);
-    placeObservation_.observe(selectedLocation_, this,
-                              [this](const std::weak_ptr<TRLocation>& reporter) { placeDidChange(reporter); });
-}
-
-void ShadowLengthViewController::placeDidChange(const std::weak_ptr<TRLocation>& reporter) {
-    if (!eventscreens::addressFoundForShownPlace(reporter, selectedLocation_))
-        return;
-    moveToAddressTimeZone();
-    timeSliderValueChanged();
-    updateUI();
-}
-
-void ShadowLengthViewController::locationManagerDidUpdateSelectedLocation(const Notification& notification) {
-    if (const auto* place = notification.value<std::shared_ptr<TRLocation>>(TRLocationManagerNewLocationKey))
-        setSelectedLocation(*place);
-    if (eventscreens::addressTimeZone(selectedLocation_)) {
-        moveToAddressTimeZone();
-        timeSliderValueChanged();
-    }
-    updateUI();
+void ShadowLengthViewController::placeZoneKnown(const TimeZone& zone) {
+    dateFormatter_.setTimeZone(zone);
+    if (timeFormatter_)
+        timeFormatter_->setTimeZone(zone);
+    // Following now the instant stays; a chosen day keeps its date and clock time in the new zone.
+    time_.setTimeZone(zone);
+    updateUIIncludingTimeSlider();
 }
 
 // --- time -----------------------------------------------------------------------------------------
 
-int ShadowLengthViewController::timeSliderMinutes() const { return timeSlider_->value(); }
+int ShadowLengthViewController::timeSliderMinutes() const { return timeSlider_->minuteOfDay(); }
 
 void ShadowLengthViewController::timeSliderValueChanged() {
-    if (!isViewLoaded() || !selectedDate_.isValid())
+    if (!isViewLoaded())
         return;
     // Whole minutes, so no time is lost to a fraction of an hour that cannot be held exactly.
-    const int minutes = timeSlider_->value();
-    DateComponents c = cachedCalendar_.components(selectedDate_);
-    c.hour = minutes / 60;
-    c.minute = minutes % 60;
-    c.second = 0;
-    selectedDate_ = cachedCalendar_.dateFromComponents(c);
+    time_.setMinuteOfDay(timeSlider_->minuteOfDay());
     updateUI();
 }
 
 void ShadowLengthViewController::incrementDate() {
     TRAnalytics::logEvent("Incremented_date", eventscreens::kShadowScreenName);
-    selectedDate_ = cachedCalendar_.addingDays(selectedDate_, 1);
+    time_.stepDays(1);
     updateUI();
 }
 
 void ShadowLengthViewController::decrementDate() {
     TRAnalytics::logEvent("Decremented_date", eventscreens::kShadowScreenName);
-    selectedDate_ = cachedCalendar_.addingDays(selectedDate_, -1);
+    time_.stepDays(-1);
     updateUI();
 }
 
 void ShadowLengthViewController::nowButtonPressed() {
     TRAnalytics::logEvent("Jumped_to_'now'", eventscreens::kShadowScreenName);
-    selectedDate_ = now();
+    time_.showNow();
     updateUIIncludingTimeSlider();
 }
 
 void ShadowLengthViewController::updateUIIncludingTimeSlider() {
     updateUI();
-    const DateComponents c = cachedCalendar_.components(selectedDate_);
-    const QSignalBlocker quiet(timeSlider_); // the slider follows the date; it does not move it
-    timeSlider_->setValue(c.hour * 60 + c.minute);
+    timeSlider_->setMinute(time_.minuteOfDay()); // the slider follows the date; it does not move it
 }
 
 void ShadowLengthViewController::dateButtonPressed() {
@@ -509,7 +475,7 @@ void ShadowLengthViewController::dateButtonPressed() {
         return;
     picker->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
     picker->setDelegate(this);
-    picker->setCurrentDate(selectedDate_);
+    picker->setCurrentDate(selectedDate());
     presentViewController(picker, true);
 }
 
@@ -518,12 +484,7 @@ void ShadowLengthViewController::dateSelectionViewController(DateSelectionViewCo
                           {{"New_date", dateFormatter_.stringFromDate(day)}});
     // The picker names its day in the process default zone; the hour and minute stay those shown.
     const DateComponents picked = Calendar(TimeZone::defaultZone()).components(day);
-    DateComponents c = cachedCalendar_.components(selectedDate_);
-    c.year = picked.year;
-    c.month = picked.month;
-    c.day = picked.day;
-    c.second = 0;
-    selectedDate_ = cachedCalendar_.dateFromComponents(c);
+    time_.pickDay(time_.calendar().dateFromComponents({picked.year, picked.month, picked.day, 12, 0, 0}));
     updateUI();
     if (picker && picker->presentingViewController())
         picker->dismissViewControllerAnimated(true);
@@ -544,13 +505,13 @@ void ShadowLengthViewController::performSunMoonSwitch() {
 
 void ShadowLengthViewController::detailsButtonTapped() {
     TRAnalytics::logEvent("detailed_ephemeris_opened", eventscreens::kShadowScreenName);
-    DateComponents c = cachedCalendar_.components(selectedDate_);
+    DateComponents c = time_.calendar().components(selectedDate());
     c.hour = 12;
     c.minute = 0;
     c.second = 0;
     const EphemerisPageKind kind =
         skyObjectType_ == SkyObjectTypeMoon ? EphemerisPageKind::Lunar : EphemerisPageKind::Solar;
-    presentEphemerisPage(this, kind, cachedCalendar_.dateFromComponents(c),
+    presentEphemerisPage(this, kind, time_.calendar().dateFromComponents(c),
                          AssetCatalog::pixmap(QString::fromLatin1(kImageShadowBlue), QSize(24, 24)));
 }
 
@@ -569,30 +530,25 @@ void ShadowLengthViewController::timeFormatPreferenceDidChange() {
 void ShadowLengthViewController::updateUI() {
     if (!isViewLoaded() || !skyObject_)
         return;
-    std::optional<HorizontalCoordinate> hc;
-    if (selectedLocation_)
-        hc = skyObject_->horizontalCoordinatesForTime(selectedDate_, selectedLocation_->clLocation());
+    SkyReadout readout;
+    if (selectedLocation())
+        readout = SkyReadout::at(*skyObject_, selectedLocation()->clLocation(), selectedDate(), time_.calendar());
     const HorizontalCoordinate position =
-        hc.value_or(HorizontalCoordinate(std::nan(""), std::nan("")));
+        readout.position.value_or(HorizontalCoordinate(std::nan(""), std::nan("")));
     setShadowRatio(AstroUtilities::shadowRatioForHorizontalCoordinate(position));
-    elevationLabel_->setText(degreesText(position.altitude()));
-    angleLabel_->setText(degreesText(position.azimuth()));
+    elevationLabel_->setText(QString::fromStdString(degreesReadout(position.altitude())));
+    angleLabel_->setText(QString::fromStdString(degreesReadout(position.azimuth())));
 
-    if (const auto zone = eventscreens::addressTimeZone(selectedLocation_); zone && timeFormatter_)
+    if (const auto zone = place_.timeZone(); zone && timeFormatter_)
         timeFormatter_->setTimeZone(*zone);
-    selectedTimeLabel_->setText(QString::fromStdString(timeFormatter_->stringFromDate(selectedDate_)));
-    selectedDateButton_->setTitle(QString::fromStdString(dateFormatter_.stringFromDate(selectedDate_)));
+    selectedTimeLabel_->setText(QString::fromStdString(timeFormatter_->stringFromDate(selectedDate())));
+    selectedDateButton_->setTitle(QString::fromStdString(dateFormatter_.stringFromDate(selectedDate())));
 
-    // The day's events: 12:00 GMT of the shown date names that date in every zone.
-    TRRiseSetTimes rs;
-    if (selectedLocation_)
-        rs = skyObject_->riseSetTimesForDate(eventDayInstant(selectedDate_, cachedCalendar_),
-                                             selectedLocation_->clLocation());
     auto timeText = [this](const std::optional<Instant>& t) {
-        return t ? QString::fromStdString(timeFormatter_->stringFromDate(*t)) : QStringLiteral("- - -");
+        return t ? QString::fromStdString(timeFormatter_->stringFromDate(*t)) : QString::fromLatin1(kNoReadout);
     };
-    riseTimeLabel_->setText(timeText(rs.riseTime()));
-    setTimeLabel_->setText(timeText(rs.setTime()));
+    riseTimeLabel_->setText(timeText(readout.rise));
+    setTimeLabel_->setText(timeText(readout.set));
     update();
 }
 

@@ -9,21 +9,23 @@
 #include "platform/system/NotificationCenter.h"
 #include "platform/ui/ViewController.h"
 #include "services/DateFormatter.h"
+#include "services/SelectedPlace.h"
+#include "services/TimeSelection.h"
 #include "shell/DateSelectionViewController.h"
-#include "shell/PlaceChangeObservation.h"
 
 #include <QPointer>
 #include <functional>
 #include <memory>
 
 class QLabel;
-class QSlider;
 
 namespace tarvo {
 
 class Button;
 class LocationHeaderViewController;
+class MinuteTicker;
 class TextField;
+class TimeOfDaySlider;
 class TRDesignableButton;
 class TRLocation;
 
@@ -41,8 +43,6 @@ public:
     ~ShadowLengthViewController() override;
 
     // --- actions -------------------------------------------------------------------------------
-    void locationManagerDidUpdateSelectedLocation(const Notification& notification);
-    void setSelectedLocation(std::shared_ptr<TRLocation> location);
     void toggleMode();
     void detailsButtonTapped();
     void revealButtonPressed();
@@ -64,20 +64,25 @@ public:
 
     // --- state ---------------------------------------------------------------------------------
     double shadowRatio() const { return shadowRatio_; }
-    const std::shared_ptr<TRLocation>& selectedLocation() const { return selectedLocation_; }
-    Instant selectedDate() const { return selectedDate_; }
-    void setSelectedDate(Instant date) { selectedDate_ = date; }
+    const std::shared_ptr<TRLocation>& selectedLocation() const { return place_.place(); }
+    Instant selectedDate() const { return time_.instant(); }
+    // A time handed to the screen: shown as chosen (following the current time ends).
+    void setSelectedDate(Instant date) { time_.setInstant(date); }
+    // Whether the screen follows the current time (after set-up and the now button, until a time
+    // of day is chosen): it moves on at each minute boundary.
+    bool followsCurrentTime() const { return time_.followsNow(); }
+    MinuteTicker* minuteTicker() const { return minuteTicker_; }
     SkyObjectType skyObjectType() const { return skyObjectType_; }
     const std::shared_ptr<SkyObject>& skyObject() const { return skyObject_; }
     bool calculatingObjectHeight() const { return calculatingObjectHeight_; }
     QString lengthUnit() const { return lengthUnit_; }
-    const Calendar& cachedCalendar() const { return cachedCalendar_; }
+    const Calendar& cachedCalendar() const { return time_.calendar(); }
     // The drawn shadow's length in points (the shadow picture's width).
     double shadowLengthConstant() const { return shadowLengthConstant_; }
     // The slider, in minutes since midnight (0 to 1439).
     int timeSliderMinutes() const;
 
-    QSlider* timeSlider() const { return timeSlider_; }
+    TimeOfDaySlider* timeSlider() const { return timeSlider_; }
     Button* incrementDateButton() const { return incrementDateButton_; }
     Button* decrementDateButton() const { return decrementDateButton_; }
     Button* sunMoonSwitch() const { return sunMoonSwitch_; }
@@ -117,8 +122,7 @@ private:
     void buildLayout();
     void layoutParts();
     void placeShadow();
-    void moveToAddressTimeZone();
-    void placeDidChange(const std::weak_ptr<TRLocation>& reporter);
+    void placeZoneKnown(const TimeZone& zone);
     void keyboardWasShown();
     void keyboardWillBeHidden();
     void showMode();
@@ -127,7 +131,7 @@ private:
     static float typedNumber(TextField* field);
 
     LocationHeaderViewController* header_ = nullptr;
-    QSlider* timeSlider_ = nullptr;
+    TimeOfDaySlider* timeSlider_ = nullptr;
     Button* incrementDateButton_ = nullptr;
     Button* decrementDateButton_ = nullptr;
     Button* sunMoonSwitch_ = nullptr;
@@ -162,10 +166,10 @@ private:
     QRect infoPanel_;
     int groundY_ = 0;
 
-    Instant selectedDate_;
+    TimeSelection time_;
+    MinuteTicker* minuteTicker_ = nullptr;
     std::shared_ptr<SkyObject> skyObject_;
     SkyObjectType skyObjectType_ = SkyObjectTypeSun;
-    Calendar cachedCalendar_;
     std::shared_ptr<DateFormatter> timeFormatter_;
     DateFormatter dateFormatter_;
     bool dismissKeyboardRecognizerInstalled_ = false;
@@ -173,11 +177,9 @@ private:
     bool calculatingObjectHeight_ = false;
     double shadowRatio_ = 0.0;
     double shadowLengthConstant_ = 0.0;
-    std::shared_ptr<TRLocation> selectedLocation_;
     std::function<Instant()> clock_;
 
-    PlaceChangeObservation placeObservation_;
-    ObservationToken selectionObservation_;
+    SelectedPlace place_;
     ObservationToken timeFormatObservation_;
     ObservationToken unitObservation_;
     QMetaObject::Connection keyboardShown_;

@@ -80,7 +80,7 @@ MapOverlayView::MapOverlayView(QWidget* parent) : QWidget(parent)
         label.setHideBackground(true);
 }
 
-DateFormatter& MapOverlayView::timeFormatter() { return labelFormatters().forZone(ar::selectedPlaceTimeZone()); }
+DateFormatter& MapOverlayView::timeFormatter() const { return labelFormatters().forZone(timeZone_); }
 
 double MapOverlayView::radiusOf(const QRectF& rect) const
 {
@@ -140,6 +140,13 @@ void MapOverlayView::setSummerSolsticePathPositions(std::vector<TRARSkyObjectPos
 void MapOverlayView::setWinterSolsticePathPositions(std::vector<TRARSkyObjectPosition> p)
 {
     setSeasonPositions(WinterSolstice, std::move(p));
+}
+
+void MapOverlayView::setDayPath(std::vector<TRARSkyObjectPosition> positions, double angleAtRise, double angleAtSet)
+{
+    angleAtRise_ = angleAtRise;
+    angleAtSet_ = angleAtSet;
+    setSkyObjectPositions(std::move(positions));
 }
 
 void MapOverlayView::setAngleAtRise(double angle)

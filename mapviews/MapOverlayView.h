@@ -54,12 +54,17 @@ public:
     // The drawing for the rectangle `rect` (the view's bounds).
     void drawRect(QPainter& context, const QRectF& rect);
 
+    // The zone of the hour labels (the shown place's, handed by the screen; the process default
+    // zone until one is handed). Labels made after this are in it.
+    void setTimeZone(std::optional<TimeZone> zone) { timeZone_ = std::move(zone); }
     // The hour-label formatter shared by every map overlay: 12-hour "ha" (am/pm) or a copy of the
-    // 24-hour one, as the preference asks, in the selected place's zone.
-    static DateFormatter& timeFormatter();
+    // 24-hour one, as the preference asks, in the view's zone.
+    DateFormatter& timeFormatter() const;
 
     // --- samples and the geometry they give -------------------------------------------------------
     const std::vector<TRARSkyObjectPosition>& skyObjectPositions() const { return skyObjectPositions_; }
+    // The day's samples with the directions of its rise and set: the curve is built once.
+    void setDayPath(std::vector<TRARSkyObjectPosition> positions, double angleAtRise, double angleAtSet);
     // Sorts by time, stores, remakes the hour labels, then updateSkyObjectPath.
     void setSkyObjectPositions(std::vector<TRARSkyObjectPosition> positions);
     const std::vector<TRARSkyObjectPosition>& equinoxPathPositions() const { return seasonPositions_[Equinox]; }
@@ -212,6 +217,7 @@ private:
     bool showsSeason_[3] = {false, false, false};
     bool showsCompassRing_ = false;
     SkyObjectType skyObjectType_ = SkyObjectTypeSun;
+    std::optional<TimeZone> timeZone_;
     double margin_ = 0.0;
     double angleAtRise_ = 361.0;
     double angleAtSet_ = 361.0;

@@ -1,5 +1,6 @@
 #include "mapviews/MapViewController.h"
 #include "platform/ui/KeyboardNavigation.h"
+#include "platform/ui/MinuteTicker.h"
 #include "astronomy/EventDay.h"
 #include "astronomy/MoonObject.h"
 #include "astronomy/SunObject.h"
@@ -15,7 +16,9 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/PanelPainting.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/TimeOfDaySlider.h"
 #include "platform/ui/WalkthroughOverlay.h"
+#include "services/SkyReadout.h"
 #include "services/TRAnalytics.h"
 #include "services/TRDateFormatterProvider.h"
 #include "services/TRLocation.h"
@@ -30,7 +33,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QSlider>
 #include <QTransform>
 #include <cmath>
 
@@ -91,7 +93,7 @@ void setSwatchColour(QWidget* swatch, const QColor& colour)
 } // namespace
 
 MapViewController::MapViewController(QWidget* parent)
-    : ViewController(parent), cachedCalendar_(), dateFormatter_(DateFormatter::shortDateStyle())
+    : ViewController(parent), time_(&ScreenClock::now), dateFormatter_(DateFormatter::shortDateStyle())
 {
     setObjectName(QStringLiteral("MapViewController"));
     buildLayout();
@@ -99,7 +101,7 @@ MapViewController::MapViewController(QWidget* parent)
 
 MapViewController::~MapViewController()
 {
-    placemarkObservation_.reset();
+    place_.reset();
     observations_.clear();
 }
 
@@ -156,21 +158,12 @@ void MapViewController::buildLayout()
     riseTimeLabel_ = makeLabel(panel_, "AvenirNext-DemiBold", 17, Qt::white, "riseTimeLabel");
     setTimeLabel_ = makeLabel(panel_, "AvenirNext-DemiBold", 17, Qt::white, "setTimeLabel");
 
-    timeSlider_ = new QSlider(Qt::Horizontal, panel_);
+    timeSlider_ = new TimeOfDaySlider(panel_);
     timeSlider_->setObjectName(QStringLiteral("timeSlider"));
-    timeSlider_->setRange(0, kSliderSteps);
-    timeSlider_->setSingleStep(kSliderSteps / 24 / 12); // five minutes
-    timeSlider_->setPageStep(kSliderSteps / 24);        // an hour
-    timeSlider_->setStyleSheet(QStringLiteral(
-        "QSlider::groove:horizontal { height: 4px; background: rgba(255,255,255,60); border-radius: 2px; }"
-        "QSlider::sub-page:horizontal { background: #2486F8; border-radius: 2px; }"
-        "QSlider::handle:horizontal { background: white; width: 22px; height: 22px; margin: -9px 0; border-radius: 11px; }"));
-    connect(timeSlider_, &QSlider::valueChanged, this, [this] {
-        if (!settingSlider_)
-            timeSliderValueChanged(true);
-    });
-    connect(timeSlider_, &QSlider::sliderPressed, this, [this] { timeSliderActionStarted(); });
-    connect(timeSlider_, &QSlider::sliderReleased, this, [this] { timeSliderActionFinished(); });
+    timeSlider_->setMinimumTrackTintColor(colorWithHex(TRPalette::kBlue));
+    connect(timeSlider_, &TimeOfDaySlider::minuteChanged, this, [this] { timeSliderValueChanged(true); });
+    connect(timeSlider_, &Slider::pressed, this, [this] { timeSliderActionStarted(); });
+    connect(timeSlider_, &Slider::released, this, [this] { timeSliderActionFinished(); });
 
     decrementDateButton_ = makeIconButton(panel_, kImageChevronLeftWhite, "decrementDateButton", QStringLiteral("Previous day"));
     incrementDateButton_ = makeIconButton(panel_, kImageChevronRightWhite, "incrementDateButton", QStringLiteral("Next day"));
@@ -263,8 +256,8 @@ void MapViewController::resizeEvent(QResizeEvent* event)
 {
     ViewController::resizeEvent(event);
     layoutViews();
-    if (defaultRegionPending_ && selectedLocation_) {
-        const Location& place = selectedLocation_->clLocation();
+    if (defaultRegionPending_ && selectedLocation()) {
+        const Location& place = selectedLocation()->clLocation();
         mapView_->setRegion(mapView_->regionThatFits({{place.latitude(), place.longitude()},
                                                       {kDefaultSpanDegrees, kDefaultSpanDegrees}}),
                             false);
@@ -290,28 +283,29 @@ void MapViewController::viewDidLoad()
     skyObject_ = std::make_unique<SunObject>();
     skyObjectType_ = SkyObjectTypeSun;
 
-    cachedCalendar_ = Calendar();
+    time_ = TimeSelection(&ScreenClock::now); // following now, in the zone of the moment
     timeFormatter_ = TRDateFormatterProvider::preferredTimeFormatter(LocationScreenServices::settingsManager());
 
-    selectedDate_ = Instant::now();
-    selectedDateButton_->setTitle(qtext(dateFormatter_.stringFromDate(selectedDate_)));
-    selectedTimeLabel_->setText(qtext(timeFormatter_->stringFromDate(selectedDate_)));
-    const DateComponents now = cachedCalendar_.components(selectedDate_);
-    setTimeSliderValue(now.hour + now.minute / 60.0);
-    followsCurrentTime_ = true;
+    selectedDateButton_->setTitle(qtext(dateFormatter_.stringFromDate(selectedDate())));
+    selectedTimeLabel_->setText(qtext(timeFormatter_->stringFromDate(selectedDate())));
+    timeSlider_->setMinute(time_.minuteOfDay());
 
     applyMapScreenStyle(*mapOverlayView_);
 
     performSegueWithIdentifier(QString::fromLatin1(kSegueEmbedHeader), nullptr, headerHost_);
     layoutViews();
 
-    setSelectedLocation(LocationScreenServices::locationManager().selectedLocation());
+    place_.follow(LocationScreenServices::locationManager(),
+                  {[this](const std::shared_ptr<TRLocation>& place) { selectedLocationChanged(place); },
+                   [this](const TimeZone& zone) { placeTimeZoneBecameKnown(zone); }});
+    markSelectedLocation();
     // The calendar takes the place's zone as well, so the slider's clock is the one the labels show.
-    applyPlaceTimeZone();
-    setTimeSliderValue(sliderValueForInstant(selectedDate_, cachedCalendar_));
+    if (const auto zone = place_.timeZone())
+        applyPlaceTimeZone(*zone);
+    timeSlider_->setMinute(time_.minuteOfDay());
     reloadTileSource();
-    if (selectedLocation_) {
-        moveToLocationAtDefaultZoomLevel(selectedLocation_->clLocation());
+    if (selectedLocation()) {
+        moveToLocationAtDefaultZoomLevel(selectedLocation()->clLocation());
         defaultRegionPending_ = true;
     }
 
@@ -334,11 +328,6 @@ void MapViewController::viewDidLoad()
                 self->updateMapDisplaySettings();
         }));
     }
-    observations_.push_back(center.addObserver(TRLocationManagerDidUpdateSelectedLocationNotification,
-                                               [self](const Notification& n) {
-                                                   if (self)
-                                                       self->locationManagerDidUpdateSelectedLocation(n);
-                                               }));
     observations_.push_back(center.addObserver(TRLocationManagerDidUpdateHeadingNotification, [self](const Notification& n) {
         if (self)
             self->locationManagerDidUpdateHeading(n);
@@ -360,6 +349,15 @@ void MapViewController::viewDidLoad()
 
     updateSkyObjectPaths();
     timeSliderValueChanged(false);
+
+    minuteTicker_ = new MinuteTicker(this);
+    connect(minuteTicker_, &MinuteTicker::minutePassed, this, [this] { minutePassed(); });
+}
+
+void MapViewController::minutePassed()
+{
+    if (time_.clockAdvanced())
+        updateUIIncludingTimeSlider();
 }
 
 void MapViewController::viewDidAppear(bool animated)
@@ -377,60 +375,30 @@ void MapViewController::reloadTileSource()
 
 // --- place --------------------------------------------------------------------------------------------
 
-void MapViewController::setSelectedLocation(std::shared_ptr<TRLocation> location)
+void MapViewController::markSelectedLocation()
 {
-    placemarkObservation_.reset();
-    selectedLocation_ = std::move(location);
-    if (selectedLocation_) {
-        mapView_->setMarkedCoordinate(
-            MapCoordinate{selectedLocation_->clLocation().latitude(), selectedLocation_->clLocation().longitude()});
-        observePlacemarkStatus();
-    } else {
-        mapView_->setMarkedCoordinate(std::nullopt);
-    }
+    const auto& place = selectedLocation();
+    mapView_->setMarkedCoordinate(place ? std::optional<MapCoordinate>(MapCoordinate{place->clLocation().latitude(),
+                                                                                      place->clLocation().longitude()})
+                                        : std::nullopt);
 }
 
-void MapViewController::observePlacemarkStatus()
+void MapViewController::applyPlaceTimeZone(const TimeZone& zone)
 {
-    QPointer<MapViewController> self(this);
-    std::weak_ptr<TRLocation> reporter = selectedLocation_;
-    placemarkObservation_ = selectedLocation_->observePlacemarkStatus([self, reporter](const auto&) {
-        if (self)
-            self->placemarkStatusChanged(reporter);
-    });
-}
-
-void MapViewController::placemarkStatusChanged(const std::weak_ptr<TRLocation>& reporter)
-{
-    const auto place = reporter.lock();
-    if (!place || place != selectedLocation_)
-        return;
-    if (place->placemarkStatus() == TRPlacemarkStatusFound)
-        placeTimeZoneBecameKnown();
-}
-
-void MapViewController::applyPlaceTimeZone()
-{
-    if (!selectedLocation_ || selectedLocation_->placemarkStatus() != TRPlacemarkStatusFound ||
-        !selectedLocation_->placemark() || !selectedLocation_->placemark()->timeZone)
-        return;
-    const TimeZone& zone = *selectedLocation_->placemark()->timeZone;
     timeFormatter_->setTimeZone(zone);
     dateFormatter_.setTimeZone(zone);
-    cachedCalendar_.setTimeZone(zone);
+    mapOverlayView_->setTimeZone(zone);
+    // following now the instant stays; a planned local day and clock time are built again in the zone
+    time_.setTimeZone(zone);
 }
 
-void MapViewController::placeTimeZoneBecameKnown()
+void MapViewController::placeTimeZoneBecameKnown(const TimeZone& zone)
 {
-    if (!selectedLocation_ || selectedLocation_->placemarkStatus() != TRPlacemarkStatusFound ||
-        !selectedLocation_->placemark() || !selectedLocation_->placemark()->timeZone)
-        return;
-    applyPlaceTimeZone();
-    if (followsCurrentTime_) {
+    applyPlaceTimeZone(zone);
+    if (time_.followsNow()) {
         // the instant stays; the slider shows its clock time in the new zone
         updateUIIncludingTimeSlider();
     } else {
-        // the planned local day and the slider's clock time stay: the instant is built again
         timeSliderValueChanged(false);
         updateUI();
     }
@@ -438,16 +406,13 @@ void MapViewController::placeTimeZoneBecameKnown()
     updateUIWIthoutRecalculatingPositions();
 }
 
-void MapViewController::locationManagerDidUpdateSelectedLocation(const Notification& notification)
+void MapViewController::selectedLocationChanged(const std::shared_ptr<TRLocation>& place)
 {
-    const auto* place = notification.value<std::shared_ptr<TRLocation>>(TRLocationManagerNewLocationKey);
-    if (!place || !*place)
+    if (!place)
         return;
-    setSelectedLocation(*place);
-    moveToLocationAtCurrentZoomLevel(selectedLocation_->clLocation());
-    if (selectedLocation_->placemarkStatus() == TRPlacemarkStatusFound)
-        placeTimeZoneBecameKnown();
-    else
+    markSelectedLocation();
+    moveToLocationAtCurrentZoomLevel(place->clLocation());
+    if (!place->addressTimeZone())
         updateUI(); // the new place in the zone shown so far, until its address arrives
 }
 
@@ -466,13 +431,13 @@ void MapViewController::moveToLocationAtCurrentZoomLevel(const Location& locatio
 
 void MapViewController::mapViewRegionDidChangeAnimated(MapView* mapView, bool animated)
 {
-    if (animated || !selectedLocation_)
+    if (animated || !selectedLocation())
         return;
     defaultRegionPending_ = false;
     const MapCoordinate centre = mapView->centerCoordinate();
     const MapRect visible = mapView->visibleMapRect();
     const double width = metersBetweenMapPoints({visible.minX(), visible.midY()}, {visible.maxX(), visible.midY()});
-    const MapCoordinate place{selectedLocation_->clLocation().latitude(), selectedLocation_->clLocation().longitude()};
+    const MapCoordinate place{selectedLocation()->clLocation().latitude(), selectedLocation()->clLocation().longitude()};
     if (metersBetweenCoordinates(centre, place) > width / 20.0) {
         TRLocationManager& manager = LocationScreenServices::locationManager();
         manager.setTrackUserLocation(false);
@@ -534,57 +499,58 @@ void MapViewController::updateMapDisplaySettings()
 
 Instant MapViewController::dayAt(Instant date, int hour, int minute) const
 {
-    DateComponents c = cachedCalendar_.components(date);
+    DateComponents c = time_.calendar().components(date);
     c.hour = hour;
     c.minute = minute;
     c.second = 0;
-    return cachedCalendar_.dateFromComponents(c);
+    return time_.calendar().dateFromComponents(c);
 }
 
 std::vector<TRARSkyObjectPosition> MapViewController::hourlySamples(Instant day) const
 {
     std::vector<TRARSkyObjectPosition> samples;
-    if (!selectedLocation_)
+    if (!selectedLocation())
         return samples;
-    const DateComponents d = cachedCalendar_.components(day);
-    samples.reserve(25);
-    for (int hour = 0; hour <= 24; ++hour) {
-        DateComponents c{d.year, d.month, d.day, hour, 0, 0};
-        const Instant at = cachedCalendar_.dateFromComponents(c);
-        TRARSkyObjectPosition sample(skyObject_->horizontalCoordinatesForTime(at, selectedLocation_->clLocation()), at);
-        sample.setIsMajorPosition(true);
-        samples.push_back(sample);
+    for (const SkySample& s : dayPathSamples(*skyObject_, selectedLocation()->clLocation(),
+                                             time_.calendar().components(day), time_.calendar(), 60)) {
+        samples.emplace_back(s.coordinate, s.time);
+        samples.back().setIsMajorPosition(true);
     }
     return samples;
 }
 
 double MapViewController::seasonAngle(std::optional<Instant> event) const
 {
-    if (!event || !selectedLocation_)
+    if (!event || !selectedLocation())
         return 361.0;
-    const auto c = skyObject_->horizontalCoordinatesForTime(*event, selectedLocation_->clLocation());
+    const auto c = skyObject_->horizontalCoordinatesForTime(*event, selectedLocation()->clLocation());
     return c ? c->azimuth() * 180.0 / kPi - 90.0 : 361.0;
 }
 
 DateComponents MapViewController::drawnDay() const
 {
-    return drawnDay_ ? *drawnDay_ : cachedCalendar_.components(selectedDate_);
+    return drawnDay_ ? *drawnDay_ : time_.calendar().components(selectedDate());
 }
 
 void MapViewController::updateSkyObjectPaths()
 {
-    drawnDay_ = cachedCalendar_.components(selectedDate_);
-    mapOverlayView_->setSkyObjectPositions(hourlySamples(selectedDate_));
-    if (skyObjectType_ != SkyObjectTypeSun || !selectedLocation_)
+    updateSkyObjectPaths(mapOverlayView_->angleAtRise(), mapOverlayView_->angleAtSet());
+}
+
+void MapViewController::updateSkyObjectPaths(double angleAtRise, double angleAtSet)
+{
+    drawnDay_ = time_.calendar().components(selectedDate());
+    mapOverlayView_->setDayPath(hourlySamples(selectedDate()), angleAtRise, angleAtSet);
+    if (skyObjectType_ != SkyObjectTypeSun || !selectedLocation())
         return;
-    const DateComponents selected = cachedCalendar_.components(selectedDate_);
-    equinoxDate_ = dayAt(SunObject::vernalEquinoxForYear(selectedDate_), selected.hour, selected.minute);
-    summerSolsticeDate_ = dayAt(SunObject::summerSolsticeForYear(selectedDate_), selected.hour, selected.minute);
-    winterSolsticeDate_ = dayAt(SunObject::winterSolsticeForYear(selectedDate_), selected.hour, selected.minute);
-    const Location& place = selectedLocation_->clLocation();
+    const DateComponents selected = time_.calendar().components(selectedDate());
+    equinoxDate_ = dayAt(SunObject::vernalEquinoxForYear(selectedDate()), selected.hour, selected.minute);
+    summerSolsticeDate_ = dayAt(SunObject::summerSolsticeForYear(selectedDate()), selected.hour, selected.minute);
+    winterSolsticeDate_ = dayAt(SunObject::winterSolsticeForYear(selectedDate()), selected.hour, selected.minute);
+    const Location& place = selectedLocation()->clLocation();
     const Instant seasons[3] = {equinoxDate_, summerSolsticeDate_, winterSolsticeDate_};
     for (int s = 0; s < 3; ++s) {
-        const TRRiseSetTimes times = skyObject_->riseSetTimesForDate(eventDayInstant(seasons[s], cachedCalendar_), place);
+        const TRRiseSetTimes times = riseSetOfShownDay(*skyObject_, place, seasons[s], time_.calendar());
         const double rise = seasonAngle(times.riseTime());
         const double set = seasonAngle(times.setTime());
         if (s == 0) {
@@ -608,17 +574,15 @@ void MapViewController::updateOverlayForLocation(const std::shared_ptr<TRLocatio
     if (!location)
         return;
     // The day's events: 12:00 GMT of the shown local date names that date in every zone.
-    const Instant day = eventDayInstant(selectedDate_, cachedCalendar_);
+    const Instant day = eventDayInstant(selectedDate(), time_.calendar());
     mapOverlayView_->setHValue(skyObject_->hValueForKindAtTime(day));
-    const TRRiseSetTimes times = skyObject_->riseSetTimesForDate(day, location->clLocation());
+    const TRRiseSetTimes times = riseSetOfShownDay(*skyObject_, location->clLocation(), selectedDate(), time_.calendar());
     const auto rise = times.riseTime();
     const auto set = times.setTime();
-    mapOverlayView_->setAngleAtRise(seasonAngle(rise));
-    riseTimeLabel_->setText(rise ? qtext(timeFormatter_->stringFromDate(*rise)) : QStringLiteral("- - -"));
-    mapOverlayView_->setAngleAtSet(seasonAngle(set));
-    setTimeLabel_->setText(set ? qtext(timeFormatter_->stringFromDate(*set)) : QStringLiteral("- - -"));
+    riseTimeLabel_->setText(rise ? qtext(timeFormatter_->stringFromDate(*rise)) : QString::fromLatin1(kNoReadout));
+    setTimeLabel_->setText(set ? qtext(timeFormatter_->stringFromDate(*set)) : QString::fromLatin1(kNoReadout));
     mapOverlayView_->setSetBeforeRise(rise && set && !(*rise < *set));
-    updateSkyObjectPaths();
+    updateSkyObjectPaths(seasonAngle(rise), seasonAngle(set)); // the day's curve is built once
     mapOverlayView_->update();
 }
 
@@ -628,13 +592,12 @@ void MapViewController::updateUIWIthoutRecalculatingPositions()
 {
     if (!skyObject_)
         return;
-    if (selectedLocation_ && selectedLocation_->placemarkStatus() == TRPlacemarkStatusFound &&
-        selectedLocation_->placemark() && selectedLocation_->placemark()->timeZone)
-        timeFormatter_->setTimeZone(*selectedLocation_->placemark()->timeZone);
+    if (const auto zone = place_.timeZone())
+        timeFormatter_->setTimeZone(*zone);
     std::optional<HorizontalCoordinate> now;
-    if (selectedLocation_) {
-        const Location& place = selectedLocation_->clLocation();
-        now = skyObject_->horizontalCoordinatesForTime(selectedDate_, place);
+    if (selectedLocation()) {
+        const Location& place = selectedLocation()->clLocation();
+        now = skyObject_->horizontalCoordinatesForTime(selectedDate(), place);
         if (now) {
             mapOverlayView_->setCurrentAngle(now->azimuth() * 180.0 / kPi - 90.0);
             mapOverlayView_->setCurrentAltitude(now->altitude() * 180.0 / kPi);
@@ -646,10 +609,10 @@ void MapViewController::updateUIWIthoutRecalculatingPositions()
         mapOverlayView_->setWinterSolsticeCurrentPosition(TRARSkyObjectPosition(
             skyObject_->horizontalCoordinatesForTime(winterSolsticeDate_, place), winterSolsticeDate_));
     }
-    elevationLabel_->setText(now ? QString::asprintf("%.1f\u00B0", now->altitude() * 180.0 / kPi) : QStringLiteral("- - -"));
-    angleLabel_->setText(now ? QString::asprintf("%.1f\u00B0", now->azimuth() * 180.0 / kPi) : QStringLiteral("- - -"));
-    selectedTimeLabel_->setText(qtext(timeFormatter_->stringFromDate(selectedDate_)));
-    selectedDateButton_->setTitle(qtext(dateFormatter_.stringFromDate(selectedDate_)));
+    elevationLabel_->setText(qtext(degreesReadout(now ? std::optional(now->altitude()) : std::nullopt)));
+    angleLabel_->setText(qtext(degreesReadout(now ? std::optional(now->azimuth()) : std::nullopt)));
+    selectedTimeLabel_->setText(qtext(timeFormatter_->stringFromDate(selectedDate())));
+    selectedDateButton_->setTitle(qtext(dateFormatter_.stringFromDate(selectedDate())));
     mapOverlayView_->update();
 }
 
@@ -658,28 +621,16 @@ void MapViewController::updateUI()
     if (!skyObject_)
         return;
     updateUIWIthoutRecalculatingPositions();
-    updateOverlayForLocation(selectedLocation_);
+    updateOverlayForLocation(selectedLocation());
 }
 
 void MapViewController::updateUIIncludingTimeSlider()
 {
     updateUI();
-    setTimeSliderValue(sliderValueForInstant(selectedDate_, cachedCalendar_));
+    timeSlider_->setMinute(time_.minuteOfDay());
 }
 
 // --- controls -----------------------------------------------------------------------------------------
-
-double MapViewController::timeSliderValue() const
-{
-    return static_cast<double>(timeSlider_->value()) / (kSliderSteps / 24);
-}
-
-void MapViewController::setTimeSliderValue(double hours)
-{
-    settingSlider_ = true;
-    timeSlider_->setValue(static_cast<int>(std::lround(hours * (kSliderSteps / 24))));
-    settingSlider_ = false;
-}
 
 void MapViewController::timeSliderValueChanged(bool byUser)
 {
@@ -687,12 +638,10 @@ void MapViewController::timeSliderValueChanged(bool byUser)
         return;
     // The nearest minute (the slider's end is the day's last minute) on the day the paths are drawn
     // for, so a drag to the end and back never moves the day.
-    const int minuteOfDay = minuteOfDayForSliderValue(timeSliderValue());
-    const int hour = minuteOfDay / 60;
-    const int minute = minuteOfDay % 60;
-    selectedDate_ = instantAtMinuteOfDay(drawnDay(), minuteOfDay, cachedCalendar_);
     if (byUser)
-        followsCurrentTime_ = false;
+        time_.setMinuteOfDay(drawnDay(), timeSlider_->minuteOfDay());
+    const int hour = time_.minuteOfDay() / 60;
+    const int minute = time_.minuteOfDay() % 60;
     equinoxDate_ = dayAt(equinoxDate_, hour, minute);
     summerSolsticeDate_ = dayAt(summerSolsticeDate_, hour, minute);
     winterSolsticeDate_ = dayAt(winterSolsticeDate_, hour, minute);
@@ -720,8 +669,7 @@ void MapViewController::timeSliderActionFinished()
 void MapViewController::incrementDate()
 {
     TRAnalytics::logEvent("Incremented_date", kScreenName);
-    selectedDate_ = cachedCalendar_.addingDays(selectedDate_, 1);
-    followsCurrentTime_ = false;
+    time_.stepDays(1);
     updateUI();
     if (Walkthrough::isRunning())
         CustomWalkthroughView::setComplete(CustomWalkthroughView::TRIncrementWalkthroughCompleteKey(), true);
@@ -731,8 +679,7 @@ void MapViewController::incrementDate()
 void MapViewController::decrementDate()
 {
     TRAnalytics::logEvent("Decremented_date", kScreenName);
-    selectedDate_ = cachedCalendar_.addingDays(selectedDate_, -1);
-    followsCurrentTime_ = false;
+    time_.stepDays(-1);
     updateUI();
     if (Walkthrough::isRunning())
         CustomWalkthroughView::setComplete(CustomWalkthroughView::TRIncrementWalkthroughCompleteKey(), true);
@@ -757,15 +704,13 @@ void MapViewController::performSunMoonSwitch()
 
 void MapViewController::dateButtonPressed()
 {
-    presentDateSelection(this, this, selectedDate_, kScreenName);
+    presentDateSelection(this, this, selectedDate(), kScreenName);
 }
 
 void MapViewController::dateSelectionViewController(DateSelectionViewController* picker, Instant didSelectDate)
 {
     TRAnalytics::logEvent("Selected_new_date", kScreenName, {{"New_date", dateFormatter_.stringFromDate(didSelectDate)}});
-    const DateComponents old = cachedCalendar_.components(selectedDate_);
-    selectedDate_ = dayAt(didSelectDate, old.hour, old.minute);
-    followsCurrentTime_ = false;
+    time_.pickDay(didSelectDate);
     updateUI();
     if (picker && presentedViewController() == picker)
         dismissViewControllerAnimated(true);
@@ -774,9 +719,8 @@ void MapViewController::dateSelectionViewController(DateSelectionViewController*
 void MapViewController::nowButtonPressed()
 {
     TRAnalytics::logEvent("Jumped_to_'now'", kScreenName);
-    selectedDate_ = Instant::now();
-    followsCurrentTime_ = true;
-    const DateComponents now = cachedCalendar_.components(selectedDate_);
+    time_.showNow();
+    const DateComponents now = time_.day();
     equinoxDate_ = dayAt(equinoxDate_, now.hour, now.minute);
     summerSolsticeDate_ = dayAt(summerSolsticeDate_, now.hour, now.minute);
     winterSolsticeDate_ = dayAt(winterSolsticeDate_, now.hour, now.minute);
@@ -789,7 +733,7 @@ void MapViewController::nowButtonPressed()
 void MapViewController::detailsButtonTapped()
 {
     TRAnalytics::logEvent("detailed_ephemeris_opened", kScreenName);
-    const Instant noon = dayAt(selectedDate_, 12, 0);
+    const Instant noon = dayAt(selectedDate(), 12, 0);
     presentEphemerisPage(this, skyObjectType_ == SkyObjectTypeSun ? EphemerisPageKind::Solar : EphemerisPageKind::Lunar,
                          noon, AssetCatalog::pixmap(QString::fromLatin1(kImageMapBlue), QSize(24, 24)));
 }

@@ -14,6 +14,8 @@
 #include "platform/system/NotificationCenter.h"
 #include "platform/ui/ViewController.h"
 #include "services/DateFormatter.h"
+#include "services/SelectedPlace.h"
+#include "services/TimeSelection.h"
 #include "shell/DateSelectionViewController.h"
 #include "shell/SkipTutorialDelegate.h"
 #include <QPointer>
@@ -22,12 +24,13 @@
 #include <vector>
 
 class QLabel;
-class QSlider;
 
 namespace tarvo {
 
 class Button;
 class MapOverlayView;
+class MinuteTicker;
+class TimeOfDaySlider;
 class TRLocation;
 
 class MapViewController : public ViewController,
@@ -37,8 +40,6 @@ class MapViewController : public ViewController,
     Q_OBJECT
 public:
     static constexpr const char* kScreenName = "Map_view";
-    // The slider counts thousandths of an hour.
-    static constexpr int kSliderSteps = 24000;
 
     explicit MapViewController(QWidget* parent = nullptr);
     ~MapViewController() override;
@@ -47,10 +48,7 @@ public:
     MapView* mapView() const { return mapView_; }
     MapOverlayView* mapOverlayView() const { return mapOverlayView_; }
     Button* rotationButton() const { return rotationButton_; }
-    QSlider* timeSlider() const { return timeSlider_; }
-    // The slider's value in hours.
-    double timeSliderValue() const;
-    void setTimeSliderValue(double hours);
+    TimeOfDaySlider* timeSlider() const { return timeSlider_; }
     Button* incrementDateButton() const { return incrementDateButton_; }
     Button* decrementDateButton() const { return decrementDateButton_; }
     Button* sunMoonSwitch() const { return sunMoonSwitch_; }
@@ -67,19 +65,21 @@ public:
     QWidget* selectedDateLegendSwatch() const { return selectedDateLegendSwatch_; }
 
     // --- state ------------------------------------------------------------------------------------
-    Instant selectedDate() const { return selectedDate_; }
-    void setSelectedDate(Instant date) { selectedDate_ = date; }
+    Instant selectedDate() const { return time_.instant(); }
+    // A time handed to the screen: shown as chosen (following the current time ends).
+    void setSelectedDate(Instant date) { time_.setInstant(date); }
     // Whether the screen follows the current time (after set-up and the now button, until the user
-    // chooses a time or a day): a change of zone then keeps the instant, not the clock reading.
-    bool followsCurrentTime() const { return followsCurrentTime_; }
+    // chooses a time of day): it moves on at each minute, and a change of zone keeps the instant.
+    bool followsCurrentTime() const { return time_.followsNow(); }
+    MinuteTicker* minuteTicker() const { return minuteTicker_; }
+    void minutePassed();
     Instant equinoxDate() const { return equinoxDate_; }
     Instant summerSolsticeDate() const { return summerSolsticeDate_; }
     Instant winterSolsticeDate() const { return winterSolsticeDate_; }
     const SkyObject& skyObject() const { return *skyObject_; }
     SkyObjectType skyObjectType() const { return skyObjectType_; }
-    const Calendar& cachedCalendar() const { return cachedCalendar_; }
-    const std::shared_ptr<TRLocation>& selectedLocation() const { return selectedLocation_; }
-    void setSelectedLocation(std::shared_ptr<TRLocation> location);
+    const Calendar& cachedCalendar() const { return time_.calendar(); }
+    const std::shared_ptr<TRLocation>& selectedLocation() const { return place_.place(); }
     bool trackingDeviceRotation() const { return trackingDeviceRotation_; }
     void setTrackingDeviceRotation(bool tracking);
 
@@ -103,7 +103,8 @@ public:
     void moveToLocationAtCurrentZoomLevel(const Location& location);
     void updateOverlayForLocation(const std::shared_ptr<TRLocation>& location);
     void updateSkyObjectPaths();
-    void locationManagerDidUpdateSelectedLocation(const Notification& notification);
+    // The day's path with the directions of its rise and set (its curve built once), then the seasons'.
+    void updateSkyObjectPaths(double angleAtRise, double angleAtSet);
     void timeFormatPreferenceDidChange();
     void updateMapDisplaySettings();
     // The map source the preferences name now (tile server, MBTiles file, or the basemap alone).
@@ -140,11 +141,11 @@ protected:
 private:
     void buildLayout();
     void layoutViews();
-    void observePlacemarkStatus();
-    void placemarkStatusChanged(const std::weak_ptr<TRLocation>& reporter);
-    void applyPlaceTimeZone();
+    void markSelectedLocation();
+    void selectedLocationChanged(const std::shared_ptr<TRLocation>& place);
+    void applyPlaceTimeZone(const TimeZone& zone);
     // The place's zone has become known: formatters, calendar, instant, paths and labels follow it.
-    void placeTimeZoneBecameKnown();
+    void placeTimeZoneBecameKnown(const TimeZone& zone);
     // The local date whose paths are drawn (the selected date's until the paths are first drawn).
     DateComponents drawnDay() const;
     // The day of `date` in the calendar at the hour and minute given (seconds 0).
@@ -159,7 +160,7 @@ private:
     QWidget* headerHost_ = nullptr;
     QWidget* panel_ = nullptr;
     Button* rotationButton_ = nullptr;
-    QSlider* timeSlider_ = nullptr;
+    TimeOfDaySlider* timeSlider_ = nullptr;
     Button* incrementDateButton_ = nullptr;
     Button* decrementDateButton_ = nullptr;
     Button* sunMoonSwitch_ = nullptr;
@@ -180,30 +181,27 @@ private:
     QWidget* juneSolsticeLegendSwatch_ = nullptr;
     QWidget* decemberSolsticeLegendSwatch_ = nullptr;
 
-    Instant selectedDate_;
+    TimeSelection time_;
+    MinuteTicker* minuteTicker_ = nullptr;
     Instant equinoxDate_;
     Instant summerSolsticeDate_;
     Instant winterSolsticeDate_;
     std::unique_ptr<SkyObject> skyObject_;
     SkyObjectType skyObjectType_ = SkyObjectTypeSun;
-    Calendar cachedCalendar_;
     std::shared_ptr<DateFormatter> timeFormatter_;
     DateFormatter dateFormatter_;
     std::optional<Heading> currentDeviceHeading_;
-    std::shared_ptr<TRLocation> selectedLocation_;
     bool showsEquinoxPath_ = false;
     bool showsSummerSolsticePath_ = false;
     bool showsWinterSolsticePath_ = false;
     bool showsCompassRing_ = false;
     bool trackingDeviceRotation_ = false;
-    bool settingSlider_ = false;
-    bool followsCurrentTime_ = true;
     std::optional<DateComponents> drawnDay_;
     // The first region is fitted again while the screen is laid out, until it first appears.
     bool defaultRegionPending_ = false;
 
-    ObservationToken placemarkObservation_;
     std::vector<ObservationToken> observations_;
+    SelectedPlace place_;
 };
 
 } // namespace tarvo

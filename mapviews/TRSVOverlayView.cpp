@@ -3,8 +3,6 @@
 #include "camera/ARLabelFormatters.h"
 #include "camera/ARShared.h"
 #include "platform/panorama/PanoramaView.h"
-#include "services/TRLocationManager.h"
-#include "shell/LocationScreenServices.h"
 #include "shell/TRColors.h"
 
 #include <QPaintEvent>
@@ -15,14 +13,6 @@ namespace {
 
 constexpr double kDotRadius = 0.02;
 constexpr const char* kLabelFace = "AvenirNextCondensed-DemiBold";
-
-std::optional<TimeZone> selectedZone()
-{
-    const auto& place = LocationScreenServices::locationManager().selectedLocation();
-    if (!place || !place->placemark())
-        return std::nullopt;
-    return place->placemark()->timeZone;
-}
 
 QColor bodyColour(int type, double alpha)
 {
@@ -64,17 +54,16 @@ void TRSVOverlayView::initialize()
                                               static_cast<float>(bearing), 0.0f);
 }
 
-DateFormatter& TRSVOverlayView::timeFormatter()
+DateFormatter& TRSVOverlayView::timeFormatter() const
 {
     static ar::LabelFormatters formatters;
-    return formatters.forZone(selectedZone());
+    return formatters.forZone(timeZone_);
 }
 
-DateFormatter& TRSVOverlayView::dateLabelFormatter()
+DateFormatter& TRSVOverlayView::dateLabelFormatter() const
 {
     static DateFormatter formatter("MMM d");
-    const auto zone = selectedZone();
-    formatter.setTimeZone(zone ? *zone : TimeZone::defaultZone());
+    formatter.setTimeZone(timeZone_ ? *timeZone_ : TimeZone::defaultZone());
     return formatter;
 }
 

@@ -27,8 +27,11 @@ public:
     // The shared formatters, given the selected place's zone (the process default zone while it
     // has none) at every call: the hour labels' formatter the time-format preference asks for, and
     // the "MMM d" date formatter.
-    static DateFormatter& timeFormatter();
-    static DateFormatter& dateLabelFormatter();
+    // The zone of the labels' times (the shown place's, handed by the screen; the process default
+    // zone until one is handed).
+    void setTimeZone(std::optional<TimeZone> zone) { timeZone_ = std::move(zone); }
+    DateFormatter& timeFormatter() const;
+    DateFormatter& dateLabelFormatter() const;
 
     void setSkyObjectPositions(Positions positions);
     void setEquinoxSkyObjectPositions(Positions positions);
@@ -88,6 +91,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    std::optional<TimeZone> timeZone_;
     void initialize();
     void rebuildDayItems();
     void setSeasonPositions(Positions positions, std::uint32_t colour, TRSVOverlayPath& path,

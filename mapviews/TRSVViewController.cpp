@@ -2,7 +2,7 @@
 #include "camera/ARScreenArithmetic.h"
 #include "camera/TRAROverlayPath.h"
 #include "platform/ui/KeyboardNavigation.h"
-#include "astronomy/EventDay.h"
+#include "platform/ui/MinuteTicker.h"
 #include "astronomy/MoonObject.h"
 #include "astronomy/SunObject.h"
 #include "mapviews/DateSelectionOpening.h"
@@ -14,6 +14,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/TimeOfDaySlider.h"
+#include "services/SkyReadout.h"
 #include "services/TRAnalytics.h"
 #include "services/TRDateFormatterProvider.h"
 #include "services/TRLocation.h"
@@ -27,7 +29,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QStyleOptionSlider>
 #include <cmath>
 
 namespace tarvo {
@@ -39,9 +40,6 @@ namespace {
 constexpr double kDegreesPerRadian = 180.0 / 3.141592653589793;
 constexpr int kControlsHeight = 150;
 
-const char* const kNoRiseOrSet = "- - -";
-
-QString degreesText(double degrees) { return QString::asprintf("%.1f\u00B0", degrees); }
 
 QLabel* makeLabel(QWidget* parent, const char* face, double points, std::uint32_t colour, const char* name)
 {
@@ -72,48 +70,6 @@ Button* makeIconButton(QWidget* parent, const char* image, const char* name, con
 
 // ------------------------------------------------------------------------------------------------
 
-TRSVTimeSlider::TRSVTimeSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent)
-{
-    setRange(0, 24 * 60);
-    setSingleStep(1);
-    setPageStep(60);
-    setFocusPolicy(Qt::StrongFocus);
-    connect(this, &QSlider::valueChanged, this, [this](int) {
-        if (!setting_)
-            emit hourValueChanged();
-    });
-}
-
-void TRSVTimeSlider::setHourValue(double hours)
-{
-    if (!std::isfinite(hours))
-        return;
-    setting_ = true;
-    setValue(static_cast<int>(std::lround(std::clamp(hours, 0.0, 24.0) * 60.0)));
-    setting_ = false;
-}
-
-void TRSVTimeSlider::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double margin = 12;
-    const double y = height() / 2.0;
-    const double span = width() - 2 * margin;
-    const double x = margin + span * hourValue() / 24.0;
-    p.setPen(QPen(colorWithHexAlpha(0xFFFFFF, 0.25), 4, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(margin, y), QPointF(margin + span, y));
-    p.setPen(QPen(colorWithHex(TRPalette::kBlue), 4, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(margin, y), QPointF(x, y));
-    // the knob, drawn once per ratio and copied
-    const qreal dpr = overlayPictureScale(p);
-    const QImage& knob = overlayDotPicture(Qt::white, 11, dpr, QColor(0, 0, 0, 60));
-    const double side = knob.width() / dpr;
-    p.drawImage(QRectF(x - side / 2, y - side / 2, side, side), knob);
-}
-
-// ------------------------------------------------------------------------------------------------
-
 TRSVViewController::TRSVViewController(QWidget* parent) : ViewController(parent)
 {
     buildLayout();
@@ -123,7 +79,7 @@ TRSVViewController::~TRSVViewController()
 {
     if (displayLink_)
         displayLink_->invalidate();
-    placemarkObservation_.reset();
+    place_.reset();
 }
 
 QString TRSVViewController::noPanoramaText()
@@ -167,8 +123,9 @@ void TRSVViewController::buildLayout()
     detailsButton_ = makeIconButton(controls_, kImageDetailsWhite, "detailsButton", QStringLiteral("Details"));
     settingsButton_ = makeIconButton(controls_, kImageOverlaySettingsWhite, "settingsButton", QStringLiteral("Settings"));
 
-    timeSlider_ = new TRSVTimeSlider(controls_);
+    timeSlider_ = new TimeOfDaySlider(controls_);
     timeSlider_->setObjectName(QStringLiteral("timeSlider"));
+    timeSlider_->setMinimumTrackTintColor(colorWithHex(TRPalette::kBlue));
     selectedTimeLabel_ = makeLabel(controls_, "AvenirNext-DemiBold", 17, 0xFFFFFF, "selectedTimeLabel");
 
     for (const char* caption : {"ELEVATION", "AZIMUTH", "RISE", "SET"}) {
@@ -181,7 +138,7 @@ void TRSVViewController::buildLayout()
     riseTimeLabel_ = makeLabel(controls_, "AvenirNext-DemiBold", 16, 0xFFFFFF, "riseTimeLabel");
     setTimeLabel_ = makeLabel(controls_, "AvenirNext-DemiBold", 16, 0xFFFFFF, "setTimeLabel");
 
-    connect(timeSlider_, &TRSVTimeSlider::hourValueChanged, this, [this] { userMovedTimeSlider(); });
+    connect(timeSlider_, &TimeOfDaySlider::minuteChanged, this, [this] { userMovedTimeSlider(); });
     connect(incrementDateButton_, &Button::clicked, this, [this] { incrementDate(); });
     connect(decrementDateButton_, &Button::clicked, this, [this] { decrementDate(); });
     connect(sunMoonSwitch_, &Button::clicked, this, [this] { performSunMoonSwitch(); });
@@ -260,9 +217,7 @@ void TRSVViewController::keyPressEvent(QKeyEvent* event)
     // Arrows with Shift move the time; plain arrows turn the panorama (its own keys).
     if (event->modifiers() & Qt::ShiftModifier) {
         if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
-            const double step = event->key() == Qt::Key_Left ? -10.0 / 60.0 : 10.0 / 60.0;
-            timeSlider_->setHourValue(timeSlider_->hourValue() + step);
-            userMovedTimeSlider();
+            timeSlider_->moveTo(timeSlider_->minute() + (event->key() == Qt::Key_Left ? -10 : 10));
             return;
         }
     }
@@ -305,17 +260,22 @@ void TRSVViewController::viewDidLoad()
     overlayView_->setSkyObjectType(0);
     overlayView_->setSkyObjectImage(QString::fromLatin1(SunObject::sunImage()));
 
-    cachedCalendar_ = Calendar();
+    time_ = TimeSelection(&ScreenClock::now); // following now, in the zone of the moment
     dateFormatter_ = DateFormatter("M/d/yy");
     timeFormatter_ = TRDateFormatterProvider::preferredTimeFormatter(LocationScreenServices::settingsManager());
 
-    selectedDate_ = Instant::now();
-    followsCurrentTime_ = true;
     setDateButtonTitle();
-    selectedTimeLabel_->setText(QString::fromStdString(timeFormatter_->stringFromDate(selectedDate_)));
+    selectedTimeLabel_->setText(QString::fromStdString(timeFormatter_->stringFromDate(selectedDate())));
     setSliderFromSelectedDate();
 
-    setSelectedLocation(LocationScreenServices::locationManager().selectedLocation());
+    place_.follow(LocationScreenServices::locationManager(),
+                  {[this](const std::shared_ptr<TRLocation>& place) { selectedLocationChanged(place); },
+                   [this](const TimeZone& zone) {
+                       followPlaceTimeZone(zone);
+                       updateUI();
+                   }});
+    if (const auto zone = place_.timeZone())
+        followPlaceTimeZone(*zone);
 
     panoramaView_->setDelegate(this);
     movePanoramaToSelectedLocation();
@@ -329,17 +289,15 @@ void TRSVViewController::viewDidLoad()
                 (self->*action)();
         }));
     };
-    noticeObservations_.push_back(NotificationCenter::defaultCenter().addObserver(
-        TRLocationManagerDidUpdateSelectedLocationNotification, [self](const Notification& notification) {
-            if (self)
-                self->locationManagerDidUpdateSelectedLocation(notification);
-        }));
     observe(TRTimeFormatPreferenceChangedNotification, &TRSVViewController::timeFormatPreferenceDidChange);
     observe(TRSVShowEquinoxPreferenceChangedNotification, &TRSVViewController::updateSvDisplaySettings);
     observe(TRSVShowSummerSolsticePreferenceChangedNotification, &TRSVViewController::updateSvDisplaySettings);
     observe(TRSVShowWinterSolsticePreferenceChangedNotification, &TRSVViewController::updateSvDisplaySettings);
     observe(TRSVShowHorizonPreferenceChangedNotification, &TRSVViewController::updateSvDisplaySettings);
     observe(TRSVShowEquinoxSolsticeDatesPreferenceChangedNotification, &TRSVViewController::updateSvDisplaySettings);
+
+    minuteTicker_ = new MinuteTicker(this);
+    connect(minuteTicker_, &MinuteTicker::minutePassed, this, [this] { minutePassed(); });
 }
 
 // --- redraw coalescing ----------------------------------------------------------------------------
@@ -394,7 +352,7 @@ void TRSVViewController::panoramaView(PanoramaView* view, const PanoramaCamera&)
 
 void TRSVViewController::movePanoramaToSelectedLocation()
 {
-    if (!selectedLocation_)
+    if (!selectedLocation())
         return;
     // A new search replaces whatever an earlier one left pending: the panorama view drops the
     // earlier answer, and no step or owed popup of the earlier search carries over.
@@ -403,16 +361,16 @@ void TRSVViewController::movePanoramaToSelectedLocation()
     isSecondPanoramaAttempt_ = false;
     isThirdPanoramaAttempt_ = false;
     shouldShowLocationPrecisionPopup_ = false;
-    const Location& at = selectedLocation_->clLocation();
+    const Location& at = selectedLocation()->clLocation();
     panoramaView_->moveNearCoordinate(at.latitude(), at.longitude());
 }
 
 void TRSVViewController::panoramaView(PanoramaView*, const PanoramaError&, const PanoramaCoordinate&)
 {
     shouldShowLocationPrecisionPopup_ = false;
-    if (!selectedLocation_)
+    if (!selectedLocation())
         return;
-    const Location& at = selectedLocation_->clLocation();
+    const Location& at = selectedLocation()->clLocation();
     if (isFirstPanoramaAttempt_) {
         isFirstPanoramaAttempt_ = false;
         isSecondPanoramaAttempt_ = true;
@@ -456,7 +414,6 @@ void TRSVViewController::panoramaView(PanoramaView*, const Panorama& panorama)
         skipLocationUpdate_ = false;
         return;
     }
-    setSelectedLocation(place);
     manager.setSelectedLocation(place);
 }
 
@@ -479,63 +436,24 @@ void TRSVViewController::showLocationPrecisionPopup()
 
 // --- selected place -------------------------------------------------------------------------------
 
-void TRSVViewController::applyPlaceTimeZone()
+void TRSVViewController::followPlaceTimeZone(const TimeZone& zone)
 {
-    if (!selectedLocation_ || !selectedLocation_->placemark() || !selectedLocation_->placemark()->timeZone)
-        return;
-    const TimeZone& zone = *selectedLocation_->placemark()->timeZone;
     if (timeFormatter_)
         timeFormatter_->setTimeZone(zone);
     dateFormatter_.setTimeZone(zone);
-    cachedCalendar_.setTimeZone(zone);
+    overlayView_->setTimeZone(zone);
+    // following now the instant stays; a planned day keeps its date and clock time in the new zone
+    time_.setTimeZone(zone);
+    setSliderFromSelectedDate();
+    drawnDay_.reset(); // its local day is drawn next
 }
 
-void TRSVViewController::setSelectedLocation(std::shared_ptr<TRLocation> location)
+void TRSVViewController::selectedLocationChanged(const std::shared_ptr<TRLocation>& place)
 {
-    placemarkObservation_.reset();
-    selectedLocation_ = std::move(location);
-    if (selectedLocation_ && selectedLocation_->placemarkStatus() == TRPlacemarkStatusFound)
-        followPlaceTimeZone();
-    updateUI();
-    if (selectedLocation_) {
-        QPointer<TRSVViewController> self(this);
-        placemarkObservation_ = selectedLocation_->observePlacemarkStatus([self](const PropertyChange<TRPlacemarkStatus>& change) {
-            if (self && change.phase == ChangePhase::After)
-                self->placemarkStatusDidChange();
-        });
-    }
-}
-
-void TRSVViewController::placemarkStatusDidChange()
-{
-    if (selectedLocation_ && selectedLocation_->placemarkStatus() == TRPlacemarkStatusFound)
-        followPlaceTimeZone();
-    updateUI();
-}
-
-void TRSVViewController::followPlaceTimeZone()
-{
-    applyPlaceTimeZone();
-    if (followsCurrentTime_) {
-        setSliderFromSelectedDate(); // the same instant on the new zone's clock
-        drawnDay_.reset();           // its local day is drawn next
-    } else {
-        timeSliderValueChanged(); // the planned day and the slider's clock time, in the new zone
-    }
-}
-
-void TRSVViewController::locationManagerDidUpdateSelectedLocation(const Notification& notification)
-{
-    const auto* place = notification.value<std::shared_ptr<TRLocation>>(TRLocationManagerNewLocationKey);
-    if (!place || !*place)
+    if (!place)
         return;
-    if (*place == selectedLocation_) {
-        skipLocationUpdate_ = false;
-        return;
-    }
-    setSelectedLocation(*place);
     if (skipLocationUpdate_)
-        skipLocationUpdate_ = false;
+        skipLocationUpdate_ = false; // the place of the panorama walked to: the view stays
     else
         movePanoramaToSelectedLocation();
     updateUI();
@@ -605,27 +523,23 @@ std::vector<TRSVSkyObjectPosition> TRSVViewController::positionsForDay(int year,
 {
     std::vector<TRSVSkyObjectPosition> positions;
     positions.reserve(static_cast<std::size_t>(lastHour + 1));
-    const Location& at = selectedLocation_->clLocation();
     DateComponents c;
     c.year = year;
     c.month = month;
     c.day = day;
-    for (int hour = 0; hour <= lastHour; ++hour) {
-        c.hour = hour;
-        const Instant t = cachedCalendar_.dateFromComponents(c);
-        const auto coordinate = skyObject_->horizontalCoordinatesForTime(t, at);
-        const double nan = std::nan("");
-        positions.emplace_back(t, coordinate ? coordinate->azimuth() * kDegreesPerRadian : nan,
-                               coordinate ? coordinate->altitude() * kDegreesPerRadian : nan);
-    }
+    const double nan = std::nan("");
+    for (const SkySample& s :
+         dayPathSamples(*skyObject_, selectedLocation()->clLocation(), c, time_.calendar(), 60, lastHour * 60))
+        positions.emplace_back(s.time, s.coordinate ? s.coordinate->azimuth() * kDegreesPerRadian : nan,
+                               s.coordinate ? s.coordinate->altitude() * kDegreesPerRadian : nan);
     return positions;
 }
 
 void TRSVViewController::calculateSkyObjectPositions()
 {
-    if (!std::isfinite(selectedDate_.secondsSince1970()) || !skyObject_ || !selectedLocation_)
+    if (!std::isfinite(selectedDate().secondsSince1970()) || !skyObject_ || !selectedLocation())
         return;
-    const DateComponents day = cachedCalendar_.components(selectedDate_);
+    const DateComponents day = time_.calendar().components(selectedDate());
     drawnDay_ = day;
     overlayView_->setSkyObjectPositions(positionsForDay(day.year, day.month, day.day, 23));
 }
@@ -638,50 +552,48 @@ void TRSVViewController::calculateEquinoxAndSolstices()
         overlayView_->setWinterSolsticeSkyObjectPositions(std::nullopt);
         return;
     }
-    if (!std::isfinite(selectedDate_.secondsSince1970()) || !skyObject_ || !selectedLocation_)
+    if (!std::isfinite(selectedDate().secondsSince1970()) || !skyObject_ || !selectedLocation())
         return;
     auto seasonDay = [&](Instant event) {
-        const DateComponents d = cachedCalendar_.components(event);
+        const DateComponents d = time_.calendar().components(event);
         return positionsForDay(d.year, d.month, d.day, 24);
     };
-    overlayView_->setEquinoxSkyObjectPositions(seasonDay(SunObject::vernalEquinoxForYear(selectedDate_)));
-    overlayView_->setSummerSolsticeSkyObjectPositions(seasonDay(SunObject::summerSolsticeForYear(selectedDate_)));
-    overlayView_->setWinterSolsticeSkyObjectPositions(seasonDay(SunObject::winterSolsticeForYear(selectedDate_)));
+    overlayView_->setEquinoxSkyObjectPositions(seasonDay(SunObject::vernalEquinoxForYear(selectedDate())));
+    overlayView_->setSummerSolsticeSkyObjectPositions(seasonDay(SunObject::summerSolsticeForYear(selectedDate())));
+    overlayView_->setWinterSolsticeSkyObjectPositions(seasonDay(SunObject::winterSolsticeForYear(selectedDate())));
 }
 
 void TRSVViewController::updateCurrentPositionUI()
 {
-    if (!skyObject_ || !selectedLocation_)
+    if (!skyObject_ || !selectedLocation())
         return;
-    currentSkyObjectPosition_ = skyObject_->horizontalCoordinatesForTime(selectedDate_, selectedLocation_->clLocation());
+    currentSkyObjectPosition_ = skyObject_->horizontalCoordinatesForTime(selectedDate(), selectedLocation()->clLocation());
     if (currentSkyObjectPosition_) {
         const double heading = currentSkyObjectPosition_->azimuth() * kDegreesPerRadian;
         const double pitch = currentSkyObjectPosition_->altitude() * kDegreesPerRadian;
         overlayView_->setCurrentSkyObjectPosition(TRSVSkyObjectPosition(std::nullopt, heading, pitch));
-        elevationLabel_->setText(degreesText(pitch));
-        angleLabel_->setText(degreesText(heading));
+        elevationLabel_->setText(QString::fromStdString(degreesReadout(currentSkyObjectPosition_->altitude())));
+        angleLabel_->setText(QString::fromStdString(degreesReadout(currentSkyObjectPosition_->azimuth())));
     } else {
-        elevationLabel_->setText(QString::fromLatin1(kNoRiseOrSet));
-        angleLabel_->setText(QString::fromLatin1(kNoRiseOrSet));
+        elevationLabel_->setText(QString::fromLatin1(kNoReadout));
+        angleLabel_->setText(QString::fromLatin1(kNoReadout));
     }
     overlayView_->updateWithPanoramaView(*panoramaView_);
     if (timeFormatter_)
-        selectedTimeLabel_->setText(QString::fromStdString(timeFormatter_->stringFromDate(selectedDate_)));
+        selectedTimeLabel_->setText(QString::fromStdString(timeFormatter_->stringFromDate(selectedDate())));
     setDateButtonTitle();
 }
 
 void TRSVViewController::updateRiseSetTimes()
 {
-    if (!skyObject_ || !selectedLocation_ || !timeFormatter_)
+    if (!skyObject_ || !selectedLocation() || !timeFormatter_)
         return;
-    // The shown local day, named by 12:00 GMT of its date (local noon would name the day before
-    // in zones more than 12 hours ahead of GMT).
     const TRRiseSetTimes times =
-        skyObject_->riseSetTimesForDate(eventDayInstant(selectedDate_, cachedCalendar_), selectedLocation_->clLocation());
+        riseSetOfShownDay(*skyObject_, selectedLocation()->clLocation(), selectedDate(), time_.calendar());
     riseTimeLabel_->setText(times.riseTime() ? QString::fromStdString(timeFormatter_->stringFromDate(*times.riseTime()))
-                                             : QString::fromLatin1(kNoRiseOrSet));
+                                             : QString::fromLatin1(kNoReadout));
     setTimeLabel_->setText(times.setTime() ? QString::fromStdString(timeFormatter_->stringFromDate(*times.setTime()))
-                                           : QString::fromLatin1(kNoRiseOrSet));
+                                           : QString::fromLatin1(kNoReadout));
 }
 
 void TRSVViewController::updateUI()
@@ -689,7 +601,7 @@ void TRSVViewController::updateUI()
     if (!isViewLoaded() || !skyObject_)
         return;
     if (skyObjectType_ != 0)
-        overlayView_->setSkyObjectImage(QString::fromStdString(MoonObject::phaseImageForDate(selectedDate_)));
+        overlayView_->setSkyObjectImage(QString::fromStdString(MoonObject::phaseImageForDate(selectedDate())));
     calculateSkyObjectPositions();
     calculateEquinoxAndSolstices();
     updateCurrentPositionUI();
@@ -706,18 +618,18 @@ void TRSVViewController::setSelectedDate(Instant date)
 {
     if (!std::isfinite(date.secondsSince1970()))
         return;
-    selectedDate_ = date;
+    time_.setInstant(date);
     updateUIIncludingTimeSlider();
 }
 
 void TRSVViewController::setDateButtonTitle()
 {
-    selectedDateButton_->setTitle(QString::fromStdString(dateFormatter_.stringFromDate(selectedDate_)));
+    selectedDateButton_->setTitle(QString::fromStdString(dateFormatter_.stringFromDate(selectedDate())));
 }
 
 void TRSVViewController::setSliderFromSelectedDate()
 {
-    timeSlider_->setHourValue(sliderValueForInstant(selectedDate_, cachedCalendar_));
+    timeSlider_->setMinute(time_.minuteOfDay());
 }
 
 // --- controls -------------------------------------------------------------------------------------
@@ -726,58 +638,50 @@ void TRSVViewController::timeSliderValueChanged()
 {
     // The nearest minute (the slider's end is the day's last minute) on the day the path is drawn
     // for, so a drag to the end and back never moves the day.
-    const DateComponents day = drawnDay_ ? *drawnDay_ : cachedCalendar_.components(selectedDate_);
-    selectedDate_ = instantAtMinuteOfDay(day, minuteOfDayForSliderValue(timeSlider_->hourValue()), cachedCalendar_);
+    time_.setMinuteOfDay(drawnDay_ ? *drawnDay_ : time_.day(), timeSlider_->minuteOfDay());
     if (isViewLoaded() && skyObject_)
         updateCurrentPositionUI();
 }
 
-void TRSVViewController::userMovedTimeSlider()
+void TRSVViewController::userMovedTimeSlider() { timeSliderValueChanged(); }
+
+void TRSVViewController::minutePassed()
 {
-    followsCurrentTime_ = false;
-    timeSliderValueChanged();
+    if (time_.clockAdvanced())
+        updateUIIncludingTimeSlider();
 }
 
 void TRSVViewController::incrementDate()
 {
     TRAnalytics::logEvent("Incremented_date", kScreenName);
-    selectedDate_ = cachedCalendar_.addingDays(selectedDate_, 1);
-    followsCurrentTime_ = false;
+    time_.stepDays(1);
     updateUI();
 }
 
 void TRSVViewController::decrementDate()
 {
     TRAnalytics::logEvent("Decremented_date", kScreenName);
-    selectedDate_ = cachedCalendar_.addingDays(selectedDate_, -1);
-    followsCurrentTime_ = false;
+    time_.stepDays(-1);
     updateUI();
 }
 
 void TRSVViewController::nowButtonPressed()
 {
     TRAnalytics::logEvent("Jumped_to_'now'", kScreenName);
-    selectedDate_ = Instant::now();
-    followsCurrentTime_ = true;
+    time_.showNow();
     updateUIIncludingTimeSlider();
 }
 
 void TRSVViewController::dateButtonPressed()
 {
-    presentDateSelection(this, this, selectedDate_, kScreenName);
+    presentDateSelection(this, this, selectedDate(), kScreenName);
 }
 
 void TRSVViewController::dateSelectionViewController(DateSelectionViewController*, Instant didSelectDate)
 {
     TRAnalytics::logEvent("Selected_new_date", kScreenName,
                           TRAnalytics::Attributes{{"New_date", dateFormatter_.stringFromDate(didSelectDate)}});
-    const DateComponents now = cachedCalendar_.components(selectedDate_);
-    DateComponents picked = cachedCalendar_.components(didSelectDate);
-    picked.hour = now.hour;
-    picked.minute = now.minute;
-    picked.second = 0;
-    selectedDate_ = cachedCalendar_.dateFromComponents(picked);
-    followsCurrentTime_ = false;
+    time_.pickDay(didSelectDate);
     updateUI();
 }
 
@@ -801,7 +705,7 @@ void TRSVViewController::performSunMoonSwitch()
         skyObject_ = std::make_unique<MoonObject>();
         skyObjectType_ = 1;
         overlayView_->setSkyObjectType(1);
-        overlayView_->setSkyObjectImage(QString::fromStdString(MoonObject::phaseImageForDate(selectedDate_)));
+        overlayView_->setSkyObjectImage(QString::fromStdString(MoonObject::phaseImageForDate(selectedDate())));
     }
     setSunMoonImage();
     updateUI();
@@ -811,12 +715,12 @@ void TRSVViewController::performSunMoonSwitch()
 void TRSVViewController::detailsButtonTapped()
 {
     TRAnalytics::logEvent("detailed_ephemeris_opened", kScreenName);
-    DateComponents noon = cachedCalendar_.components(selectedDate_);
+    DateComponents noon = time_.calendar().components(selectedDate());
     noon.hour = 12;
     noon.minute = 0;
     noon.second = 0;
     presentEphemerisPage(this, skyObjectType_ == 0 ? EphemerisPageKind::Solar : EphemerisPageKind::Lunar,
-                         cachedCalendar_.dateFromComponents(noon),
+                         time_.calendar().dateFromComponents(noon),
                          AssetCatalog::pixmap(QString::fromLatin1(kImageStreetViewBlue), QSize(24, 24)));
 }
 

@@ -15,9 +15,10 @@
 #include "platform/system/NotificationCenter.h"
 #include "platform/ui/ViewController.h"
 #include "services/DateFormatter.h"
+#include "services/SelectedPlace.h"
+#include "services/TimeSelection.h"
 #include "shell/DateSelectionViewController.h"
 
-#include <QSlider>
 #include <memory>
 #include <optional>
 
@@ -28,26 +29,9 @@ namespace tarvo {
 class Button;
 class DisplayLink;
 class LocationHeaderViewController;
+class MinuteTicker;
 class TRLocation;
-
-// The time-of-day slider: whole minutes 0 to 24:00, read and written in hours, in minute steps for
-// the pointer and the arrow keys.
-class TRSVTimeSlider : public QSlider {
-    Q_OBJECT
-public:
-    explicit TRSVTimeSlider(QWidget* parent = nullptr);
-    double hourValue() const { return value() / 60.0; }
-    // Rounded to the nearest minute; a non-finite value is ignored.
-    void setHourValue(double hours);
-signals:
-    void hourValueChanged();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    bool setting_ = false;
-};
+class TimeOfDaySlider;
 
 class TRSVViewController : public ViewController, public PanoramaViewDelegate, public DateSelectionViewControllerDelegate {
     Q_OBJECT
@@ -62,7 +46,7 @@ public:
     TRSVOverlayView* overlayView() const { return overlayView_; }
     QWidget* errorView() const { return errorView_; }
     QLabel* errorLabel() const { return errorLabel_; }
-    TRSVTimeSlider* timeSlider() const { return timeSlider_; }
+    TimeOfDaySlider* timeSlider() const { return timeSlider_; }
     Button* incrementDateButton() const { return incrementDateButton_; }
     Button* decrementDateButton() const { return decrementDateButton_; }
     Button* sunMoonSwitch() const { return sunMoonSwitch_; }
@@ -78,15 +62,17 @@ public:
     LocationHeaderViewController* header() const { return header_; }
 
     // --- state --------------------------------------------------------------------------------
-    Instant selectedDate() const { return selectedDate_; }
-    // Shows another instant (the slider follows).
+    Instant selectedDate() const { return time_.instant(); }
+    // Shows another instant as a chosen time (the slider follows; following the current time ends).
     void setSelectedDate(Instant date);
     // Whether the screen follows the current time (after set-up and the now button, until the user
-    // chooses a time or a day): a change of zone then keeps the instant, not the clock reading.
-    bool followsCurrentTime() const { return followsCurrentTime_; }
+    // chooses a time of day): it moves on at each minute, and a change of zone keeps the instant.
+    bool followsCurrentTime() const { return time_.followsNow(); }
+    MinuteTicker* minuteTicker() const { return minuteTicker_; }
+    void minutePassed();
     int skyObjectType() const { return skyObjectType_; }
     const SkyObject* skyObject() const { return skyObject_.get(); }
-    const Calendar& cachedCalendar() const { return cachedCalendar_; }
+    const Calendar& cachedCalendar() const { return time_.calendar(); }
     bool moveIsProgrammatic() const { return moveIsProgrammatic_; }
     bool isFirstPanoramaAttempt() const { return isFirstPanoramaAttempt_; }
     bool isSecondPanoramaAttempt() const { return isSecondPanoramaAttempt_; }
@@ -106,8 +92,7 @@ public:
     void setShowsWinterSolsticePath(bool shows);
     bool showsEquinoxSolsticeDates() const { return showsEquinoxSolsticeDates_; }
     void setShowsEquinoxSolsticeDates(bool shows);
-    const std::shared_ptr<TRLocation>& selectedLocation() const { return selectedLocation_; }
-    void setSelectedLocation(std::shared_ptr<TRLocation> location);
+    const std::shared_ptr<TRLocation>& selectedLocation() const { return place_.place(); }
 
     // --- behaviour ----------------------------------------------------------------------------
     void displayLinkEvent();
@@ -118,7 +103,6 @@ public:
     void calculateEquinoxAndSolstices();
     void movePanoramaToSelectedLocation();
     void showLocationPrecisionPopup();
-    void locationManagerDidUpdateSelectedLocation(const Notification& notification);
     void revealButtonPressed();
     void detailsButtonTapped();
     void timeSliderValueChanged();
@@ -156,11 +140,10 @@ protected:
 private:
     void buildLayout();
     void layoutParts();
-    void placemarkStatusDidChange();
-    void applyPlaceTimeZone();
+    void selectedLocationChanged(const std::shared_ptr<TRLocation>& place);
     // The place's zone is known: the instant follows it (kept while following the current time,
     // else the planned local day and the slider's clock time are kept).
-    void followPlaceTimeZone();
+    void followPlaceTimeZone(const TimeZone& zone);
     void userMovedTimeSlider();
     void setSunMoonImage();
     void setDateButtonTitle();
@@ -179,7 +162,7 @@ private:
     bool shouldShowLocationPrecisionPopup_ = false;
     bool overlayUpdateNeeded_ = false;
     bool skipLocationUpdate_ = false;
-    TRSVTimeSlider* timeSlider_ = nullptr;
+    TimeOfDaySlider* timeSlider_ = nullptr;
     Button* incrementDateButton_ = nullptr;
     Button* decrementDateButton_ = nullptr;
     Button* sunMoonSwitch_ = nullptr;
@@ -195,13 +178,12 @@ private:
     QWidget* controls_ = nullptr;
     QList<QLabel*> captions_;
     LocationHeaderViewController* header_ = nullptr;
-    Instant selectedDate_;
-    bool followsCurrentTime_ = true;
+    TimeSelection time_;
+    MinuteTicker* minuteTicker_ = nullptr;
     std::optional<DateComponents> drawnDay_; // the local date the day's path is drawn for
     std::unique_ptr<SkyObject> skyObject_;
     int skyObjectType_ = 0;
     std::optional<HorizontalCoordinate> currentSkyObjectPosition_;
-    Calendar cachedCalendar_;
     std::shared_ptr<DateFormatter> timeFormatter_;
     DateFormatter dateFormatter_{"M/d/yy"};
     bool showsEquinoxPath_ = false;
@@ -209,8 +191,7 @@ private:
     bool showsWinterSolsticePath_ = false;
     bool showsEquinoxSolsticeDates_ = false;
     bool showsHorizon_ = false;
-    std::shared_ptr<TRLocation> selectedLocation_;
-    ObservationToken placemarkObservation_;
+    SelectedPlace place_;
     std::vector<ObservationToken> noticeObservations_;
 };
 

@@ -186,6 +186,12 @@ std::shared_ptr<TRLocation> TRLocation::copy() const {
     return initWithCLLocation(clLocation_);
 }
 
+std::optional<TimeZone> TRLocation::addressTimeZone() const {
+    if (placemarkStatus_ != TRPlacemarkStatusFound || !placemark_)
+        return std::nullopt;
+    return placemark_->timeZone;
+}
+
 void TRLocation::setPlacemarkStatus(TRPlacemarkStatus status) { statusHooks_.set(placemarkStatus_, status); }
 
 void TRLocation::setNickname(std::optional<std::string> nickname) {

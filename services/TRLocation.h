@@ -73,6 +73,9 @@ public:
     void setPlacemark(std::shared_ptr<Placemark> placemark) { placemark_ = std::move(placemark); }
     TRPlacemarkStatus placemarkStatus() const { return placemarkStatus_; }
     void setPlacemarkStatus(TRPlacemarkStatus status);
+    // The zone of the place's address: known once the lookup has found it (status Found with a
+    // placemark that names a zone), else none. Screens show times in it.
+    std::optional<TimeZone> addressTimeZone() const;
     bool isSaved() const { return isSaved_; }
     void setIsSaved(bool saved) { isSaved_ = saved; }
     // A place made from a simulated position device (no position service on the machine): shown as

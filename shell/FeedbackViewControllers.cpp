@@ -363,6 +363,7 @@ FeedbackComposeViewController::FeedbackComposeViewController(FeedbackKind kind, 
         created_ = draft->created;
     }
     filling_ = false;
+    keptCharacters_ = textView_->toPlainText().size();
     connect(titleField_, &QLineEdit::textChanged, this, [this] { textChanged(); });
     connect(emailField_, &QLineEdit::textChanged, this, [this] { textChanged(); });
     connect(textView_, &QPlainTextEdit::textChanged, this, [this] { textChanged(); });
@@ -379,6 +380,7 @@ void FeedbackComposeViewController::editEntry(const FeedbackEntry& entry) {
     emailField_->setText(entry.email);
     textView_->setText(entry.text);
     filling_ = false;
+    keptCharacters_ = textView_->toPlainText().size();
     setTitle(entry.kind == FeedbackKind::Idea ? QStringLiteral("Idea") : QStringLiteral("Message"));
     refreshSendButton();
 }
@@ -399,8 +401,38 @@ void FeedbackComposeViewController::textChanged() {
     if (filling_) return;
     if (!created_.isValid()) created_ = QDateTime::currentDateTimeUtc();
     const FeedbackEntry e = current();
-    const bool kept = editing_.isEmpty() ? FeedbackStore::shared().saveDraft(e) : FeedbackStore::shared().save(e).has_value();
-    status_->setText(kept ? QString() : QStringLiteral("Could not keep your text: %1").arg(FeedbackStore::shared().lastError()));
+    FeedbackStore& store = FeedbackStore::shared();
+    if (editing_.isEmpty()) {
+        const std::optional<qsizetype> kept = store.saveDraftKeepingWhatFits(e);
+        keptCharacters_ = kept.value_or(-1);
+    } else {
+        keptCharacters_ = store.save(e) ? e.text.size() : -1;
+    }
+    const bool whole = keptCharacters_ == e.text.size();
+    if (!whole) {
+        copyButton_->show();
+        layoutButtons();
+    }
+    if (whole) {
+        status_->setText(QString());
+    } else if (keptCharacters_ >= 0) {
+        status_->setText(QStringLiteral("Your text is too long to keep whole: the draft keeps its first %L1 of %L2 "
+                                        "characters. Copy it before you leave this screen.")
+                             .arg(keptCharacters_)
+                             .arg(e.text.size()));
+    } else {
+        status_->setText(QStringLiteral("Could not keep your text: %1. What was kept before stays; copy the text "
+                                        "before you leave this screen.")
+                             .arg(store.lastError()));
+    }
+}
+
+QString FeedbackComposeViewController::whatIsKept() const {
+    const qsizetype length = textView_->toPlainText().size();
+    if (keptCharacters_ == length) return QStringLiteral("Your text is kept here");
+    if (keptCharacters_ >= 0)
+        return QStringLiteral("Only the first %L1 of its %L2 characters are kept here").arg(keptCharacters_).arg(length);
+    return QStringLiteral("It could not be kept here (%1)").arg(FeedbackStore::shared().lastError());
 }
 
 void FeedbackComposeViewController::refreshSendButton() {
@@ -420,13 +452,14 @@ bool FeedbackComposeViewController::send() {
     const auto address = mailAddress();
     if (!address) {
         status_->setText(QStringLiteral("Feedback by mail is not set up: no mail address is configured "
-                                        "(feedback_mail_address in the preferences). Your text is kept here."));
+                                        "(feedback_mail_address in the preferences). %1.")
+                             .arg(whatIsKept()));
         return false;
     }
     const QString url = feedbackMailtoURL(*address, forumId(), e);
     if (url.size() > kLongestMailtoURL) {
-        offerCopy(QStringLiteral("Your text is too long to hand to a mail program. It is kept here: copy it and "
-                                 "mail it to %1."));
+        offerCopy(QStringLiteral("Your text is too long to hand to a mail program. %1: copy it and mail it to %2.")
+                      .arg(whatIsKept(), QStringLiteral("%1")));
         return false;
     }
     // Marked as mailed only once the mail program has it; until then it stays what it was.
@@ -437,7 +470,8 @@ bool FeedbackComposeViewController::send() {
     status_->setText(QStringLiteral("Opening your mail program…"));
     const FeedbackKind kind = kind_;
     QPointer<FeedbackComposeViewController> self(this);
-    ApplicationLinks::openURL(url.toStdString(), [self, e, kind](bool opened) {
+    ApplicationLinks::openURLReportingResult(url.toStdString(), [self, e, kind](LinkOpenResult result) {
+        const bool opened = result == LinkOpenResult::Opened;
         std::optional<FeedbackEntry> kept;
         if (opened) {
             FeedbackEntry mailed = e;
@@ -449,9 +483,16 @@ bool FeedbackComposeViewController::send() {
         if (!self) return;
         self->handingOff_ = false;
         self->refreshSendButton();
+        if (result == LinkOpenResult::NotConfirmed) {
+            // Still waiting for the desktop: perhaps a mail program shows it, perhaps nothing will.
+            self->offerCopy(QStringLiteral("Not confirmed: the desktop has not said that a mail program opened your "
+                                           "text. %1: if no mail opened, copy it and mail it to %2.")
+                                .arg(self->whatIsKept(), QStringLiteral("%1")));
+            return;
+        }
         if (!opened) {
-            self->offerCopy(QStringLiteral("No mail program opened. Your text is kept as a draft: copy it and mail "
-                                           "it to %1."));
+            self->offerCopy(QStringLiteral("No mail program opened. %1: copy it and mail it to %2.")
+                                .arg(self->whatIsKept(), QStringLiteral("%1")));
             return;
         }
         if (!kept) {

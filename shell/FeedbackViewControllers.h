@@ -127,8 +127,10 @@ private:
 
 // Writing an idea (kind Idea) or a message (kind Message). What is typed is kept as the draft at
 // once; "Send by Mail" opens the mail program with it, and only once the mail program has it is the
-// entry kept as mailed. When no mail program opens it, or the text is too long for a mail address,
-// it stays a draft and "Copy Text" puts it on the clipboard, with the address to mail it to shown.
+// entry kept as mailed (a hand-off the desktop did not confirm is not). When no mail program opens
+// it, or the text is too long for a mail address, it stays a draft and "Copy Text" puts it on the
+// clipboard, with the address to mail it to shown. What the store could not keep of the text (past
+// its size limit, or a failed write) is said on the screen, and "Copy Text" offered.
 class FeedbackComposeViewController : public FeedbackPortalScreen {
     Q_OBJECT
 public:
@@ -161,7 +163,11 @@ private:
     // Says `message` (with %1 for the address) and offers "Copy Text".
     void offerCopy(const QString& message);
     void layoutButtons();
+    // What the store holds of the text on screen, as the start of a sentence.
+    QString whatIsKept() const;
     FeedbackKind kind_;
+    // How many characters of the text the store holds (-1: the last write failed).
+    qsizetype keptCharacters_ = 0;
     bool handingOff_ = false;
     QString editing_; // the identifier of the kept entry being edited, else empty (the draft)
     QDateTime created_;

@@ -6,7 +6,7 @@
 // moving at 60 frames a second keeps under half a core (8.3 ms a frame). And the screen left alone:
 // how many times a second it paints while the device lies still (goal: none).
 #include "ARScreenTestSupport.h"
-#include "platform/ui/Slider.h"
+#include "platform/ui/TimeOfDaySlider.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -27,7 +27,7 @@ void BM_CameraScreenFrame(benchmark::State& state) {
     const bool tutorial = state.range(1) == 2;
     test::ScreenBench bench(!tutorial);
     ARViewController& screen = *bench.screen;
-    screen.timeSlider()->setValue(17.5);
+    screen.timeSlider()->setMinute(17 * 60 + 30);
     screen.timeSliderValueChanged();
     const auto& place = bench.view().selectedLocation();
     const auto sun = bench.view().skyObject()->horizontalCoordinatesForTime(*bench.view().selectedPositionTime(),

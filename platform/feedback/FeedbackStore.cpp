@@ -148,7 +148,24 @@ bool FeedbackStore::clearDraft(FeedbackKind kind) {
     return false;
 }
 
-bool FeedbackStore::write() {
+std::optional<qsizetype> FeedbackStore::saveDraftKeepingWhatFits(const FeedbackEntry& draft) {
+    auto& slot = draft.kind == FeedbackKind::Idea ? ideaDraft_ : messageDraft_;
+    const auto before = slot;
+    slot = draft;
+    const qsizetype over = serialized().size() - static_cast<qsizetype>(kMaxFileBytes);
+    if (over > 0) {
+        // Every UTF-16 unit of the text takes at least one byte in the file, so leaving out `over`
+        // of them is enough.
+        qsizetype keep = std::max<qsizetype>(0, slot->text.size() - over);
+        if (keep > 0 && slot->text.at(keep - 1).isHighSurrogate()) --keep;
+        slot->text.truncate(keep);
+    }
+    if (write()) return slot->text.size();
+    slot = before;
+    return std::nullopt;
+}
+
+QByteArray FeedbackStore::serialized() const {
     QJsonArray entries;
     for (const auto& e : entries_) entries.append(toJson(e));
     QJsonObject drafts;
@@ -157,7 +174,11 @@ bool FeedbackStore::write() {
     QJsonObject root;
     root[QStringLiteral("entries")] = entries;
     root[QStringLiteral("drafts")] = drafts;
-    const QByteArray json = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+bool FeedbackStore::write() {
+    const QByteArray json = serialized();
     // The reader refuses a larger file, so nothing past the limit is written: what is kept always
     // reads back.
     if (static_cast<std::size_t>(json.size()) > kMaxFileBytes) {

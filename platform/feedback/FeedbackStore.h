@@ -51,9 +51,15 @@ public:
     // The draft of each kind (an entry not yet saved); saving one writes the file.
     std::optional<FeedbackEntry> draft(FeedbackKind kind) const;
     bool saveDraft(const FeedbackEntry& draft);
+    // Keeps the draft as saveDraft does, except that a text too long for the file's limit is not
+    // refused whole: the longest beginning of it that fits (never half a character) is kept.
+    // Returns how many characters (UTF-16 units) of the text are kept, or nullopt when nothing could
+    // be written (lastError says why; the draft kept before stays).
+    std::optional<qsizetype> saveDraftKeepingWhatFits(const FeedbackEntry& draft);
     bool clearDraft(FeedbackKind kind);
 
 private:
+    QByteArray serialized() const;
     bool write();
     std::filesystem::path file_;
     std::vector<FeedbackEntry> entries_;

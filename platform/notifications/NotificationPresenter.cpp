@@ -43,8 +43,9 @@ void WindowNotificationPresenter::present(const DeliveredNotification& notificat
     alert.title = notification.request.content.title;
     alert.message = notification.request.content.body;
     alert.addAction("Okay", AlertActionStyle::Cancel);
+    // Shown once it is on screen, not while it waits behind another alert.
+    if (shown) alert.shown = [shown] { shown(true); };
     AlertPresenter::shared().present(std::move(alert));
-    if (shown) shown(true);
 }
 
 bool WindowNotificationPresenter::canShow() const { return AlertPresenter::isInstalled(); }

@@ -482,11 +482,23 @@ bool NotificationStore::markDelivered(const std::string& identifier, Instant at,
 }
 
 bool NotificationStore::releaseLease(const std::string& identifier, std::string* error) {
+    return setLease(identifier, std::nullopt, error);
+}
+
+bool NotificationStore::extendLease(const std::string& identifier, Instant until, std::string* error) {
+    return setLease(identifier, until, error);
+}
+
+bool NotificationStore::setLease(const std::string& identifier, std::optional<Instant> until, std::string* error) {
     std::lock_guard lock(impl_->mutex);
     return impl_->transaction(error, [&] {
-        Statement s(impl_->db, "UPDATE requests SET claimed_until = NULL WHERE identifier = ?1 AND delivered_at IS NULL");
+        Statement s(impl_->db, until ? "UPDATE requests SET claimed_until = ?2 WHERE identifier = ?1 AND "
+                                       "delivered_at IS NULL AND claimed_until IS NOT NULL"
+                                     : "UPDATE requests SET claimed_until = NULL WHERE identifier = ?1 AND "
+                                       "delivered_at IS NULL");
         if (!s.ok()) return impl_->failStatement(error);
         s.bind(1, identifier);
+        if (until) s.bind(2, until->secondsSince1970());
         return s.step() == SQLITE_DONE || impl_->failStatement(error);
     });
 }

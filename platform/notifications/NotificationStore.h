@@ -56,6 +56,8 @@ public:
     std::vector<NotificationRequest> leaseDueRequests(Instant now, double staleAfterSeconds, double leaseSeconds);
     bool markDelivered(const std::string& identifier, Instant at, std::string* error = nullptr);
     bool releaseLease(const std::string& identifier, std::string* error = nullptr);
+    // Keeps a request this program holds claimed until `until` (it waits behind other alerts).
+    bool extendLease(const std::string& identifier, Instant until, std::string* error = nullptr);
 
     NotificationAuthorizationStatus authorizationStatus() const;
     bool setAuthorizationStatus(NotificationAuthorizationStatus status, std::string* error = nullptr);
@@ -64,6 +66,7 @@ public:
 
 private:
     NotificationStore();
+    bool setLease(const std::string& identifier, std::optional<Instant> until, std::string* error);
     std::vector<NotificationRequest> claimDue(Instant now, double staleAfterSeconds, std::optional<double> leaseSeconds);
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -19,6 +19,7 @@
 #include <deque>
 #include <future>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace tarvo {
@@ -121,6 +122,26 @@ struct UserNotificationCenter::Impl {
     int deliveryGeneration = 0;
     // Worker thread: no claims before this instant (a reminder could not be shown).
     std::optional<Instant> pausedUntil;
+    // Requests handed to the presenter that it has not yet reported shown or not (an alert waiting
+    // behind another one): their leases are renewed at every look, and given back when the centre
+    // goes or the application quits, so another start shows them.
+    std::mutex flightMutex;
+    std::set<std::string> inFlight;
+    std::vector<std::string> takeInFlight() {
+        std::lock_guard lock(flightMutex);
+        std::vector<std::string> ids(inFlight.begin(), inFlight.end());
+        inFlight.clear();
+        return ids;
+    }
+    // Gives back what was not shown yet and waits until the store has it.
+    void releaseInFlight() {
+        const std::vector<std::string> ids = takeInFlight();
+        if (ids.empty() || !store) return;
+        queue->async([this, ids] {
+            for (const std::string& id : ids) store->releaseLease(id);
+        });
+        queue->waitUntilIdle();
+    }
     // Last: its thread stops (finishing queued work) before the rest goes.
     std::unique_ptr<SerialQueue> queue = std::make_unique<SerialQueue>();
 
@@ -174,13 +195,28 @@ UserNotificationCenter::UserNotificationCenter(std::filesystem::path directory,
                                                std::function<Instant()> clock)
     : impl_(std::make_shared<Impl>()) {
     impl_->store = NotificationStore::open(storeFile(directory), &impl_->openError);
-    if (!impl_->store) qWarning().noquote() << "Notification store unavailable:" << QString::fromStdString(impl_->openError);
-    else if (!impl_->store->notice().empty()) qWarning().noquote() << QString::fromStdString(impl_->store->notice());
+    // Said on stderr and once on screen: reminders the user set up are gone or cannot fire.
+    Alert alert;
+    if (!impl_->store) {
+        qWarning().noquote() << "Notification store unavailable:" << QString::fromStdString(impl_->openError);
+        alert.title = "Reminders Unavailable";
+        alert.message = "The reminders database could not be opened (" + impl_->openError + "). No reminder can be "
+                        "kept or shown until it can.";
+    } else if (!impl_->store->notice().empty()) {
+        qWarning().noquote() << QString::fromStdString(impl_->store->notice());
+        alert.title = "Reminders Reset";
+        alert.message = impl_->store->notice() + " Switch on the reminders you want again.";
+    }
+    if (alert.title) {
+        alert.addAction("Okay", AlertActionStyle::Cancel);
+        AlertPresenter::presentOnce("reminders database: " + storeFile(directory).string(), std::move(alert));
+    }
     impl_->presenter = presenter ? std::move(presenter) : std::make_shared<DesktopNotificationPresenter>();
     impl_->clock = std::move(clock);
 }
 
 UserNotificationCenter::~UserNotificationCenter() {
+    impl_->releaseInFlight();
     impl_->queue->waitUntilIdle();
     if (impl_->timer) impl_->timer->deleteLater();
     impl_->timer = nullptr;
@@ -317,6 +353,12 @@ UserNotificationCenter::Impl::Look UserNotificationCenter::Impl::look() {
     Look found;
     found.at = now();
     if (!store) return found;
+    std::vector<std::string> waiting;
+    {
+        std::lock_guard lock(flightMutex);
+        waiting.assign(inFlight.begin(), inFlight.end());
+    }
+    for (const std::string& id : waiting) store->extendLease(id, found.at + kLeaseSeconds);
     const std::optional<Instant> next = store->nextFireDate();
     if (next && *next <= found.at) {
         if (store->authorizationStatus() != NotificationAuthorizationStatus::Authorized) {
@@ -330,6 +372,9 @@ UserNotificationCenter::Impl::Look UserNotificationCenter::Impl::look() {
     }
     found.waitMilliseconds = waitBeforeNextLook();
     if (pausedUntil && *pausedUntil > found.at) found.waitMilliseconds = kPollMilliseconds;
+    // Leases of waiting requests are renewed well before they run out.
+    if (!waiting.empty())
+        found.waitMilliseconds = std::min(found.waitMilliseconds, static_cast<int>(kLeaseSeconds * 1000 / 4));
     return found;
 }
 
@@ -342,9 +387,17 @@ void UserNotificationCenter::Impl::present(const std::shared_ptr<Impl>& self, co
             options = d->willPresentNotification(delivered);
         // The outcome is written on the worker: marked delivered once shown, else given back for
         // the application (or a later look) to show.
+        {
+            std::lock_guard lock(flightMutex);
+            inFlight.insert(request.identifier);
+        }
         auto settle = [weak, identifier = request.identifier, at = found.at](bool shown) {
             auto impl = weak.lock();
-            if (!impl) return; // the lease runs out and another look takes it
+            if (!impl) return; // given back when the centre went, or the lease runs out
+            {
+                std::lock_guard lock(impl->flightMutex);
+                if (impl->inFlight.erase(identifier) == 0) return; // given back already
+            }
             impl->queue->async([impl, identifier, at, shown] {
                 if (shown) {
                     impl->store->markDelivered(identifier, at);
@@ -397,6 +450,10 @@ bool UserNotificationCenter::Impl::start(const std::shared_ptr<Impl>& self) {
     std::weak_ptr<Impl> weak = self;
     QObject::connect(made, &QTimer::timeout, made, [weak] {
         if (auto impl = weak.lock()) impl->lookFromTimer(impl);
+    });
+    // Alerts still waiting in the window when the application quits are shown at the next start.
+    QObject::connect(app, &QCoreApplication::aboutToQuit, made, [weak] {
+        if (auto impl = weak.lock()) impl->releaseInFlight();
     });
     made->start(0);
     return true;

@@ -16,11 +16,13 @@ namespace fs = std::filesystem;
 namespace {
 bool isAccessError(int number) { return number == EACCES || number == EPERM || number == EROFS; }
 
-PhotoSaveResult failure(int number, const std::string& message)
+// An access error names the folder that cannot be written, and why.
+PhotoSaveResult failure(int number, const std::string& message, const fs::path& folder)
 {
     PhotoSaveResult result;
     if (isAccessError(number))
-        result.error = PlatformError{kPhotoLibraryAccessErrorDomain, PhotoLibraryErrorAccessDenied, message};
+        result.error = PlatformError{kPhotoLibraryAccessErrorDomain, PhotoLibraryErrorAccessDenied,
+                                     "The folder " + folder.string() + " cannot be written (" + std::strerror(number) + ")."};
     else
         result.error = PlatformError{kPhotoLibraryErrorDomain, PhotoLibraryErrorWriteFailed, message};
     return result;
@@ -65,7 +67,7 @@ PhotoSaveResult PhotoLibrary::saveImageNow(const QImage& image)
     std::string message;
     int number = 0;
     if (!makeFolder(folder, &message, &number))
-        return failure(number, message);
+        return failure(number, message, folder);
 
     QByteArray png;
     QBuffer buffer(&png);
@@ -84,12 +86,12 @@ PhotoSaveResult PhotoLibrary::saveImageNow(const QImage& image)
     ::unlink(staging.c_str());
     if (const int e = writeNewFile(staging, png)) {
         ::unlink(staging.c_str());
-        return failure(e, "Cannot write into " + folder.string() + ": " + std::strerror(e));
+        return failure(e, "Cannot write into " + folder.string() + ": " + std::strerror(e), folder);
     }
     const fs::path saved = placeFileWithoutReplacing(staging, folder, stem, ".png", &message, &number);
     if (saved.empty()) {
         ::unlink(staging.c_str());
-        return failure(number, message);
+        return failure(number, message, folder);
     }
     PhotoSaveResult result;
     result.file = saved;
@@ -112,6 +114,8 @@ Alert screenshotFailureAlert(const PlatformError& error)
     Alert alert;
     alert.title = "Screenshot Not Saved";
     alert.message = "The screenshot could not be saved. " + error.message;
+    if (error.domain == kPhotoLibraryAccessErrorDomain)
+        *alert.message += " Allow writing there, or choose another folder for pictures (TARVO_PICTURES_DIR).";
     alert.addAction("Okay", AlertActionStyle::Cancel);
     return alert;
 }

@@ -11,7 +11,7 @@
 
 namespace tarvo {
 
-// The folder cannot be made or written: the user has to allow it (the "access" domain).
+// The folder cannot be made or written (the "access" domain); the message names the folder.
 inline constexpr const char* kPhotoLibraryAccessErrorDomain = "tarvo.photolibrary.access";
 // Any other failure (no picture, a full disk, an encoder error).
 inline constexpr const char* kPhotoLibraryErrorDomain = "tarvo.photolibrary";
@@ -36,8 +36,9 @@ public:
     static PhotoSaveResult saveImageNow(const QImage& image);
 };
 
-// The alert that tells the user a screenshot was not saved and why, for the errors outside the
-// access domain (a full disk, a folder that is a file, a picture that cannot be encoded).
+// The alert that tells the user a screenshot was not saved and why: the folder that cannot be
+// written (the access domain, with what to do about it), a full disk, a folder that is a file, a
+// picture that cannot be encoded. This desktop has no photo-library permission to send them to.
 Alert screenshotFailureAlert(const PlatformError& error);
 
 } // namespace tarvo

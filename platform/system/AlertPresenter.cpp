@@ -2,6 +2,8 @@
 
 #include <iostream>
 #include <mutex>
+#include <set>
+#include <vector>
 
 namespace tarvo {
 
@@ -21,6 +23,15 @@ std::mutex& presenterMutex() {
 std::shared_ptr<AlertPresenter>& installed() {
     static std::shared_ptr<AlertPresenter> p;
     return p;
+}
+// presentOnce: the keys said so far, and the alerts said before a presenter was installed.
+std::set<std::string>& saidKeys() {
+    static std::set<std::string> keys;
+    return keys;
+}
+std::vector<Alert>& waitingForPresenter() {
+    static std::vector<Alert> alerts;
+    return alerts;
 }
 } // namespace
 
@@ -42,8 +53,27 @@ bool AlertPresenter::isInstalled() {
 }
 
 void AlertPresenter::setShared(std::shared_ptr<AlertPresenter> presenter) {
-    std::lock_guard lock(presenterMutex());
-    installed() = std::move(presenter);
+    std::vector<Alert> waiting;
+    {
+        std::lock_guard lock(presenterMutex());
+        installed() = presenter;
+        if (presenter) waiting.swap(waitingForPresenter());
+    }
+    for (Alert& alert : waiting) presenter->present(std::move(alert));
+}
+
+void AlertPresenter::presentOnce(const std::string& key, Alert alert) {
+    std::shared_ptr<AlertPresenter> presenter;
+    {
+        std::lock_guard lock(presenterMutex());
+        if (!saidKeys().insert(key).second) return;
+        presenter = installed();
+        if (!presenter) {
+            waitingForPresenter().push_back(std::move(alert));
+            return;
+        }
+    }
+    presenter->present(std::move(alert));
 }
 
 bool RecordingAlertPresenter::tapAction(const std::string& actionTitle, std::optional<std::size_t> index) {

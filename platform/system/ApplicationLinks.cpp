@@ -70,6 +70,16 @@ void ApplicationLinks::openURL(const std::string& url, std::function<void(bool)>
     opener().openURL(url, std::move(completion));
 }
 
+void LinkOpener::openURLReportingResult(const std::string& url, std::function<void(LinkOpenResult)> completion) {
+    openURL(url, [completion = std::move(completion)](bool opened) {
+        if (completion) completion(opened ? LinkOpenResult::Opened : LinkOpenResult::NotOpened);
+    });
+}
+
+void ApplicationLinks::openURLReportingResult(const std::string& url, std::function<void(LinkOpenResult)> completion) {
+    opener().openURLReportingResult(url, std::move(completion));
+}
+
 void ApplicationLinks::openURLSayingFailure(const std::string& url, const std::string& what,
                                             std::function<void(bool)> completion) {
     openURL(url, [url, what, completion = std::move(completion)](bool opened) {

@@ -13,11 +13,19 @@ inline constexpr const char* kApplicationOpenSettingsURLString = "app-settings:"
 // The application's component id in the desktop's software centre (its AppStream metainfo).
 inline constexpr const char* kApplicationAppStreamId = "org.tarvo.Tarvo";
 
+// How handing an address to another program went: it took it, it failed, or it neither confirmed
+// nor failed within the time given to it (a hand-off still hanging).
+enum class LinkOpenResult { Opened, NotOpened, NotConfirmed };
+
 class LinkOpener {
 public:
     virtual ~LinkOpener() = default;
     // Opens `url`; `completion` (may be empty) is told whether it opened, later on the GUI thread.
+    // A hand-off that is not confirmed counts as opened here (a browser kept in the foreground).
     virtual void openURL(const std::string& url, std::function<void(bool success)> completion) = 0;
+    // The same, telling a hand-off that did not confirm apart from one that opened. By default the
+    // answer of openURL (Opened or NotOpened).
+    virtual void openURLReportingResult(const std::string& url, std::function<void(LinkOpenResult)> completion);
 };
 
 class ApplicationLinks {
@@ -28,6 +36,8 @@ public:
     static void setOpener(std::shared_ptr<LinkOpener> opener);
 
     static void openURL(const std::string& url, std::function<void(bool success)> completion = {});
+    // For hand-offs whose outcome matters (a mail to be marked sent): not confirmed is not opened.
+    static void openURLReportingResult(const std::string& url, std::function<void(LinkOpenResult)> completion);
     static void openSettings(std::function<void(bool success)> completion = {});
     // Opens `url`; when nothing opened it, an alert titled "Could Not Open <what>" says so and shows
     // the address, so the user can open it another way. `completion` is told either way.

@@ -1,5 +1,6 @@
 #include "platform/system/PreferenceStore.h"
 
+#include "platform/system/AlertPresenter.h"
 #include "platform/system/FileUtilities.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <limits>
 #include <mutex>
+#include <utility>
 
 namespace tarvo {
 
@@ -55,6 +57,7 @@ struct PreferenceStore::Impl {
     PropertyDictionary defaults;
     bool fileIsCorrupt = false; // the file on disk could not be read; keep it aside at the next write
     std::string lastError;
+    std::optional<std::string> unsaved; // a save failed since the last change was told
     detail::ObserverList<KeyObserver> observers;
     std::unique_ptr<QFileSystemWatcher> watcher;
 
@@ -119,10 +122,39 @@ struct PreferenceStore::Impl {
         }
         if (!writeFileAtomically(path, *bytes, &error)) {
             lastError = error;
+            unsaved = error;
             qWarning("tarvo: preferences could not be saved to %s: %s", path.string().c_str(), error.c_str());
             return;
         }
         lastError.clear();
+    }
+
+    // A change: stored and saved, then its observers and those of keys other programs changed are
+    // told. A save that failed is said once on screen (after the lock is let go).
+    void change(const std::string& key, const std::optional<PropertyValue>& value) {
+        std::vector<std::string> outside;
+        std::optional<std::string> failed;
+        {
+            std::lock_guard lock(mutex);
+            outside = saveChange(key, value);
+            failed = std::exchange(unsaved, std::nullopt);
+        }
+        if (failed) tellNotSaved(*failed);
+        for (const auto& changed : outside) observers.notify(changed);
+        observers.notify(key);
+    }
+
+    // Without it the user would find the tutorial again at every start and every setting undone,
+    // with only a line on stderr to say why.
+    void tellNotSaved(const std::string& error) const {
+        const std::string folder = path.parent_path().string();
+        Alert alert;
+        alert.title = "Settings Not Saved";
+        alert.message = "Tarvo could not save its settings in the folder " + folder + " (" + error +
+                        "). Until that folder can be written, changes such as a finished tutorial last only until "
+                        "Tarvo closes.";
+        alert.addAction("Okay", AlertActionStyle::Cancel);
+        AlertPresenter::presentOnce("preferences not saved: " + folder, std::move(alert));
     }
 
     // Writes one change (a value, or nullopt for a removal) on top of the file's current content,
@@ -275,15 +307,7 @@ PropertyDictionary PreferenceStore::dictionaryRepresentation() const {
     return impl_->stored;
 }
 
-void PreferenceStore::setObject(const std::string& key, PropertyValue value) {
-    std::vector<std::string> outside;
-    {
-        std::lock_guard lock(impl_->mutex);
-        outside = impl_->saveChange(key, std::move(value));
-    }
-    for (const auto& changed : outside) impl_->observers.notify(changed);
-    impl_->observers.notify(key);
-}
+void PreferenceStore::setObject(const std::string& key, PropertyValue value) { impl_->change(key, std::move(value)); }
 
 void PreferenceStore::setBool(const std::string& key, bool value) { setObject(key, PropertyValue(value)); }
 void PreferenceStore::setInteger(const std::string& key, std::int64_t value) {
@@ -293,15 +317,7 @@ void PreferenceStore::setDouble(const std::string& key, double value) { setObjec
 void PreferenceStore::setString(const std::string& key, const std::string& value) { setObject(key, PropertyValue(value)); }
 void PreferenceStore::setData(const std::string& key, const PropertyData& value) { setObject(key, PropertyValue(value)); }
 
-void PreferenceStore::removeObjectForKey(const std::string& key) {
-    std::vector<std::string> outside;
-    {
-        std::lock_guard lock(impl_->mutex);
-        outside = impl_->saveChange(key, std::nullopt);
-    }
-    for (const auto& changed : outside) impl_->observers.notify(changed);
-    impl_->observers.notify(key);
-}
+void PreferenceStore::removeObjectForKey(const std::string& key) { impl_->change(key, std::nullopt); }
 
 std::vector<std::string> PreferenceStore::reload() {
     std::vector<std::string> changed;

@@ -14,6 +14,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextLayout>
+#include <cmath>
 #include <deque>
 
 // Every alert shown is told at info level (off unless asked for: QT_LOGGING_RULES="tarvo.alerts.info=true").
@@ -51,8 +55,59 @@ protected:
     }
 };
 
+// Longest title and message an alert shows; the rest is cut off with an ellipsis. A reminder or a
+// file name may carry any amount of text, and laying out a megabyte froze the window for seconds.
+constexpr qsizetype kMaxTitleCharacters = 200;
+constexpr qsizetype kMaxMessageCharacters = 4000;
+// The card keeps this much of the window's height free around it.
+constexpr int kCardMargin = 20;
+
+// A plain-text label that wraps at word boundaries and, where a word is wider than the line (a
+// long path or address), inside the word, so no text ever runs past the card.
+class AlertTextLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        QTextLayout layout;
+        return static_cast<int>(std::ceil(lay(layout, width)));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        QTextLayout layout;
+        lay(layout, width());
+        layout.draw(&p, QPointF(0, 0));
+    }
+
+private:
+    // Lays out the text at `width`; returns its height.
+    qreal lay(QTextLayout& layout, int width) const {
+        QString shown = text();
+        shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        layout.setText(shown);
+        layout.setFont(font());
+        QTextOption option(alignment() & Qt::AlignHorizontal_Mask);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        const QFontMetricsF metrics(font());
+        qreal y = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(1, width));
+            line.setPosition(QPointF(0, y));
+            y += std::max(line.height(), metrics.lineSpacing());
+        }
+        layout.endLayout();
+        return y;
+    }
+};
+
 QLabel* makeLabel(QWidget* parent, const QFont& font, const QColor& color) {
-    auto* label = new QLabel(parent);
+    auto* label = new AlertTextLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -65,6 +120,16 @@ QLabel* makeLabel(QWidget* parent, const QFont& font, const QColor& color) {
 
 } // namespace
 
+QString boundedAlertText(const std::string& text, qsizetype maxCharacters) {
+    QString bounded = QString::fromStdString(text);
+    if (bounded.size() <= maxCharacters) return bounded;
+    qsizetype cut = maxCharacters;
+    if (bounded.at(cut - 1).isHighSurrogate()) --cut; // never half a character
+    bounded.truncate(cut);
+    bounded.append(QChar(0x2026));
+    return bounded;
+}
+
 AlertController::AlertController(Alert alert, QWidget* parent) : ViewController(parent), alert_(std::move(alert)) {
     setObjectName(QStringLiteral("AlertController"));
     setModalPresentationStyle(ModalPresentationStyle::OverCurrentContext);
@@ -74,12 +139,35 @@ AlertController::AlertController(Alert alert, QWidget* parent) : ViewController(
     card_->setObjectName(QStringLiteral("AlertCard"));
     titleLabel_ = makeLabel(card_, Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 17), Qt::white);
     titleLabel_->setObjectName(QStringLiteral("AlertTitle"));
-    messageLabel_ = makeLabel(card_, Fonts::font(QStringLiteral("AvenirNext-Medium"), 14), QColor(0xE6, 0xE6, 0xE6));
+    // The message scrolls inside the card when it is taller than the room the window leaves.
+    messageScroll_ = new QScrollArea(card_);
+    messageScroll_->setObjectName(QStringLiteral("AlertMessageScroll"));
+    messageScroll_->setFrameShape(QFrame::NoFrame);
+    messageScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    messageScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    messageScroll_->setFocusPolicy(Qt::NoFocus);
+    // Clear, so the card shows through.
+    QPalette clear = messageScroll_->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    clear.setColor(QPalette::Window, Qt::transparent);
+    messageScroll_->setPalette(clear);
+    messageScroll_->viewport()->setAutoFillBackground(false);
+    // A thin light handle on the card, as the panels' lists have.
+    messageScroll_->verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
+        "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 90); border-radius: 3px; min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    messageLabel_ = makeLabel(nullptr, Fonts::font(QStringLiteral("AvenirNext-Medium"), 14), QColor(0xE6, 0xE6, 0xE6));
     messageLabel_->setObjectName(QStringLiteral("AlertMessage"));
-    titleLabel_->setText(QString::fromStdString(alert_.title.value_or(std::string())));
-    messageLabel_->setText(QString::fromStdString(alert_.message.value_or(std::string())));
+    messageLabel_->setAutoFillBackground(false);
+    messageScroll_->setWidget(messageLabel_);
+    titleLabel_->setText(boundedAlertText(alert_.title.value_or(std::string()), kMaxTitleCharacters));
+    messageLabel_->setText(boundedAlertText(alert_.message.value_or(std::string()), kMaxMessageCharacters));
     titleLabel_->setVisible(alert_.title.has_value() && !alert_.title->empty());
-    messageLabel_->setVisible(alert_.message.has_value() && !alert_.message->empty());
+    const bool hasMessage = alert_.message.has_value() && !alert_.message->empty();
+    messageScroll_->setVisible(hasMessage);
+    messageLabel_->setVisible(hasMessage);
 
     const auto preferred = alert_.preferredActionIndex;
     const bool anyPreferred = preferred && *preferred < alert_.actions.size();
@@ -133,7 +221,13 @@ void AlertController::chooseAction(std::size_t index) {
 void AlertController::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), kDim);
-    PhoneWindow::statusBarDimChanged(this);
+    // The status strip follows the dim while the alert fades. Told only when the alpha changed:
+    // an alert laid over the whole window also covers the strip, so the strip's repaint paints
+    // the alert again, and telling it at every paint kept the two repainting each other.
+    if (const double alpha = viewAlpha(); alpha != toldStatusBarAlpha_) {
+        toldStatusBarAlpha_ = alpha;
+        PhoneWindow::statusBarDimChanged(this);
+    }
     // A soft shadow under the card, a little lower than it.
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(Qt::NoPen);
@@ -170,21 +264,32 @@ void AlertController::resizeEvent(QResizeEvent* event) {
 void AlertController::layoutCard() {
     const int width = std::min(kCardWidth, std::max(160, this->width() - 40));
     const int inner = width - 32;
+    const int n = static_cast<int>(buttons_.size());
+    const int buttonsHeight = (n == 2 ? 1 : n) * kButtonHeight;
+    // Title and message share what the window leaves beside the margins and the buttons, which
+    // always show; the title takes at most half of it, the message scrolls in the rest.
+    const int room = std::max(2 * kButtonHeight, height() - 2 * kCardMargin - buttonsHeight - 40);
     int y = 20;
     if (titleLabel_->isVisibleTo(card_)) {
-        const int h = titleLabel_->heightForWidth(inner);
+        const int h = std::min(titleLabel_->heightForWidth(inner), room / 2);
         titleLabel_->setGeometry(16, y, inner, h);
         y += h + 4;
     }
-    if (messageLabel_->isVisibleTo(card_)) {
-        const int h = messageLabel_->heightForWidth(inner);
-        messageLabel_->setGeometry(16, y, inner, h);
-        y += h;
+    if (messageScroll_->isVisibleTo(card_)) {
+        const int visible = std::max(kButtonHeight, room - (y - 20));
+        int h = messageLabel_->heightForWidth(inner);
+        int labelWidth = inner;
+        if (h > visible) {
+            labelWidth = inner - messageScroll_->verticalScrollBar()->sizeHint().width();
+            h = messageLabel_->heightForWidth(labelWidth);
+        }
+        messageLabel_->resize(labelWidth, h);
+        messageScroll_->setGeometry(16, y, inner, std::min(h, visible));
+        y += std::min(h, visible);
     }
     y += 20;
     auto* card = static_cast<Card*>(card_);
     card->separators.clear();
-    const int n = static_cast<int>(buttons_.size());
     if (n == 2) {
         // Side by side, the cancel action on the left.
         int first = 0, second = 1;
@@ -248,8 +353,10 @@ void showAlert(Alert alert) {
         host = q.ownWindow;
         host->show();
     }
-    qCInfo(lcAlerts).noquote() << "alert shown:" << QString::fromStdString(alert.title.value_or(""))
-                               << QString::fromStdString(alert.message.value_or(""));
+    qCInfo(lcAlerts).noquote() << "alert shown:" << boundedAlertText(alert.title.value_or(""), kMaxTitleCharacters)
+                               << boundedAlertText(alert.message.value_or(""), kMaxMessageCharacters);
+    std::function<void()> shown = std::move(alert.shown);
+    alert.shown = nullptr;
     auto* controller = new AlertController(std::move(alert), host);
     new FillParent(controller, host);
     controller->setGeometry(host->rect());
@@ -265,6 +372,7 @@ void showAlert(Alert alert) {
     controller->setFocus(Qt::OtherFocusReason);
     controller->beginAppearanceTransition(true, false);
     controller->endAppearanceTransition();
+    if (shown) shown();
 }
 
 void showNext() {
@@ -301,6 +409,7 @@ namespace tarvo {
 
 void AlertController::hideEvent(QHideEvent* event) {
     ViewController::hideEvent(event);
+    toldStatusBarAlpha_ = -1;
     PhoneWindow::statusBarDimChanged(this);
 }
 

@@ -7,13 +7,18 @@
 #include "platform/ui/ViewController.h"
 
 #include <QList>
+#include <QString>
 #include <functional>
 
 class QLabel;
+class QScrollArea;
 
 namespace tarvo {
 
 class Button;
+
+// `text` as an alert shows it: at most `maxCharacters` UTF-16 units, a longer one cut with "…".
+QString boundedAlertText(const std::string& text, qsizetype maxCharacters);
 
 class AlertController : public ViewController {
     Q_OBJECT
@@ -23,6 +28,8 @@ public:
     const Alert& alert() const { return alert_; }
     QLabel* titleLabel() const { return titleLabel_; }
     QLabel* messageLabel() const { return messageLabel_; }
+    // Holds the message; it scrolls when the message is taller than the window leaves room for.
+    QScrollArea* messageScrollArea() const { return messageScroll_; }
     QWidget* card() const { return card_; }
     // The action buttons in the order of the alert's actions.
     QList<Button*> actionButtons() const { return buttons_; }
@@ -48,6 +55,8 @@ private:
     QWidget* card_ = nullptr;
     QLabel* titleLabel_ = nullptr;
     QLabel* messageLabel_ = nullptr;
+    QScrollArea* messageScroll_ = nullptr;
+    double toldStatusBarAlpha_ = -1;
     QList<Button*> buttons_;
     std::function<void()> closed_;
     bool chosen_ = false;

@@ -41,6 +41,11 @@ void Slider::setKeyboardStep(double step) {
         step_ = step;
 }
 
+void Slider::setPageStep(double step) {
+    if (std::isfinite(step) && step > 0)
+        pageStep_ = step;
+}
+
 void Slider::setMinimumTrackTintColor(const QColor& color) {
     minimumTint_ = color;
     update();
@@ -60,6 +65,8 @@ void Slider::stepBy(int steps) { userSet(value_ + steps * step_); }
 
 void Slider::userSet(double value) {
     const double before = value_;
+    if (snaps_ && std::isfinite(value))
+        value = minimum_ + std::round((value - minimum_) / step_) * step_;
     setValue(value);
     if (value_ != before)
         emit valueChanged(value_);
@@ -121,6 +128,7 @@ void Slider::mousePressEvent(QMouseEvent* event) {
         return;
     }
     dragging_ = true;
+    emit pressed();
     userSet(valueAt(event->position().x()));
     event->accept();
 }
@@ -141,6 +149,7 @@ void Slider::mouseReleaseEvent(QMouseEvent* event) {
     }
     dragging_ = false;
     userSet(valueAt(event->position().x()));
+    emit released();
     event->accept();
 }
 
@@ -150,8 +159,8 @@ void Slider::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Down: stepBy(-1); break;
     case Qt::Key_Right:
     case Qt::Key_Up: stepBy(1); break;
-    case Qt::Key_PageDown: stepBy(-10); break;
-    case Qt::Key_PageUp: stepBy(10); break;
+    case Qt::Key_PageDown: userSet(value_ - pageStep()); break;
+    case Qt::Key_PageUp: userSet(value_ + pageStep()); break;
     case Qt::Key_Home: userSet(minimum_); break;
     case Qt::Key_End: userSet(maximum_); break;
     default: QWidget::keyPressEvent(event); return;

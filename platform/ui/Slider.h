@@ -1,7 +1,8 @@
 #pragma once
 // A horizontal slider: a track filled up to a round thumb. The user drags or taps the track, turns
-// the wheel or uses the arrow keys (one keyboardStep; Page Up/Down ten; Home/End the ends); each
-// such change emits valueChanged. setValue from code sends nothing.
+// the wheel or uses the arrow keys (one keyboardStep; Page Up/Down one pageStep, ten keyboard steps
+// unless set; Home/End the ends); each such change emits valueChanged. setValue from code sends
+// nothing. A press and a release of the pointer on the track emit pressed and released.
 #include "platform/ui/PaintCache.h"
 
 #include <QColor>
@@ -23,6 +24,10 @@ public:
     void setValue(double value);
     double keyboardStep() const { return step_; }
     void setKeyboardStep(double step);
+    double pageStep() const { return pageStep_ > 0 ? pageStep_ : 10 * step_; }
+    void setPageStep(double step);
+    // When set, every value the user gives is rounded to a whole number of keyboard steps.
+    void setSnapsToKeyboardStep(bool snaps) { snaps_ = snaps; }
 
     void setMinimumTrackTintColor(const QColor& color);
     void setMaximumTrackTintColor(const QColor& color);
@@ -30,6 +35,8 @@ public:
 
     // Moves the value by `steps` keyboard steps as the user would (valueChanged when it moved).
     void stepBy(int steps);
+    // Moves the value to `value` as the user would (valueChanged when it moved).
+    void moveTo(double value) { userSet(value); }
 
     // The thumb's centre for the current value, in the slider's coordinates.
     QPointF thumbCenter() const;
@@ -39,6 +46,8 @@ public:
 
 signals:
     void valueChanged(double value);
+    void pressed();
+    void released();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -57,6 +66,8 @@ private:
     double maximum_ = 1;
     double value_ = 0;
     double step_ = 0.01;
+    double pageStep_ = 0;
+    bool snaps_ = false;
     double wheelRemainder_ = 0;
     bool dragging_ = false;
     QColor minimumTint_{0x24, 0x86, 0xF8};

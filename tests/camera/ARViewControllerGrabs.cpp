@@ -3,7 +3,7 @@
 // $TARVO_GRAB_DIR (default out/screens) as camera-*.png.
 #include "ARScreenTestSupport.h"
 #include "camera/ARSettingsViewController.h"
-#include "platform/ui/Slider.h"
+#include "platform/ui/TimeOfDaySlider.h"
 #include "services/TRSettingsManager.h"
 
 #include <QDir>
@@ -29,7 +29,7 @@ void lookAtSelectedBody(ScreenBench& bench, double pitchBelow = 8) {
 }
 
 void setTime(ScreenBench& bench, int hour, int minute) {
-    bench.screen->timeSlider()->setValue(hour + minute / 60.0);
+    bench.screen->timeSlider()->setMinute(hour * 60 + minute);
     bench.screen->timeSliderValueChanged();
 }
 

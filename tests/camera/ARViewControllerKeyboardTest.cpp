@@ -4,7 +4,7 @@
 #include "platform/motion/SimulatedDevice.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/KeyboardNavigation.h"
-#include "platform/ui/Slider.h"
+#include "platform/ui/TimeOfDaySlider.h"
 #include "shell/LocationHeaderViewController.h"
 #include "shell/WalkthroughLabelView.h"
 
@@ -117,7 +117,7 @@ TEST(ARScreenKeyboard, TheTutorialTakesEveryKeyButItsOwnAndEscSkipsIt) {
     ScreenBench bench(false);
     QWidget* window = bench.window.get();
     ASSERT_TRUE(Walkthrough::isRunning());
-    Slider* slider = bench.screen->timeSlider();
+    TimeOfDaySlider* slider = bench.screen->timeSlider();
     const double time = slider->value();
     const DevicePose pose = SimulatedDevice::shared()->pose();
 

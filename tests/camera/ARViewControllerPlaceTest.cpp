@@ -5,7 +5,7 @@
 #include "camera/ARScreenArithmetic.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
-#include "platform/ui/Slider.h"
+#include "platform/ui/TimeOfDaySlider.h"
 #include "shell/DateSelectionViewController.h"
 #include "shell/TRDesignableButton.h"
 
@@ -44,12 +44,12 @@ void pickDay(ARViewController& screen, QDate day) {
 
 // The slider dragged near the time, then stepped with the arrow keys to the minute.
 void slideTo(ARViewController& screen, int hour, int minute) {
-    Slider* slider = screen.timeSlider();
-    const double target = hour + minute / 60.0;
+    TimeOfDaySlider* slider = screen.timeSlider();
+    const double target = hour * 60 + minute;
     const double inset = Slider::kThumbDiameter / 2;
     const int x = static_cast<int>(inset + (slider->width() - 2 * inset) * target / slider->maximumValue());
     QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(x, slider->height() / 2));
-    const int off = hour * 60 + minute - static_cast<int>(std::lround(slider->value() * 60));
+    const int off = hour * 60 + minute - slider->minute();
     for (int i = 0; i < std::abs(off); ++i)
         QTest::keyClick(slider, off > 0 ? Qt::Key_Right : Qt::Key_Left);
 }
@@ -73,7 +73,7 @@ TEST(ARScreenPlace, FollowingNowAChangeOfZoneKeepsTheInstant) {
     // 11:00 GMT is 01:00 of the next day there, and the sun stands where it stands now
     EXPECT_EQ(*bench.view().selectedPositionTime(), bench.now);
     EXPECT_TRUE(screen.usingCurrentTime());
-    EXPECT_EQ(minuteOfDayForSliderValue(screen.timeSlider()->value()), 60);
+    EXPECT_EQ(screen.timeSlider()->minuteOfDay(), 60);
     EXPECT_TRUE(showsClock(screen.selectedTimeLabel(), "01:00", "1:00am")) << screen.selectedTimeLabel()->text().toStdString();
     const auto sun = SunObject().horizontalCoordinatesForTime(bench.now, Location(1.87, -157.40));
     ASSERT_TRUE(sun);
@@ -107,7 +107,7 @@ TEST(ARScreenPlace, AChangedPlaceKeepsThePlannedDayAndItsClockTime) {
     EXPECT_EQ(componentsIn("Australia/Sydney", *bench.view().date()).day, 20);
     EXPECT_EQ(screen.selectedDateButton()->currentTitle(), dateTitle);
     EXPECT_TRUE(showsClock(screen.selectedTimeLabel(), "20:22", "8:22pm"));
-    EXPECT_EQ(minuteOfDayForSliderValue(screen.timeSlider()->value()), 20 * 60 + 22);
+    EXPECT_EQ(screen.timeSlider()->minuteOfDay(), 20 * 60 + 22);
 
     // a day step also plans a day: the next place keeps it too
     UiHarness::tap(screen.incrementDateButton());

@@ -9,7 +9,8 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RevealViewController.h"
-#include "platform/ui/Slider.h"
+#include "platform/ui/MinuteTicker.h"
+#include "platform/ui/TimeOfDaySlider.h"
 #include "platform/ui/Switch.h"
 #include "services/TRSettingsManager.h"
 #include "shell/TRDesignableButton.h"
@@ -22,6 +23,8 @@
 #include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <unistd.h>
 
 namespace tarvo {
 namespace {
@@ -34,47 +37,19 @@ DateComponents londonComponents(Instant t) { return Calendar(*TimeZone::named("E
 // ---------------------------------------------------------------------------------------------
 // Time slider
 
-TEST(ARScreenSlider, ValueToMinuteOfDayRoundsAndStaysOnTheDay) {
-    struct Case {
-        double value;
-        int minute;
-    } cases[] = {
-        {13.5, 13 * 60 + 30},
-        {13.999, 14 * 60},                               // nearest minute, not truncated
-        {0.0, 0},
-        {static_cast<float>(1 + 1 / 60.0), 61},          // 01:01 written in single precision reads back
-        {static_cast<float>(19 + 7 / 60.0), 19 * 60 + 7},
-        {kTimeSliderMaximum, 23 * 60 + 59},
-        {24.0, 23 * 60 + 59},                            // the end stays on the shown day
-        {30.0, 23 * 60 + 59},
-        {-1.0, 0},
-        {std::nan(""), 0},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(minuteOfDayForSliderValue(c.value), c.minute) << c.value;
-    // every minute of a day survives the trip instant -> slider -> instant
-    Calendar calendar(*TimeZone::named("Europe/London"));
-    const Instant day = at("Europe/London", 2024, 6, 21, 0);
-    for (int m = 0; m < 24 * 60; ++m) {
-        const Instant t = day + m * 60.0;
-        const auto v = static_cast<float>(sliderValueForInstant(t, calendar));
-        ASSERT_EQ(instantForSliderValue(v, day, calendar), t) << m;
-    }
-}
-
 TEST(ARScreenSlider, MovingTheSliderChoosesTheInstantOnTheShownDay) {
     ScreenBench bench;
     ARViewController& screen = *bench.screen;
     EXPECT_TRUE(screen.usingCurrentTime());
     ASSERT_TRUE(bench.view().date());
     EXPECT_EQ(*bench.view().selectedPositionTime(), bench.now);
-    EXPECT_DOUBLE_EQ(screen.timeSlider()->value(), 12.0);
+    EXPECT_EQ(screen.timeSlider()->minute(), 12 * 60);
 
     const Instant drawnDay = *bench.view().date();
     struct Case {
         double value;
         int hour, minute, dayOfMonth;
-    } cases[] = {{13.5, 13, 30, 21}, {0, 0, 0, 21}, {24.0, 23, 59, 21}, {1 + 1 / 60.0, 1, 1, 21}};
+    } cases[] = {{13 * 60 + 30, 13, 30, 21}, {0, 0, 0, 21}, {24 * 60, 23, 59, 21}, {61, 1, 1, 21}};
     for (const auto& c : cases) {
         screen.timeSlider()->setValue(c.value);
         screen.timeSliderValueChanged();
@@ -116,9 +91,7 @@ TEST(ARScreenSlider, DayStepsKeepTheWallClockAcrossDaylightSavingChanges) {
     };
     for (const auto& c : cases) {
         const Instant t = at("Europe/London", c.y, c.mo, c.d, c.h, c.mi);
-        bench.view().setDate(t);
-        bench.view().setSelectedPositionTime(t);
-        screen.updateUIIncludingTimeSlider();
+        screen.showInstant(t);
         const double slider = screen.timeSlider()->value();
         c.step > 0 ? screen.incrementDate() : screen.decrementDate();
         const DateComponents got = londonComponents(*bench.view().selectedPositionTime());
@@ -128,7 +101,6 @@ TEST(ARScreenSlider, DayStepsKeepTheWallClockAcrossDaylightSavingChanges) {
         EXPECT_EQ(got.minute, c.mi) << c.d;
         EXPECT_EQ(*bench.view().date(), *bench.view().selectedPositionTime());
         EXPECT_EQ(screen.timeSlider()->value(), slider); // the slider is not touched
-        EXPECT_FALSE(screen.usingCurrentTime()); // another day is planned
     }
     EXPECT_EQ(bench.count("Incremented_date"), 4);
     EXPECT_EQ(bench.count("Decremented_date"), 1);
@@ -138,7 +110,7 @@ TEST(ARScreenSlider, DayStepsKeepTheWallClockAcrossDaylightSavingChanges) {
 TEST(ARScreenSlider, APickedDayKeepsTheTimeShownAndNowJumpsBack) {
     ScreenBench bench;
     ARViewController& screen = *bench.screen;
-    screen.timeSlider()->setValue(19 + 45 / 60.0);
+    screen.timeSlider()->setMinute(19 * 60 + 45);
     screen.timeSliderValueChanged();
     screen.dateSelectionViewController(nullptr, at("Europe/London", 2024, 12, 24, 0));
     DateComponents got = londonComponents(*bench.view().selectedPositionTime());
@@ -164,6 +136,50 @@ TEST(ARScreenSlider, APickedDayKeepsTheTimeShownAndNowJumpsBack) {
     EXPECT_EQ(bench.count("Jumped_to_'now'"), 1);
 }
 
+// Following the current time: one timer to the next minute boundary moves the screen on; day steps
+// and a picked day keep following, so tomorrow and back never leaves a past minute on the screen.
+TEST(ARScreenSlider, FollowingNowMovesOnAtEachMinuteThroughDayStepsAndPickedDays) {
+    ScreenBench bench;
+    ARViewController& screen = *bench.screen;
+    ASSERT_TRUE(screen.usingCurrentTime());
+    MinuteTicker& ticker = *screen.minuteTicker();
+    EXPECT_GT(ticker.remainingMilliseconds(), 50000) << "12:00:00: the next boundary is a minute away";
+    auto tick = [&](double seconds) {
+        bench.now = bench.now + seconds;
+        ticker.minuteBoundaryReached();
+    };
+    const QString launchMinute = screen.selectedTimeLabel()->text();
+    tick(120);
+    EXPECT_EQ(*bench.view().selectedPositionTime(), bench.now);
+    EXPECT_NE(screen.selectedTimeLabel()->text(), launchMinute);
+    EXPECT_EQ(screen.timeSlider()->minute(), 12 * 60 + 2);
+
+    screen.incrementDate();
+    EXPECT_TRUE(screen.usingCurrentTime());
+    tick(60);
+    DateComponents shown = londonComponents(*bench.view().selectedPositionTime());
+    EXPECT_EQ(shown.day, 22);
+    EXPECT_EQ(shown.hour * 60 + shown.minute, 12 * 60 + 3);
+    screen.decrementDate();
+    tick(60);
+    EXPECT_EQ(*bench.view().selectedPositionTime(), bench.now);
+    EXPECT_EQ(londonComponents(*bench.view().date()).day, 21); // the day drawn (its path kept within the day)
+
+    screen.dateSelectionViewController(nullptr, at("Europe/London", 2024, 12, 24, 0));
+    EXPECT_TRUE(screen.usingCurrentTime());
+    tick(60);
+    shown = londonComponents(*bench.view().selectedPositionTime());
+    EXPECT_EQ(shown.month, 12);
+    EXPECT_EQ(shown.hour * 60 + shown.minute, 12 * 60 + 5);
+
+    // a time of day chosen on the slider stays
+    screen.timeSlider()->moveTo(9 * 60);
+    EXPECT_FALSE(screen.usingCurrentTime());
+    const Instant chosen = *bench.view().selectedPositionTime();
+    tick(60);
+    EXPECT_EQ(*bench.view().selectedPositionTime(), chosen);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Labels, place, body
 
@@ -171,7 +187,7 @@ TEST(ARScreenLabels, ElevationAzimuthRiseAndSetForLondonAtMidsummer) {
     ScreenBench bench;
     ARViewController& screen = *bench.screen;
     // solar noon in London on 21 June: about 62° high, due south
-    screen.timeSlider()->setValue(13 + 2 / 60.0);
+    screen.timeSlider()->setMinute(13 * 60 + 2);
     screen.timeSliderValueChanged();
     const double elevation = screen.elevationLabel()->text().chopped(1).toDouble();
     const double azimuth = screen.angleLabel()->text().chopped(1).toDouble();
@@ -437,16 +453,33 @@ TEST(ARScreenScreenshot, OnlyASavedScreenshotIsConfirmedAndEveryFailureIsSaid) {
     EXPECT_FALSE(screen.screenshotConfirmationView()->isVisible());
     failed->chooseAction(0);
     UiHarness::settle();
+}
 
-    screen.screenshotSaveDidFinish(
-        PlatformError{kPhotoLibraryAccessErrorDomain, PhotoLibraryErrorAccessDenied, "not writable"});
-    UiHarness::settle();
+// The button, with the pictures folder an existing one that cannot be written: the alert says that
+// folder cannot be written and names it (no photo-library permission or Settings app to send to).
+TEST(ARScreenScreenshot, AFolderThatCannotBeWrittenIsNamed) {
+    QTemporaryDir scratch;
+    // Root writes through permission bits: a folder of sysfs, which refuses new files to everyone.
+    std::string folder = "/sys";
+    if (::geteuid() != 0) {
+        folder = scratch.path().toStdString() + "/Read-only pictures";
+        std::filesystem::create_directories(folder);
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    }
+    qputenv("TARVO_PICTURES_DIR", QByteArray::fromStdString(folder));
+    ScreenBench bench;
+    ARViewController& screen = *bench.screen;
+    UiHarness::tap(screen.screenshotButton());
+    const bool said = test::waitUntil([&] { return qobject_cast<AlertController*>(screen.presentedViewController()); });
+    qunsetenv("TARVO_PICTURES_DIR");
+    ASSERT_TRUE(said);
     auto* alert = qobject_cast<AlertController*>(screen.presentedViewController());
-    ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->alert().title, "Camera Roll Access Disabled");
-    ASSERT_EQ(alert->alert().actions.size(), 2u);
+    EXPECT_EQ(alert->alert().title, "Screenshot Not Saved");
+    const std::string message = alert->alert().message.value_or("");
+    EXPECT_NE(message.find("The folder " + folder + " cannot be written"), std::string::npos) << message;
+    EXPECT_EQ(message.find("Settings app"), std::string::npos) << message;
+    ASSERT_EQ(alert->alert().actions.size(), 1u);
     EXPECT_EQ(alert->alert().actions[0].title, "Okay");
-    EXPECT_EQ(alert->alert().actions[1].title, "Go To Settings");
     EXPECT_FALSE(screen.screenshotConfirmationView()->isVisible());
     alert->chooseAction(0);
     UiHarness::settle();

@@ -4,7 +4,7 @@
 // marker, where a move repaints the whole view; a camera frame waits for the display's next frame and
 // is painted in the same pass as the overlay's move.
 #include "ARScreenTestSupport.h"
-#include "platform/ui/Slider.h"
+#include "platform/ui/TimeOfDaySlider.h"
 
 #include <QPaintEvent>
 #include <QTransform>
@@ -61,7 +61,7 @@ TEST(ARViewLabelRoom, NoLabelIsDrawnUnderTheMarkerTheArrowOrTheTools) {
     ScreenBench bench;
     ARView& view = bench.view();
     // six o'clock exactly: the marker stands on the 6pm hour marker, whose label lies just below it
-    bench.screen->timeSlider()->setValue(18.0);
+    bench.screen->timeSlider()->setMinute(18 * 60);
     bench.screen->timeSliderValueChanged();
     const auto sun = view.skyObject()->horizontalCoordinatesForTime(*view.selectedPositionTime(),
                                                                     view.selectedLocation()->clLocation());
@@ -115,7 +115,7 @@ struct PaintedAreas : QObject {
 TEST(ARViewRepaint, ANewTimeRepaintsAroundTheMarkerAndAMoveRepaintsTheWholeView) {
     ScreenBench bench;
     ARView& view = bench.view();
-    bench.screen->timeSlider()->setValue(15.0);
+    bench.screen->timeSlider()->setMinute(15 * 60);
     bench.screen->timeSliderValueChanged();
     const auto sun = view.skyObject()->horizontalCoordinatesForTime(*view.selectedPositionTime(),
                                                                     view.selectedLocation()->clLocation());
@@ -130,7 +130,7 @@ TEST(ARViewRepaint, ANewTimeRepaintsAroundTheMarkerAndAMoveRepaintsTheWholeView)
     view.arDrawingView()->installEventFilter(&overlay);
 
     // twenty minutes on: the marker moves a little along the path
-    bench.screen->timeSlider()->setValue(15.0 + 20 / 60.0);
+    bench.screen->timeSlider()->setMinute(15 * 60 + 20);
     bench.screen->timeSliderValueChanged();
     bench.showFrames();
     const QRectF is = paintedRect(*view.currentSkyObjectView());

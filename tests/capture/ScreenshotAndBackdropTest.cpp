@@ -62,11 +62,14 @@ TEST(PhotoLibrary, FailuresSayWhetherAccessIsTheReason)
 
     QImage shot(40, 40, QImage::Format_RGB32);
     shot.fill(Qt::white);
-    // a folder that cannot be written: the access domain, for the "Camera Roll Access Disabled" alert
-    qputenv("TARVO_PICTURES_DIR", QByteArray::fromStdString(test::unwritableFolder(scratch).string()));
+    // a folder that cannot be written: the access domain, its message naming the folder
+    const fs::path unwritable = test::unwritableFolder(scratch);
+    qputenv("TARVO_PICTURES_DIR", QByteArray::fromStdString(unwritable.string()));
     r = PhotoLibrary::saveImageNow(shot);
     ASSERT_TRUE(r.error);
     EXPECT_EQ(r.error->domain, kPhotoLibraryAccessErrorDomain);
+    EXPECT_NE(r.error->message.find("The folder " + unwritable.string() + " cannot be written"), std::string::npos)
+        << r.error->message;
     EXPECT_TRUE(r.file.empty());
     // a file in the folder's place: another failure
     const fs::path file = fs::path(scratch.path().toStdString()) / "not-a-folder";

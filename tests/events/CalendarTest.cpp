@@ -9,6 +9,7 @@
 #include "astronomy/SunObject.h"
 #include "events/CalendarCell.h"
 #include "events/CalendarViewController.h"
+#include "platform/ui/MinuteTicker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "shell/TRColors.h"
@@ -162,6 +163,32 @@ protected:
         return qobject_cast<CalendarCell*>(vc->calendarTableView()->cellForRowAtIndexPath({section, row}));
     }
 };
+
+// "Today" moves on by itself: past midnight the next row is today's, and past New Year the year
+// shown is the new one, at a minute boundary of the clock (no repaint loop).
+TEST_F(CalendarScreen, TodayMovesOnAtTheDayBoundary) {
+    Instant clock = at("Europe/London", 2024, 12, 31, 23, 59);
+    selectLondon();
+    auto* container = qobject_cast<CalendarContainerViewController*>(
+        Storyboard::named(kStoryboardMain)->instantiateViewControllerWithIdentifier(kSceneCalendarContainerViewController));
+    ASSERT_NE(container, nullptr);
+    CalendarViewController* vc = container->calendarViewController();
+    vc->setClock([&clock] { return clock; });
+    show(container);
+    EXPECT_EQ(vc->yearLabel()->text(), QStringLiteral("2024"));
+    const QColor todayColour = colorWithHex(TRPalette::kBlue);
+    EXPECT_EQ(cellAt(vc, 11, 30)->dateLabel()->palette().color(QPalette::WindowText), todayColour);
+    const int calculations = vc->calculationCount();
+    vc->minuteTicker()->minuteBoundaryReached(); // the same day: nothing is done again
+    EXPECT_EQ(vc->calculationCount(), calculations);
+
+    clock = clock + 60;
+    vc->minuteTicker()->minuteBoundaryReached();
+    EXPECT_EQ(vc->yearLabel()->text(), QStringLiteral("2025"));
+    CalendarCell* newYearsDay = cellAt(vc, 0, 0);
+    ASSERT_NE(newYearsDay, nullptr);
+    EXPECT_EQ(newYearsDay->dateLabel()->palette().color(QPalette::WindowText), todayColour);
+}
 
 TEST_F(CalendarScreen, LeapYearTableHasItsMonthsRowsAndIndex) {
     CalendarViewController* vc = showCalendar();

@@ -1,10 +1,13 @@
 // The reminders database under hostile conditions: a damaged file in its place, another program
-// holding its write lock while reminders fall due, two instances scheduling at once, and a
-// presenter that cannot show a reminder.
+// holding its write lock while reminders fall due, two instances scheduling at once, a presenter
+// that cannot show a reminder, and reminders waiting behind an alert in the window.
 #include "ReminderTestSupport.h"
 
 #include "platform/notifications/NotificationStore.h"
 #include "platform/system/MainThread.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/PhoneWindow.h"
+#include "platform/ui/UiHarness.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -241,4 +244,67 @@ TEST_F(ReminderStoreHostileTest, AReminderThatCouldNotBeShownIsNotMarkedDelivere
     centre.getDeliveredNotifications([&](std::vector<DeliveredNotification> d) { shown = std::move(d); });
     centre.waitUntilIdle();
     EXPECT_EQ(shown.size(), 1u);
+}
+
+// Three reminders due while the window is open: each is marked delivered only once its alert is on
+// screen; those still waiting keep their claim (no second alert for them) and, when the program
+// goes before they were shown, the next start shows them.
+TEST_F(ReminderStoreHostileTest, RemindersWaitingBehindAnAlertAreDeliveredOnlyWhenShown) {
+    AlertPresenterWindow::install();
+    auto window = UiHarness::showInWindow(new ViewController);
+    const fs::path dir = fs::path(folder.path().toStdString()) / "window";
+    Instant now = clock;
+    auto first = std::make_unique<UserNotificationCenter>(dir, std::make_shared<WindowNotificationPresenter>(),
+                                                          [&now] { return now; });
+    first->setAuthorizationStatus(NotificationAuthorizationStatus::Authorized);
+    for (const char* id : {"a", "b", "c"}) first->addNotificationRequest(dueAt(id, clock + 1));
+    first->waitUntilIdle();
+    const auto deliveredIds = [&](UserNotificationCenter& c) {
+        std::vector<std::string> ids;
+        c.waitUntilIdle();
+        c.getDeliveredNotifications([&](std::vector<DeliveredNotification> d) {
+            for (const auto& n : d) ids.push_back(n.request.identifier);
+        });
+        c.waitUntilIdle();
+        return ids;
+    };
+    const auto visibleTitle = [] {
+        AlertController* a = AlertPresenterWindow::visibleAlert();
+        return a ? a->titleLabel()->text().toStdString() : std::string();
+    };
+
+    now = clock + 2;
+    EXPECT_EQ(first->deliverDueNotifications(), 3);
+    EXPECT_EQ(visibleTitle(), "Title a");
+    EXPECT_EQ(deliveredIds(*first), std::vector<std::string>({"a"}));
+    // Long after the claim would have run out, the waiting two are still this program's: no
+    // second alert is queued for them.
+    now = clock + 200;
+    EXPECT_EQ(first->deliverDueNotifications(), 0);
+    AlertPresenterWindow::visibleAlert()->chooseAction(0);
+    UiHarness::settle();
+    EXPECT_EQ(visibleTitle(), "Title b");
+    EXPECT_EQ(deliveredIds(*first), std::vector<std::string>({"a", "b"}));
+
+    // The program goes while "c" waits: it is not delivered, and not held by anyone.
+    first.reset();
+    while (AlertController* a = AlertPresenterWindow::visibleAlert()) a->chooseAction(0); // the old window's queue
+    UiHarness::settle();
+    std::string error;
+    auto store = NotificationStore::open(UserNotificationCenter::storeFile(dir), &error);
+    ASSERT_TRUE(store) << error;
+    const auto waiting = store->pendingRequests();
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting.front().identifier, "c");
+    EXPECT_EQ(store->nextFireDate(), waiting.front().trigger.fireDate()); // nobody holds it
+    store.reset();
+
+    // The next start shows it.
+    UserNotificationCenter second(dir, std::make_shared<WindowNotificationPresenter>(), [&now] { return now; });
+    EXPECT_EQ(second.deliverDueNotifications(), 1);
+    EXPECT_EQ(visibleTitle(), "Title c");
+    EXPECT_EQ(deliveredIds(second), std::vector<std::string>({"a", "b", "c"}));
+    AlertPresenterWindow::visibleAlert()->chooseAction(0);
+    window.reset();
+    UiHarness::settle();
 }

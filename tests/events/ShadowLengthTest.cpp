@@ -10,10 +10,10 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TimeOfDaySlider.h"
 #include "shell/TRDesignableButton.h"
 
 #include <QLabel>
-#include <QSlider>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -202,7 +202,7 @@ TEST_F(ShadowScreen, ShowsTheBodyAtTheChosenTimeAndTheDaysEvents) {
     EXPECT_EQ(vc->setTimeLabel()->text().toStdString(), hm.stringFromDate(*day.setTime()));
 
     // The slider moves in whole minutes; a day step keeps the time; a picked day keeps it too.
-    vc->timeSlider()->setValue(7 * 60 + 59);
+    vc->timeSlider()->moveTo(7 * 60 + 59);
     EXPECT_EQ(vc->selectedDate(), at("Europe/London", 2024, 6, 18, 7, 59));
     UiHarness::tap(vc->incrementDateButton());
     EXPECT_EQ(vc->selectedDate(), at("Europe/London", 2024, 6, 19, 7, 59));
@@ -213,8 +213,8 @@ TEST_F(ShadowScreen, ShowsTheBodyAtTheChosenTimeAndTheDaysEvents) {
     UiHarness::tap(vc->nowButton());
     EXPECT_EQ(vc->selectedDate(), start);
     EXPECT_EQ(vc->timeSliderMinutes(), 13 * 60 + 7);
-    UiHarness::key(window.get(), Qt::Key_Right); // the arrows move the slider by five minutes
-    EXPECT_EQ(vc->selectedDate(), at("Europe/London", 2024, 6, 18, 13, 12));
+    UiHarness::key(window.get(), Qt::Key_Right); // the arrows move the slider a minute at a time
+    EXPECT_EQ(vc->selectedDate(), at("Europe/London", 2024, 6, 18, 13, 8));
 
     // The moon: its own position and events.
     UiHarness::tap(vc->sunMoonSwitch());
@@ -277,6 +277,33 @@ TEST_F(ShadowScreen, TapOutsideTheFieldsPutsTheKeyboardAway) {
     EXPECT_FALSE(logged("Shadow_view_changed_object_height"));
 }
 
+// A chosen day stays when the place changes (Fortaleza 12/20 20:22, then Sydney: still 12/20 20:22,
+// in Sydney's zone), as on the other time screens; following now, the minute moves on with the clock.
+TEST_F(ShadowScreen, AChosenDayStaysWhenThePlaceChangesAndNowMovesOnEachMinute) {
+    Instant clock = at("Europe/London", 2024, 12, 20, 13, 7) + 30;
+    selectLondon();
+    auto* vc = Storyboard::named(kStoryboardMain)->instantiate<ShadowLengthViewController>(kSceneShadowLengthViewController);
+    ASSERT_NE(vc, nullptr);
+    vc->setClock([&clock] { return clock; });
+    show(vc);
+    ASSERT_TRUE(vc->followsCurrentTime());
+    clock = clock + 60;
+    vc->minuteTicker()->minuteBoundaryReached();
+    EXPECT_EQ(vc->selectedDate(), clock);
+    EXPECT_EQ(vc->timeSliderMinutes(), 13 * 60 + 8);
+
+    selectPlace("Fortaleza", -3.7319, -38.5267, "America/Fortaleza");
+    vc->timeSlider()->moveTo(20 * 60 + 22);
+    EXPECT_FALSE(vc->followsCurrentTime());
+    EXPECT_EQ(vc->selectedDate(), at("America/Fortaleza", 2024, 12, 20, 20, 22));
+    selectPlace("Sydney", -33.8688, 151.2093, "Australia/Sydney");
+    EXPECT_EQ(vc->selectedDate(), at("Australia/Sydney", 2024, 12, 20, 20, 22));
+    EXPECT_EQ(vc->timeSliderMinutes(), 20 * 60 + 22);
+    clock = clock + 600;
+    vc->minuteTicker()->minuteBoundaryReached();
+    EXPECT_EQ(vc->selectedDate(), at("Australia/Sydney", 2024, 12, 20, 20, 22)) << "a chosen time does not move";
+}
+
 class ShadowGrabs : public ShadowScreen {};
 
 TEST_F(ShadowGrabs, NoonAndLowSunInLondon) {
@@ -286,15 +313,15 @@ TEST_F(ShadowGrabs, NoonAndLowSunInLondon) {
     vc->objectHeightField()->setText(QStringLiteral("12"));
     vc->updateUI();
     grab(QStringLiteral("shadow-london-noon"));
-    vc->timeSlider()->setValue(20 * 60 + 30);
+    vc->timeSlider()->moveTo(20 * 60 + 30);
     grab(QStringLiteral("shadow-london-low-sun"));
     UiHarness::tap(vc->heightModeButton());
-    vc->timeSlider()->setValue(17 * 60);
+    vc->timeSlider()->moveTo(17 * 60);
     grab(QStringLiteral("shadow-london-find-height"));
-    vc->timeSlider()->setValue(23 * 60);
+    vc->timeSlider()->moveTo(23 * 60);
     grab(QStringLiteral("shadow-london-night"));
     window->resize(320, 568);
-    vc->timeSlider()->setValue(16 * 60);
+    vc->timeSlider()->moveTo(16 * 60);
     grab(QStringLiteral("shadow-london-small"));
 }
 

@@ -2,6 +2,7 @@
 // replacing a pending one, the time controls and the rise and set of the shown day.
 #include "tests/mapviews/PanoramaTestSupport.h"
 #include "tests/mapviews/slider_minute_cases.h"
+#include "platform/ui/TimeOfDaySlider.h"
 
 #include "astronomy/EventDay.h"
 #include "astronomy/SunObject.h"
@@ -314,7 +315,7 @@ TEST_F(PanoramaScreen, SliderStepsAndPickedDaysSetTheInstantInThePlacesCalendar)
     };
     for (const Case& c : cases) {
         screen->setSelectedDate(local(2026, 6, 21, 9, 41));
-        screen->timeSlider()->setHourValue(c.value);
+        screen->timeSlider()->setValue(c.value * 60.0);
         screen->timeSliderValueChanged();
         EXPECT_EQ(screen->selectedDate(), c.expected) << c.value;
     }
@@ -329,7 +330,7 @@ TEST_F(PanoramaScreen, SliderStepsAndPickedDaysSetTheInstantInThePlacesCalendar)
 }
 
 // The slider moved with its keys: to 0:00, whole hours by pages, then minute by minute.
-void keySliderTo(TRSVTimeSlider* slider, int hour, int minute)
+void keySliderTo(TimeOfDaySlider* slider, int hour, int minute)
 {
     QTest::keyClick(slider, Qt::Key_Home);
     for (int h = 0; h < hour; ++h)
@@ -358,7 +359,7 @@ TEST_F(PanoramaScreen, SliderMinutesAreKeptAndItsEndStaysOnTheDrawnDay)
     }
     // to the end (24:00) and back: the day stays the drawn one
     QTest::keyClick(screen->timeSlider(), Qt::Key_End);
-    EXPECT_EQ(screen->timeSlider()->value(), 24 * 60);
+    EXPECT_EQ(screen->timeSlider()->minute(), TimeOfDaySlider::kDayEnd);
     EXPECT_EQ(shown().day, drawn.day);
     EXPECT_EQ(shown().hour * 60 + shown().minute, 23 * 60 + 59);
     EXPECT_EQ(screen->selectedDateButton()->currentTitle().toStdString(), dateTitle);

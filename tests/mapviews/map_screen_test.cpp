@@ -22,7 +22,7 @@
 #include "tests/shell/location_test_support.h"
 
 #include <QLabel>
-#include <QSlider>
+#include "platform/ui/TimeOfDaySlider.h"
 #include <QTest>
 
 namespace tarvo {
@@ -195,7 +195,7 @@ TEST_F(MapScreenTest, SliderTutorialStepShowsOnFirstUseAndAdvancesAfterADrag)
 
     map->timeSliderActionStarted();
     EXPECT_EQ(overlay->dimColor().alpha(), 0);
-    map->timeSlider()->setValue(map->timeSlider()->value() + 500);
+    map->timeSlider()->moveTo(map->timeSlider()->minute() + 30);
     EXPECT_TRUE(CustomWalkthroughView::isComplete(CustomWalkthroughView::TRSliderWalkthroughCompleteKey()));
     map->timeSliderActionFinished();
     EXPECT_NEAR(overlay->dimColor().alphaF(), 0.8, 0.01);
@@ -215,14 +215,12 @@ TEST_F(MapScreenTest, SliderValuesBecomeClockTimes)
     selectPlace(48.8566, 2.3522, "Paris", "Europe/Paris");
     showMap();
     showDay(2026, 6, 13, 9, 0);
-    map->setTimeSliderValue(13.99f);
-    map->timeSliderValueChanged(true);
+    map->timeSlider()->moveTo(13 * 60 + 59);
     DateComponents c = map->cachedCalendar().components(map->selectedDate());
     EXPECT_EQ(c.hour, 13);
     EXPECT_EQ(c.minute, 59);
     EXPECT_EQ(c.day, 13);
-    map->setTimeSliderValue(24.0f);
-    map->timeSliderValueChanged(true);
+    map->timeSlider()->moveTo(24 * 60);
     c = map->cachedCalendar().components(map->selectedDate());
     EXPECT_EQ(c.day, 13); // the end is the drawn day's last minute
     EXPECT_EQ(c.hour, 23);
@@ -411,12 +409,7 @@ TEST_F(MapScreenTest, SunMoonSwitchAndDayButtons)
 }
 
 // The slider dragged to a clock time (the value a drag there sets).
-void dragSliderTo(QSlider* slider, int hour, int minute)
-{
-    slider->setSliderDown(true);
-    slider->setSliderPosition(static_cast<int>(std::lround((hour + minute / 60.0) * MapViewController::kSliderSteps / 24)));
-    slider->setSliderDown(false);
-}
+void dragSliderTo(TimeOfDaySlider* slider, int hour, int minute) { slider->moveTo(hour * 60 + minute); }
 
 TEST_F(MapScreenTest, SliderMinutesAreKeptAndItsEndStaysOnTheDrawnDay)
 {
@@ -438,7 +431,7 @@ TEST_F(MapScreenTest, SliderMinutesAreKeptAndItsEndStaysOnTheDrawnDay)
     // to the end (24:00) and back: the day stays the drawn one
     map->timeSlider()->setFocus();
     QTest::keyClick(map->timeSlider(), Qt::Key_End);
-    EXPECT_EQ(map->timeSlider()->value(), MapViewController::kSliderSteps);
+    EXPECT_EQ(map->timeSlider()->minute(), TimeOfDaySlider::kDayEnd);
     EXPECT_EQ(shown().day, drawn.day);
     EXPECT_EQ(shown().hour * 60 + shown().minute, 23 * 60 + 59);
     EXPECT_EQ(map->selectedDateButton()->currentTitle(), dateTitle);
@@ -469,7 +462,7 @@ TEST_F(MapScreenTest, AnArrivingAddressBringsItsZoneToEveryTimeShown)
                   times.setTime() ? format.stringFromDate(*times.setTime()) : std::string("- - -"));
         EXPECT_EQ(map->selectedTimeLabel()->text().toStdString(), format.stringFromDate(map->selectedDate()));
         const DateComponents clock = calendar.components(map->selectedDate());
-        EXPECT_NEAR(map->timeSliderValue(), clock.hour + clock.minute / 60.0, 0.001);
+        EXPECT_EQ(map->timeSlider()->minute(), clock.hour * 60 + clock.minute);
         // every path runs from that zone's midnight
         for (const auto* path : {&map->mapOverlayView()->skyObjectPositions(), &map->mapOverlayView()->equinoxPathPositions(),
                                  &map->mapOverlayView()->summerSolsticePathPositions(),

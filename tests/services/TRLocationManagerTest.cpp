@@ -4,6 +4,7 @@
 #include "platform/core/TimeZone.h"
 #include "platform/system/ApplicationLinks.h"
 #include "services/ReminderScheduling.h"
+#include "services/SelectedPlace.h"
 #include "services/TRSettingsManager.h"
 
 #include <gtest/gtest.h>
@@ -413,6 +414,56 @@ TEST_F(TRLocationManagerTest, OnlyTheSelectedPlaceMovesTheZone) {
     geocoding_.succeedLast(makePlacemark(40.7, -74.0, "New York", "America/New_York"));
     EXPECT_EQ(TimeZone::defaultZone().identifier(), "Asia/Tokyo");
     EXPECT_EQ(pending->placemarkStatus(), TRPlacemarkStatusFound);
+}
+
+// A screen following the selection: a place still looked up is shown at once and its zone comes
+// with its address; a place found already brings its zone with it; a late answer for a place no
+// longer shown tells nothing.
+TEST_F(TRLocationManagerTest, SelectedPlaceShowsAPendingPlaceThenItsZoneWhenFound) {
+    manager().setSelectedLocation(TRLocation::initWithPlacemark(makePlacemark(51.5, -0.12, "London", "Europe/London")));
+    std::vector<std::string> reports;
+    SelectedPlace selected;
+    selected.follow(manager(), {[&](const std::shared_ptr<TRLocation>& p) {
+                                    reports.push_back(p ? "place" : "none");
+                                },
+                                [&](const TimeZone& zone) { reports.push_back(zone.identifier()); }},
+                    &center_);
+    EXPECT_TRUE(reports.empty()) << "the place shown at the start is taken without a report";
+    ASSERT_TRUE(selected.timeZone());
+    EXPECT_EQ(selected.timeZone()->identifier(), "Europe/London");
+
+    auto pending = TRLocation::initWithCLLocation(Location(40.7, -74.0));
+    EXPECT_FALSE(pending->addressTimeZone());
+    manager().setSelectedLocation(pending);
+    EXPECT_EQ(reports, std::vector<std::string>{"place"});
+    EXPECT_EQ(selected.place(), pending);
+    EXPECT_FALSE(selected.timeZone()) << "pending: no zone yet";
+    geocoding_.succeedLast(makePlacemark(40.7, -74.0, "New York", "America/New_York"));
+    EXPECT_EQ(reports, (std::vector<std::string>{"place", "America/New_York"}));
+    EXPECT_EQ(pending->addressTimeZone()->identifier(), "America/New_York");
+
+    // another zone, found already: both at once
+    reports.clear();
+    manager().setSelectedLocation(TRLocation::initWithPlacemark(makePlacemark(35.68, 139.69, "Tokyo", "Asia/Tokyo")));
+    EXPECT_EQ(reports, (std::vector<std::string>{"place", "Asia/Tokyo"}));
+
+    // a place whose lookup is overtaken by another selection: its late answer is not reported
+    reports.clear();
+    auto overtaken = TRLocation::initWithCLLocation(Location(-33.9, 151.2));
+    manager().setSelectedLocation(overtaken);
+    const auto overtakenRequest = geocoding_.count() - 1;
+    manager().setSelectedLocation(TRLocation::initWithPlacemark(makePlacemark(60.17, 24.94, "Helsinki", "Europe/Helsinki")));
+    geocoding_.succeed(overtakenRequest, makePlacemark(-33.9, 151.2, "Sydney", "Australia/Sydney"));
+    EXPECT_EQ(reports, (std::vector<std::string>{"place", "place", "Europe/Helsinki"}));
+
+    // a failed lookup knows no zone
+    auto failing = TRLocation::initWithCLLocation(Location(1.87, -157.4));
+    geocoding_.failLast();
+    EXPECT_FALSE(failing->addressTimeZone());
+    selected.reset();
+    reports.clear();
+    manager().setSelectedLocation(TRLocation::initWithPlacemark(makePlacemark(0, 0, "Nowhere", "UTC")));
+    EXPECT_TRUE(reports.empty()) << "no reports once reset";
 }
 
 } // namespace

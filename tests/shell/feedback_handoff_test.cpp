@@ -1,6 +1,7 @@
 // Handing feedback to the mail program: an entry counts as mailed only once the mail program has
 // it; when none opens it, or the text is too long for a mail address, it stays a draft with the
-// address shown and "Copy Text" offered. The real desktop opener runs a stand-in xdg-open.
+// address shown and "Copy Text" offered. The real desktop opener runs a stand-in xdg-open (also one
+// that hangs). A text past the store's limit is kept in part, and the screen says how much.
 #include "platform/feedback/FeedbackMail.h"
 #include "platform/feedback/FeedbackStore.h"
 #include "platform/system/ApplicationLinks.h"
@@ -17,6 +18,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLocale>
 #include <gtest/gtest.h>
 
 using namespace tarvo;
@@ -150,4 +152,57 @@ TEST_F(FeedbackHandOffTest, APlaceholderAddressIsNotSetUp) {
         EXPECT_TRUE(compose->statusLabel()->text().contains(QStringLiteral("not set up")));
     }
     EXPECT_TRUE(links->urls.empty());
+}
+
+// A mail program that never confirms (xdg-open hangs) is "not confirmed": the idea is not listed as
+// mailed, the text stays a draft and can be copied.
+TEST_F(FeedbackHandOffTest, AHandOffThatNeverConfirmsIsNotTakenForMailed) {
+    DesktopLinkOpener::install();
+    DesktopLinkOpener::setHandOffPatience(800);
+    write(QStringLiteral("Eclipse alerts"), QStringLiteral("Remind me of eclipses."));
+    test::FakeXdgOpen xdgOpen(0, 5);
+    UiHarness::tap(compose->sendButton());
+    const bool answered = processMainThreadEventsUntil([&] { return compose->copyButton()->isVisible(); }, 8000);
+    DesktopLinkOpener::setHandOffPatience(DesktopLinkOpener::kHandOffPatienceMs);
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(ideas().empty());
+    ASSERT_TRUE(FeedbackStore::shared().draft(FeedbackKind::Idea));
+    EXPECT_EQ(FeedbackStore::shared().draft(FeedbackKind::Idea)->text, QStringLiteral("Remind me of eclipses."));
+    const QString status = compose->statusLabel()->text();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Not confirmed"))) << status.toStdString();
+    EXPECT_FALSE(status.contains(QStringLiteral("has the text"))) << status.toStdString();
+    EXPECT_TRUE(status.contains(kAddress));
+    EXPECT_TRUE(compose->sendButton()->isEnabled());
+}
+
+// A text past the store's 8 MiB: the draft keeps the beginning that fits (read back from the file),
+// and every message says how much is kept instead of "kept".
+TEST_F(FeedbackHandOffTest, ATextPastTheStoresLimitSaysHowMuchIsKeptAndKeepsIt) {
+    auto links = std::make_shared<RecordingLinkOpener>();
+    ApplicationLinks::setOpener(links);
+    QString text;
+    // Three bytes a character mostly, so the file's limit is passed with a third as many characters.
+    const QString line = QStringLiteral("\u4eca\u591c\u306f\u6708\u304c\u9045\u304f\u6607\u308a\u307e\u3059 \U0001F319\n");
+    while (text.size() * 3 < (9 << 20)) text += line;
+    write(QStringLiteral("Long story"), text);
+    const QString afterTyping = compose->statusLabel()->text();
+    EXPECT_TRUE(afterTyping.contains(QStringLiteral("too long to keep whole"))) << afterTyping.toStdString();
+    EXPECT_TRUE(compose->copyButton()->isVisible());
+
+    FeedbackStore reread(FeedbackStore::defaultPath());
+    const auto draft = reread.draft(FeedbackKind::Idea);
+    ASSERT_TRUE(draft);
+    EXPECT_GT(draft->text.size(), 1 << 20);
+    EXPECT_LT(draft->text.size(), text.size());
+    EXPECT_TRUE(text.startsWith(draft->text));
+    EXPECT_FALSE(draft->text.back().isHighSurrogate());
+    EXPECT_TRUE(afterTyping.contains(QLocale().toString(draft->text.size()))) << afterTyping.toStdString();
+
+    EXPECT_FALSE(compose->send()); // far too long for a mail address
+    const QString afterSend = compose->statusLabel()->text();
+    EXPECT_TRUE(afterSend.contains(QStringLiteral("Only the first %L1").arg(draft->text.size()))) << afterSend.toStdString();
+    EXPECT_FALSE(afterSend.contains(QStringLiteral("It is kept here"))) << afterSend.toStdString();
+    UiHarness::grab(window.get(), UiHarness::grabDirectory() + QStringLiteral("/feedback-kept-in-part.png"));
+    UiHarness::tap(compose->copyButton());
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().endsWith(text)); // the whole text, not the kept part
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A stand-in for the desktop's `xdg-open`: a script in a temporary folder put first on PATH (or the
 // only folder on it), which keeps the address it was given and ends with the exit code the test
-// chose, after writing that address to its standard error as a real one does when it fails.
+// chose, after writing that address to its standard error as a real one does when it fails. It may
+// first hang for a while, as a hand-off that never answers does.
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -12,8 +13,9 @@ namespace tarvo::test {
 
 class FakeXdgOpen {
 public:
-    // exitCode < 0: no xdg-open at all on PATH.
-    explicit FakeXdgOpen(int exitCode) : savedPath_(qgetenv("PATH")), hadPath_(qEnvironmentVariableIsSet("PATH"))
+    // exitCode < 0: no xdg-open at all on PATH. hangSeconds > 0: it waits that long before it ends.
+    explicit FakeXdgOpen(int exitCode, int hangSeconds = 0)
+        : savedPath_(qgetenv("PATH")), hadPath_(qEnvironmentVariableIsSet("PATH"))
     {
         if (exitCode >= 0) {
             QFile script(dir_.filePath(QStringLiteral("xdg-open")));
@@ -21,6 +23,7 @@ public:
             script.write("#!/bin/sh\n"
                          "printf '%s' \"$1\" > \"$(dirname \"$0\")/asked\"\n"
                          "echo \"xdg-open: no method available for opening '$1'\" >&2\n"
+                         "sleep " + QByteArray::number(hangSeconds) + "\n"
                          "exit " + QByteArray::number(exitCode) + "\n");
             script.close();
             script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

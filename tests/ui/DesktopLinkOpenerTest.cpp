@@ -88,6 +88,24 @@ TEST(DesktopLinkOpener, SaysOpenedOnlyWhenXdgOpenSucceededAndHandsTheAddressOnEx
     }
 }
 
+// A hand-off still hanging when the patience runs out is "not confirmed": a page counts as opened
+// (a browser kept in the foreground), but a caller that asks for the result is not told it opened.
+TEST(DesktopLinkOpener, AHungHandOffIsNotConfirmed) {
+    DesktopLinkOpener::setHandOffPatience(500);
+    test::FakeXdgOpen xdgOpen(0, 5);
+    DesktopLinkOpener opener;
+    std::optional<LinkOpenResult> result;
+    std::optional<bool> opened;
+    opener.openURLReportingResult("mailto:team@site.test?body=x", [&](LinkOpenResult r) { result = r; });
+    opener.openURL("https://site.test/", [&](bool o) { opened = o; });
+    QElapsedTimer clock;
+    clock.start();
+    while ((!result || !opened) && clock.elapsed() < 4000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    DesktopLinkOpener::setHandOffPatience(DesktopLinkOpener::kHandOffPatienceMs);
+    EXPECT_EQ(result, std::optional<LinkOpenResult>(LinkOpenResult::NotConfirmed));
+    EXPECT_EQ(opened, std::optional<bool>(true));
+}
+
 TEST(DesktopLinkOpener, KeepsWhatAnAddressCarriesOutOfTheLog) {
     test::FakeXdgOpen xdgOpen(3); // fails, and repeats the address on its standard error
     CapturedStandardError log;

@@ -1,0 +1,53 @@
+#include "services/SkyReadout.h"
+
+#include "astronomy/EventDay.h"
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+namespace tarvo {
+
+SkyReadout SkyReadout::at(const SkyObject& body, const Location& place, Instant instant, const Calendar& calendar) {
+    SkyReadout readout;
+    if (!std::isfinite(instant.secondsSince1970()))
+        return readout;
+    readout.position = body.horizontalCoordinatesForTime(instant, place);
+    const TRRiseSetTimes times = riseSetOfShownDay(body, place, instant, calendar);
+    readout.rise = times.riseTime();
+    readout.set = times.setTime();
+    return readout;
+}
+
+TRRiseSetTimes riseSetOfShownDay(const SkyObject& body, const Location& place, Instant shown, const Calendar& calendar) {
+    return body.riseSetTimesForDate(eventDayInstant(shown, calendar), place);
+}
+
+std::vector<SkySample> dayPathSamples(const SkyObject& body, const Location& place, const DateComponents& day,
+                                      const Calendar& calendar, int stepMinutes, int lastMinute) {
+    std::vector<SkySample> samples;
+    if (stepMinutes < 1 || lastMinute < 0)
+        return samples;
+    samples.reserve(static_cast<std::size_t>(lastMinute / stepMinutes + 1));
+    for (int minute = 0; minute <= lastMinute; minute += stepMinutes) {
+        DateComponents c;
+        c.year = day.year;
+        c.month = day.month;
+        c.day = day.day;
+        c.hour = minute / 60;
+        c.minute = minute % 60;
+        const Instant t = calendar.dateFromComponents(c);
+        samples.push_back({t, body.horizontalCoordinatesForTime(t, place)});
+    }
+    return samples;
+}
+
+std::string degreesReadout(std::optional<double> radians) {
+    if (!radians || !std::isfinite(*radians))
+        return kNoReadout;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f\u00B0", *radians * 180.0 / std::numbers::pi);
+    return text;
+}
+
+} // namespace tarvo
