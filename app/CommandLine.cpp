@@ -100,10 +100,12 @@ std::string helpText() {
            "                                    usage log, and the photo index and map tiles\n"
            "                                    (default: the XDG folders, under tarvo/)\n"
            "  TARVO_PICTURES_DIR, TARVO_VIDEOS_DIR\n"
-           "                                    where screenshots and kept recordings go\n"
-           "                                    (default: the XDG Pictures and Videos folders)\n"
+           "                                    where screenshots, the Panoramas folder and kept\n"
+           "                                    recordings go (default: the XDG Pictures and Videos\n"
+           "                                    folders)\n"
            "  TARVO_RECORDINGS_DIR              where recordings are made before they are kept\n"
-           "                                    (default: $XDG_CACHE_HOME/tarvo/recordings)\n"
+           "                                    (default: recordings in TARVO_CACHE_HOME, else\n"
+           "                                    $XDG_CACHE_HOME/tarvo/recordings)\n"
            "\n"
            "Keys:\n" +
            keys +

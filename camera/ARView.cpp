@@ -45,12 +45,6 @@ QString zoomButtonTitle(double zoomLevel)
     return n == 0 ? QStringLiteral("0.5x") : QStringLiteral("%1x").arg(n);
 }
 
-Calendar& ARView::sampleCalendar()
-{
-    static Calendar calendar; // the process default zone as it is when first used
-    return calendar;
-}
-
 ARView::ARView(QWidget* parent) : QWidget(parent)
 {
     captureView_ = new TRCameraPreviewView(this);
@@ -761,9 +755,9 @@ void ARView::handZoneToDrawing()
 
 void ARView::applySampleCalendarZone()
 {
-    if (selectedLocation_ && selectedLocation_->placemarkStatus() == TRPlacemarkStatusFound &&
-        selectedLocation_->placemark() && selectedLocation_->placemark()->timeZone)
-        sampleCalendar().setTimeZone(*selectedLocation_->placemark()->timeZone);
+    if (selectedLocation_)
+        if (const auto zone = selectedLocation_->addressTimeZone())
+            sampleCalendar_.setTimeZone(*zone);
 }
 
 std::vector<TRARSkyObjectPosition> ARView::daySamples(const DateComponents& day,

@@ -229,8 +229,9 @@ public:
     }
     bool isArrowAppearing() const { return arrowAppearing_; }
 
-    // The calendar the samples are computed in (one for the process).
-    static Calendar& sampleCalendar();
+    // The calendar the view's samples are computed in: the process default zone when the view is
+    // made, then the zone of the shown place's address. Each view has its own.
+    const Calendar& sampleCalendar() const { return sampleCalendar_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -270,6 +271,7 @@ private:
     bool showsEquinoxSolsticeDates_ = false;
     bool showsHorizon_ = false;
     std::shared_ptr<SkyObject> skyObject_;
+    Calendar sampleCalendar_;
     std::shared_ptr<TRLocation> selectedLocation_;
     std::vector<std::shared_ptr<SkyObjectView>> skyObjectViews_;
     std::optional<Instant> date_;

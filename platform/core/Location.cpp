@@ -1,13 +1,16 @@
 #include "platform/core/Location.h"
 
-#include <chrono>
 #include <cmath>
+#include <ctime>
 
 namespace tarvo {
 
+// Read from the system's clock as seconds and nanoseconds: std::chrono::system_clock counts
+// nanoseconds in 64 bits, which overflows past the year 2262 (the dates then shown were of 1677-1831).
 Instant Instant::now() {
-    using namespace std::chrono;
-    return Instant(duration<double>(system_clock::now().time_since_epoch()).count());
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return Instant(static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9);
 }
 
 double Location::distanceFromLocation(const Location& other) const {
