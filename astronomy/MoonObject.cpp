@@ -151,7 +151,7 @@ TRLunarEphemeris MoonObject::fullEphemerisForDate(Instant date, const Location& 
         // The reference instant: the transit, or else the middle between the rise (or the start
         // of the place's local day the record is of) and the set (or the end of that day).
         const RiseSetSearch search(*this, date, location, RiseSetSearch::zoneOffsetsForLocation(location, date));
-        times = search.timesForAltitude(static_cast<float>(hValueForKindAtTime(date)));
+        times = search.bodyTimes();
         reference = phaseReferenceInstant(times, search.dayStart(), search.dayEnd());
     } else {
         reference = phaseReferenceInstant(times, date);

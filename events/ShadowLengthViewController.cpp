@@ -134,6 +134,7 @@ void ShadowLengthViewController::buildLayout() {
     riseCaption_->setText(QStringLiteral("RISE"));
     setCaption_ = makeLabel(this, "setCaption", demi, 11, kSecondaryText);
     setCaption_->setText(QStringLiteral("SET"));
+    apparentNote_ = makeLabel(this, "apparentNote", medium, 11, kSecondaryText, Qt::AlignRight | Qt::AlignTop);
     elevationLabel_ = makeLabel(this, "elevationLabel", demi, 19, Qt::white);
     angleLabel_ = makeLabel(this, "angleLabel", demi, 19, Qt::white);
     riseTimeLabel_ = makeLabel(this, "riseTimeLabel", demi, 19, Qt::white);
@@ -312,6 +313,7 @@ void ShadowLengthViewController::layoutParts() {
     const int treeHeight = std::clamp(scenePanel_.height() / 2, 36, 120);
     const int treeWidth = treeHeight * 3 / 5;
     treeView_->setGeometry(scenePanel_.left() + 24, groundY_ - treeHeight, treeWidth, treeHeight);
+    apparentNote_->setGeometry(scenePanel_.left() + 8, scenePanel_.top() + 6, scenePanel_.width() - 16, 16);
     placeShadow();
 
     calculatorPanel_ = QRect(margin, scenePanel_.bottom() + 11, w - 2 * margin, calculatorHeight);
@@ -535,8 +537,14 @@ void ShadowLengthViewController::updateUI() {
         readout = SkyReadout::at(*skyObject_, selectedLocation()->clLocation(), selectedDate(), time_.calendar());
     const HorizontalCoordinate position =
         readout.position.value_or(HorizontalCoordinate(std::nan(""), std::nan("")));
-    setShadowRatio(AstroUtilities::shadowRatioForHorizontalCoordinate(position));
-    elevationLabel_->setText(QString::fromStdString(degreesReadout(position.altitude())));
+    // A shadow follows the body as it is seen: refraction lifts it, by half a degree at the
+    // horizon, which shortens a long shadow by a fifth. The direction is not changed.
+    HorizontalCoordinate seen = position;
+    seen.setAltitude(AstroUtilities::apparentAltitude(position.altitude()));
+    setShadowRatio(AstroUtilities::shadowRatioForHorizontalCoordinate(seen));
+    elevationLabel_->setText(QString::fromStdString(degreesReadout(seen.altitude())));
+    apparentNote_->setText(skyObjectType_ == SkyObjectTypeMoon ? QStringLiteral("Apparent moon, refraction included")
+                                                               : QStringLiteral("Apparent sun, refraction included"));
     angleLabel_->setText(QString::fromStdString(degreesReadout(position.azimuth())));
 
     if (const auto zone = place_.timeZone(); zone && timeFormatter_)

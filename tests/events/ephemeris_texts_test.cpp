@@ -84,6 +84,29 @@ TEST(EphemerisTexts, EventsIntervalsAndDatesShowDashesForWhatIsMissing) {
     EXPECT_EQ(dateAtTime(Instant(NAN), date, time), "---");
 }
 
+TEST(EphemerisTexts, PeriodsMarkAnEndOnTheNextDayAndSayWhenTheyDoNotEnd) {
+    DateFormatter time("HH:mm");
+    time.setTimeZone(TimeZone::gmt());
+    const Calendar calendar(TimeZone::gmt());
+    const Instant start = utc(2027, 8, 25, 20, 28);
+    EXPECT_EQ(period(start, utc(2027, 8, 25, 23, 10), false, true, time, calendar), "20:28 - 23:10");
+    EXPECT_EQ(period(start, utc(2027, 8, 26, 0, 1), false, true, time, calendar), "20:28 - 00:01 +1");
+    EXPECT_EQ(period(start, std::nullopt, true, true, time, calendar), "20:28 - all night");
+    EXPECT_EQ(period(start, std::nullopt, true, false, time, calendar), "20:28 - all day");
+    EXPECT_EQ(period(start, std::nullopt, false, true, time, calendar), "---");
+    EXPECT_EQ(period(std::nullopt, std::nullopt, true, true, time, calendar), "---");
+    EXPECT_EQ(eventTimes(utc(2027, 8, 26, 0, 1), utc(2027, 8, 26, 23, 38), time), "00:01, 23:38");
+    EXPECT_EQ(eventTimes(utc(2027, 8, 26, 0, 1), std::nullopt, time), "00:01");
+    EXPECT_EQ(eventTimes(std::nullopt, std::nullopt, time), "---");
+
+    // The day length is the record's own daylight where it has one.
+    TRSolarEphemeris record;
+    record.setSunrise(utc(2027, 8, 26, 2, 38));
+    record.setSunset(utc(2027, 8, 26, 0, 1));
+    record.setDaylight(21 * 3600.0 + 2 * 60.0 + 59.0);
+    EXPECT_EQ(dayLength(record, utc(2027, 8, 26, 12), calendar, SunObject(), Location(78.2, 15.6)).text, "21h 2m");
+}
+
 TEST(EphemerisTexts, MoonNumbers) {
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
