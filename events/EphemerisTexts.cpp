@@ -76,7 +76,7 @@ DayLength dayLength(const TRSolarEphemeris& ephemeris, Instant selectedDate, con
         return {up ? "24h" : "0h"};
     }
     if (const auto daylight = ephemeris.daylight(); daylight && std::isfinite(*daylight))
-        return {hoursAndMinutes(*daylight), true};
+        return {hoursAndMinutes(*daylight)};
     const Instant start = present(rise) ? *rise : calendar.startOfDay(selectedDate);
     const Instant end = present(set) ? *set : calendar.startOfDay(calendar.addingDays(start, 1));
     double lit = end - start;
