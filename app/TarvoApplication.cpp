@@ -8,6 +8,7 @@
 #include "events/ReminderBackgroundMode.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/FirstFrame.h"
+#include "platform/system/LocationProvider.h"
 #include "platform/ui/PhoneWindow.h"
 
 #include <QApplication>
@@ -102,6 +103,11 @@ int runTarvo(int argc, char** argv) {
         return runReminderBackgroundMode(argc, argv);
     case CommandLineOptions::Action::RunApplication:
         break;
+    }
+    // A simulated position the user asked for but mistyped is not quietly replaced by another place.
+    if (const SimulatedLocationSetting simulated = readSimulatedLocationSetting(); !simulated.error.empty()) {
+        std::fprintf(stderr, "%s\n", simulated.error.c_str());
+        return kExitUsage;
     }
     if (!displayAvailable(options.displayOptionGiven)) {
         std::fprintf(stderr, "%s\n", kNoDisplayMessage);

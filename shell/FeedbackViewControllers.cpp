@@ -157,6 +157,20 @@ FeedbackRootViewController::FeedbackRootViewController(const QString& viewToLoad
     setTitle(QStringLiteral("Feedback"));
     statusLabel_ = makeLabel(QString(), "AvenirNext-Medium", 16, TRPalette::kMoon, this);
     statusLabel_->setAlignment(Qt::AlignCenter);
+    settingsButton_ = makeActionButton(QStringLiteral("Open Settings"), this);
+    settingsButton_->setObjectName(QStringLiteral("feedbackSettingsButton"));
+    settingsButton_->hide();
+    connect(settingsButton_, &QAbstractButton::clicked, this, [] { ApplicationLinks::openSettings(); });
+    // Set in the settings page while this screen waits: the portal opens then, without a restart. The
+    // portal's own follower of the setting runs first; the root looks once the notice has passed.
+    QPointer<FeedbackRootViewController> self(this);
+    siteObservation_ = PreferenceStore::standard().observeKey(TRFeedbackSitePreferenceKey, [self](const std::string&) {
+        QMetaObject::invokeMethod(
+            self.data(), [self] {
+                if (self && self->isVisible()) self->pushNextView();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void FeedbackRootViewController::setRevealButtonTarget(NavigationMenuTableViewController* menu) {
@@ -176,18 +190,22 @@ void FeedbackRootViewController::viewDidAppear(bool animated) {
 }
 
 void FeedbackRootViewController::resizeEvent(QResizeEvent*) {
-    statusLabel_->setGeometry(kMargin * 2, 0, width() - kMargin * 4, height());
+    const int buttonHeight = 44;
+    statusLabel_->setGeometry(kMargin * 2, 0, width() - kMargin * 4, height() / 2 + 20);
+    settingsButton_->setGeometry(kMargin * 2, statusLabel_->geometry().bottom() + 16, width() - kMargin * 4, buttonHeight);
 }
 
 void FeedbackRootViewController::pushNextView() {
     trackFeedbackPortal(QStringLiteral("o"));
     // There is no sign-in, so no signed-in user to wait for; without a configuration the portal waits.
     if (!FeedbackPortal::configuration()) {
-        statusLabel_->setText(QStringLiteral("Feedback is not set up. Set the feedback site in the preferences "
-                                             "(feedback_site) and start Tarvo again."));
+        statusLabel_->setText(QString::fromLatin1(kFeedbackNotSetUpText));
+        statusLabel_->setWordWrap(true);
+        settingsButton_->show();
         return;
     }
     statusLabel_->clear();
+    settingsButton_->hide();
     NavigationController* nav = navigationController();
     if (!nav || nav->viewControllers().size() != 1 || nav->topViewController() != this) return;
     FeedbackPortalScreen* first = makeFeedbackPortalScreen(viewToLoad_);

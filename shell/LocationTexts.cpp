@@ -9,6 +9,7 @@
 #include <unicode/tznames.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -29,10 +30,10 @@ QString oneDecimal(double value) {
 } // namespace
 
 QString coordinatePairText(const Location& fix) {
-    return fromUtf8(formatFixed6(fix.latitude()) + ", " + formatFixed6(fix.longitude()));
+    return fromUtf8(formatCoordinate6(fix.latitude()) + ", " + formatCoordinate6(fix.longitude()));
 }
 
-QString degreesText(double degrees) { return fromUtf8(formatFixed6(degrees)) + QChar(0x00B0); }
+QString degreesText(double degrees) { return fromUtf8(formatCoordinate6(degrees)) + QChar(0x00B0); }
 
 QString elevationText(double metres, bool metric) {
     if (!std::isfinite(metres))
@@ -76,7 +77,21 @@ std::optional<QString> nonEmptyNickname(const TRLocation& place) {
     return fromUtf8(*nickname);
 }
 
+// The header's lines from the address state alone.
+std::optional<LocationHeaderTexts> locationHeaderTextsOfAddress(const TRLocation& place);
+
+bool followsRealPosition(bool trackUserLocation, const TRLocation* selected) {
+    return trackUserLocation && !(selected && selected->isSimulated());
+}
+
 std::optional<LocationHeaderTexts> locationHeaderTexts(const TRLocation& place) {
+    auto texts = locationHeaderTextsOfAddress(place);
+    if (texts && place.isSimulated())
+        texts->addressLine = QString::fromLatin1(kSimulatedPositionText);
+    return texts;
+}
+
+std::optional<LocationHeaderTexts> locationHeaderTextsOfAddress(const TRLocation& place) {
     const QString coordinates = coordinatePairText(place.clLocation());
     const auto nickname = nonEmptyNickname(place);
     switch (place.placemarkStatus()) {
@@ -125,23 +140,31 @@ std::optional<LocationPopupAddressTexts> locationPopupAddressTexts(const TRLocat
     return std::nullopt;
 }
 
+namespace {
+bool isDecimalMark(QChar c) { return c == QLatin1Char('.') || c == QLatin1Char(','); }
+} // namespace
+
 bool coordinateFieldAccepts(const QString& text) {
-    static const QString allowed = QStringLiteral("-0123456789.");
-    int points = 0;
+    static const QString allowed = QStringLiteral("-0123456789.,");
+    int marks = 0;
     for (QChar c : text) {
         if (!allowed.contains(c))
             return false;
-        if (c == QLatin1Char('.'))
-            ++points;
+        if (isDecimalMark(c))
+            ++marks;
     }
-    return points <= 1;
+    return marks <= 1;
 }
 
 std::optional<double> parseCoordinateField(const QString& text, double limit) {
-    const auto value = parseNumber(text.toStdString());
+    if (std::count_if(text.begin(), text.end(), isDecimalMark) > 1)
+        return std::nullopt;
+    QString decimal = text;
+    decimal.replace(QLatin1Char(','), QLatin1Char('.'));
+    const auto value = parseNumber(decimal.toStdString());
     if (!value || !(std::fabs(*value) <= limit))
         return std::nullopt;
-    return *value;
+    return *value + 0.0; // -0 + 0 is +0
 }
 
 } // namespace tarvo

@@ -1,6 +1,7 @@
 #include "shell/MenuTour.h"
 
 #include "platform/assets/SceneIdentifiers.h"
+#include "platform/core/Calendar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/Storyboard.h"
@@ -12,7 +13,6 @@
 #include "shell/NavigationMenuTableViewController.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QPixmap>
 #include <QScreen>
@@ -121,10 +121,9 @@ void openPage(NavigationMenuTableViewController* menu, int page) {
             front->presentViewController(places, true);
     } else if (page == kSunPage) {
         auto* navigation = front->findChild<NavigationController*>();
-        // 12:00 GMT of today's date, which names that date in every zone
-        const QDateTime noon(QDate::currentDate(), QTime(12, 0), Qt::UTC);
-        if (!navigation || !pushEphemerisPage(navigation, EphemerisPageKind::Solar,
-                                              Instant(static_cast<double>(noon.toSecsSinceEpoch())), {}))
+        // Today at the place (the default zone follows the selected place), not the computer's date.
+        const Instant noon = noonOfDay(Instant::now(), Calendar());
+        if (!navigation || !pushEphemerisPage(navigation, EphemerisPageKind::Solar, noon, {}))
             std::fprintf(stderr, "tarvo tour: the sun page did not open\n");
     }
 }

@@ -124,7 +124,8 @@ TEST(CoordinateFields, TypingFilter) {
     const Case cases[] = {
         {"", true},          {"-33.8688", true}, {"151.2093", true}, {"--5", true}, {"-", true},
         {".", true},         {"5-", true},       {"1.2.3", false},   {"1..", false}, {"12a", false},
-        {"+5", false},       {" 5", false},      {"1e5", false},     {"4,5", false}, {"٣", false},
+        {"+5", false},       {" 5", false},      {"1e5", false},     {"4,5", true},  {"4,5.", false},
+        {"4,,", false},      {"٣", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(coordinateFieldAccepts(QString::fromUtf8(c.text)), c.accepted) << '"' << c.text << '"';
