@@ -1,4 +1,5 @@
 #include "astronomy/MoonObject.h"
+#include "platform/core/Angles.h"
 #include "astronomy/AstroUtilities.h"
 #include "astronomy/GmtCalendar.h"
 #include "astronomy/LunarPhaseNames.h"
@@ -14,7 +15,6 @@
 namespace tarvo {
 namespace {
 
-constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Kepler's equation converges in one or two steps for the moon; the bound only matters for

@@ -73,10 +73,10 @@ DayLength dayLength(const TRSolarEphemeris& ephemeris, Instant selectedDate, con
                                  : dayStart + (calendar.startOfDay(calendar.addingDays(dayStart, 1)) - dayStart) / 2;
         const auto position = sun.horizontalCoordinatesForTime(noon, location);
         const bool up = position && position->altitude() > 0;
-        return {up ? "24h" : "0h", up};
+        return {up ? "24h" : "0h"};
     }
     if (const auto daylight = ephemeris.daylight(); daylight && std::isfinite(*daylight))
-        return {hoursAndMinutes(*daylight), true};
+        return {hoursAndMinutes(*daylight)};
     const Instant start = present(rise) ? *rise : calendar.startOfDay(selectedDate);
     const Instant end = present(set) ? *set : calendar.startOfDay(calendar.addingDays(start, 1));
     double lit = end - start;
@@ -86,7 +86,7 @@ DayLength dayLength(const TRSolarEphemeris& ephemeris, Instant selectedDate, con
         const Instant nextDayStart = calendar.startOfDay(calendar.addingDays(start, 1));
         lit = (end - dayStart) + (nextDayStart - start);
     }
-    return {hoursAndMinutes(lit), true};
+    return {hoursAndMinutes(lit)};
 }
 
 std::string distance(double kilometres, long unitType) {

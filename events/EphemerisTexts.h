@@ -39,7 +39,6 @@ std::string hoursAndMinutes(double seconds);
 
 struct DayLength {
     std::string text;
-    bool showsSolarNoon = true; // false on a day the sun stays below the horizon
 };
 
 // The length of the shown day: the time the sun is above the horizon that day as the record

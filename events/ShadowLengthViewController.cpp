@@ -33,8 +33,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRegularExpressionValidator>
+#include <QRegularExpression>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -48,6 +49,27 @@ const QColor kGround(0x5B, 0x7A, 0x4E);
 
 using eventscreens::makeLabel;
 
+// Typing makes a number (digits and one point) of at most four characters; a longer value the tool
+// carries over itself (the other mode's result, "%.1f" whole) is kept as it is and can be shortened or
+// edited in place.
+constexpr const char* kTypedLimitProperty = "tarvoTypedLimit";
+
+class TypedLengthLimit final : public TextFieldDelegate {
+public:
+    bool textFieldShouldChangeText(TextField* field, const QString&, const QString& newText) override {
+        static const QRegularExpression number(QStringLiteral("^[0-9]*\\.?[0-9]*$"));
+        const int limit = std::max(ShadowLengthViewController::kFieldCharacterLimit,
+                                   field->property(kTypedLimitProperty).toInt());
+        return number.match(newText).hasMatch() && newText.size() <= limit;
+    }
+};
+
+// Puts a value the tool computed into a field whole; typing there may then reach its length.
+void carryInto(TextField* field, const QString& value) {
+    field->setProperty(kTypedLimitProperty, static_cast<int>(value.size()));
+    field->setText(value);
+}
+
 TextField* makeNumberField(QWidget* parent, const char* name, const QString& accessibleName) {
     auto* field = new TextField(parent);
     field->setObjectName(QString::fromLatin1(name));
@@ -58,10 +80,10 @@ TextField* makeNumberField(QWidget* parent, const char* name, const QString& acc
     field->setStyleSheet(QStringLiteral("QLineEdit { background: #0F1C2C; color: white; border: 1px solid #2486F8;"
                                         " border-radius: 8px; padding: 0 8px; selection-background-color: #2486F8; }"));
     field->setText(QStringLiteral("10"));
-    // a number of at most four characters (digits and one point); anything else is refused as typed
-    field->setMaxLength(ShadowLengthViewController::kFieldCharacterLimit);
-    field->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), field));
+    // digits and one point; typing stops at four characters (not a cap on the field's text, which would
+    // cut a carried value)
+    static TypedLengthLimit typedLengthLimit;
+    field->setDelegate(&typedLengthLimit);
     field->setToolTip(QString::fromLatin1(ShadowLengthViewController::kFieldLimitText));
     return field;
 }
@@ -576,12 +598,7 @@ void ShadowLengthViewController::determineLengthUnit() {
 }
 
 float ShadowLengthViewController::typedNumber(TextField* field) {
-    QString text = field->text();
-    if (text.size() > kFieldCharacterLimit) {
-        text.truncate(kFieldCharacterLimit);
-        field->setText(text);
-    }
-    return parseLeadingNumber(text.toStdString());
+    return parseLeadingNumber(field->text().toStdString());
 }
 
 void ShadowLengthViewController::objectHeightFieldDidChange() {
@@ -603,8 +620,8 @@ void ShadowLengthViewController::toggleMode() {
         objectHeightField_->hide();
         objectHeightUnitLabel_->hide();
         const double height = parseLeadingNumber(typed.toStdString());
-        shadowLengthField_->setText(shadowRatio_ > 0.01 ? QString::asprintf("%.1f", shadowRatio_ * height)
-                                                        : QStringLiteral("10"));
+        carryInto(shadowLengthField_, shadowRatio_ > 0.01 ? QString::asprintf("%.1f", shadowRatio_ * height)
+                                                          : QStringLiteral("10"));
         shadowLengthLabel_->hide();
         shadowLengthField_->show();
         shadowLengthUnitLabel_->show();
@@ -616,8 +633,8 @@ void ShadowLengthViewController::toggleMode() {
         shadowLengthUnitLabel_->hide();
         shadowLengthField_->hide();
         const double length = parseLeadingNumber(typed.toStdString());
-        objectHeightField_->setText(shadowRatio_ > 0.01 ? QString::asprintf("%.1f", length / shadowRatio_)
-                                                        : QStringLiteral("10"));
+        carryInto(objectHeightField_, shadowRatio_ > 0.01 ? QString::asprintf("%.1f", length / shadowRatio_)
+                                                          : QStringLiteral("10"));
         objectHeightLabel_->hide();
         objectHeightField_->show();
         objectHeightUnitLabel_->show();

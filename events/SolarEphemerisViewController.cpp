@@ -130,7 +130,7 @@ void SolarEphemerisViewController::computeRecord() {
 void SolarEphemerisViewController::updateRows() {
     const DateFormatter& time = *timeFormat();
     const auto place = placeLocation();
-    ephemeristext::DayLength length{ephemeristext::kMissing, false};
+    ephemeristext::DayLength length{ephemeristext::kMissing};
     if (place && sunObject_)
         length = ephemeristext::dayLength(ephemeris_, selectedDate(), calendar(), *sunObject_, *place);
     dayLengthLabel_->setText(QString::fromStdString(length.text));
@@ -149,8 +149,8 @@ void SolarEphemerisViewController::updateRows() {
                                          event.kind == EventKind::Evening, time, calendar());
             break;
         case EventKind::Noon:
-            text = length.showsSolarNoon ? ephemeristext::eventTime((ephemeris_.*event.at)(), time)
-                                         : std::string(ephemeristext::kMissing);
+            // The sun crosses the meridian in a polar night too (below the horizon): its noon is shown.
+            text = ephemeristext::eventTime((ephemeris_.*event.at)(), time);
             break;
         }
         eventLabels_[static_cast<std::size_t>(type)]->setText(QString::fromStdString(text));

@@ -10,7 +10,7 @@ namespace tarvo {
 namespace {
 
 std::string coordinatePair(const Location& location, const char* separator) {
-    return formatFixed6(location.latitude()) + separator + formatFixed6(location.longitude());
+    return formatCoordinate6(location.latitude()) + separator + formatCoordinate6(location.longitude());
 }
 
 bool hasText(const std::optional<std::string>& text) { return text.has_value(); }
@@ -86,8 +86,9 @@ void TRLocation::geocode() {
     setPlacemarkStatus(TRPlacemarkStatusPending);
     auto geocoder = TRReverseGeocoding::make();
     if (!geocoder->hasNames()) {
-        // The towns are still being read (the first moments after the start): the place takes the
-        // zone of its spot at once, from the zone boundaries, and its names when the towns are in.
+        // The towns are still being read (the first moments after the start): the place holds the
+        // zone of its spot at once, from the zone boundaries, but stays pending (its lines "---", its
+        // saved record looked up again) until the names are in; it is not "found" with no name.
         if (!placemark_)
             placemark_ = zoneOnlyPlacemark(clLocation_);
         std::weak_ptr<TRLocation> weak = weak_from_this();
@@ -95,8 +96,6 @@ void TRLocation::geocode() {
             if (auto self = weak.lock())
                 self->refreshPlacemark();
         });
-        if (placemark_)
-            setPlacemarkStatus(TRPlacemarkStatusFound);
         return;
     }
     // The request holds the place until its completion has run.

@@ -41,11 +41,7 @@ struct SavedPlaceCoordinate {
 // Two coordinates are the same place when their six-decimal texts agree (as their file names
 // always assumed), signs included; -0 and 0 are one value.
 std::string coordinateKey(double latitude, double longitude) {
-    auto text = [](double v) {
-        std::string s = formatFixed6(v);
-        return s == "-0.000000" ? std::string("0.000000") : s;
-    };
-    return text(latitude) + "," + text(longitude);
+    return formatCoordinate6(latitude) + "," + formatCoordinate6(longitude);
 }
 
 std::string coordinateKey(const Location& fix) { return coordinateKey(fix.latitude(), fix.longitude()); }

@@ -4,6 +4,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ScreenHeader.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/Toast.h"
 #include "services/TRAnalytics.h"
 #include "services/TRLocation.h"
 #include "services/TRLocationManager.h"
@@ -133,10 +134,33 @@ void LoadLocationTableViewController::tableViewCommitEditingStyle(EditingStyle s
     // The selected place is another object read from the same file: it is no longer saved unless it
     // still has a file of its own (a place whose coordinate only shares the number).
     const auto& selected = LocationScreenServices::locationManager().selectedLocation();
-    if (selected && selected->hash() == place->hash() && !LocationScreenServices::hasSavedFile(*selected))
+    std::shared_ptr<TRLocation> unsavedSelection;
+    if (selected && selected->hash() == place->hash() && !LocationScreenServices::hasSavedFile(*selected)) {
         selected->setIsSaved(false);
+        unsavedSelection = selected;
+    }
     savedLocations_.erase(savedLocations_.begin() + row);
     tableView_->deleteRow(row, true);
+    // Deleting is at once, with a few seconds to take it back (as a desktop's file manager offers)
+    const QString name = QString::fromStdString(place->nickname().value_or(place->formattedAddress()));
+    QPointer<LoadLocationTableViewController> self(this);
+    Toast::show(this, QStringLiteral("\u201C%1\u201D deleted").arg(name), QStringLiteral("Undo"),
+                [self, place, row, unsavedSelection] { undoDelete(self, place, row, unsavedSelection); });
+}
+
+void LoadLocationTableViewController::undoDelete(QPointer<LoadLocationTableViewController> screen,
+                                                 const std::shared_ptr<TRLocation>& place, int row,
+                                                 const std::shared_ptr<TRLocation>& unsavedSelection) {
+    TRAnalytics::logEvent("User_restored_deleted_saved_location");
+    if (!LocationScreenServices::persistenceManager().persistLocation(place, false))
+        return; // the manager has said why
+    if (unsavedSelection && LocationScreenServices::hasSavedFile(*unsavedSelection))
+        unsavedSelection->setIsSaved(true);
+    if (!screen)
+        return;
+    auto& list = screen->savedLocations_;
+    list.insert(list.begin() + std::clamp(row, 0, static_cast<int>(list.size())), SavedEntry{{}, place, true});
+    screen->tableView_->reloadData();
 }
 
 void LoadLocationTableViewController::backButtonPressed() { dismissViewControllerAnimated(true); }

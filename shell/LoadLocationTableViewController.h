@@ -1,9 +1,12 @@
 #pragma once
 // The saved places: choose one to make it the selected place, or delete one (swipe its row to the
 // left, or Delete on the current row). A place file is read when its row is first shown, so a long
-// list opens as fast as a short one; a file that cannot be read shows as such and can be deleted.
+// list opens as fast as a short one; a file that cannot be read shows as such and can be deleted. A
+// deletion is written at once; a notice offers "Undo" for a few seconds, which saves the place again
+// (and puts it back in the list while it is shown).
 #include "platform/ui/ViewController.h"
 
+#include <QPointer>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -44,6 +47,8 @@ protected:
 
 private:
     void buildLayout();
+    static void undoDelete(QPointer<LoadLocationTableViewController> screen, const std::shared_ptr<TRLocation>& place,
+                           int row, const std::shared_ptr<TRLocation>& unsavedSelection);
 
     QWidget* navigationBar_ = nullptr;
     Button* backButton_ = nullptr;

@@ -1,4 +1,5 @@
 #include "platform/core/Location.h"
+#include "platform/core/Angles.h"
 
 #include <cmath>
 #include <ctime>
@@ -15,9 +16,8 @@ Instant Instant::now() {
 
 double Location::distanceFromLocation(const Location& other) const {
     constexpr double kEarthRadius = 6371000.0;
-    constexpr double kRad = 3.14159265358979323846 / 180.0;
-    const double lat1 = latitude() * kRad, lat2 = other.latitude() * kRad;
-    const double dLat = lat2 - lat1, dLon = (other.longitude() - longitude()) * kRad;
+    const double lat1 = latitude() * kRadiansPerDegree, lat2 = other.latitude() * kRadiansPerDegree;
+    const double dLat = lat2 - lat1, dLon = (other.longitude() - longitude()) * kRadiansPerDegree;
     const double a = std::sin(dLat / 2) * std::sin(dLat / 2) +
                      std::cos(lat1) * std::cos(lat2) * std::sin(dLon / 2) * std::sin(dLon / 2);
     return 2.0 * kEarthRadius * std::atan2(std::sqrt(a), std::sqrt(std::max(0.0, 1.0 - a)));

@@ -141,6 +141,31 @@ TEST_F(ShadowScreen, ModeSwitchCarriesTheComputedValueIntoTheOtherField) {
     EXPECT_EQ(vc->shadowLengthField()->text(), QStringLiteral("10"));
 }
 
+TEST_F(ShadowScreen, ACarriedValueIsKeptWholeAndOnlyTypingIsLimited) {
+    ShadowLengthViewController* vc = showShadow();
+    ASSERT_NE(vc, nullptr);
+    setMetric(false);
+    type(vc->objectHeightField(), QStringLiteral("1000"));
+    vc->setShadowRatio(ratioAt(1.0)); // held at 50
+    UiHarness::tap(vc->heightModeButton());
+    EXPECT_EQ(vc->shadowLengthField()->text(), QStringLiteral("50000.0"));
+    EXPECT_EQ(vc->objectHeightLabel()->text(), QStringLiteral("1000.0 ft")); // not a tenth of it
+    // The carried text can be shortened and edited in place, never made longer by typing.
+    vc->shadowLengthField()->setFocus();
+    vc->shadowLengthField()->end(false);
+    UiHarness::key(vc->shadowLengthField(), Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+    EXPECT_EQ(vc->shadowLengthField()->text(), QStringLiteral("50000.0"));
+    UiHarness::key(vc->shadowLengthField(), Qt::Key_Backspace);
+    UiHarness::key(vc->shadowLengthField(), Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+    EXPECT_EQ(vc->shadowLengthField()->text(), QStringLiteral("50000.5"));
+    EXPECT_EQ(vc->objectHeightLabel()->text(), QStringLiteral("1000.0 ft"));
+    // And back: 100.0 or more keeps its decimal.
+    vc->setShadowRatio(0.5);
+    UiHarness::tap(vc->shadowModeButton());
+    EXPECT_EQ(vc->objectHeightField()->text(), QStringLiteral("100001.0"));
+    EXPECT_EQ(vc->shadowLengthLabel()->text(), QStringLiteral("50000.5 ft"));
+}
+
 TEST_F(ShadowScreen, UnitChangeRelabelsWithoutConverting) {
     ShadowLengthViewController* vc = showShadow();
     ASSERT_NE(vc, nullptr);

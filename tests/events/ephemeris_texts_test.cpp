@@ -44,7 +44,6 @@ TEST(EphemerisTexts, DayLengthTruncatesAndMeasuresOneEndedDaysToTheDayBoundaries
         record.setSunset(c.set);
         const DayLength length = dayLength(record, shown, calendar, sun, london);
         EXPECT_EQ(length.text, c.expected) << c.name;
-        EXPECT_TRUE(length.showsSolarNoon) << c.name;
     }
 }
 
@@ -55,14 +54,12 @@ TEST(EphemerisTexts, PolarDayAndNightAreToldByTheSunAtNoon) {
     struct Polar {
         int month;
         const char* text;
-        bool noon;
-    } polar[] = {{6, "24h", true}, {12, "0h", false}};
+    } polar[] = {{6, "24h"}, {12, "0h"}};
     for (const Polar& p : polar) {
         const TRSolarEphemeris record = sun.fullEphemerisForDate(eventDayInstant(2024, p.month, 21), tromso);
         ASSERT_FALSE(record.sunrise() || record.sunset()) << p.month;
         const DayLength length = dayLength(record, utc(2024, p.month, 21, 10), calendar, sun, tromso);
         EXPECT_EQ(length.text, p.text);
-        EXPECT_EQ(length.showsSolarNoon, p.noon);
         // Without a noon in the record the middle of the local day decides alike.
         TRSolarEphemeris noNoon = record;
         noNoon.setSolarNoon(std::nullopt);

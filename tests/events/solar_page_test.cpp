@@ -67,7 +67,7 @@ TEST_F(SolarPageTest, LondonMidsummerInBothTimeFormats) {
         << text(page->summerSolsticeLabel());
 }
 
-TEST_F(SolarPageTest, PolarDayShowsNoonAndPolarNightDoesNot) {
+TEST_F(SolarPageTest, PolarDayAndPolarNightBothShowTheirSolarNoon) {
     auto tromso = placeIn("Europe/Oslo", 69.6492, 18.9553, "Tromsø");
     auto* summer = openSolar(tromso, at("Europe/Oslo", 2024, 6, 21, 12));
     ASSERT_NE(summer, nullptr);
@@ -81,7 +81,10 @@ TEST_F(SolarPageTest, PolarDayShowsNoonAndPolarNightDoesNot) {
     auto* winter = openSolar(tromso, at("Europe/Oslo", 2024, 12, 21, 12));
     ASSERT_NE(winter, nullptr);
     EXPECT_EQ(text(winter->dayLengthLabel()), "0h");
-    EXPECT_EQ(text(winter->eventLabel(6)), "---");
+    // The sun still crosses the meridian (below the horizon) about 10:4x GMT: 11:4x in Tromso.
+    ASSERT_TRUE(winter->ephemeris().solarNoon());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^11:4\\d")).match(winter->eventLabel(6)->text()).hasMatch())
+        << text(winter->eventLabel(6));
     EXPECT_NE(text(winter->eventLabel(2)), "---"); // civil dawn still comes
 }
 

@@ -379,6 +379,15 @@ TEST_F(MapTilesTest, TheMapDrawsLoadedTilesAndTheirAttribution)
     map.setZoomLevel(2);
     map.setTileSource(std::make_unique<NetworkTileSource>(server.urlTemplate(), cache.path(), QStringLiteral("\u00A9 Test Tiles")));
     QImage frame(300, 300, QImage::Format_ARGB32_Premultiplied);
+    {
+        // while the tiles load, the built-in map is what is drawn, and what is credited
+        QPainter painter(&frame);
+        map.drawMap(painter, QRectF(QPointF(0, 0), frame.deviceIndependentSize()));
+    }
+    if (map.lastFrame().rasterTiles == 0) {
+        EXPECT_GT(map.lastFrame().basemapTiles, 0);
+        EXPECT_EQ(map.attributionText(), QStringLiteral("Natural Earth"));
+    }
     ASSERT_TRUE(drawUntilSettled(map, frame));
     EXPECT_GT(map.lastFrame().rasterTiles, 0);
     EXPECT_EQ(map.lastFrame().vectorTiles, 0);
