@@ -55,8 +55,17 @@ TEST(FarClock, TheTimeNowAndTheAgeOfFilesHoldPast2262) {
     const std::string offset = std::to_string(k2300 - std::time(nullptr) + 60);
     std::vector<std::string> environment = {std::string(kOffsetVariable) + "=" + offset,
                                             std::string("LD_PRELOAD=") + TARVO_FAR_CLOCK_SHIM};
-    for (char** variable = environ; *variable; ++variable)
-        if (!std::string(*variable).starts_with("LD_PRELOAD=")) environment.emplace_back(*variable);
+    // Under AddressSanitizer the preloaded shim comes before its runtime in the library list, which
+    // the runtime refuses unless told that this order is meant.
+    std::string asanOptions = "ASAN_OPTIONS=verify_asan_link_order=0";
+    for (char** variable = environ; *variable; ++variable) {
+        const std::string text(*variable);
+        if (text.starts_with("ASAN_OPTIONS="))
+            asanOptions = text + ":verify_asan_link_order=0";
+        else if (!text.starts_with("LD_PRELOAD="))
+            environment.push_back(text);
+    }
+    environment.push_back(asanOptions);
     std::vector<char*> envp;
     for (std::string& variable : environment) envp.push_back(variable.data());
     envp.push_back(nullptr);
