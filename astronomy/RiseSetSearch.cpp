@@ -80,15 +80,36 @@ RiseSetSearch::RiseSetSearch(const SkyObject& body, Instant date, const Location
     const double end = 1.0 - offsets.atEnd / 86400.0;
     // A place off the globe has no events rather than events of a made-up place.
     if (!std::isfinite(start) || !std::isfinite(end) || !(start < end) || !location.coordinate().isValid() ||
-        !day_.prepare(body, location, date, start, end)) {
+        !day_.prepare(*this, date, start, end)) {
         return;
     }
     dayStart_ = Instant(day_.t0) - offsets.atStart;
     dayEnd_ = Instant(day_.t0 + 86400.0) - offsets.atEnd;
 }
 
-bool RiseSetSearch::Span::prepare(const SkyObject& body, const Location& location, Instant gmtDay,
-                                  double windowStart, double windowEnd) {
+bool RiseSetSearch::positionAt(double julianDate, double& alpha, double& delta) const {
+    for (int i = 0; i < nodeCount_; ++i) {
+        const Node& node = nodes_[static_cast<std::size_t>(i)];
+        if (node.julianDate == julianDate) {
+            alpha = node.alpha;
+            delta = node.delta;
+            return true;
+        }
+    }
+    const auto position = body_->equatorialCoordinatesForJulianDate(julianDate, location_);
+    if (!position) {
+        return false;
+    }
+    alpha = position->rightAscension() * kDegreesPerRadian;
+    delta = position->declination() * kDegreesPerRadian;
+    if (nodeCount_ < static_cast<int>(nodes_.size())) {
+        nodes_[static_cast<std::size_t>(nodeCount_++)] = {julianDate, alpha, delta};
+    }
+    return true;
+}
+
+bool RiseSetSearch::Span::prepare(const RiseSetSearch& search, Instant gmtDay, double windowStart, double windowEnd) {
+    const Location& location = search.location_;
     const double deltaT0 = AstroUtilities::deltaTForTime(gmtDay);
     const auto day = GmtCalendar::date(gmtDay);
     if (!day || !std::isfinite(deltaT0)) {
@@ -109,12 +130,9 @@ bool RiseSetSearch::Span::prepare(const SkyObject& body, const Location& locatio
     jd0 = AstroUtilities::julianDateForDate(midnight);
     for (int i = 0; i < 3; ++i) {
         const Instant node = GmtCalendar::dateFromComponents(day->year, day->month, day->day - 1 + i, 0, 0, shift);
-        const auto position = body.equatorialCoordinatesForJulianDate(AstroUtilities::julianDateForDate(node), location);
-        if (!position) {
+        if (!search.positionAt(AstroUtilities::julianDateForDate(node), alpha[i], delta[i])) {
             return false;
         }
-        alpha[i] = position->rightAscension() * kDegreesPerRadian;
-        delta[i] = position->declination() * kDegreesPerRadian;
     }
     if (alpha[1] < alpha[0]) {
         alpha[1] += 360.0;
@@ -178,9 +196,10 @@ RiseSetSearch::Span::Sample RiseSetSearch::Span::sampleAt(double m) const {
     Sample sample;
     sample.declination = declinationAt(m);
     sample.hourAngle = hourAngleAt(m);
-    const double sinAltitude =
-        sinPhi * std::sin(sample.declination * kRadiansPerDegree) +
-        cosPhi * std::cos(sample.declination * kRadiansPerDegree) * std::cos(sample.hourAngle * kRadiansPerDegree);
+    sample.cosDeclination = std::cos(sample.declination * kRadiansPerDegree);
+    sample.sinHourAngle = std::sin(sample.hourAngle * kRadiansPerDegree);
+    const double sinAltitude = sinPhi * std::sin(sample.declination * kRadiansPerDegree) +
+                               cosPhi * sample.cosDeclination * std::cos(sample.hourAngle * kRadiansPerDegree);
     sample.altitude = std::asin(std::clamp(sinAltitude, -1.0, 1.0)) * kDegreesPerRadian;
     return sample;
 }
@@ -219,7 +238,7 @@ double RiseSetSearch::Span::crossingBetween(double a, double b, double guess, do
             break;
         }
         const Sample s = sampleAt(m);
-        dm = (s.altitude - h0) / (360.0 * std::cos(s.declination * kRadiansPerDegree) * cosPhi * std::sin(s.hourAngle * kRadiansPerDegree));
+        dm = (s.altitude - h0) / (360.0 * s.cosDeclination * cosPhi * s.sinHourAngle);
         m += dm;
     }
     if (std::isfinite(m) && m >= a && m <= b && !(std::fabs(dm) > kTolerance)) {
@@ -313,7 +332,7 @@ const RiseSetSearch::Span* RiseSetSearch::edgeSpan(int side) const {
         // Twice as wide as the reach of the decision, so that it holds every event a day's own
         // search puts near the midnight.
         const double w = 2.0 * kEdgeSeconds / 86400.0;
-        edges_[index].prepare(*body_, location_, Instant(gmtMidnight + 43200.0), m - w, m + w);
+        edges_[index].prepare(*this, Instant(gmtMidnight + 43200.0), m - w, m + w);
     }
     return edges_[index].valid ? &edges_[index] : nullptr;
 }

@@ -128,9 +128,11 @@ private:
             double altitude = 0.0;  // degrees, geocentric, no refraction
             double hourAngle = 0.0; // degrees, -180 to 180
             double declination = 0.0;
+            // The factors of the altitude's rate of change, kept for the correction step.
+            double cosDeclination = 1.0;
+            double sinHourAngle = 0.0;
         };
-        bool prepare(const SkyObject& body, const Location& location, Instant gmtDay, double windowStart,
-                     double windowEnd);
+        bool prepare(const RiseSetSearch& search, Instant gmtDay, double windowStart, double windowEnd);
         Sample sampleAt(double m) const;
         double hourAngleAt(double m) const;
         double declinationAt(double m) const;
@@ -146,6 +148,9 @@ private:
     };
 
     RiseSetSearch() = default;
+    // The body's right ascension and declination (degrees) at a Julian date, each date worked
+    // out once: the searches at the day's midnights share most of their dates with the day's.
+    bool positionAt(double julianDate, double& alpha, double& delta) const;
     // The events of a kind in the local day, in time order, each decided once near midnight.
     int decide(Kind kind, std::optional<float> altitude, Instant* out, int capacity) const;
     double altitudeFor(std::optional<float> altitude, Instant at) const;
@@ -170,6 +175,13 @@ private:
     };
     mutable std::array<BodyAltitude, 3> bodyAltitudes_{};
     mutable int bodyAltitudeCount_ = 0;
+    struct Node {
+        double julianDate = 0.0;
+        double alpha = 0.0;
+        double delta = 0.0;
+    };
+    mutable std::array<Node, 9> nodes_{};
+    mutable int nodeCount_ = 0;
 };
 
 } // namespace tarvo
