@@ -1,5 +1,6 @@
 #include "astronomy/MoonObject.h"
 #include "platform/core/Angles.h"
+#include "astronomy/AngleMultiples.h"
 #include "astronomy/AstroUtilities.h"
 #include "astronomy/GmtCalendar.h"
 #include "astronomy/LunarPhaseNames.h"
@@ -108,15 +109,24 @@ double MoonObject::distanceFromEarthForDate(Instant date) {
                                     T4 / 863310000.0);
     const double E = 1.0 - 0.002516 * T - 0.0000074 * T2;
 
+    static_assert(multiplesWithin(meeus::kLunarDistanceTerms, 4, [](const auto& t) { return t.d; }) &&
+                  multiplesWithin(meeus::kLunarDistanceTerms, 2, [](const auto& t) { return t.m; }) &&
+                  multiplesWithin(meeus::kLunarDistanceTerms, 4, [](const auto& t) { return t.mp; }) &&
+                  multiplesWithin(meeus::kLunarDistanceTerms, 2, [](const auto& t) { return t.f; }));
+    const AngleMultiples<4> d(D);
+    const AngleMultiples<2> m(M);
+    const AngleMultiples<4> mp(Mp);
+    const AngleMultiples<2> f(F);
     double sigmaR = 0.0;
     for (const meeus::LunarDistanceTerm& term : meeus::kLunarDistanceTerms) {
-        const double argument = term.d * D + term.m * M + term.mp * Mp + term.f * F;
+        const UnitPair a = d.at(term.d).plus(m.at(term.m));
+        const UnitPair b = mp.at(term.mp).plus(f.at(term.f));
         double coefficient = term.sigmaR;
         if (term.m == 1 || term.m == -1)
             coefficient *= E;
         else if (term.m == 2 || term.m == -2)
             coefficient *= E * E;
-        sigmaR += coefficient * std::cos(argument * kRadiansPerDegree);
+        sigmaR += coefficient * (a.c * b.c - a.s * b.s); // cos(dD + mM + m'M' + fF)
     }
     return 385000.56 + sigmaR / 1000.0;
 }

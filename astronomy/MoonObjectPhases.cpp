@@ -1,4 +1,5 @@
 // The moon's phases, age and apsides.
+#include "astronomy/AngleMultiples.h"
 #include "astronomy/AstroUtilities.h"
 #include "platform/core/Angles.h"
 #include "astronomy/GmtCalendar.h"
@@ -50,16 +51,35 @@ double phaseOffset(Phase phase) {
     return 0.0;
 }
 
+// The multiples of the phase series' arguments M, M', F and Omega.
+struct PhaseArguments {
+    AngleMultiples<3> m;
+    AngleMultiples<4> mp;
+    AngleMultiples<2> f;
+    AngleMultiples<1> om;
+};
+
 template <std::size_t N>
-double phaseTermSum(const std::array<meeus::LunarPhaseTerm, N>& terms, double E, double M, double Mp, double F,
-                    double Om, bool cosine) {
+constexpr bool phaseTermsFit(const std::array<meeus::LunarPhaseTerm, N>& terms) {
+    return multiplesWithin(terms, 3, [](const auto& t) { return t.m; }) &&
+           multiplesWithin(terms, 4, [](const auto& t) { return t.mp; }) &&
+           multiplesWithin(terms, 2, [](const auto& t) { return t.f; }) &&
+           multiplesWithin(terms, 1, [](const auto& t) { return t.om; });
+}
+static_assert(phaseTermsFit(meeus::kNewMoonTerms) && phaseTermsFit(meeus::kFullMoonTerms) &&
+              phaseTermsFit(meeus::kQuarterTerms) && phaseTermsFit(meeus::kQuarterWTerms));
+
+template <std::size_t N>
+double phaseTermSum(const std::array<meeus::LunarPhaseTerm, N>& terms, double E, const PhaseArguments& x,
+                    bool cosine) {
     double sum = 0.0;
     for (const meeus::LunarPhaseTerm& term : terms) {
-        const double argument = term.m * M + term.mp * Mp + term.f * F + term.om * Om;
+        const UnitPair argument =
+            x.m.at(term.m).plus(x.mp.at(term.mp)).plus(x.f.at(term.f)).plus(x.om.at(term.om));
         double coefficient = term.coefficient;
         for (int i = 0; i < term.ePower; ++i)
             coefficient *= E;
-        sum += coefficient * (cosine ? cosDeg(argument) : sinDeg(argument));
+        sum += coefficient * (cosine ? argument.c : argument.s);
     }
     return sum;
 }
@@ -81,17 +101,18 @@ double phaseJDE(double k, Phase phase) {
                                     0.000000011 * T4);
     const double Om = reducedDegrees(124.7746 - 1.56375588 * k + 0.0020672 * T2 + 0.00000215 * T3);
 
+    const PhaseArguments x{AngleMultiples<3>(M), AngleMultiples<4>(Mp), AngleMultiples<2>(F), AngleMultiples<1>(Om)};
     switch (phase) {
     case Phase::New:
-        jde += phaseTermSum(meeus::kNewMoonTerms, E, M, Mp, F, Om, false);
+        jde += phaseTermSum(meeus::kNewMoonTerms, E, x, false);
         break;
     case Phase::Full:
-        jde += phaseTermSum(meeus::kFullMoonTerms, E, M, Mp, F, Om, false);
+        jde += phaseTermSum(meeus::kFullMoonTerms, E, x, false);
         break;
     case Phase::FirstQuarter:
     case Phase::LastQuarter: {
-        jde += phaseTermSum(meeus::kQuarterTerms, E, M, Mp, F, Om, false);
-        const double W = phaseTermSum(meeus::kQuarterWTerms, E, M, Mp, F, Om, true);
+        jde += phaseTermSum(meeus::kQuarterTerms, E, x, false);
+        const double W = phaseTermSum(meeus::kQuarterWTerms, E, x, true);
         jde += phase == Phase::FirstQuarter ? W : -W;
         break;
     }
@@ -175,10 +196,19 @@ double apsisJDE(double k, bool perigee) {
     const double M = reducedDegrees(347.3477 + 27.1577721 * k - 0.0008130 * T2 - 0.0000010 * T3);
     const double F = reducedDegrees(316.6109 + 364.5287911 * k - 0.0125053 * T2 - 0.0000148 * T3);
 
+    static_assert(multiplesWithin(meeus::kPerigeeTerms, 24, [](const auto& t) { return t.d; }) &&
+                  multiplesWithin(meeus::kApogeeTerms, 24, [](const auto& t) { return t.d; }) &&
+                  multiplesWithin(meeus::kPerigeeTerms, 2, [](const auto& t) { return t.m; }) &&
+                  multiplesWithin(meeus::kApogeeTerms, 2, [](const auto& t) { return t.m; }) &&
+                  multiplesWithin(meeus::kPerigeeTerms, 4, [](const auto& t) { return t.f; }) &&
+                  multiplesWithin(meeus::kApogeeTerms, 4, [](const auto& t) { return t.f; }));
+    const AngleMultiples<24> d(D);
+    const AngleMultiples<2> m(M);
+    const AngleMultiples<4> f(F);
     auto sum = [&](const auto& terms) {
         double s = 0.0;
         for (const meeus::LunarApsisTerm& term : terms)
-            s += (term.coefficient + term.coefficientT * T) * sinDeg(term.d * D + term.m * M + term.f * F);
+            s += (term.coefficient + term.coefficientT * T) * d.at(term.d).plus(m.at(term.m)).plus(f.at(term.f)).s;
         return s;
     };
     return meanApsisJDE(k) + (perigee ? sum(meeus::kPerigeeTerms) : sum(meeus::kApogeeTerms));

@@ -204,6 +204,11 @@ RiseSetSearch::Span::Sample RiseSetSearch::Span::sampleAt(double m) const {
     return sample;
 }
 
+double RiseSetSearch::Span::sinAltitudeAt(double m) const {
+    const double declination = declinationAt(m) * kRadiansPerDegree;
+    return sinPhi * std::sin(declination) + cosPhi * std::cos(declination) * std::cos(hourAngleAt(m) * kRadiansPerDegree);
+}
+
 double RiseSetSearch::Span::hourAngleAt(double m) const {
     const double theta = theta0 + 360.985647 * m;
     return normalizedAngle180(longitude + theta -
@@ -282,6 +287,7 @@ Instant RiseSetSearch::Span::instantAt(double m) const {
 
 int RiseSetSearch::Span::events(Kind kind, double h0, double lo, double hi, Instant* out, int capacity) const {
     int n = 0;
+    double sinH0 = std::numeric_limits<double>::quiet_NaN(); // worked out when first needed
     for (int i = 0; i < count && n < capacity; ++i) {
         const auto index = static_cast<std::size_t>(i);
         if (kind == Kind::Transit) {
@@ -296,9 +302,25 @@ int RiseSetSearch::Span::events(Kind kind, double h0, double lo, double hi, Inst
         }
         const bool belowAtA = altitudes[index] < h0;
         const bool belowAtB = altitudes[index + 1] < h0;
-        if (belowAtA != belowAtB && belowAtA == (kind == Kind::Rise)) {
-            out[n++] = instantAt(crossingInBracket(i, h0, culminations[index]));
+        if (belowAtA == belowAtB || belowAtA != (kind == Kind::Rise)) {
+            continue;
         }
+        // A bracket that reaches beyond [lo, hi] holds its crossing there only if the body has
+        // not yet passed h0 at lo, and has at hi: the sine of the altitude tells, the search
+        // for the crossing is spared.
+        const bool rising = belowAtA;
+        if (culminations[index] < lo || culminations[index + 1] > hi) {
+            if (std::isnan(sinH0)) {
+                sinH0 = std::sin(h0 * kRadiansPerDegree);
+            }
+            if (culminations[index] < lo && (sinAltitudeAt(lo) >= sinH0) == rising) {
+                continue;
+            }
+            if (culminations[index + 1] > hi && (sinAltitudeAt(hi) >= sinH0) != rising) {
+                continue;
+            }
+        }
+        out[n++] = instantAt(crossingInBracket(i, h0, culminations[index]));
     }
     return n;
 }

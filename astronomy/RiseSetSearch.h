@@ -135,6 +135,7 @@ private:
         bool prepare(const RiseSetSearch& search, Instant gmtDay, double windowStart, double windowEnd);
         Sample sampleAt(double m) const;
         double hourAngleAt(double m) const;
+        double sinAltitudeAt(double m) const;
         double declinationAt(double m) const;
         double culminationNear(double guess, double hourAngle) const;
         double crossingBetween(double a, double b, double guess, double h0) const;

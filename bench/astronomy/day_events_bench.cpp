@@ -8,6 +8,8 @@
 // times, the moon's 1.27 times and the lunar record 1.07 times faster than before, which puts
 // them back at 0.10, 0.20 and 0.10 of the time of the reference engine they were compared with.
 // Run: taskset -c 0,1 build/bench/astronomy/tarvo_astronomy_bench --benchmark_filter=BM_Day
+// or scripts/bench-engine.sh, which prints each figure beside its goal (and measures a build of the
+// earlier engine in the same run when given one).
 #include "astronomy/GmtCalendar.h"
 #include "astronomy/MoonObject.h"
 #include "astronomy/SunObject.h"
