@@ -64,8 +64,10 @@ void TimePanel::start() {
     time_ = TimeSelection([this] { return now(); }, Calendar(TimeZone::defaultZone())); // following now
     timeFormatter_ = preferredTimeFormatter();
     dateFormatter_ = dateFormatterFor(options_.datePattern);
-    body_ = SkyObjectTypeSun;
-    bodyObject_ = std::make_shared<SunObject>();
+    if (body_ != SkyObjectTypeSun) {
+        body_ = SkyObjectTypeSun;
+        bodyObject_ = std::make_shared<SunObject>();
+    }
     showBody();
     if (const auto zone = place_.timeZone()) {
         timeFormatter_->setTimeZone(*zone);
