@@ -5,7 +5,6 @@
 #include "astronomy/MoonObject.h"
 #include "astronomy/SunObject.h"
 #include "camera/ARScreenArithmetic.h"
-#include "mapviews/DateSelectionOpening.h"
 #include "mapviews/MapOverlayView.h"
 #include "mapviews/MapSettingsViewController.h"
 #include "platform/assets/AssetCatalog.h"

@@ -5,7 +5,6 @@
 #include "platform/ui/MinuteTicker.h"
 #include "astronomy/MoonObject.h"
 #include "astronomy/SunObject.h"
-#include "mapviews/DateSelectionOpening.h"
 #include "mapviews/TRSVSettingsViewController.h"
 #include "platform/assets/AssetCatalog.h"
 #include "platform/assets/AssetNames.h"

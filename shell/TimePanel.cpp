@@ -54,6 +54,7 @@ TimePanel::TimePanel(Parts parts, Options options, const SelectedPlace& place, Q
     connectButton(parts_.nowButton, [this] { showNow(); });
     connectButton(parts_.bodySwitch, [this] { switchBody(); });
     connectButton(parts_.dateButton, [this] { emit dateButtonPressed(); });
+    showBody();
 }
 
 TimePanel::~TimePanel() = default;
