@@ -80,7 +80,11 @@ double AstroUtilities::deltaTForTime(Instant time) {
     if (!d) {
         return kNaN;
     }
-    const double y = static_cast<double>(d->year) + (d->month - 0.5) / 12.0;
+    return deltaTForMonth(d->year, d->month);
+}
+
+double AstroUtilities::deltaTForMonth(int64_t year, int month) {
+    const double y = static_cast<double>(year) + (month - 0.5) / 12.0;
     const double t = y - 2000.0;
     if (y > 1986.0 && y < 2005.0) {
         const double t2 = t * t;
@@ -105,7 +109,10 @@ double AstroUtilities::greenwichSiderealTimeForJulianDate(double julianDate) {
 }
 
 double AstroUtilities::greenwichSiderealTimeInDegreesAtMidnightForTime(Instant time) {
-    const double jd = julianDateForDate(time);
+    return greenwichSiderealTimeInDegreesAtMidnightForJulianDate(julianDateForDate(time));
+}
+
+double AstroUtilities::greenwichSiderealTimeInDegreesAtMidnightForJulianDate(double jd) {
     // 0h UT of the date. Equal to round-half-away(jd) - 0.5 for every positive Julian date,
     // and still the start of the day before the Julian period.
     const double jd0 = std::floor(jd - 0.5) + 0.5;

@@ -4,6 +4,8 @@
 #include "platform/core/Instant.h"
 #include "platform/core/Location.h"
 
+#include <cstdint>
+
 namespace tarvo {
 
 double normalizedAngle360(double x);
@@ -18,9 +20,12 @@ public:
     static double julianDateForDate(Instant date);
     static Instant dateForJulianDate(double julianDate);
     static double deltaTForTime(Instant time);
+    // ΔT (seconds) for a GMT month, as deltaTForTime gives it for every instant of that month.
+    static double deltaTForMonth(int64_t year, int month);
     static double greenwichSiderealTimeForTime(Instant time);
     static double greenwichSiderealTimeForJulianDate(double julianDate);
     static double greenwichSiderealTimeInDegreesAtMidnightForTime(Instant time);
+    static double greenwichSiderealTimeInDegreesAtMidnightForJulianDate(double julianDate);
     static double localSiderealTimeForTime(Instant time, double longitude);
     static double localSiderealTimeForJulianDate(double julianDate, double longitude);
     static EquatorialCoordinate equatorialCoordinatesForEclipticCoordinate(const EclipticCoordinate& ecliptic,

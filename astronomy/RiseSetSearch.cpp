@@ -110,9 +110,12 @@ bool RiseSetSearch::positionAt(double julianDate, double& alpha, double& delta) 
 
 bool RiseSetSearch::Span::prepare(const RiseSetSearch& search, Instant gmtDay, double windowStart, double windowEnd) {
     const Location& location = search.location_;
-    const double deltaT0 = AstroUtilities::deltaTForTime(gmtDay);
     const auto day = GmtCalendar::date(gmtDay);
-    if (!day || !std::isfinite(deltaT0)) {
+    if (!day) {
+        return false;
+    }
+    const double deltaT0 = AstroUtilities::deltaTForMonth(day->year, day->month);
+    if (!std::isfinite(deltaT0)) {
         return false;
     }
     latitude = location.latitude();
@@ -126,10 +129,10 @@ bool RiseSetSearch::Span::prepare(const RiseSetSearch& search, Instant gmtDay, d
     const Instant midnight = GmtCalendar::dateFromComponents(day->year, day->month, day->day);
     t0 = midnight.secondsSince1970();
     const double shift = -std::trunc(deltaT0);
-    theta0 = AstroUtilities::greenwichSiderealTimeInDegreesAtMidnightForTime(midnight);
     jd0 = AstroUtilities::julianDateForDate(midnight);
+    theta0 = AstroUtilities::greenwichSiderealTimeInDegreesAtMidnightForJulianDate(jd0);
     for (int i = 0; i < 3; ++i) {
-        const Instant node = GmtCalendar::dateFromComponents(day->year, day->month, day->day - 1 + i, 0, 0, shift);
+        const Instant node(t0 + (i - 1) * 86400.0 + shift);
         if (!search.positionAt(AstroUtilities::julianDateForDate(node), alpha[i], delta[i])) {
             return false;
         }
