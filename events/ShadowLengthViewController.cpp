@@ -423,14 +423,7 @@ void ShadowLengthViewController::timeSliderValueChanged() {
 }
 
 void ShadowLengthViewController::dateButtonPressed() {
-    TRAnalytics::logEvent("Opened_date_selector", eventscreens::kShadowScreenName);
-    auto* picker = Storyboard::named(kStoryboardMain)->instantiate<DateSelectionViewController>(kSceneDateViewController);
-    if (!picker)
-        return;
-    picker->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
-    picker->setDelegate(this);
-    picker->setCurrentDate(selectedDate());
-    presentViewController(picker, true);
+    presentDateSelection(this, this, selectedDate(), eventscreens::kShadowScreenName);
 }
 
 void ShadowLengthViewController::dateSelectionViewController(DateSelectionViewController* picker, Instant day) {
