@@ -17,6 +17,7 @@
 #include <QTransform>
 #include <QWheelEvent>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace tarvo {
@@ -27,6 +28,11 @@ constexpr double kAnimationSeconds = 0.3;
 constexpr quint64 kVectorTileBit = 1ULL << 63;
 constexpr int kRasterCacheKiB = 32 * 1024; // 128 decoded tiles of 256 pixels a side
 constexpr int kZoomSettleMs = 250;
+// Within a gesture, basemap tiles are drawn anew only while the frame is younger than this; the rest
+// are shown from the neighbouring levels' pictures until a later frame (or the frame at rest) draws them.
+constexpr qint64 kGestureDrawingBudgetNs = 3'000'000;
+// The largest change of zoom between two frames that is still one gesture (a wheel notch is 0.5).
+constexpr double kGestureStep = 0.5;
 constexpr int kTownLabelCacheKiB = 4 * 1024; // some hundreds of town names at ratio 2
 
 double wrapX(double x)
@@ -337,7 +343,7 @@ QString MapView::attributionText() const
     return parts.join(QStringLiteral(" \u00B7 "));
 }
 
-const QImage* MapView::vectorTile(const TileKey& key, const QSizeF& size, qreal dpr, bool zooming)
+const QImage* MapView::vectorTile(const TileKey& key, const QSizeF& size, qreal dpr, bool zooming, bool mayDraw)
 {
     if (!basemap_)
         return nullptr;
@@ -358,6 +364,8 @@ const QImage* MapView::vectorTile(const TileKey& key, const QSizeF& size, qreal 
         basemapScaled_ = basemapScaled_ || cached->size() != pixels;
         return cached;
     }
+    if (!mayDraw)
+        return nullptr;
     scaled_.remove(key.packed() | kVectorTileBit);
     auto* image = new QImage(basemap_->renderTile(key, dpr, QSizeF(pixels) / dpr));
     const int cost = static_cast<int>(std::max<qsizetype>(1, image->sizeInBytes() / 1024));
@@ -365,16 +373,42 @@ const QImage* MapView::vectorTile(const TileKey& key, const QSizeF& size, qreal 
     return vector_.object(key.packed());
 }
 
+// A basemap tile not drawn yet, shown from the pictures of a coarser level (the part of it the tile
+// covers) or of the next finer one (all four); false when none is held.
+bool MapView::drawStandIn(QPainter& painter, const TileKey& key, const QRectF& target)
+{
+    for (int up = 1; up <= 2 && key.z - up >= 0; ++up) {
+        const TileKey coarse{key.z - up, key.x >> up, key.y >> up};
+        if (const QImage* picture = vector_.object(coarse.packed())) {
+            const double part = picture->width() / static_cast<double>(1 << up);
+            const QRectF source((key.x - (coarse.x << up)) * part, (key.y - (coarse.y << up)) * part, part,
+                                picture->height() / static_cast<double>(1 << up));
+            painter.drawImage(target, *picture, source);
+            return true;
+        }
+    }
+    std::array<const QImage*, 4> fine{};
+    for (int i = 0; i < 4; ++i) {
+        fine[i] = vector_.object(TileKey{key.z + 1, key.x * 2 + i % 2, key.y * 2 + i / 2}.packed());
+        if (!fine[i])
+            return false;
+    }
+    const QSizeF half = target.size() / 2;
+    for (int i = 0; i < 4; ++i)
+        painter.drawImage(QRectF(target.topLeft() + QPointF(i % 2 * half.width(), i / 2 * half.height()), half), *fine[i]);
+    return true;
+}
+
 // Only pictures of the tile level in view are kept (another level's are drawn at other sizes), and
 // at most twice as many as the view shows, so panning back finds them; `tiles` tiles of `pixels`
 // device pixels a side are in view.
-void MapView::trimTileCaches(int z, long long tiles, double pixels)
+void MapView::trimTileCaches(int z, long long tiles, double pixels, bool gesture)
 {
-    const auto otherLevel = [z](quint64 key) { return static_cast<int>((key >> 58) & 0x1F) != z; };
+    const auto level = [](quint64 key) { return static_cast<int>((key >> 58) & 0x1F); };
     for (QCache<quint64, QImage>* cache : {&vector_, &scaled_}) {
         const QList<quint64> keys = cache->keys();
         for (quint64 key : keys)
-            if (otherLevel(key))
+            if (level(key) != z && !(gesture && cache == &vector_ && std::abs(level(key) - z) <= 2))
                 cache->remove(key);
     }
     const double side = std::min<double>(pixels, kMaximumScaledTileSide) + 1;
@@ -487,6 +521,8 @@ void MapView::paintEvent(QPaintEvent*)
 void MapView::drawMap(QPainter& painter, const QRectF& rect)
 {
     frame_ = FrameStats{};
+    QElapsedTimer frameClock;
+    frameClock.start();
     painter.save();
     painter.fillRect(rect, neutralGroundColor());
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
@@ -512,12 +548,17 @@ void MapView::drawMap(QPainter& painter, const QRectF& rect)
     const long long x1 = static_cast<long long>(std::floor(r.maxX() / tileSpan));
     const long long y0 = std::max<long long>(0, static_cast<long long>(std::floor(r.minY() / tileSpan)));
     const long long y1 = std::min<long long>(n - 1, static_cast<long long>(std::floor(r.maxY() / tileSpan)));
-    trimTileCaches(z, (x1 - x0 + 1) * std::max<long long>(0, y1 - y0 + 1), side * dpr);
+    // A gesture: the zoom changed a little since a frame drawn a moment ago. Its frames keep the
+    // pictures of the neighbouring levels and draw few new tiles each (a new level would draw all the
+    // tiles of the view in one frame, several frames' time): the rest are shown from those pictures.
+    const bool gesture = zoom_ != lastFrameZoom_ && lastFrameZoom_ >= 0 && zoomChanged_.isValid() &&
+                         zoomChanged_.elapsed() < kZoomSettleMs && std::fabs(zoom_ - lastFrameZoom_) <= kGestureStep;
     if (zoom_ != lastFrameZoom_) {
         lastFrameZoom_ = zoom_;
         zoomChanged_.restart();
     }
     const bool zooming = zoomChanged_.elapsed() < kZoomSettleMs;
+    trimTileCaches(z, (x1 - x0 + 1) * std::max<long long>(0, y1 - y0 + 1), side * dpr, gesture);
     basemapScaled_ = false;
     for (long long y = y0; y <= y1; ++y) {
         for (long long x = x0; x <= x1; ++x) {
@@ -543,9 +584,14 @@ void MapView::drawMap(QPainter& painter, const QRectF& rect)
             // the basemap where the source failed, and under a tile until it comes
             const auto failed = failedAt_.constFind(key.packed());
             const bool useVector = !source_ || (failed != failedAt_.cend() && now - *failed < kRetryFailedAfterMs);
-            if (const QImage* v = vectorTile(key, target.size(), dpr, zooming)) {
+            const bool mayDraw = !gesture || frameClock.nsecsElapsed() < kGestureDrawingBudgetNs;
+            if (const QImage* v = vectorTile(key, target.size(), dpr, zooming, mayDraw)) {
                 drawTile(painter, target, visible, key.packed() | kVectorTileBit, *v, exact, dpr, zooming);
                 ++frame_.basemapTiles;
+            } else if (basemap_) {
+                basemapScaled_ = true; // the frame at rest draws it
+                if (drawStandIn(painter, key, target))
+                    ++frame_.basemapTiles;
             }
             if (useVector) {
                 ++frame_.vectorTiles;

@@ -127,9 +127,11 @@ private:
     double scale() const; // view points per map point
     void tileLoaded(TileKey key, const QImage& image);
     void tileFailed(TileKey key);
-    // The basemap's picture of the tile for `size` points on the screen (see drawMap).
-    const QImage* vectorTile(const TileKey& key, const QSizeF& size, qreal dpr, bool zooming);
-    void trimTileCaches(int z, long long tiles, double pixels);
+    // The basemap's picture of the tile for `size` points on the screen (see drawMap); unless
+    // `mayDraw`, only one held already (none when there is none).
+    const QImage* vectorTile(const TileKey& key, const QSizeF& size, qreal dpr, bool zooming, bool mayDraw = true);
+    bool drawStandIn(QPainter& painter, const TileKey& key, const QRectF& target);
+    void trimTileCaches(int z, long long tiles, double pixels, bool gesture);
     // Draws a tile into `target`; unless `asIs`, from a copy scaled once to the target's pixels, or,
     // for a tile shown larger than kMaximumScaledTileSide (zoomed past the source's deepest level),
     // only its part within `visible`, scaled while painting; while `zooming`, a picture of another
