@@ -32,7 +32,7 @@
 #include "shell/EphemerisPageOpening.h"
 #include "shell/LocationHeaderViewController.h"
 #include "shell/LocationScreenServices.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 #include "shell/TRPopupViewController.h"
 
 #include <QKeyEvent>
@@ -545,7 +545,7 @@ void ARViewController::viewDidLoad() {
     });
 
     arView_->setSkyObject(std::make_shared<SunObject>());
-    currentSkyObject_ = 0;
+    currentSkyObject_ = SkyObjectTypeSun;
 
     time_.showNow();
     arView_->setDate(time_.instant());
@@ -798,12 +798,12 @@ void ARViewController::timeFormatPreferenceDidChange() {
 // The body, details, settings, zoom, menu
 
 void ARViewController::performSunMoonSwitch() {
-    if (currentSkyObject_ == 1) {
+    if (currentSkyObject_ == SkyObjectTypeMoon) {
         logEvent("Switched_to_sun_view");
         arView_->setArrowImage(QString::fromLatin1(kImageSunArrow));
         arView_->setArrowBackground(QString::fromLatin1(kImageSunArrowBackground));
         arView_->setSkyObject(std::make_shared<SunObject>());
-        currentSkyObject_ = 0;
+        currentSkyObject_ = SkyObjectTypeSun;
         sunMoonSwitch_->setImage(AssetCatalog::icon(QString::fromLatin1(kImageSunSelectedIcon)),
                                  Button::ControlState::Normal, QSizeF(34, 34));
         visualCalibrationInstructionLabel_->setText(
@@ -813,7 +813,7 @@ void ARViewController::performSunMoonSwitch() {
         arView_->setArrowImage(QString::fromLatin1(kImageMoonArrow));
         arView_->setArrowBackground(QString::fromLatin1(kImageMoonArrowBackground));
         arView_->setSkyObject(std::make_shared<MoonObject>());
-        currentSkyObject_ = 1;
+        currentSkyObject_ = SkyObjectTypeMoon;
         sunMoonSwitch_->setImage(AssetCatalog::icon(QString::fromLatin1(kImageMoonSelectedIcon)),
                                  Button::ControlState::Normal, QSizeF(34, 34));
         visualCalibrationInstructionLabel_->setText(

@@ -8,6 +8,7 @@
 // Scene "ARViewController". It is the front screen of the side-menu container at start-up and is
 // kept for the life of the process. The application stops it when it goes to the background
 // (stop) and calls resumedFromBackground when it is active again.
+#include "astronomy/SkyObject.h"
 #include "camera/ARView.h"
 #include "platform/camera/CaptureSession.h"
 #include "platform/camera/LatestFrameSlot.h"
@@ -199,7 +200,7 @@ public:
     QLabel* cameraDisabledMessageLabel() const { return cameraDisabledMessageLabel_; }
     QWidget* screenshotConfirmationView() const { return screenshotConfirmationView_; }
     DateSelectionViewController* dateVC() const { return dateVC_; }
-    int currentSkyObject() const { return currentSkyObject_; }
+    SkyObjectType currentSkyObject() const { return currentSkyObject_; }
     bool usingCurrentTime() const { return time_.followsNow(); }
     MinuteTicker* minuteTicker() const { return minuteTicker_; }
     const std::optional<Instant>& riseTime() const { return riseTime_; }
@@ -279,7 +280,7 @@ private:
     // state
     std::shared_ptr<DateFormatter> dateFormatter_;
     std::shared_ptr<DateFormatter> timeFormatter_;
-    int currentSkyObject_ = 0;
+    SkyObjectType currentSkyObject_ = SkyObjectTypeSun;
     QPointer<DateSelectionViewController> dateVC_;
     std::optional<Instant> riseTime_;
     std::optional<Instant> setTime_;

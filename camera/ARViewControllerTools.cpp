@@ -12,7 +12,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "services/TRAnalytics.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -22,10 +22,11 @@
 #include "services/TRLocationManager.h"
 #include "services/TRNumberText.h"
 #include "services/TRSettingsManager.h"
+#include "shell/DateSelectionOpening.h"
 #include "shell/EphemerisPageOpening.h"
 #include "shell/LocationHeaderViewController.h"
 #include "shell/LocationScreenServices.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 #include "shell/TRDesignableButton.h"
 
 #include <QApplication>
@@ -447,14 +448,7 @@ void ShadowLengthViewController::updateUIIncludingTimeSlider() {
 }
 
 void ShadowLengthViewController::dateButtonPressed() {
-    TRAnalytics::logEvent("Opened_date_selector", eventscreens::kShadowScreenName);
-    auto* picker = Storyboard::named(kStoryboardMain)->instantiate<DateSelectionViewController>(kSceneDateViewController);
-    if (!picker)
-        return;
-    picker->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
-    picker->setDelegate(this);
-    picker->setCurrentDate(selectedDate());
-    presentViewController(picker, true);
+    presentDateSelection(this, this, selectedDate(), eventscreens::kShadowScreenName);
 }
 
 void ShadowLengthViewController::dateSelectionViewController(DateSelectionViewController* picker, Instant day) {

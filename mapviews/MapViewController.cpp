@@ -5,7 +5,7 @@
 #include "astronomy/MoonObject.h"
 #include "astronomy/SunObject.h"
 #include "camera/ARScreenArithmetic.h"
-#include "mapviews/DateSelectionOpening.h"
+#include "shell/DateSelectionOpening.h"
 #include "mapviews/MapOverlayView.h"
 #include "mapviews/MapSettingsViewController.h"
 #include "platform/assets/AssetCatalog.h"
@@ -27,7 +27,7 @@
 #include "shell/CustomWalkthroughView.h"
 #include "shell/EphemerisPageOpening.h"
 #include "shell/LocationScreenServices.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 #include "shell/WalkthroughLabelView.h"
 #include <QHBoxLayout>
 #include <QLabel>

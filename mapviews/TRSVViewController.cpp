@@ -5,7 +5,7 @@
 #include "platform/ui/MinuteTicker.h"
 #include "astronomy/MoonObject.h"
 #include "astronomy/SunObject.h"
-#include "mapviews/DateSelectionOpening.h"
+#include "shell/DateSelectionOpening.h"
 #include "mapviews/TRSVSettingsViewController.h"
 #include "platform/assets/AssetCatalog.h"
 #include "platform/assets/AssetNames.h"
@@ -24,7 +24,7 @@
 #include "shell/EphemerisPageOpening.h"
 #include "shell/LocationHeaderViewController.h"
 #include "shell/LocationScreenServices.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -256,8 +256,8 @@ void TRSVViewController::viewDidLoad()
     layoutParts();
 
     skyObject_ = std::make_unique<SunObject>();
-    skyObjectType_ = 0;
-    overlayView_->setSkyObjectType(0);
+    skyObjectType_ = SkyObjectTypeSun;
+    overlayView_->setSkyObjectType(SkyObjectTypeSun);
     overlayView_->setSkyObjectImage(QString::fromLatin1(SunObject::sunImage()));
 
     time_ = TimeSelection(&ScreenClock::now); // following now, in the zone of the moment
@@ -600,7 +600,7 @@ void TRSVViewController::updateUI()
 {
     if (!isViewLoaded() || !skyObject_)
         return;
-    if (skyObjectType_ != 0)
+    if (skyObjectType_ != SkyObjectTypeSun)
         overlayView_->setSkyObjectImage(QString::fromStdString(MoonObject::phaseImageForDate(selectedDate())));
     calculateSkyObjectPositions();
     calculateEquinoxAndSolstices();
@@ -688,23 +688,23 @@ void TRSVViewController::dateSelectionViewController(DateSelectionViewController
 void TRSVViewController::setSunMoonImage()
 {
     sunMoonSwitch_->setImage(
-        AssetCatalog::icon(QString::fromLatin1(skyObjectType_ == 0 ? kImageSunSelectedIcon : kImageMoonSelectedIcon)),
+        AssetCatalog::icon(QString::fromLatin1(skyObjectType_ == SkyObjectTypeSun ? kImageSunSelectedIcon : kImageMoonSelectedIcon)),
         Button::ControlState::Normal, QSizeF(30, 30));
 }
 
 void TRSVViewController::performSunMoonSwitch()
 {
-    if (skyObjectType_ != 0) {
+    if (skyObjectType_ != SkyObjectTypeSun) {
         TRAnalytics::logEvent("Switched_to_sun_view", kScreenName);
         skyObject_ = std::make_unique<SunObject>();
-        skyObjectType_ = 0;
-        overlayView_->setSkyObjectType(0);
+        skyObjectType_ = SkyObjectTypeSun;
+        overlayView_->setSkyObjectType(SkyObjectTypeSun);
         overlayView_->setSkyObjectImage(QString::fromLatin1(SunObject::sunImage()));
     } else {
         TRAnalytics::logEvent("Switched_to_moon_view", kScreenName);
         skyObject_ = std::make_unique<MoonObject>();
-        skyObjectType_ = 1;
-        overlayView_->setSkyObjectType(1);
+        skyObjectType_ = SkyObjectTypeMoon;
+        overlayView_->setSkyObjectType(SkyObjectTypeMoon);
         overlayView_->setSkyObjectImage(QString::fromStdString(MoonObject::phaseImageForDate(selectedDate())));
     }
     setSunMoonImage();
@@ -719,7 +719,7 @@ void TRSVViewController::detailsButtonTapped()
     noon.hour = 12;
     noon.minute = 0;
     noon.second = 0;
-    presentEphemerisPage(this, skyObjectType_ == 0 ? EphemerisPageKind::Solar : EphemerisPageKind::Lunar,
+    presentEphemerisPage(this, skyObjectType_ == SkyObjectTypeSun ? EphemerisPageKind::Solar : EphemerisPageKind::Lunar,
                          time_.calendar().dateFromComponents(noon),
                          AssetCatalog::pixmap(QString::fromLatin1(kImageStreetViewBlue), QSize(24, 24)));
 }

@@ -70,7 +70,7 @@ public:
     bool followsCurrentTime() const { return time_.followsNow(); }
     MinuteTicker* minuteTicker() const { return minuteTicker_; }
     void minutePassed();
-    int skyObjectType() const { return skyObjectType_; }
+    SkyObjectType skyObjectType() const { return skyObjectType_; }
     const SkyObject* skyObject() const { return skyObject_.get(); }
     const Calendar& cachedCalendar() const { return time_.calendar(); }
     bool moveIsProgrammatic() const { return moveIsProgrammatic_; }
@@ -182,7 +182,7 @@ private:
     MinuteTicker* minuteTicker_ = nullptr;
     std::optional<DateComponents> drawnDay_; // the local date the day's path is drawn for
     std::unique_ptr<SkyObject> skyObject_;
-    int skyObjectType_ = 0;
+    SkyObjectType skyObjectType_ = SkyObjectTypeSun;
     std::optional<HorizontalCoordinate> currentSkyObjectPosition_;
     std::shared_ptr<DateFormatter> timeFormatter_;
     DateFormatter dateFormatter_{"M/d/yy"};

@@ -7,7 +7,7 @@
 #include "platform/ui/PanelPainting.h"
 #include "platform/ui/Storyboard.h"
 #include "shell/LocationPopupStyle.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 #include "shell/TRDesignableButton.h"
 
 #include <QHBoxLayout>

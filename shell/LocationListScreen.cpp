@@ -1,6 +1,6 @@
 #include "shell/LocationListScreen.h"
 
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 
 #include <QVBoxLayout>
 

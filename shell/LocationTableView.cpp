@@ -3,6 +3,7 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/RowAccessibility.h"
 #include "shell/LocationLabel.h"
 
 #include <QKeyEvent>
@@ -319,8 +320,11 @@ bool LocationTableView::isDeleteRevealed(int row) const {
 void LocationTableView::setCurrentRow(int row) {
     current_ = (row >= 0 && row < numberOfRows()) ? row : -1;
     refreshRows();
-    if (current_ >= 0 && rows_[current_])
+    if (current_ >= 0 && rows_[current_]) {
         ensureWidgetVisible(rows_[current_], 0, 0);
+        if (hasFocus())
+            announceCurrentRow(rows_[current_]);
+    }
 }
 
 void LocationTableView::setEmptyText(const QString& text) {
@@ -364,6 +368,7 @@ void LocationTableView::refreshRows() {
             continue;
         rows_[i]->setShowsSeparator(i < count - 1);
         rows_[i]->setCurrent(i == current_);
+        nameRow(rows_[i], accessibleTextOfCell(rows_[i]->cell()));
     }
     emptyLabel_->setVisible(count == 0 && !emptyLabel_->text().isEmpty());
     emptyLabel_->setGeometry(24, 0, std::max(0, viewport()->width() - 48), std::max(0, viewport()->height() / 2));

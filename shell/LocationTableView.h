@@ -2,6 +2,8 @@
 // The list of the location screens: one column of rows made by a data source, chosen by a tap or
 // Return, with an optional delete action per row (swipe the row to the left, or press Delete or
 // Backspace on the current row). Rows are separated by thin lines; no lines follow the last row.
+// Each row carries its cell's label texts as its accessible name, and the row that Up/Down move to
+// is announced to assistive technology.
 #include <QColor>
 #include <QPointer>
 #include <QScrollArea>

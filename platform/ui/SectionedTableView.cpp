@@ -1,6 +1,7 @@
 #include "platform/ui/SectionedTableView.h"
 
 #include "platform/ui/Fonts.h"
+#include "platform/ui/RowAccessibility.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/UiLog.h"
 
@@ -18,6 +19,11 @@ namespace {
 constexpr const char* kReuseIdentifierProperty = "tarvoReuseIdentifier";
 constexpr int kDragSlop = 6;
 } // namespace
+
+QString TableViewDataSource::tableViewAccessibleNameForRowAtIndexPath(SectionedTableView*, IndexPath,
+                                                                      const QWidget* cell) {
+    return accessibleTextOfCell(cell);
+}
 
 SectionedTableView::SectionedTableView(QWidget* parent) : QAbstractScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
@@ -267,6 +273,8 @@ void SectionedTableView::layoutVisible() {
                 cell->setAttribute(Qt::WA_TransparentForMouseEvents, true);
             }
             slot = cell;
+            if (cell)
+                nameRow(cell, dataSource_->tableViewAccessibleNameForRowAtIndexPath(this, p, cell));
         }
         if (slot) {
             slot->setGeometry(0, rowsTop(p.section) + p.row * rowHeight_ - offset, w, rowHeight_);
@@ -317,8 +325,16 @@ void SectionedTableView::resizeEvent(QResizeEvent* event) {
 void SectionedTableView::keyPressEvent(QKeyEvent* event) {
     QScrollBar* bar = verticalScrollBar();
     switch (event->key()) {
-    case Qt::Key_Up: bar->setValue(bar->value() - rowHeight_); break;
-    case Qt::Key_Down: bar->setValue(bar->value() + rowHeight_); break;
+    case Qt::Key_Up: moveSelectionBy(-1); break;
+    case Qt::Key_Down: moveSelectionBy(1); break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!selected_ || !validIndexPath(*selected_) || !delegate_) {
+            QAbstractScrollArea::keyPressEvent(event);
+            return;
+        }
+        delegate_->tableViewDidSelectRowAtIndexPath(this, *selected_);
+        break;
     case Qt::Key_PageUp: bar->setValue(bar->value() - bar->pageStep()); break;
     case Qt::Key_PageDown:
     case Qt::Key_Space: bar->setValue(bar->value() + bar->pageStep()); break;
@@ -327,6 +343,63 @@ void SectionedTableView::keyPressEvent(QKeyEvent* event) {
     default: QAbstractScrollArea::keyPressEvent(event); return;
     }
     event->accept();
+}
+
+IndexPath SectionedTableView::neighbourRow(IndexPath from, int step) const {
+    IndexPath p = from;
+    while (step != 0) {
+        IndexPath next = p;
+        if (step > 0) {
+            ++next.row;
+            while (next.section < numberOfSections() && next.row >= sections_[next.section].rows) {
+                ++next.section;
+                next.row = 0;
+            }
+            if (next.section >= numberOfSections())
+                return p;
+            --step;
+        } else {
+            --next.row;
+            while (next.section >= 0 && next.row < 0) {
+                --next.section;
+                next.row = next.section >= 0 ? sections_[next.section].rows - 1 : -1;
+            }
+            if (next.section < 0)
+                return p;
+            ++step;
+        }
+        p = next;
+    }
+    return p;
+}
+
+void SectionedTableView::moveSelectionBy(int step) {
+    IndexPath target;
+    if (selected_ && validIndexPath(*selected_)) {
+        target = neighbourRow(*selected_, step);
+    } else {
+        // From nothing chosen: the row at the top of the view.
+        target = topIndexPath();
+        if (!validIndexPath(target))
+            target = neighbourRow({0, -1}, 1);
+    }
+    if (!validIndexPath(target))
+        return;
+    selectRowAtIndexPath(target);
+    scrollRowIntoView(target);
+    announceCurrentRow(cellForRowAtIndexPath(target));
+}
+
+void SectionedTableView::scrollRowIntoView(IndexPath p) {
+    const QRect row = rectForRowAtIndexPath(p);
+    const int offset = contentOffset();
+    // The pinned header of the row's section covers the top of the view.
+    const int top = offset + sections_[p.section].headerHeight;
+    if (row.top() < top)
+        setContentOffset(row.top() - sections_[p.section].headerHeight);
+    else if (row.bottom() >= offset + viewport()->height())
+        setContentOffset(row.bottom() + 1 - viewport()->height());
+    placeSelection();
 }
 
 void SectionedTableView::mousePressEvent(QMouseEvent* event) {

@@ -4,9 +4,12 @@
 // the pool of its identifier), section headers stay pinned at the top while their section scrolls
 // under them, and an optional section index down the right edge jumps to a section.
 //
-// Scrolling: the wheel, dragging with the mouse, the scroll bar, and the keys Up/Down (a row),
-// Page Up/Page Down (a screen), Home/End. A tap on a row (press and release without dragging)
-// reaches the delegate. Mouse events of the viewport arrive in viewport coordinates.
+// Scrolling: the wheel, dragging with the mouse, the scroll bar, and the keys Page Up/Page Down (a
+// screen), Home/End. Up/Down move the selected row (scrolled into view), and Return or Enter
+// chooses it as a tap does: a tap on a row (press and release without dragging) reaches the
+// delegate. Mouse events of the viewport arrive in viewport coordinates. Each cell shown carries
+// the accessible name the data source gives its row, and the row the keys move to is announced
+// to assistive technology.
 #include <QColor>
 #include <QPointer>
 #include <QAbstractScrollArea>
@@ -38,6 +41,9 @@ public:
         Q_UNUSED(tableView);
         return {};
     }
+    // What assistive technology reads for a row; by default the texts of the cell's labels.
+    virtual QString tableViewAccessibleNameForRowAtIndexPath(SectionedTableView* tableView, IndexPath indexPath,
+                                                             const QWidget* cell);
     // The section an index title leads to.
     virtual int tableViewSectionForSectionIndexTitle(SectionedTableView* tableView, const QString& title, int index) {
         Q_UNUSED(tableView); Q_UNUSED(title);
@@ -145,6 +151,10 @@ private:
     };
     int rowsTop(int section) const { return sections_[section].top + sections_[section].headerHeight; }
     bool validIndexPath(IndexPath p) const;
+    // The row `step` rows after (or before) `from` across sections; `from` itself at either end.
+    IndexPath neighbourRow(IndexPath from, int step) const;
+    void moveSelectionBy(int step);
+    void scrollRowIntoView(IndexPath indexPath);
     void rebuildGeometry();
     void layoutVisible();
     void enqueue(QWidget* cell);

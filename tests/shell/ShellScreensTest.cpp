@@ -11,7 +11,7 @@
 #include "platform/ui/UiHarness.h"
 #include "shell/CustomWalkthroughView.h"
 #include "shell/DateSelectionViewController.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 #include "shell/TRPopupViewController.h"
 #include "shell/TRVerticalButton.h"
 #include "shell/WalkthroughLabelView.h"

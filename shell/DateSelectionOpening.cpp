@@ -1,4 +1,4 @@
-#include "mapviews/DateSelectionOpening.h"
+#include "shell/DateSelectionOpening.h"
 
 #include "platform/assets/SceneIdentifiers.h"
 #include "platform/ui/Storyboard.h"

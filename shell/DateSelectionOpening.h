@@ -1,5 +1,5 @@
 #pragma once
-// How the map and panorama screens open the day picker: logged as "Opened_date_selector" for the
+// How the map, panorama and shadow screens open the day picker: logged as "Opened_date_selector" for the
 // screen, full screen over it, on the shown instant, reporting the chosen day to the screen.
 #include "platform/core/Instant.h"
 
