@@ -152,15 +152,17 @@ void EphemerisPageViewController::viewDidLoad() {
     KeyboardNavigation::setButtonActions(this, {{KeyAction::PreviousDay, previousDayButton_},
                                                 {KeyAction::NextDay, nextDayButton_}});
     content_->addStretch(1); // the panels stay together at the top of a tall window
-    selectionObservation_ = eventscreens::observeWhileAlive(
-        TRLocationManagerDidUpdateSelectedLocationNotification, this,
-        [this](const Notification& notification) { locationManagerDidUpdateLocation(notification); });
     timeFormatObservation_ = eventscreens::observeWhileAlive(TRTimeFormatPreferenceChangedNotification, this,
                                                              [this](const Notification&) { timeFormatPreferenceDidChange(); });
     // The calendar and the date formatter start in the process default zone, which the location
     // service moves to the selected place's once its address is known.
     eventscreens::startInDefaultZone(calendar_, dateFormat_, timeFormat_);
-    setSelectedLocation(LocationScreenServices::locationManager().selectedLocation());
+    place_.follow(LocationScreenServices::locationManager(), {[this](const std::shared_ptr<TRLocation>& place) {
+                                                                  if (!place || !place->addressTimeZone())
+                                                                      placeShown(); // its zone comes later
+                                                              },
+                                                              [this](const TimeZone&) { placeShown(); }});
+    placeShown();
 }
 
 void EphemerisPageViewController::viewDidAppear(bool animated) {
@@ -197,41 +199,11 @@ void EphemerisPageViewController::showBackIcon() {
     backButtonImageView_->setPixmap(fittedIcon(backButtonImage_.isNull() ? ownBackIcon_ : backButtonImage_));
 }
 
-void EphemerisPageViewController::setSelectedLocation(std::shared_ptr<TRLocation> location) {
-    placemarkObservation_.reset();
-    selectedLocation_ = std::move(location);
-    if (selectedLocation_) {
-        QPointer<EphemerisPageViewController> self(this);
-        std::weak_ptr<TRLocation> place = selectedLocation_;
-        placemarkObservation_ =
-            selectedLocation_->observePlacemarkStatus([self, place](const PropertyChange<TRPlacemarkStatus>& change) {
-                if (self)
-                    self->placemarkStatusDidChange(place, change.newValue);
-            });
-    }
-    if (!isViewLoaded())
-        return;
-    applyPlaceTimeZone();
+void EphemerisPageViewController::placeShown() {
+    // The place's zone first (once its address is known), so the day is read in its calendar.
+    eventscreens::moveToAddressTimeZone(selectedLocation(), calendar_, dateFormat_, timeFormat_.get());
     calculateEphemeris();
     updateUI();
-}
-
-void EphemerisPageViewController::placemarkStatusDidChange(const std::weak_ptr<TRLocation>& place, int status) {
-    // Observation ends when another place is shown, so only the shown place reports.
-    if (status != TRPlacemarkStatusFound || place.lock() != selectedLocation_ || !isViewLoaded())
-        return;
-    applyPlaceTimeZone();
-    calculateEphemeris();
-    updateUI();
-}
-
-void EphemerisPageViewController::applyPlaceTimeZone() {
-    eventscreens::moveToAddressTimeZone(selectedLocation_, calendar_, dateFormat_, timeFormat_.get());
-}
-
-void EphemerisPageViewController::locationManagerDidUpdateLocation(const Notification& notification) {
-    if (const auto* place = notification.value<std::shared_ptr<TRLocation>>(TRLocationManagerNewLocationKey))
-        setSelectedLocation(*place);
 }
 
 void EphemerisPageViewController::timeFormatPreferenceDidChange() {
@@ -246,9 +218,9 @@ void EphemerisPageViewController::timeFormatPreferenceDidChange() {
 Instant EphemerisPageViewController::eventDay() const { return eventDayInstant(selectedDate_, calendar_); }
 
 std::optional<Location> EphemerisPageViewController::placeLocation() const {
-    if (!selectedLocation_)
+    if (!selectedLocation())
         return std::nullopt;
-    return selectedLocation_->clLocation();
+    return selectedLocation()->clLocation();
 }
 
 void EphemerisPageViewController::stepDay(int days) {

@@ -9,6 +9,7 @@
 #include "platform/system/NotificationCenter.h"
 #include "platform/ui/ViewController.h"
 #include "services/DateFormatter.h"
+#include "services/SelectedPlace.h"
 #include "shell/EphemerisPageOpening.h"
 
 #include <QPixmap>
@@ -43,11 +44,9 @@ public:
     const QPixmap& backButtonImage() const { return backButtonImage_; }
 
     // --- the place ------------------------------------------------------------------------------
-    const std::shared_ptr<TRLocation>& selectedLocation() const { return selectedLocation_; }
-    // Watches the new place's address lookup instead of the former one's, takes the place's zone
-    // when its address is known, then recomputes and redraws.
-    void setSelectedLocation(std::shared_ptr<TRLocation> location);
-    void locationManagerDidUpdateLocation(const Notification& notification);
+    // The selected place, followed from loading on: the page takes its zone when its address is
+    // known, then recomputes and redraws.
+    const std::shared_ptr<TRLocation>& selectedLocation() const { return place_.place(); }
     void timeFormatPreferenceDidChange();
 
     // --- actions ---------------------------------------------------------------------------------
@@ -116,15 +115,13 @@ private:
     };
     void buildBar(QVBoxLayout* column);
     void showBackIcon();
-    void applyPlaceTimeZone();
-    void placemarkStatusDidChange(const std::weak_ptr<TRLocation>& place, int status);
+    void placeShown();
     static bool reminderIsEnabled(int type);
 
     const char* analyticsEvent_;
     QPixmap backButtonImage_;
     QPixmap ownBackIcon_;
     Instant selectedDate_ = Instant::now();
-    std::shared_ptr<TRLocation> selectedLocation_;
     Calendar calendar_;
     DateFormatter dateFormat_;
     std::shared_ptr<DateFormatter> timeFormat_;
@@ -138,9 +135,8 @@ private:
     QScrollArea* scrollArea_ = nullptr;
     QVBoxLayout* content_ = nullptr;
 
-    ObservationToken selectionObservation_;
     ObservationToken timeFormatObservation_;
-    ObservationToken placemarkObservation_;
+    SelectedPlace place_;
 };
 
 } // namespace tarvo
