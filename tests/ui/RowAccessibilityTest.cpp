@@ -71,6 +71,7 @@ TEST(RowAccessibility, SectionedListNamesRowsAndMovesChoosesAndAnnouncesByKeyboa
     std::vector<QObject*> events;
     focusEvents = &events;
     const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(recordFocus);
+    QAccessible::setActive(true); // as when a screen reader listens
 
     // Down from nothing chosen takes the top row, then walks on into the next section.
     const struct {
@@ -93,6 +94,7 @@ TEST(RowAccessibility, SectionedListNamesRowsAndMovesChoosesAndAnnouncesByKeyboa
         ASSERT_FALSE(events.empty());
         EXPECT_EQ(events.back(), cell);
     }
+    QAccessible::setActive(false);
     QAccessible::installUpdateHandler(previous);
     focusEvents = nullptr;
 
