@@ -41,7 +41,7 @@ RevealViewController* makeFirstScreen() {
         if (ApplicationDelegate* delegate = ApplicationDelegate::shared(); delegate && !delegate->arViewController())
             delegate->setArViewController(front);
     } else {
-        front = new PlaceholderScreen(QStringLiteral("The camera sky view is not part of this build."));
+        front = new PlaceholderScreen(QStringLiteral("Sky View (the camera screen) is not part of this build."));
     }
     return new RevealViewController(rear, front);
 }

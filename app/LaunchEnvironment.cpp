@@ -84,14 +84,13 @@ void SystemLaunchEnvironment::providePanoramaAPIKey() {
 }
 
 void SystemLaunchEnvironment::configureFeedbackPortal() {
-    // The portal's site and forum are settings; without a site the portal stays unconfigured.
+    // The portal's site and forum are settings; without a site the portal stays unconfigured. The
+    // settings page may set them at any time: the portal follows for the rest of the run.
     registerFeedbackDefaults(PreferenceStore::standard());
-    auto fromSettings = feedbackPortalConfigurationFromPreferences(PreferenceStore::standard());
-    if (!fromSettings) return;
-    FeedbackPortalConfiguration configuration = *fromSettings;
-    configuration.showKnowledgeBase = false;
-    configuration.showForum = true;
-    FeedbackPortal::initialize(configuration);
+    applyFeedbackPortalConfiguration(PreferenceStore::standard());
+    // Kept to the end of the process (never destroyed, so never after the store it observes).
+    static const auto* following = new ObservationToken(followFeedbackPreferences(PreferenceStore::standard()));
+    (void)following;
 }
 
 void SystemLaunchEnvironment::styleFeedbackPortal() {

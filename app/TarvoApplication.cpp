@@ -8,13 +8,17 @@
 #include "events/ReminderBackgroundMode.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/FirstFrame.h"
+#include "platform/system/LocationProvider.h"
 #include "platform/ui/PhoneWindow.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QLocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <unicode/locid.h>
 
 #ifndef TARVO_VERSION
 #define TARVO_VERSION "0"
@@ -70,8 +74,20 @@ bool displayAvailable(bool displayOptionGiven) {
     return environmentSet("DISPLAY") || environmentSet("WAYLAND_DISPLAY");
 }
 
+void useInterfaceLanguageForFormats() {
+    const icu::Locale system = icu::Locale::getDefault();
+    if (std::strcmp(system.getLanguage(), "en") != 0) {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(icu::Locale("en", system.getCountry()), status);
+    }
+    const QLocale desktop; // the system's unless set before
+    if (desktop.language() != QLocale::English)
+        QLocale::setDefault(QLocale(QLocale::English, desktop.territory()));
+}
+
 int runTarvo(int argc, char** argv) {
     const std::int64_t start = monotonicNanoseconds();
+    useInterfaceLanguageForFormats();
     const CommandLineOptions options = parseCommandLine(argc, argv);
     switch (options.action) {
     case CommandLineOptions::Action::ShowHelp:
@@ -87,6 +103,11 @@ int runTarvo(int argc, char** argv) {
         return runReminderBackgroundMode(argc, argv);
     case CommandLineOptions::Action::RunApplication:
         break;
+    }
+    // A simulated position the user asked for but mistyped is not quietly replaced by another place.
+    if (const SimulatedLocationSetting simulated = readSimulatedLocationSetting(); !simulated.error.empty()) {
+        std::fprintf(stderr, "%s\n", simulated.error.c_str());
+        return kExitUsage;
     }
     if (!displayAvailable(options.displayOptionGiven)) {
         std::fprintf(stderr, "%s\n", kNoDisplayMessage);

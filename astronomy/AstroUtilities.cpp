@@ -1,4 +1,5 @@
 #include "astronomy/AstroUtilities.h"
+#include "platform/core/Angles.h"
 
 #include "astronomy/GmtCalendar.h"
 
@@ -10,8 +11,6 @@ namespace tarvo {
 
 namespace {
 
-constexpr double kDegToRad = 0.017453292519943295;
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // 2000-01-01 12:00:00 GMT.
@@ -44,11 +43,11 @@ double normalizedAngle180(double x) {
 
 double AstroUtilities::obliquityForTime(Instant time) {
     const double days = GmtCalendar::wholeDaysBetween(Instant(kJ2000SecondsSince1970), time);
-    return (23.4393 - 0.0000004 * days) * kDegToRad;
+    return (23.4393 - 0.0000004 * days) * kRadiansPerDegree;
 }
 
 double AstroUtilities::obliquityForJulianDate(double julianDate) {
-    return (23.4393 - 0.0000004 * (julianDate - kJ2000)) * kDegToRad;
+    return (23.4393 - 0.0000004 * (julianDate - kJ2000)) * kRadiansPerDegree;
 }
 
 double AstroUtilities::julianDateForDate(Instant date) {
@@ -127,8 +126,8 @@ double AstroUtilities::localSiderealTimeForJulianDate(double julianDate, double 
 namespace {
 
 EquatorialCoordinate eclipticToEquatorial(const EclipticCoordinate& ecliptic, double obliquity) {
-    const double lambda = ecliptic.eclipticLongitude() * kDegToRad;
-    const double beta = ecliptic.eclipticLatitude() * kDegToRad;
+    const double lambda = ecliptic.eclipticLongitude() * kRadiansPerDegree;
+    const double beta = ecliptic.eclipticLatitude() * kRadiansPerDegree;
     const double sinE = std::sin(obliquity);
     const double cosE = std::cos(obliquity);
     const double sinL = std::sin(lambda);
@@ -140,7 +139,7 @@ EquatorialCoordinate eclipticToEquatorial(const EclipticCoordinate& ecliptic, do
 
 HorizontalCoordinate equatorialToHorizontal(const EquatorialCoordinate& equatorial, double localSiderealHours,
                                             const Location& observer) {
-    const double phi = observer.latitude() * kDegToRad;
+    const double phi = observer.latitude() * kRadiansPerDegree;
     const double delta = equatorial.declination();
     const double h = localSiderealHours * 15.0 * kPi / 180.0 - equatorial.rightAscension();
     const double sinPhi = std::sin(phi);
@@ -183,6 +182,16 @@ HorizontalCoordinate AstroUtilities::horizontalCoordinatesForEquatorialCoordinat
 
 double AstroUtilities::shadowRatioForAltitude(double altitude) {
     return 1.0 / std::tan(altitude);
+}
+
+double AstroUtilities::apparentAltitude(double altitude) {
+    constexpr double kDegree = 0.017453292519943295;
+    const double h = altitude / kDegree;
+    if (!std::isfinite(h) || h < -1.0) {
+        return altitude;
+    }
+    const double refractionArcMinutes = 1.02 / std::tan((h + 10.3 / (h + 5.11)) * kDegree);
+    return altitude + refractionArcMinutes / 60.0 * kDegree;
 }
 
 double AstroUtilities::shadowRatioForHorizontalCoordinate(const HorizontalCoordinate& coordinate) {

@@ -34,6 +34,10 @@ public:
                                                                              double julianDate,
                                                                              const Location& observerLocation);
     static double shadowRatioForAltitude(double altitude);
+    // The altitude at which a body at geometric altitude `altitude` (radians) is seen, radians:
+    // raised by the refraction of a standard atmosphere (Saemundsson's formula, 10 C, 1010 hPa),
+    // about 0.57 degrees at the horizon. Below -1 degree nothing is seen and the altitude is kept.
+    static double apparentAltitude(double altitude);
     // 1 / tan(altitude) for a body above the horizon; 0 below it or for a non-finite altitude,
     // +infinity exactly on it. Never NaN or negative.
     static double shadowRatioForHorizontalCoordinate(const HorizontalCoordinate& coordinate);

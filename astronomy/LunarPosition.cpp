@@ -1,4 +1,5 @@
 #include "astronomy/LunarPosition.h"
+#include "platform/core/Angles.h"
 #include "astronomy/AstroUtilities.h"
 #include "astronomy/MoonObject.h"
 #include <cmath>
@@ -7,8 +8,6 @@
 namespace tarvo {
 namespace {
 
-constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
-constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 
 double sinDeg(double x) { return std::sin(x * kRadiansPerDegree); }
 double cosDeg(double x) { return std::cos(x * kRadiansPerDegree); }

@@ -1,4 +1,5 @@
 #include "astronomy/MoonObject.h"
+#include "platform/core/Angles.h"
 #include "astronomy/AstroUtilities.h"
 #include "astronomy/GmtCalendar.h"
 #include "astronomy/LunarPhaseNames.h"
@@ -14,7 +15,6 @@
 namespace tarvo {
 namespace {
 
-constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Kepler's equation converges in one or two steps for the moon; the bound only matters for
@@ -151,7 +151,7 @@ TRLunarEphemeris MoonObject::fullEphemerisForDate(Instant date, const Location& 
         // The reference instant: the transit, or else the middle between the rise (or the start
         // of the place's local day the record is of) and the set (or the end of that day).
         const RiseSetSearch search(*this, date, location, RiseSetSearch::zoneOffsetsForLocation(location, date));
-        times = search.timesForAltitude(static_cast<float>(hValueForKindAtTime(date)));
+        times = search.bodyTimes();
         reference = phaseReferenceInstant(times, search.dayStart(), search.dayEnd());
     } else {
         reference = phaseReferenceInstant(times, date);

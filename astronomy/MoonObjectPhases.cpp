@@ -1,5 +1,6 @@
 // The moon's phases, age and apsides.
 #include "astronomy/AstroUtilities.h"
+#include "platform/core/Angles.h"
 #include "astronomy/GmtCalendar.h"
 #include "astronomy/LunarPhaseNames.h"
 #include "astronomy/MeeusLunarTables.h"
@@ -13,7 +14,6 @@
 namespace tarvo {
 namespace {
 
-constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 double reducedDegrees(double x) { return std::fmod(x, 360.0); }

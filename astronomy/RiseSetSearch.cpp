@@ -41,14 +41,28 @@ DayOffsets DayOffsets::forZone(const TimeZone& zone, Instant date) {
     if (!day) {
         return {};
     }
-    // The first instant whose local date is not before the date that starts at GMT midnight
-    // `midnight`: one of the two instants midnight less an offset of the zone near it.
+    // The first instant whose local time is not before the local midnight that GMT midnight
+    // `midnight` names. That midnight falls at `midnight` less the offset in effect then, one of
+    // the offsets the zone has between 14 hours before and 12 hours after `midnight`.
     const auto firstInstantOf = [&zone](Instant midnight) {
-        const double o1 = zone.secondsFromGMT(midnight - static_cast<double>(zone.secondsFromGMT(midnight)));
-        const double o2 = zone.secondsFromGMT(midnight - o1);
-        const Instant a = midnight - std::max(o1, o2);
-        const Instant b = midnight - std::min(o1, o2);
-        return a + static_cast<double>(zone.secondsFromGMT(a)) >= midnight ? a : b;
+        const auto offsetAt = [&zone](Instant t) { return static_cast<double>(zone.secondsFromGMT(t)); };
+        const double before = offsetAt(midnight - 14.0 * 3600.0);
+        const double after = offsetAt(midnight + 12.0 * 3600.0);
+        if (before == after && offsetAt(midnight - before) == before) {
+            return midnight - before;
+        }
+        // The clocks change near midnight: of the candidates, the earliest at which the local
+        // time has reached midnight and a second before had not (a repeated midnight's first
+        // occurrence; a skipped one's end of the gap).
+        const double candidates[3] = {before, after, offsetAt(midnight)};
+        std::optional<Instant> first;
+        for (const double offset : candidates) {
+            const Instant t = midnight - offset;
+            if (t + offsetAt(t) >= midnight && (t - 1.0) + offsetAt(t - 1.0) < midnight && (!first || t < *first)) {
+                first = t;
+            }
+        }
+        return first.value_or(midnight - offsetAt(midnight));
     };
     const Instant midnight = GmtCalendar::dateFromComponents(day->year, day->month, day->day);
     const Instant next = GmtCalendar::dateFromComponents(day->year, day->month, day->day + 1);
@@ -71,118 +85,129 @@ RiseSetSearch::RiseSetSearch(const SkyObject& body, Instant date, const Location
     : RiseSetSearch(body, date, location, DayOffsets::constant(secondsFromGMT)) {}
 
 RiseSetSearch::RiseSetSearch(const SkyObject& body, Instant date, const Location& location, DayOffsets offsets)
-    : latitude_(location.latitude()), longitude_(location.longitude()), start_(-offsets.atStart / 86400.0),
-      end_(1.0 - offsets.atEnd / 86400.0) {
-    const double deltaT0 = AstroUtilities::deltaTForTime(date);
-    const auto day = GmtCalendar::date(date);
+    : body_(&body), location_(location), date_(date) {
+    const double start = -offsets.atStart / 86400.0;
+    const double end = 1.0 - offsets.atEnd / 86400.0;
     // A place off the globe has no events rather than events of a made-up place.
-    if (!day || !std::isfinite(deltaT0) || !std::isfinite(start_) || !std::isfinite(end_) || !(start_ < end_) ||
-        !location.coordinate().isValid()) {
+    if (!std::isfinite(start) || !std::isfinite(end) || !(start < end) || !location.coordinate().isValid() ||
+        !day_.prepare(body, location, date, start, end)) {
         return;
     }
+    dayStart_ = Instant(day_.t0) - offsets.atStart;
+    dayEnd_ = Instant(day_.t0 + 86400.0) - offsets.atEnd;
+}
+
+bool RiseSetSearch::Span::prepare(const SkyObject& body, const Location& location, Instant gmtDay,
+                                  double windowStart, double windowEnd) {
+    const double deltaT0 = AstroUtilities::deltaTForTime(gmtDay);
+    const auto day = GmtCalendar::date(gmtDay);
+    if (!day || !std::isfinite(deltaT0)) {
+        return false;
+    }
+    latitude = location.latitude();
+    longitude = location.longitude();
+    sinPhi = std::sin(latitude * kDegToRad);
+    cosPhi = std::cos(latitude * kDegToRad);
+    start = windowStart;
+    end = windowEnd;
 
     // Nodes at 0h GMT of the day before, the day and the day after, less the whole seconds of ΔT.
-    const Instant t0 = GmtCalendar::dateFromComponents(day->year, day->month, day->day);
-    dayStart_ = t0 - offsets.atStart;
-    dayEnd_ = t0 + 86400.0 - offsets.atEnd;
+    const Instant midnight = GmtCalendar::dateFromComponents(day->year, day->month, day->day);
+    t0 = midnight.secondsSince1970();
     const double shift = -std::trunc(deltaT0);
-    theta0_ = AstroUtilities::greenwichSiderealTimeInDegreesAtMidnightForTime(t0);
-    jd0_ = AstroUtilities::julianDateForDate(t0);
+    theta0 = AstroUtilities::greenwichSiderealTimeInDegreesAtMidnightForTime(midnight);
+    jd0 = AstroUtilities::julianDateForDate(midnight);
     for (int i = 0; i < 3; ++i) {
         const Instant node = GmtCalendar::dateFromComponents(day->year, day->month, day->day - 1 + i, 0, 0, shift);
         const auto position = body.equatorialCoordinatesForJulianDate(AstroUtilities::julianDateForDate(node), location);
         if (!position) {
-            return;
+            return false;
         }
-        alpha_[i] = position->rightAscension() * kRadToDeg;
-        delta_[i] = position->declination() * kRadToDeg;
+        alpha[i] = position->rightAscension() * kRadToDeg;
+        delta[i] = position->declination() * kRadToDeg;
     }
-    if (alpha_[1] < alpha_[0]) {
-        alpha_[1] += 360.0;
+    if (alpha[1] < alpha[0]) {
+        alpha[1] += 360.0;
     }
-    if (alpha_[2] < alpha_[1]) {
-        alpha_[2] += 360.0;
+    if (alpha[2] < alpha[1]) {
+        alpha[2] += 360.0;
     }
 
-    // Transit: fold once into the local day, then correct until the step vanishes.
-    double m = (alpha_[1] - longitude_ - theta0_) / 360.0;
-    if (m < start_) {
-        m += 1.0;
-    }
-    if (m > end_) {
-        m -= 1.0;
-    }
-    double deltaT = deltaT0;
+    // A first transit near the window, corrected until the step vanishes. Where it lands does
+    // not matter: the culminations are followed from it to both sides of the window, and the
+    // window's own transits are taken from them.
+    double m = (alpha[1] - longitude - theta0) / 360.0;
+    const double middle = (start + end) / 2.0;
+    m += std::round(middle - m);
+    deltaT = deltaT0;
     double dm = 0.0;
     for (int step = 0; step <= kMaxRepetitions; ++step) {
         if (step > 0) {
             if (!(std::fabs(dm) > kTolerance)) {
                 break;
             }
-            deltaT = deltaTAtFraction(jd0_, m);
+            deltaT = deltaTAtFraction(jd0, m);
         }
-        const double theta = normalizedAngle360(theta0_ + 360.985647 * m);
+        const double theta = normalizedAngle360(theta0 + 360.985647 * m);
         const double n = m + deltaT / 86400.0;
-        const double alpha = AstroUtilities::interpolatedValueFromYValues(alpha_, n);
-        const double hourAngle = normalizedAngle180(longitude_ + theta - alpha);
-        dm = -hourAngle / 360.0;
+        const double a = AstroUtilities::interpolatedValueFromYValues(alpha, n);
+        dm = -normalizedAngle180(longitude + theta - a) / 360.0;
         m += dm;
     }
-    transitFraction_ = m;
-    deltaT_ = deltaT;
-    if (inWindow(m)) {
-        transit_ = AstroUtilities::dateForJulianDate(jd0_ + m);
+    if (!std::isfinite(m)) {
+        return false;
     }
 
     // Between two neighbouring culminations the altitude rises or falls throughout, so the
-    // altitudes at the culminations decide which crossings the day has. A body whose
+    // altitudes at the culminations decide which crossings the window has. A body whose
     // declination changes fast (the moon near the poles) is judged by its altitude at each
     // culmination, not by one declination for the whole day.
-    culminations_[0] = transitFraction_;
-    culminationCount_ = 1;
+    culminations[0] = m;
+    count = 1;
+    int anchor = 0;
     double hourAngle = 0.0;
-    while (culminations_[0] > start_ && culminationCount_ < kMaxCulminations) {
+    while (culminations[0] > start && count < kMaxCulminations) {
         hourAngle = hourAngle == 0.0 ? 180.0 : 0.0;
-        std::copy_backward(culminations_.begin(), culminations_.begin() + culminationCount_,
-                           culminations_.begin() + culminationCount_ + 1);
-        culminations_[0] = culminationNear(culminations_[1] - 0.5, hourAngle);
-        ++culminationCount_;
+        std::copy_backward(culminations.begin(), culminations.begin() + count, culminations.begin() + count + 1);
+        culminations[0] = culminationNear(culminations[1] - 0.5, hourAngle);
+        ++count;
+        ++anchor;
     }
-    hourAngle = 0.0; // the last one is the transit
-    while (culminations_[static_cast<std::size_t>(culminationCount_ - 1)] < end_ &&
-           culminationCount_ < kMaxCulminations) {
+    hourAngle = 0.0; // the last one is the first transit
+    while (culminations[static_cast<std::size_t>(count - 1)] < end && count < kMaxCulminations) {
         hourAngle = hourAngle == 0.0 ? 180.0 : 0.0;
-        culminations_[static_cast<std::size_t>(culminationCount_)] =
-            culminationNear(culminations_[static_cast<std::size_t>(culminationCount_ - 1)] + 0.5, hourAngle);
-        ++culminationCount_;
+        culminations[static_cast<std::size_t>(count)] =
+            culminationNear(culminations[static_cast<std::size_t>(count - 1)] + 0.5, hourAngle);
+        ++count;
     }
-    for (int i = 0; i < culminationCount_; ++i) {
+    upperParity = anchor % 2;
+    for (int i = 0; i < count; ++i) {
         const auto index = static_cast<std::size_t>(i);
-        culminationAltitudes_[index] = sampleAt(culminations_[index]).altitude;
-        if (!std::isfinite(culminationAltitudes_[index])) {
-            return;
+        altitudes[index] = sampleAt(culminations[index]).altitude;
+        if (!std::isfinite(altitudes[index])) {
+            return false;
         }
     }
-    valid_ = true;
+    valid = true;
+    return true;
 }
 
-RiseSetSearch::Sample RiseSetSearch::sampleAt(double m) const {
-    const double theta = normalizedAngle360(theta0_ + 360.985647 * m);
+RiseSetSearch::Span::Sample RiseSetSearch::Span::sampleAt(double m) const {
+    const double theta = normalizedAngle360(theta0 + 360.985647 * m);
     // ΔT changes by about a millisecond a day: the day's value serves the whole search.
-    const double n = m + deltaT_ / 86400.0;
-    const double alpha = AstroUtilities::interpolatedValueFromYValues(alpha_, n);
+    const double n = m + deltaT / 86400.0;
+    const double a = AstroUtilities::interpolatedValueFromYValues(alpha, n);
     Sample sample;
-    sample.declination = AstroUtilities::interpolatedValueFromYValues(delta_, n);
-    sample.hourAngle = normalizedAngle180(longitude_ + theta - alpha);
-    const double sinAltitude = std::sin(latitude_ * kDegToRad) * std::sin(sample.declination * kDegToRad) +
-                               std::cos(latitude_ * kDegToRad) * std::cos(sample.declination * kDegToRad) *
-                                   std::cos(sample.hourAngle * kDegToRad);
+    sample.declination = AstroUtilities::interpolatedValueFromYValues(delta, n);
+    sample.hourAngle = normalizedAngle180(longitude + theta - a);
+    const double sinAltitude = sinPhi * std::sin(sample.declination * kDegToRad) +
+                               cosPhi * std::cos(sample.declination * kDegToRad) * std::cos(sample.hourAngle * kDegToRad);
     sample.altitude = std::asin(std::clamp(sinAltitude, -1.0, 1.0)) * kRadToDeg;
     return sample;
 }
 
 // The fraction near `guess` at which the hour angle is `hourAngle` (0 upper, 180 lower culmination).
-double RiseSetSearch::culminationNear(double guess, double hourAngle) const {
+double RiseSetSearch::Span::culminationNear(double guess, double hourAngle) const {
     double m = guess;
     for (int step = 0; step <= kMaxRepetitions; ++step) {
         const double dm = -normalizedAngle180(sampleAt(m).hourAngle - hourAngle) / 360.0;
@@ -197,8 +222,7 @@ double RiseSetSearch::culminationNear(double guess, double hourAngle) const {
 // The fraction in [a, b] at which the altitude passes h0, given that it lies on different sides
 // of h0 at a and b: corrected from `guess` like the transit, or halved down where the correction
 // leaves the interval (a grazing body).
-double RiseSetSearch::crossingBetween(double a, double b, double guess, double h0) const {
-    const double cosPhi = std::cos(latitude_ * kDegToRad);
+double RiseSetSearch::Span::crossingBetween(double a, double b, double guess, double h0) const {
     double m = guess;
     double dm = 0.0;
     for (int step = 0; step <= kMaxRepetitions; ++step) {
@@ -220,49 +244,241 @@ double RiseSetSearch::crossingBetween(double a, double b, double guess, double h
     return a + (b - a) / 2.0;
 }
 
-TRRiseSetTimes RiseSetSearch::timesForAltitude(float altitude) const {
+double RiseSetSearch::Span::crossingInBracket(int i, double h0, double from) const {
+    const auto index = static_cast<std::size_t>(i);
+    const double a = std::max(culminations[index], from);
+    const double b = culminations[index + 1];
+    const bool rising = altitudes[index] < altitudes[index + 1];
+    // The first guess: the hour angle of the crossing for the declination at the upper
+    // culmination of the pair.
+    const double upper = rising ? b : culminations[index];
+    const double declination = sampleAt(upper).declination;
+    const double cosH0 = std::clamp((std::sin(h0 * kDegToRad) - sinPhi * std::sin(declination * kDegToRad)) /
+                                        (cosPhi * std::cos(declination * kDegToRad)),
+                                    -1.0, 1.0);
+    const double h = std::acos(cosH0) * kRadToDeg / 360.0;
+    return crossingBetween(a, b, std::clamp(rising ? upper - h : upper + h, a, b), h0);
+}
+
+int RiseSetSearch::Span::bracketOf(double m) const {
+    int i = 0;
+    while (i + 2 < count && culminations[static_cast<std::size_t>(i + 1)] < m) {
+        ++i;
+    }
+    return i;
+}
+
+Instant RiseSetSearch::Span::instantAt(double m) const {
+    return AstroUtilities::dateForJulianDate(jd0 + m);
+}
+
+int RiseSetSearch::Span::events(Kind kind, double h0, double lo, double hi, Instant* out, int capacity) const {
+    int n = 0;
+    for (int i = 0; i < count && n < capacity; ++i) {
+        const auto index = static_cast<std::size_t>(i);
+        if (kind == Kind::Transit) {
+            const double m = culminations[index];
+            if (i % 2 == upperParity && m >= lo && m < hi) {
+                out[n++] = instantAt(m);
+            }
+            continue;
+        }
+        if (i + 1 >= count || culminations[index + 1] < lo || culminations[index] > hi) {
+            continue;
+        }
+        const bool belowAtA = altitudes[index] < h0;
+        const bool belowAtB = altitudes[index + 1] < h0;
+        if (belowAtA != belowAtB && belowAtA == (kind == Kind::Rise)) {
+            out[n++] = instantAt(crossingInBracket(i, h0, culminations[index]));
+        }
+    }
+    return n;
+}
+
+double RiseSetSearch::altitudeFor(std::optional<float> altitude, Instant at) const {
+    return static_cast<double>(altitude ? *altitude : static_cast<float>(body_->hValueForKindAtTime(at)));
+}
+
+const RiseSetSearch::Span* RiseSetSearch::edgeSpan(int side) const {
+    const auto index = static_cast<std::size_t>(side);
+    if (!edgePrepared_[index]) {
+        edgePrepared_[index] = true;
+        // Centred on the midnight alone, so that the day before and the day after make the same search.
+        const Instant midnight = side == 0 ? dayStart_ : dayEnd_;
+        const double gmtMidnight = std::floor(midnight.secondsSince1970() / 86400.0) * 86400.0;
+        const double m = (midnight.secondsSince1970() - gmtMidnight) / 86400.0;
+        // Twice as wide as the reach of the decision, so that it holds every event a day's own
+        // search puts near the midnight.
+        const double w = 2.0 * kEdgeSeconds / 86400.0;
+        edges_[index].prepare(*body_, location_, Instant(gmtMidnight + 43200.0), m - w, m + w);
+    }
+    return edges_[index].valid ? &edges_[index] : nullptr;
+}
+
+int RiseSetSearch::decide(Kind kind, std::optional<float> altitude, Instant* out, int capacity) const {
+    if (!day_.valid) {
+        return 0;
+    }
+    constexpr int kRoom = 2 * kMaxPerDay + 4;
+    Instant found[kRoom];
+    const double w = kEdgeSeconds / 86400.0;
+    int n = day_.events(kind, altitudeFor(altitude, date_), day_.start - w, day_.end + w, found, kRoom);
+    for (int side = 0; side < 2; ++side) {
+        const Instant midnight = side == 0 ? dayStart_ : dayEnd_;
+        // The day's own answer near midnight gives way to the one of the search the
+        // neighbouring day shares; where that search has none (a grazing body), it stays.
+        const Span* edge = nullptr;
+        Instant shared[kMaxPerDay];
+        int sharedCount = 0;
+        for (int i = 0; i < n; ++i) {
+            if (!(std::fabs(found[i] - midnight) < kEdgeSeconds)) {
+                continue;
+            }
+            if (!edge) {
+                edge = edgeSpan(side);
+                if (!edge) {
+                    break;
+                }
+                sharedCount = edge->events(kind, altitudeFor(altitude, midnight), edge->start, edge->end, shared,
+                                           kMaxPerDay);
+            }
+            for (int k = 0; k < sharedCount; ++k) {
+                if (std::fabs(shared[k] - found[i]) < kEdgeSeconds) {
+                    found[i] = shared[k];
+                }
+            }
+        }
+    }
+    // A handful of instants: sorted in place by insertion.
+    for (int i = 1; i < n; ++i) {
+        for (int j = i; j > 0 && found[j] < found[j - 1]; --j) {
+            std::swap(found[j], found[j - 1]);
+        }
+    }
+    int count = 0;
+    for (int i = 0; i < n && count < capacity; ++i) {
+        if (found[i] >= dayStart_ && found[i] < dayEnd_) {
+            out[count++] = found[i];
+        }
+    }
+    return count;
+}
+
+int RiseSetSearch::transits(Instant* out, int capacity) const {
+    return decide(Kind::Transit, 0.0f, out, capacity);
+}
+
+std::optional<Instant> RiseSetSearch::transit() const {
+    Instant transits[kMaxPerDay];
+    return decide(Kind::Transit, 0.0f, transits, kMaxPerDay) > 0 ? std::optional<Instant>(transits[0]) : std::nullopt;
+}
+
+RiseSetSearch::Crossings RiseSetSearch::crossingsFor(std::optional<float> altitude) const {
+    Crossings c;
+    c.altitude = static_cast<float>(altitudeFor(altitude, date_));
+    c.riseCount = decide(Kind::Rise, altitude, c.rises.data(), kMaxPerDay);
+    c.setCount = decide(Kind::Set, altitude, c.sets.data(), kMaxPerDay);
+    return c;
+}
+
+RiseSetSearch::Crossings RiseSetSearch::crossings(float altitude) const {
+    return crossingsFor(altitude);
+}
+
+RiseSetSearch::Crossings RiseSetSearch::bodyCrossings() const {
+    return day_.valid ? crossingsFor(std::nullopt) : Crossings{};
+}
+
+TRRiseSetTimes RiseSetSearch::timesFor(std::optional<float> altitude) const {
     TRRiseSetTimes times;
-    if (!valid_) {
+    if (!day_.valid) {
         return times;
     }
-    times.setTransit(transit_);
-    const double h0 = static_cast<double>(altitude);
-    const double sinPhi = std::sin(latitude_ * kDegToRad);
-    const double cosPhi = std::cos(latitude_ * kDegToRad);
-    for (int i = 0; i + 1 < culminationCount_ && !(times.riseTime() && times.setTime()); ++i) {
-        const auto index = static_cast<std::size_t>(i);
-        const double a = culminations_[index];
-        const double b = culminations_[index + 1];
-        const bool belowAtA = culminationAltitudes_[index] < h0;
-        const bool belowAtB = culminationAltitudes_[index + 1] < h0;
-        if (belowAtA == belowAtB || b <= start_ || a >= end_) {
-            continue;
-        }
-        const bool rising = belowAtA;
-        if (rising ? times.riseTime().has_value() : times.setTime().has_value()) {
-            continue;
-        }
-        // The first guess: the hour angle of the crossing for the declination at the upper
-        // culmination of the pair.
-        const double upper = rising ? b : a;
-        const double delta = sampleAt(upper).declination;
-        const double cosH0 = std::clamp((std::sin(h0 * kDegToRad) - sinPhi * std::sin(delta * kDegToRad)) /
-                                            (cosPhi * std::cos(delta * kDegToRad)),
-                                        -1.0, 1.0);
-        const double h = std::acos(cosH0) * kRadToDeg / 360.0;
-        const double guess = std::clamp(rising ? upper - h : upper + h, a, b);
-        const double m = crossingBetween(a, b, guess, h0);
-        if (!inWindow(m)) {
-            continue;
-        }
-        const Instant event = AstroUtilities::dateForJulianDate(jd0_ + m);
-        if (rising) {
-            times.setRiseTime(event);
-        } else {
-            times.setSetTime(event);
+    const Crossings c = crossingsFor(altitude);
+    times.setRiseTime(c.firstRise());
+    times.setTransit(transit());
+    times.setSetTime(c.firstSet());
+    return times;
+}
+
+TRRiseSetTimes RiseSetSearch::timesForAltitude(float altitude) const {
+    return timesFor(altitude);
+}
+
+TRRiseSetTimes RiseSetSearch::bodyTimes() const {
+    return timesFor(std::nullopt);
+}
+
+RiseSetSearch::Period RiseSetSearch::period(const Crossings& from, const Crossings& to, bool rising) const {
+    Period p;
+    p.start = rising ? from.firstRise() : from.firstSet();
+    if (!p.start || !day_.valid) {
+        return p;
+    }
+    // Between two culminations the altitude only rises or only falls: the end is in the start's
+    // bracket or the body turns back first.
+    const int i = day_.bracketOf(day_.fractionOf(*p.start));
+    const auto next = static_cast<std::size_t>(i + 1);
+    const double h0 = static_cast<double>(to.altitude);
+    if (rising ? !(day_.altitudes[next] >= h0) : !(day_.altitudes[next] < h0)) {
+        p.open = true;
+        return p;
+    }
+    const Instant bracketEnd = day_.instantAt(day_.culminations[next]);
+    const auto& ends = rising ? to.rises : to.sets;
+    const int endCount = rising ? to.riseCount : to.setCount;
+    for (int k = 0; k < endCount; ++k) {
+        // The day's own crossing, as the day shows it, when the end falls within the day.
+        if (ends[static_cast<std::size_t>(k)] > *p.start && ends[static_cast<std::size_t>(k)] <= bracketEnd) {
+            p.end = ends[static_cast<std::size_t>(k)];
+            return p;
         }
     }
-    return times;
+    // On the next day: near its midnight the shared search decides, as for the next day's own events.
+    const Instant end = day_.instantAt(day_.crossingInBracket(i, h0, day_.fractionOf(*p.start)));
+    p.end = end;
+    if (std::fabs(end - dayEnd_) < kEdgeSeconds) {
+        if (const Span* edge = edgeSpan(1)) {
+            Instant shared[kMaxPerDay];
+            const int m =
+                edge->events(rising ? Kind::Rise : Kind::Set, h0, edge->start, edge->end, shared, kMaxPerDay);
+            for (int k = 0; k < m; ++k) {
+                if (std::fabs(shared[k] - end) < kEdgeSeconds) {
+                    p.end = shared[k];
+                }
+            }
+        }
+    }
+    return p;
+}
+
+double RiseSetSearch::secondsAbove(const Crossings& c) const {
+    if (!day_.valid) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    bool above;
+    if (c.riseCount == 0 && c.setCount == 0) {
+        above = day_.sampleAt(day_.start).altitude >= static_cast<double>(c.altitude);
+        return above ? dayEnd_ - dayStart_ : 0.0;
+    }
+    above = c.setCount > 0 && (c.riseCount == 0 || c.sets[0] < c.rises[0]);
+    double seconds = 0.0;
+    Instant since = dayStart_;
+    int r = 0;
+    int s = 0;
+    while (r < c.riseCount || s < c.setCount) {
+        const bool riseNext = s >= c.setCount || (r < c.riseCount && c.rises[static_cast<std::size_t>(r)] < c.sets[static_cast<std::size_t>(s)]);
+        const Instant t = riseNext ? c.rises[static_cast<std::size_t>(r++)] : c.sets[static_cast<std::size_t>(s++)];
+        if (above) {
+            seconds += t - since;
+        }
+        above = riseNext;
+        since = t;
+    }
+    if (above) {
+        seconds += dayEnd_ - since;
+    }
+    return seconds;
 }
 
 } // namespace tarvo

@@ -6,7 +6,11 @@
 namespace tarvo {
 
 TRRiseSetTimes SkyObject::riseSetTimesForDate(Instant date, const Location& location) const {
-    return altitudeTimesForDate(date, location, static_cast<float>(hValueForKindAtTime(date)));
+    return riseSetTimesForDate(date, location, RiseSetSearch::zoneOffsetsForLocation(location, date));
+}
+
+TRRiseSetTimes SkyObject::riseSetTimesForDate(Instant date, const Location& location, DayOffsets offsets) const {
+    return RiseSetSearch(*this, date, location, offsets).bodyTimes();
 }
 
 TRRiseSetTimes SkyObject::altitudeTimesForDate(Instant date, const Location& location, float altitude) const {

@@ -19,7 +19,10 @@ class SkyObject {
 public:
     virtual ~SkyObject() = default;
 
+    // The day's rise, transit and set through the body's own altitude (hValueForKindAtTime).
     TRRiseSetTimes riseSetTimesForDate(Instant date, const Location& location) const;
+    // The same with the zone's offsets at the local day's start and end given (a year of days).
+    TRRiseSetTimes riseSetTimesForDate(Instant date, const Location& location, DayOffsets offsets) const;
     TRRiseSetTimes altitudeTimesForDate(Instant date, const Location& location, float altitude) const;
     // The same search with the place's offset from GMT given in seconds instead of looked up
     // (for callers that run many searches for one place, e.g. a year of days).

@@ -73,41 +73,61 @@ std::optional<EclipticCoordinate> SunObject::eclipticCoordinatesForJulianDate(do
 
 TRSolarEphemeris SunObject::fullEphemerisForDate(Instant date, const Location& location) const {
     TRSolarEphemeris record;
-    // One preparation serves every altitude: the daily positions, the zone offset and the
-    // transit do not depend on the altitude searched for.
+    // One preparation serves every altitude: the daily positions, the zone offsets and the
+    // culminations do not depend on the altitude searched for.
     const RiseSetSearch search(*this, date, location, RiseSetSearch::zoneOffsetsForLocation(location, date));
 
-    const TRRiseSetTimes own = search.timesForAltitude(static_cast<float>(hValueForTime(date)));
-    record.setSunrise(own.riseTime());
-    record.setSolarNoon(own.transit());
-    record.setSunset(own.setTime());
+    const RiseSetSearch::Crossings own = search.bodyCrossings();
+    record.setSunrise(own.firstRise());
+    record.setSolarNoon(search.transit());
+    record.setSunset(own.firstSet());
+    if (own.riseCount > 1) {
+        record.setLaterSunrise(own.rises[1]);
+    }
+    if (own.setCount > 1) {
+        record.setLaterSunset(own.sets[1]);
+    }
+    if (search.dayStart().isValid()) {
+        record.setDaylight(search.secondsAbove(own));
+    }
 
-    const TRRiseSetTimes astronomical = search.timesForAltitude(-18.0f);
-    record.setAstronomicalDawn(astronomical.riseTime());
-    record.setAstronomicalDusk(astronomical.setTime());
+    const RiseSetSearch::Crossings astronomical = search.crossings(-18.0f);
+    record.setAstronomicalDawn(astronomical.firstRise());
+    record.setAstronomicalDusk(astronomical.firstSet());
 
-    const TRRiseSetTimes nautical = search.timesForAltitude(-12.0f);
-    record.setNauticalDawn(nautical.riseTime());
-    record.setNauticalDusk(nautical.setTime());
+    const RiseSetSearch::Crossings nautical = search.crossings(-12.0f);
+    record.setNauticalDawn(nautical.firstRise());
+    record.setNauticalDusk(nautical.firstSet());
 
-    const TRRiseSetTimes civil = search.timesForAltitude(-6.0f);
-    record.setCivilDawn(civil.riseTime());
-    record.setCivilDusk(civil.setTime());
+    const RiseSetSearch::Crossings civil = search.crossings(-6.0f);
+    record.setCivilDawn(civil.firstRise());
+    record.setCivilDusk(civil.firstSet());
 
-    const TRRiseSetTimes blueOuter = search.timesForAltitude(-8.0f);
-    record.setMorningBlueHourStart(blueOuter.riseTime());
-    record.setEveningBlueHourEnd(blueOuter.setTime());
+    // Each blue and golden hour runs from its start on the day to the next crossing of its
+    // other altitude in the same direction, never to a crossing of another night.
+    const RiseSetSearch::Crossings blueOuter = search.crossings(-8.0f);
+    const RiseSetSearch::Crossings blueInner = search.crossings(-4.0f);
+    const RiseSetSearch::Crossings golden = search.crossings(6.0f);
 
-    const TRRiseSetTimes blueInner = search.timesForAltitude(-4.0f);
-    record.setMorningBlueHourEnd(blueInner.riseTime());
-    record.setEveningBlueHourStart(blueInner.setTime());
+    const RiseSetSearch::Period morningBlue = search.period(blueOuter, blueInner, true);
+    record.setMorningBlueHourStart(morningBlue.start);
+    record.setMorningBlueHourEnd(morningBlue.end);
+    record.setMorningBlueHourOpen(morningBlue.open);
 
-    record.setMorningGoldenHourStart(own.riseTime());
-    record.setEveningGoldenHourEnd(own.setTime());
+    const RiseSetSearch::Period eveningBlue = search.period(blueInner, blueOuter, false);
+    record.setEveningBlueHourStart(eveningBlue.start);
+    record.setEveningBlueHourEnd(eveningBlue.end);
+    record.setEveningBlueHourOpen(eveningBlue.open);
 
-    const TRRiseSetTimes golden = search.timesForAltitude(6.0f);
-    record.setMorningGoldenHourEnd(golden.riseTime());
-    record.setEveningGoldenHourStart(golden.setTime());
+    const RiseSetSearch::Period morningGolden = search.period(own, golden, true);
+    record.setMorningGoldenHourStart(morningGolden.start);
+    record.setMorningGoldenHourEnd(morningGolden.end);
+    record.setMorningGoldenHourOpen(morningGolden.open);
+
+    const RiseSetSearch::Period eveningGolden = search.period(golden, own, false);
+    record.setEveningGoldenHourStart(eveningGolden.start);
+    record.setEveningGoldenHourEnd(eveningGolden.end);
+    record.setEveningGoldenHourOpen(eveningGolden.open);
 
     record.setVernalEquinox(finiteOrNone(vernalEquinoxForYear(date)));
     record.setSummerSolstice(finiteOrNone(summerSolsticeForYear(date)));

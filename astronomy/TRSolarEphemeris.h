@@ -1,6 +1,10 @@
 #pragma once
 // The sun's events of one local day with the instants of the year's equinoxes and solstices.
-// Every field is an instant or none; the record is filled by SunObject::fullEphemerisForDate.
+// Every event is an instant or none; the record is filled by SunObject::fullEphemerisForDate.
+// A blue or golden hour belongs to the day it starts on; its end is the next crossing of its
+// other altitude and may fall on the next day. When the sun turns back before reaching that
+// altitude (a night it never sets, a day it never climbs to +6 degrees) the period has a start,
+// no end, and is marked open.
 #include "platform/core/Instant.h"
 #include <optional>
 
@@ -53,6 +57,25 @@ public:
     Event winterSolstice() const { return winterSolstice_; }
     void setWinterSolstice(Event value) { winterSolstice_ = value; }
 
+    // A second sunrise or sunset in the same local day (high latitudes, where the sun's times
+    // drift across midnight): the first ones are sunrise() and sunset().
+    Event laterSunrise() const { return laterSunrise_; }
+    void setLaterSunrise(Event value) { laterSunrise_ = value; }
+    Event laterSunset() const { return laterSunset_; }
+    void setLaterSunset(Event value) { laterSunset_ = value; }
+    // Seconds of the local day in which the sun's centre is above the sunrise altitude.
+    std::optional<double> daylight() const { return daylight_; }
+    void setDaylight(std::optional<double> seconds) { daylight_ = seconds; }
+    // The blue and golden hours that start on the day and do not end (see above).
+    bool morningBlueHourOpen() const { return morningBlueHourOpen_; }
+    void setMorningBlueHourOpen(bool value) { morningBlueHourOpen_ = value; }
+    bool morningGoldenHourOpen() const { return morningGoldenHourOpen_; }
+    void setMorningGoldenHourOpen(bool value) { morningGoldenHourOpen_ = value; }
+    bool eveningGoldenHourOpen() const { return eveningGoldenHourOpen_; }
+    void setEveningGoldenHourOpen(bool value) { eveningGoldenHourOpen_ = value; }
+    bool eveningBlueHourOpen() const { return eveningBlueHourOpen_; }
+    void setEveningBlueHourOpen(bool value) { eveningBlueHourOpen_ = value; }
+
     bool operator==(const TRSolarEphemeris&) const = default;
 
 private:
@@ -77,6 +100,13 @@ private:
     Event summerSolstice_;
     Event autumnalEquinox_;
     Event winterSolstice_;
+    Event laterSunrise_;
+    Event laterSunset_;
+    std::optional<double> daylight_;
+    bool morningBlueHourOpen_ = false;
+    bool morningGoldenHourOpen_ = false;
+    bool eveningGoldenHourOpen_ = false;
+    bool eveningBlueHourOpen_ = false;
 };
 
 } // namespace tarvo

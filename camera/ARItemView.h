@@ -3,6 +3,7 @@
 // Such views turn with the device, which child widgets cannot, so the camera view keeps them in a
 // stacking list and paints them in order. Geometry follows the usual view model: a size (bounds)
 // centred on `center`, turned by `rotation` (radians, clockwise on screen) about that centre.
+#include "platform/core/Angles.h"
 #include <QImage>
 #include <QPainter>
 #include <QPointF>
@@ -40,7 +41,7 @@ public:
     // Turned pictures (views and labels) turn in whole degrees: a turned copy is made once per degree
     // and reused, which a hand-held device's small tremor does not upset, and a label or marker half a
     // degree off its exact angle does not show.
-    static constexpr double kRotationStep = 3.14159265358979323846 / 180.0;
+    static constexpr double kRotationStep = kRadiansPerDegree;
     // The step for an angle, keeping the current step while the angle stays within three quarters of
     // a step of it.
     static long rotationStepFor(double radians, long currentStep);

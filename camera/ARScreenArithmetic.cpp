@@ -5,16 +5,6 @@
 
 namespace tarvo {
 
-Instant instantAtMinuteOfDay(const DateComponents& day, int minuteOfDay, const Calendar& calendar) {
-    DateComponents c;
-    c.year = day.year;
-    c.month = day.month;
-    c.day = day.day;
-    c.hour = minuteOfDay / 60;
-    c.minute = minuteOfDay % 60;
-    return calendar.dateFromComponents(c);
-}
-
 int minuteOfDayOf(Instant time, const Calendar& calendar) {
     const DateComponents c = calendar.components(time);
     return c.hour * 60 + c.minute;

@@ -9,11 +9,6 @@
 
 namespace tarvo {
 
-// The instant at `minuteOfDay` (0 ... 1439) on the local date `day` (its year, month and day) in
-// `calendar` (second 0). The time screens rebuild their instant with it after a change of zone, so
-// the local day and the clock time shown stay while the instant moves.
-Instant instantAtMinuteOfDay(const DateComponents& day, int minuteOfDay, const Calendar& calendar);
-
 // The minute of the day of `time` in `calendar` (seconds are dropped).
 int minuteOfDayOf(Instant time, const Calendar& calendar);
 

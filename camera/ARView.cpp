@@ -45,12 +45,6 @@ QString zoomButtonTitle(double zoomLevel)
     return n == 0 ? QStringLiteral("0.5x") : QStringLiteral("%1x").arg(n);
 }
 
-Calendar& ARView::sampleCalendar()
-{
-    static Calendar calendar; // the process default zone as it is when first used
-    return calendar;
-}
-
 ARView::ARView(QWidget* parent) : QWidget(parent)
 {
     captureView_ = new TRCameraPreviewView(this);
@@ -101,6 +95,7 @@ double ARView::arrowY() const { return std::min(0.67 * height(), height() - 72.5
 void ARView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    wakeDisplayLink();
     layoutSubviews();
     if (pendingProjection_ && width() > 0 && height() > 0) {
         const auto [fieldOfView, zoom] = *pendingProjection_;
@@ -457,12 +452,14 @@ void ARView::startDeviceMotion()
     motionManager_->setShowsDeviceMovementDisplay(false);
     motionManager_->setDeviceMotionUpdateInterval(0.01);
     motionManager_->startDeviceMotionUpdatesUsingReferenceFrame(AttitudeReferenceFrame::XTrueNorthZVertical);
+    movementWatch_ = motionManager_->observeMovement([this] { wakeDisplayLink(); });
 }
 
 void ARView::stopDeviceMotion()
 {
     if (motionManager_)
         motionManager_->stopDeviceMotionUpdates();
+    movementWatch_.reset();
     motionManager_.reset();
     arDrawingView_->setMotionManager(nullptr);
 }
@@ -470,6 +467,7 @@ void ARView::stopDeviceMotion()
 void ARView::startDisplayLink()
 {
     stopDisplayLink();
+    dozing_ = false;
     displayLink_ = std::make_unique<DisplayLink>([this](DisplayLink& link) { onDisplayLink(link); });
     displayLink_->setPreferredFramesPerSecond(60);
     displayLink_->addToRunLoop();
@@ -495,7 +493,16 @@ ARView::FrameInputs ARView::frameInputs(double roll) const
                        inForeground_};
 }
 
-void ARView::onDisplayLink(DisplayLink&)
+void ARView::wakeDisplayLink()
+{
+    if (!dozing_)
+        return;
+    dozing_ = false;
+    if (displayLink_)
+        displayLink_->setPaused(false);
+}
+
+void ARView::onDisplayLink(DisplayLink& link)
 {
     if (!motionManager_)
         return;
@@ -503,8 +510,14 @@ void ARView::onDisplayLink(DisplayLink&)
     if (!motion)
         return;
     matrixFromRotationMatrix(cameraTransform_, motion->rotationMatrix());
-    if (drawnInputs_ && *drawnInputs_ == frameInputs(rollForGravity(motion->gravity)))
-        return; // the same frame again: nothing to paint
+    if (drawnInputs_ && *drawnInputs_ == frameInputs(rollForGravity(motion->gravity))) {
+        // the same frame again: nothing to paint, and with a still device no reason to tick on
+        if (motionManager_->isStill()) {
+            dozing_ = true;
+            link.setPaused(true);
+        }
+        return;
+    }
     drawFrame();
 }
 
@@ -662,7 +675,7 @@ void ARView::locationManagerDidUpdateHeading(const Notification& notification)
         return;
     }
     // A valid heading brings back a frame loop that a heading loss stopped, while the view runs.
-    if (started_ && (!displayLink_ || displayLink_->isPaused()))
+    if (started_ && (!displayLink_ || (displayLink_->isPaused() && !dozing_)))
         startDisplayLink();
 }
 
@@ -761,9 +774,9 @@ void ARView::handZoneToDrawing()
 
 void ARView::applySampleCalendarZone()
 {
-    if (selectedLocation_ && selectedLocation_->placemarkStatus() == TRPlacemarkStatusFound &&
-        selectedLocation_->placemark() && selectedLocation_->placemark()->timeZone)
-        sampleCalendar().setTimeZone(*selectedLocation_->placemark()->timeZone);
+    if (selectedLocation_)
+        if (const auto zone = selectedLocation_->addressTimeZone())
+            sampleCalendar_.setTimeZone(*zone);
 }
 
 std::vector<TRARSkyObjectPosition> ARView::daySamples(const DateComponents& day,

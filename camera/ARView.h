@@ -83,7 +83,11 @@ public:
     QPointF getViewLocationOfHorizontalCoordinate(const HorizontalCoordinate& coordinate,
                                                   bool allowingPointsBehind) const;
     double azimuthOffset() const { return azimuthOffset_; }
-    void setAzimuthOffset(double radians) { azimuthOffset_ = radians; }
+    void setAzimuthOffset(double radians)
+    {
+        azimuthOffset_ = radians;
+        wakeDisplayLink();
+    }
     // Perspective set-up at camera activation: the field of view the camera reports (degrees; 0 =
     // unknown) and its zoom factor, with the view's aspect at this moment.
     void configureProjection(float fieldOfView, double zoomFactor);
@@ -148,6 +152,9 @@ public:
     void stopDeviceMotion();
     void startDisplayLink();
     void stopDisplayLink();
+    // The frame loop sleeps (its link paused, so the frame clock can stop) while the device lies
+    // still and nothing the frame shows changes; a movement or any change wakes it.
+    void wakeDisplayLink();
     // The per-tick step: the attitude becomes the camera matrix and a frame is drawn, unless
     // nothing the frame shows has changed since the last one (a device lying still costs no paint).
     void onDisplayLink(DisplayLink& link);
@@ -159,10 +166,15 @@ public:
     {
         ++frameGeneration_;
         overlayChanged_ = true;
+        wakeDisplayLink();
     }
     // Only the markers of the chosen time or the arrow changed (not the pose, the paths or the
     // labels): the next tick repaints only where they were and are, and the labels that make way.
-    void setNeedsMarkerFrame() { ++frameGeneration_; }
+    void setNeedsMarkerFrame()
+    {
+        ++frameGeneration_;
+        wakeDisplayLink();
+    }
     // Frames drawn so far (tests and measurements).
     int framesDrawn() const { return framesDrawn_; }
 
@@ -183,7 +195,11 @@ public:
     const std::optional<Instant>& selectedPositionTime() const { return selectedPositionTime_; }
     void setSelectedPositionTime(std::optional<Instant> time);
     bool inForeground() const { return inForeground_; }
-    void setInForeground(bool inForeground) { inForeground_ = inForeground; }
+    void setInForeground(bool inForeground)
+    {
+        inForeground_ = inForeground;
+        wakeDisplayLink();
+    }
 
     void calculateSkyObjectPositions();
     void calculatePositionForSelectedTime();
@@ -229,8 +245,9 @@ public:
     }
     bool isArrowAppearing() const { return arrowAppearing_; }
 
-    // The calendar the samples are computed in (one for the process).
-    static Calendar& sampleCalendar();
+    // The calendar the view's samples are computed in: the process default zone when the view is
+    // made, then the zone of the shown place's address. Each view has its own.
+    const Calendar& sampleCalendar() const { return sampleCalendar_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -257,6 +274,8 @@ private:
     ARDrawingView* arDrawingView_ = nullptr;
     ARMarkerLayer* markerLayer_ = nullptr;
     std::unique_ptr<DisplayLink> displayLink_;
+    bool dozing_ = false;
+    std::shared_ptr<void> movementWatch_; // wakes the frame loop when the device moves
     std::shared_ptr<DeviceMotionManager> motionManager_;
     std::shared_ptr<ARImageView> arrowView_;
     std::shared_ptr<ARImageView> arrowBackground_;
@@ -270,6 +289,7 @@ private:
     bool showsEquinoxSolsticeDates_ = false;
     bool showsHorizon_ = false;
     std::shared_ptr<SkyObject> skyObject_;
+    Calendar sampleCalendar_;
     std::shared_ptr<TRLocation> selectedLocation_;
     std::vector<std::shared_ptr<SkyObjectView>> skyObjectViews_;
     std::optional<Instant> date_;

@@ -765,8 +765,14 @@ void ARViewController::updateRiseSetTimes() {
     if (!place || !arView_->skyObject() || !arView_->date())
         return;
     const Location& fix = place->clLocation();
-    if (std::fabs(fix.latitude()) < 1e-6 && std::fabs(fix.longitude()) < 1e-6)
+    if (std::fabs(fix.latitude()) < 1e-6 && std::fabs(fix.longitude()) < 1e-6) {
+        // No rise or set is computed at 0, 0 (the position of "no position"); the labels say none
+        // rather than keep the times of the place shown before.
+        riseTime_.reset();
+        setTime_.reset();
+        updateTimeLabels();
         return;
+    }
     const TRRiseSetTimes r = riseSetOfShownDay(*arView_->skyObject(), fix, *arView_->date(), calendar());
     riseTime_ = r.riseTime();
     setTime_ = r.setTime();

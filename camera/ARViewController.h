@@ -125,6 +125,11 @@ public:
     void visualCalibrationButtonTapped();
     void handleCalibrationPan(PanGestureRecognizer& pan);
     void resetCalibration();
+    // The calibration's own keys while its bar is open: Left/Right turn by half a degree (Page
+    // Up/Down by five), Home or 0 resets, Esc closes the bar. The time slider takes no keys meanwhile.
+    bool calibrationKeyPressed(QKeyEvent* event);
+    // Turns the calibration as a drag of `translationX` points across the screen does.
+    void turnCalibrationBy(double translationX);
     bool isCalibrating() const { return panGesture_ != nullptr; }
     void screenshotButtonPressed();
     // The screen as shown, with the latest camera frame beneath the overlay, at `devicePixelRatio`
@@ -220,6 +225,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    class CalibrationKeys;
+    QPointer<QObject> calibrationKeys_; // the calibration's key filter while its bar is open
     void buildLayout();
     void layoutParts();
     void applyCalibrationLayout(double openness);

@@ -11,9 +11,13 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/PanGestureRecognizer.h"
+#include "platform/ui/TimeOfDaySlider.h"
+#include "platform/ui/Toast.h"
 #include "services/TRAnalytics.h"
 #include "platform/ui/TRColors.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
@@ -71,6 +75,25 @@ std::string numberText(double value) {
 
 } // namespace
 
+// Takes the keys of every control of the camera screen while the calibration bar is open.
+class ARViewController::CalibrationKeys : public QObject {
+public:
+    explicit CalibrationKeys(ARViewController* screen) : QObject(screen), screen_(screen) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || (widget != screen_ && !screen_->isAncestorOf(widget))) return false;
+        return screen_->calibrationKeyPressed(static_cast<QKeyEvent*>(event));
+    }
+
+private:
+    ARViewController* screen_;
+};
+
 // ---------------------------------------------------------------------------------------------
 // Calibration
 
@@ -87,6 +110,12 @@ void ARViewController::visualCalibrationButtonTapped() {
         visualCalibrationInstructionLabel_->show();
         resetCalibrationButton_->show();
         closeCalibrationButton_->show();
+        // the arrows turn the calibration now, never the time underneath, whichever control of the
+        // screen has the focus (a button would move the focus with them)
+        timeSlider_->setFocusPolicy(Qt::NoFocus);
+        calibrationKeys_ = new CalibrationKeys(this);
+        if (QWidget* focus = focusWidget(); !focus || focus == timeSlider_ || focus == visualCalibrationButton_)
+            closeCalibrationButton_->setFocus(Qt::OtherFocusReason);
         setCalibrationColors(0.8, 0);
         const double from = calibrationOpenness_;
         Animation::run(this, kCalibrationAnimationSeconds, [self, from](double t) {
@@ -98,10 +127,15 @@ void ARViewController::visualCalibrationButtonTapped() {
     TRAnalytics::logEvent("AR_view_changed_visual_calibration",
                           {{"Calibration_amount", numberText(arView_->azimuthOffset() * 180.0 / M_PI)}});
     panGesture_.reset();
+    delete calibrationKeys_.data();
+    timeSlider_->setFocusPolicy(Qt::StrongFocus);
+    const bool focusInBar = visualCalibrationBackgroundView_->isAncestorOf(focusWidget());
     visualCalibrationInstructionLabel_->hide();
     resetCalibrationButton_->hide();
     closeCalibrationButton_->hide();
     setCalibrationColors(0, 0.5);
+    if (focusInBar)
+        visualCalibrationButton_->setFocus(Qt::OtherFocusReason); // back to the control that opened it
     const double from = calibrationOpenness_;
     Animation::run(this, kCalibrationAnimationSeconds, [self, from](double t) {
         if (self)
@@ -115,13 +149,44 @@ void ARViewController::setCalibrationColors(double panelAlpha, double pillAlpha)
 }
 
 void ARViewController::handleCalibrationPan(PanGestureRecognizer& pan) {
-    const double offset = calibrationOffsetAfterDrag(arView_->azimuthOffset(), pan.translationInView().x(), width());
+    turnCalibrationBy(pan.translationInView().x());
+    pan.setTranslation(QPointF(0, 0));
+}
+
+void ARViewController::turnCalibrationBy(double translationX) {
+    const double offset = calibrationOffsetAfterDrag(arView_->azimuthOffset(), translationX, width());
     applyAzimuthOffset(offset);
     calibrationOffsetLabel_->setText(QString::fromStdString(calibrationOffsetText(offset)));
     setLabelColor(calibrationOffsetLabel_, Qt::white);
-    pan.setTranslation(QPointF(0, 0));
     if (arView_->inForeground())
-        arView_->drawFrame(); // the drawing follows the finger at once
+        arView_->drawFrame(); // the drawing follows the finger (or the key) at once
+}
+
+bool ARViewController::calibrationKeyPressed(QKeyEvent* event) {
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    double degrees = 0;
+    switch (event->key()) {
+    case Qt::Key_Left: degrees = -0.5; break;
+    case Qt::Key_Right: degrees = 0.5; break;
+    case Qt::Key_PageDown: degrees = -5; break;
+    case Qt::Key_PageUp: degrees = 5; break;
+    case Qt::Key_Home:
+    case Qt::Key_0:
+        resetCalibration();
+        event->accept();
+        return true;
+    case Qt::Key_Escape:
+        visualCalibrationButtonTapped();
+        event->accept();
+        return true;
+    default:
+        return false;
+    }
+    // as a drag of that many degrees (a drag across the whole view turns 55)
+    turnCalibrationBy(degrees * width() / 55.0);
+    event->accept();
+    return true;
 }
 
 void ARViewController::applyAzimuthOffset(double radians) {
@@ -192,8 +257,11 @@ QImage ARViewController::captureScreenshot(double devicePixelRatio) {
 void ARViewController::saveScreenshot() {
     QPointer<ARViewController> self(this);
     PhotoLibrary::saveImageToPhotosAlbum(captureScreenshot(), [self](const PhotoSaveResult& result) {
-        if (self)
-            self->screenshotSaveDidFinish(result.error);
+        if (!self)
+            return;
+        self->screenshotSaveDidFinish(result.error);
+        if (!result.error && !result.file.empty())
+            Toast::showSavedFile(self, QStringLiteral("Screenshot"), result.file); // where it went, to open
     });
 }
 

@@ -39,7 +39,7 @@ const char* const kSunMoonStepText =
     "The button highlighted below lets you switch from viewing the sun to viewing the moon... and back again! "
     "The image will change to reflect the celestial body you're currently viewing. Check it out!";
 const char* const kHamburgerStepText =
-    "Great! Now tap the menu button in the top-left corner to explore Tarvo' main navigation menu.";
+    "Great! Now tap the menu button in the top-left corner to explore Tarvo's main navigation menu.";
 
 CustomWalkthroughView* runningCustomOverlay() {
     return qobject_cast<CustomWalkthroughView*>(Walkthrough::runningOverlay());

@@ -4,6 +4,10 @@
 # elsewhere and are told this folder in TARVO_VIDEO_MODULE_DIR.
 set(TARVO_VIDEO_MODULE_BUILD_DIR ${PROJECT_BINARY_DIR}/app)
 
+# What every test runs with: headless, in UTC, with the build tree's video module and zone grid (the
+# program itself looks for the grid beside itself and under the install prefix only).
+set(TARVO_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};TZ=UTC;TARVO_VIDEO_MODULE_DIR=${TARVO_VIDEO_MODULE_BUILD_DIR};TARVO_ZONE_FILE=${PROJECT_BINARY_DIR}/share/tarvo/timezones.bin")
+
 # tarvo_glob_sources(<var> <dir>): every .cpp/.h of a folder (not recursive).
 function(tarvo_glob_sources var dir)
   file(GLOB _src CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
@@ -34,7 +38,7 @@ function(tarvo_add_test_suite name)
   include(GoogleTest)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};TZ=UTC;TARVO_VIDEO_MODULE_DIR=${TARVO_VIDEO_MODULE_BUILD_DIR}")
+    PROPERTIES ENVIRONMENT "${TARVO_TEST_ENVIRONMENT}")
   # gtest_discover_tests splits a list-valued property into separate words, so
   # only the first variable above would arrive; set the whole environment on
   # the discovered tests once CTest has read them.
@@ -42,7 +46,7 @@ function(tarvo_add_test_suite name)
   file(WRITE "${_env_file}"
     "if(${name}_TESTS)\n"
     "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT\n"
-    "    \"QT_QPA_PLATFORM=offscreen;TARVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};TZ=UTC;TARVO_VIDEO_MODULE_DIR=${TARVO_VIDEO_MODULE_BUILD_DIR}\")\n"
+    "    \"${TARVO_TEST_ENVIRONMENT}\")\n"
     "  foreach(_test \${${name}_TESTS})\n"
     "    if(_test MATCHES \"Grabs\\\\.\")\n"
     "      set_tests_properties(\${_test} PROPERTIES LABELS grabs)\n"

@@ -86,6 +86,27 @@ void CalendarCell::resizeEvent(QResizeEvent* event) {
     setLabel_->setGeometry(c.set);
     if (phase_)
         phase_->setGeometry(c.phase);
+    fitTimeTexts();
+}
+
+void CalendarCell::setTimeTexts(const QString& rise, const QString& set) {
+    riseLabel_->setText(rise);
+    setLabel_->setText(set);
+    fitTimeTexts();
+}
+
+void CalendarCell::fitTimeTexts() {
+    constexpr int kFullSize = 17;
+    constexpr int kSmallestSize = 9;
+    for (QLabel* label : {riseLabel_, setLabel_}) {
+        const int room = label->width() - 2;
+        int size = kFullSize;
+        QFont font = Fonts::font(QStringLiteral("AvenirNext-DemiBold"), size);
+        while (size > kSmallestSize && QFontMetrics(font).horizontalAdvance(label->text()) > room)
+            font = Fonts::font(QStringLiteral("AvenirNext-DemiBold"), --size);
+        if (label->font() != font)
+            label->setFont(font);
+    }
 }
 
 void CalendarCell::paintEvent(QPaintEvent*) {

@@ -16,6 +16,9 @@ public:
     QLabel* setLabel() const { return setLabel_; }
     // Today's row shows its date in the accent colour.
     void setIsToday(bool today);
+    // The rise and set columns' texts; a text wider than its column ("Down all day") is set in a
+    // smaller type until it fits, so neither column ever draws into the other.
+    void setTimeTexts(const QString& rise, const QString& set);
 
 protected:
     CalendarCell(bool alternate, bool hasPhase);
@@ -24,6 +27,8 @@ protected:
     QLabel* phaseSlot() const { return phase_; }
 
 private:
+    void fitTimeTexts();
+
     QLabel* dateLabel_ = nullptr;
     QLabel* riseLabel_ = nullptr;
     QLabel* transitLabel_ = nullptr;

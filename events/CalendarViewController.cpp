@@ -338,14 +338,13 @@ QWidget* CalendarViewController::tableViewCellForRowAtIndexPath(SectionedTableVi
     if (record && record->allDay != CalendarDay::AllDay::No) {
         // a day without a rise or a set says whether the body stays up or down
         const bool up = record->allDay == CalendarDay::AllDay::Up;
-        cell->riseLabel()->setText(QString::fromLatin1(up ? kUpAllDayText : kNoRiseText));
-        cell->setLabel()->setText(QString::fromLatin1(up ? kNoSetText : kDownAllDayText));
+        cell->setTimeTexts(QString::fromLatin1(up ? kUpAllDayText : kNoRiseText),
+                           QString::fromLatin1(up ? kNoSetText : kDownAllDayText));
     } else if (record && timeFormat_) {
-        cell->riseLabel()->setText(rowTimeText(record->times.riseTime(), *timeFormat_));
-        cell->setLabel()->setText(rowTimeText(record->times.setTime(), *timeFormat_));
+        cell->setTimeTexts(rowTimeText(record->times.riseTime(), *timeFormat_),
+                           rowTimeText(record->times.setTime(), *timeFormat_));
     } else {
-        cell->riseLabel()->setText(QStringLiteral("---"));
-        cell->setLabel()->setText(QStringLiteral("---"));
+        cell->setTimeTexts(QStringLiteral("---"), QStringLiteral("---"));
     }
     if (auto* moonCell = qobject_cast<MoonCalendarCell*>(cell)) {
         std::string phase;
@@ -412,6 +411,7 @@ void CalendarViewController::goToCurrentDayOfSelectedYear() {
         return;
     const DateComponents c = calendar_.components(firstOfDisplayYear_ ? *firstOfDisplayYear_ : now());
     calendarTableView_->scrollToRowAtIndexPathAtTop({c.month - 1, c.day - 1});
+    calendarTableView_->setCurrentIndexPath({c.month - 1, c.day - 1}); // the keys start at that day
 }
 
 void CalendarViewController::goToCurrentDate() {

@@ -32,7 +32,7 @@ std::vector<CalendarDay> CalendarYear::compute(const SkyObject& body, int year, 
         const Instant t = eventDayInstant(year, 1, j); // the j-th date rolls over into its month
         // A clock-change day is bounded by the offsets at its own start and end.
         const DayOffsets offset = zone ? DayOffsets::forZone(*zone, t) : DayOffsets{};
-        day.times = body.altitudeTimesForDate(t, location, static_cast<float>(body.hValueForKindAtTime(t)), offset);
+        day.times = body.riseSetTimesForDate(t, location, offset);
         if (!day.times.riseTime() && !day.times.setTime() && location.coordinate().isValid()) {
             const auto position = body.horizontalCoordinatesForTime(day.times.transit().value_or(t), location);
             day.allDay = position && position->altitude() > 0 ? CalendarDay::AllDay::Up : CalendarDay::AllDay::Down;

@@ -33,6 +33,21 @@ std::string interval(std::optional<Instant> start, std::optional<Instant> end, c
     return timeFormat.stringFromDate(*start) + " - " + timeFormat.stringFromDate(*end);
 }
 
+std::string period(std::optional<Instant> start, std::optional<Instant> end, bool open, bool evening,
+                   const DateFormatter& timeFormat, const Calendar& calendar) {
+    if (!present(start))
+        return kMissing;
+    if (!present(end))
+        return open ? timeFormat.stringFromDate(*start) + (evening ? " - all night" : " - all day") : kMissing;
+    const bool nextDay = calendar.startOfDay(*end) > calendar.startOfDay(*start);
+    return interval(start, end, timeFormat) + (nextDay ? " +1" : "");
+}
+
+std::string eventTimes(std::optional<Instant> first, std::optional<Instant> later, const DateFormatter& timeFormat) {
+    const std::string text = eventTime(first, timeFormat);
+    return present(first) && present(later) ? text + ", " + timeFormat.stringFromDate(*later) : text;
+}
+
 std::string dateAtTime(std::optional<Instant> instant, const DateFormatter& dateFormat,
                        const DateFormatter& timeFormat) {
     if (!present(instant))
@@ -58,8 +73,10 @@ DayLength dayLength(const TRSolarEphemeris& ephemeris, Instant selectedDate, con
                                  : dayStart + (calendar.startOfDay(calendar.addingDays(dayStart, 1)) - dayStart) / 2;
         const auto position = sun.horizontalCoordinatesForTime(noon, location);
         const bool up = position && position->altitude() > 0;
-        return {up ? "24h" : "0h", up};
+        return {up ? "24h" : "0h"};
     }
+    if (const auto daylight = ephemeris.daylight(); daylight && std::isfinite(*daylight))
+        return {hoursAndMinutes(*daylight)};
     const Instant start = present(rise) ? *rise : calendar.startOfDay(selectedDate);
     const Instant end = present(set) ? *set : calendar.startOfDay(calendar.addingDays(start, 1));
     double lit = end - start;
@@ -69,7 +86,7 @@ DayLength dayLength(const TRSolarEphemeris& ephemeris, Instant selectedDate, con
         const Instant nextDayStart = calendar.startOfDay(calendar.addingDays(start, 1));
         lit = (end - dayStart) + (nextDayStart - start);
     }
-    return {hoursAndMinutes(lit), true};
+    return {hoursAndMinutes(lit)};
 }
 
 std::string distance(double kilometres, long unitType) {

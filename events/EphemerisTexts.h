@@ -22,6 +22,14 @@ inline constexpr char kMissing[] = "---";
 std::string eventTime(std::optional<Instant> event, const DateFormatter& timeFormat);
 // "start - end" when both ends exist, else "---" (never half an interval).
 std::string interval(std::optional<Instant> start, std::optional<Instant> end, const DateFormatter& timeFormat);
+// A blue or golden hour of the shown day: "start - end", the end marked "+1" when it falls on the
+// next day in `calendar`; an open period (the sun turns back before it ends) reads "start - all
+// night" in the evening and "start - all day" in the morning; "---" without a start, or without
+// an end that is not open.
+std::string period(std::optional<Instant> start, std::optional<Instant> end, bool open, bool evening,
+                   const DateFormatter& timeFormat, const Calendar& calendar);
+// One event or two of the same kind in a day ("00:01, 23:38"), or "---".
+std::string eventTimes(std::optional<Instant> first, std::optional<Instant> later, const DateFormatter& timeFormat);
 // "date at time", or "---".
 std::string dateAtTime(std::optional<Instant> instant, const DateFormatter& dateFormat,
                        const DateFormatter& timeFormat);
@@ -31,14 +39,14 @@ std::string hoursAndMinutes(double seconds);
 
 struct DayLength {
     std::string text;
-    bool showsSolarNoon = true; // false on a day the sun stays below the horizon
 };
 
-// The length of the shown day: from sunrise (or the start of the day of `selectedDate` in
-// `calendar`) to sunset (or the start of the following day). With neither a rise nor a set the
-// sun stays up ("24h") or down ("0h"), told by its altitude at solar noon (at the middle of the
-// local day when the record has no noon). A day whose sunset comes before its sunrise (the sun
-// goes down just after midnight and comes back up later that day) counts the two lit parts.
+// The length of the shown day: the time the sun is above the horizon that day as the record
+// gives it; for a record without that figure, from sunrise (or the start of the day of
+// `selectedDate` in `calendar`) to sunset (or the start of the following day), a sunset before
+// the sunrise counting the two lit parts. With neither a rise nor a set the sun stays up ("24h")
+// or down ("0h"), told by its altitude at solar noon (at the middle of the local day when the
+// record has no noon).
 DayLength dayLength(const TRSolarEphemeris& ephemeris, Instant selectedDate, const Calendar& calendar,
                     const SunObject& sun, const Location& location);
 

@@ -93,7 +93,8 @@ NonDailyNotificationSignUpViewController::~NonDailyNotificationSignUpViewControl
 void NonDailyNotificationSignUpViewController::viewDidLoad() {
     ReminderSignUpPopup::viewDidLoad();
     const std::optional<TRNotificationPreference> preference = showStoredPreference();
-    if (preference && preference->daysBefore != 0) daysBeforeTextField_->setText(QString::number(preference->daysBefore));
+    // What is stored is shown, 0 (the day itself) included: the field's 1 is only for a type never saved.
+    if (preference) daysBeforeTextField_->setText(QString::number(preference->daysBefore));
     showStoredEnabledState(preference);
 
     for (TextField* field : {timeOfDayTextField_, daysBeforeTextField_, nameTextField()})

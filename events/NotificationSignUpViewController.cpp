@@ -65,7 +65,8 @@ void NotificationSignUpViewController::viewDidLoad() {
     ReminderSignUpPopup::viewDidLoad();
     const std::optional<TRNotificationPreference> preference = showStoredPreference();
     if (preference) {
-        if (preference->minutesBefore != 0) minutesBeforeTextField_->setText(QString::number(preference->minutesBefore));
+        // What is stored is shown, 0 included: the field's 15 is only for a type never saved.
+        minutesBeforeTextField_->setText(QString::number(preference->minutesBefore));
         for (int day = 1; day <= 7; ++day)
             if (preference->weekdayFlag(day)) dayButtonTapped(dayButtons_[std::size_t(day - 1)]);
     }

@@ -17,11 +17,14 @@
 #include "shell/TRPopupViewController.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 namespace tarvo {
 
@@ -48,12 +51,14 @@ QLabel* makeText(const QString& text, const QString& face, double points, const 
     return label;
 }
 
-// One row of the table: taps select it; a hairline at its foot.
+// One row of the table: taps select it; a hairline at its foot. Tab reaches it, Return or Space
+// selects it, and the screen's `keys` take the rest (arrows between rows, Right/Left open and close).
 class OverviewRow : public QWidget {
 public:
-    OverviewRow(QWidget* parent, bool header, std::function<void()> selected)
-        : QWidget(parent), header_(header), selected_(std::move(selected)) {
+    OverviewRow(QWidget* parent, bool header, std::function<void()> selected, std::function<bool(int)> keys)
+        : QWidget(parent), header_(header), selected_(std::move(selected)), keys_(std::move(keys)) {
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
     }
 
 protected:
@@ -75,11 +80,35 @@ protected:
         event->accept();
         if (inside && selected_) selected_();
     }
+    void keyPressEvent(QKeyEvent* event) override {
+        const int key = event->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && !event->isAutoRepeat()) {
+            event->accept();
+            if (selected_) selected_();
+            return;
+        }
+        if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && keys_ && keys_(key)) {
+            event->accept();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        QWidget::focusInEvent(event);
+        // a row reached with the keys is scrolled into view
+        for (QWidget* p = parentWidget(); p; p = p->parentWidget()) {
+            if (auto* scroll = qobject_cast<QScrollArea*>(p)) {
+                scroll->ensureWidgetVisible(this, 0, 0);
+                break;
+            }
+        }
+    }
 
 private:
     bool header_;
     bool pressed_ = false;
     std::function<void()> selected_;
+    std::function<bool(int)> keys_;
 };
 
 } // namespace
@@ -98,6 +127,7 @@ NotificationsOverviewTableViewController::NotificationsOverviewTableViewControll
     outer->setSpacing(0);
     scrollArea_ = new QScrollArea(this);
     scrollArea_->setFrameShape(QFrame::NoFrame);
+    scrollArea_->setFocusPolicy(Qt::NoFocus); // its rows take the keys
     scrollArea_->setWidgetResizable(true);
     scrollArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollArea_->setStyleSheet(QStringLiteral(
@@ -148,7 +178,9 @@ void NotificationsOverviewTableViewController::initialize() {
 }
 
 QWidget* NotificationsOverviewTableViewController::makeHeaderRow(int section, const QString& title, QLabel** chevron) {
-    auto* row = new OverviewRow(nullptr, true, [this, section] { didSelectRow(section, 0); });
+    auto* row = new OverviewRow(
+        nullptr, true, [this, section] { didSelectRow(section, 0); },
+        [this, section](int key) { return rowKeyPressed(section, 0, key); });
     row->setObjectName(section == kSolarSection ? QStringLiteral("solarHeaderRow") : QStringLiteral("lunarHeaderRow"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(16, 0, 16, 0);
@@ -165,7 +197,9 @@ QWidget* NotificationsOverviewTableViewController::makeTypeRow(long type) {
     const bool solar = isSolarNotificationType(type);
     const int section = solar ? kSolarSection : kLunarSection;
     const int rowIndex = solar ? int(type) + 1 : int(type - TRNotificationTypeLunarRise) + 1;
-    auto* row = new OverviewRow(nullptr, false, [this, section, rowIndex] { didSelectRow(section, rowIndex); });
+    auto* row = new OverviewRow(
+        nullptr, false, [this, section, rowIndex] { didSelectRow(section, rowIndex); },
+        [this, section, rowIndex](int key) { return rowKeyPressed(section, rowIndex, key); });
     row->setObjectName(QString::fromStdString(TRUserNotificationsManager::persistenceKeyForNotificationType(type)) +
                        QStringLiteral("Row"));
     auto* layout = new QHBoxLayout(row);
@@ -286,6 +320,49 @@ void NotificationsOverviewTableViewController::didSelectRow(int section, int row
                           TRAnalytics::Attributes{{"Notification_type", TRUserNotificationsManager::persistenceKeyForNotificationType(type)}});
     ViewController* presenter = parentViewController() ? parentViewController() : this;
     popup->presentFromViewController(presenter, true);
+}
+
+bool NotificationsOverviewTableViewController::rowKeyPressed(int section, int row, int key) {
+    const bool collapsed = section == kSolarSection ? collapseSolarSection_ : collapseLunarSection_;
+    switch (key) {
+    case Qt::Key_Right:
+    case Qt::Key_Plus:
+        // opens a closed section; on an open one goes to its first reminder
+        if (row == 0 && collapsed) didSelectRow(section, 0);
+        else if (row == 0) focusRow(section, 1);
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Minus:
+        // closes the section from its header, goes to the header from a reminder
+        if (row == 0 && !collapsed) didSelectRow(section, 0);
+        else if (row > 0) focusRow(section, 0);
+        return true;
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+    case Qt::Key_Home:
+    case Qt::Key_End: {
+        std::vector<QWidget*> shown;
+        for (int s : {kSolarSection, kLunarSection})
+            for (int r = 0; r < numberOfRowsInSection(s); ++r)
+                if (heightForRow(s, r) > 0) shown.push_back(rowWidget(s, r));
+        const auto at = std::find(shown.begin(), shown.end(), rowWidget(section, row));
+        if (at == shown.end()) return false;
+        auto next = at;
+        if (key == Qt::Key_Down && at + 1 != shown.end()) next = at + 1;
+        if (key == Qt::Key_Up && at != shown.begin()) next = at - 1;
+        if (key == Qt::Key_Home) next = shown.begin();
+        if (key == Qt::Key_End) next = shown.end() - 1;
+        (*next)->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void NotificationsOverviewTableViewController::focusRow(int section, int row) {
+    QWidget* widget = rowWidget(section, row);
+    if (widget && heightForRow(section, row) > 0) widget->setFocus(Qt::TabFocusReason);
 }
 
 // --- the container ------------------------------------------------------------------------------

@@ -46,6 +46,10 @@ public:
     static long notificationTypeForRow(int section, int row);
     // The row widget (for taps and pictures); nullptr when there is none.
     QWidget* rowWidget(int section, int row) const;
+    // The keys of a focused row besides Return and Space: Down/Up/Home/End move between the shown
+    // rows, Right opens a section (or enters it), Left closes it (or goes back to its header).
+    bool rowKeyPressed(int section, int row, int key);
+    void focusRow(int section, int row);
     // Says that enabled reminders wait for a position (shown only then).
     QLabel* noLocationBanner() const { return noLocationBanner_; }
 

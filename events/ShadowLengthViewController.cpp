@@ -34,8 +34,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRegularExpressionValidator>
+#include <QRegularExpression>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -49,6 +50,27 @@ const QColor kGround(0x5B, 0x7A, 0x4E);
 
 using eventscreens::makeLabel;
 
+// Typing makes a number (digits and one point) of at most four characters; a longer value the tool
+// carries over itself (the other mode's result, "%.1f" whole) is kept as it is and can be shortened or
+// edited in place.
+constexpr const char* kTypedLimitProperty = "tarvoTypedLimit";
+
+class TypedLengthLimit final : public TextFieldDelegate {
+public:
+    bool textFieldShouldChangeText(TextField* field, const QString&, const QString& newText) override {
+        static const QRegularExpression number(QStringLiteral("^[0-9]*\\.?[0-9]*$"));
+        const int limit = std::max(ShadowLengthViewController::kFieldCharacterLimit,
+                                   field->property(kTypedLimitProperty).toInt());
+        return number.match(newText).hasMatch() && newText.size() <= limit;
+    }
+};
+
+// Puts a value the tool computed into a field whole; typing there may then reach its length.
+void carryInto(TextField* field, const QString& value) {
+    field->setProperty(kTypedLimitProperty, static_cast<int>(value.size()));
+    field->setText(value);
+}
+
 TextField* makeNumberField(QWidget* parent, const char* name, const QString& accessibleName) {
     auto* field = new TextField(parent);
     field->setObjectName(QString::fromLatin1(name));
@@ -59,10 +81,10 @@ TextField* makeNumberField(QWidget* parent, const char* name, const QString& acc
     field->setStyleSheet(QStringLiteral("QLineEdit { background: #0F1C2C; color: white; border: 1px solid #2486F8;"
                                         " border-radius: 8px; padding: 0 8px; selection-background-color: #2486F8; }"));
     field->setText(QStringLiteral("10"));
-    // a number of at most four characters (digits and one point); anything else is refused as typed
-    field->setMaxLength(ShadowLengthViewController::kFieldCharacterLimit);
-    field->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), field));
+    // digits and one point; typing stops at four characters (not a cap on the field's text, which would
+    // cut a carried value)
+    static TypedLengthLimit typedLengthLimit;
+    field->setDelegate(&typedLengthLimit);
     field->setToolTip(QString::fromLatin1(ShadowLengthViewController::kFieldLimitText));
     return field;
 }
@@ -113,6 +135,7 @@ void ShadowLengthViewController::buildLayout() {
     riseCaption_->setText(QStringLiteral("RISE"));
     setCaption_ = makeLabel(this, "setCaption", demi, 11, kSecondaryText);
     setCaption_->setText(QStringLiteral("SET"));
+    apparentNote_ = makeLabel(this, "apparentNote", medium, 11, kSecondaryText, Qt::AlignRight | Qt::AlignTop);
     elevationLabel_ = makeLabel(this, "elevationLabel", demi, 19, Qt::white);
     angleLabel_ = makeLabel(this, "angleLabel", demi, 19, Qt::white);
     riseTimeLabel_ = makeLabel(this, "riseTimeLabel", demi, 19, Qt::white);
@@ -291,6 +314,7 @@ void ShadowLengthViewController::layoutParts() {
     const int treeHeight = std::clamp(scenePanel_.height() / 2, 36, 120);
     const int treeWidth = treeHeight * 3 / 5;
     treeView_->setGeometry(scenePanel_.left() + 24, groundY_ - treeHeight, treeWidth, treeHeight);
+    apparentNote_->setGeometry(scenePanel_.left() + 8, scenePanel_.top() + 6, scenePanel_.width() - 16, 16);
     placeShadow();
 
     calculatorPanel_ = QRect(margin, scenePanel_.bottom() + 11, w - 2 * margin, calculatorHeight);
@@ -507,8 +531,14 @@ void ShadowLengthViewController::updateUI() {
         readout = SkyReadout::at(*skyObject_, selectedLocation()->clLocation(), selectedDate(), time_.calendar());
     const HorizontalCoordinate position =
         readout.position.value_or(HorizontalCoordinate(std::nan(""), std::nan("")));
-    setShadowRatio(AstroUtilities::shadowRatioForHorizontalCoordinate(position));
-    elevationLabel_->setText(QString::fromStdString(degreesReadout(position.altitude())));
+    // A shadow follows the body as it is seen: refraction lifts it, by half a degree at the
+    // horizon, which shortens a long shadow by a fifth. The direction is not changed.
+    HorizontalCoordinate seen = position;
+    seen.setAltitude(AstroUtilities::apparentAltitude(position.altitude()));
+    setShadowRatio(AstroUtilities::shadowRatioForHorizontalCoordinate(seen));
+    elevationLabel_->setText(QString::fromStdString(degreesReadout(seen.altitude())));
+    apparentNote_->setText(skyObjectType_ == SkyObjectTypeMoon ? QStringLiteral("Apparent moon, refraction included")
+                                                               : QStringLiteral("Apparent sun, refraction included"));
     angleLabel_->setText(QString::fromStdString(degreesReadout(position.azimuth())));
 
     if (const auto zone = place_.timeZone(); zone && timeFormatter_)
@@ -562,12 +592,7 @@ void ShadowLengthViewController::determineLengthUnit() {
 }
 
 float ShadowLengthViewController::typedNumber(TextField* field) {
-    QString text = field->text();
-    if (text.size() > kFieldCharacterLimit) {
-        text.truncate(kFieldCharacterLimit);
-        field->setText(text);
-    }
-    return parseLeadingNumber(text.toStdString());
+    return parseLeadingNumber(field->text().toStdString());
 }
 
 void ShadowLengthViewController::objectHeightFieldDidChange() {
@@ -589,8 +614,8 @@ void ShadowLengthViewController::toggleMode() {
         objectHeightField_->hide();
         objectHeightUnitLabel_->hide();
         const double height = parseLeadingNumber(typed.toStdString());
-        shadowLengthField_->setText(shadowRatio_ > 0.01 ? QString::asprintf("%.1f", shadowRatio_ * height)
-                                                        : QStringLiteral("10"));
+        carryInto(shadowLengthField_, shadowRatio_ > 0.01 ? QString::asprintf("%.1f", shadowRatio_ * height)
+                                                          : QStringLiteral("10"));
         shadowLengthLabel_->hide();
         shadowLengthField_->show();
         shadowLengthUnitLabel_->show();
@@ -602,8 +627,8 @@ void ShadowLengthViewController::toggleMode() {
         shadowLengthUnitLabel_->hide();
         shadowLengthField_->hide();
         const double length = parseLeadingNumber(typed.toStdString());
-        objectHeightField_->setText(shadowRatio_ > 0.01 ? QString::asprintf("%.1f", length / shadowRatio_)
-                                                        : QStringLiteral("10"));
+        carryInto(objectHeightField_, shadowRatio_ > 0.01 ? QString::asprintf("%.1f", length / shadowRatio_)
+                                                          : QStringLiteral("10"));
         objectHeightLabel_->hide();
         objectHeightField_->show();
         objectHeightUnitLabel_->show();

@@ -93,6 +93,7 @@ public:
     TRDesignableButton* heightModeButton() const { return heightModeButton_; }
     QLabel* selectedTimeLabel() const { return selectedTimeLabel_; }
     QLabel* elevationLabel() const { return elevationLabel_; }
+    QLabel* apparentNote() const { return apparentNote_; }
     QLabel* angleLabel() const { return angleLabel_; }
     QLabel* riseTimeLabel() const { return riseTimeLabel_; }
     QLabel* setTimeLabel() const { return setTimeLabel_; }
@@ -144,6 +145,7 @@ private:
     TRDesignableButton* heightModeButton_ = nullptr;
     QLabel* selectedTimeLabel_ = nullptr;
     QLabel* elevationLabel_ = nullptr;
+    QLabel* apparentNote_ = nullptr; // says that altitude and shadow are of the body as seen
     QLabel* angleLabel_ = nullptr;
     QLabel* riseTimeLabel_ = nullptr;
     QLabel* setTimeLabel_ = nullptr;

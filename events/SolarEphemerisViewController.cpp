@@ -17,7 +17,7 @@ TARVO_REGISTER_SCENE(kStoryboardMain, kSceneSolarEphemerisViewController, SolarE
 
 namespace {
 
-enum class EventKind { Single, Interval, Noon };
+enum class EventKind { Single, Morning, Evening, Noon };
 
 struct DayEvent {
     const char* title;
@@ -25,27 +25,29 @@ struct DayEvent {
     EventKind kind;
     TRSolarEphemeris::Event (TRSolarEphemeris::*at)() const;  // the event, or an interval's start
     TRSolarEphemeris::Event (TRSolarEphemeris::*end)() const; // an interval's end
+    bool (TRSolarEphemeris::*open)() const;                    // an interval that does not end
+    TRSolarEphemeris::Event (TRSolarEphemeris::*later)() const; // a second event of the kind that day
 };
 
 // By reminder type, in the order of the day.
 constexpr DayEvent kDayEvents[SolarEphemerisViewController::kEventCount] = {
-    {"Astronomical Dawn", "astroDawnLabel", EventKind::Single, &TRSolarEphemeris::astronomicalDawn, nullptr},
-    {"Nautical Dawn", "nauticalDawnLabel", EventKind::Single, &TRSolarEphemeris::nauticalDawn, nullptr},
-    {"Civil Dawn", "civilDawnLabel", EventKind::Single, &TRSolarEphemeris::civilDawn, nullptr},
-    {"Morning Blue Hour", "morningBlueHourLabel", EventKind::Interval, &TRSolarEphemeris::morningBlueHourStart,
-     &TRSolarEphemeris::morningBlueHourEnd},
-    {"Sunrise", "sunriseLabel", EventKind::Single, &TRSolarEphemeris::sunrise, nullptr},
-    {"Morning Golden Hour", "morningGoldenHourLabel", EventKind::Interval, &TRSolarEphemeris::morningGoldenHourStart,
-     &TRSolarEphemeris::morningGoldenHourEnd},
-    {"Solar Noon", "solarNoonLabel", EventKind::Noon, &TRSolarEphemeris::solarNoon, nullptr},
-    {"Evening Golden Hour", "eveningGoldenHourLabel", EventKind::Interval, &TRSolarEphemeris::eveningGoldenHourStart,
-     &TRSolarEphemeris::eveningGoldenHourEnd},
-    {"Sunset", "sunsetLabel", EventKind::Single, &TRSolarEphemeris::sunset, nullptr},
-    {"Evening Blue Hour", "eveningBlueHourLabel", EventKind::Interval, &TRSolarEphemeris::eveningBlueHourStart,
-     &TRSolarEphemeris::eveningBlueHourEnd},
-    {"Civil Dusk", "civilDuskLabel", EventKind::Single, &TRSolarEphemeris::civilDusk, nullptr},
-    {"Nautical Dusk", "nauticalDuskLabel", EventKind::Single, &TRSolarEphemeris::nauticalDusk, nullptr},
-    {"Astronomical Dusk", "astroDuskLabel", EventKind::Single, &TRSolarEphemeris::astronomicalDusk, nullptr},
+    {"Astronomical Dawn", "astroDawnLabel", EventKind::Single, &TRSolarEphemeris::astronomicalDawn, nullptr, nullptr, nullptr},
+    {"Nautical Dawn", "nauticalDawnLabel", EventKind::Single, &TRSolarEphemeris::nauticalDawn, nullptr, nullptr, nullptr},
+    {"Civil Dawn", "civilDawnLabel", EventKind::Single, &TRSolarEphemeris::civilDawn, nullptr, nullptr, nullptr},
+    {"Morning Blue Hour", "morningBlueHourLabel", EventKind::Morning, &TRSolarEphemeris::morningBlueHourStart,
+     &TRSolarEphemeris::morningBlueHourEnd, &TRSolarEphemeris::morningBlueHourOpen, nullptr},
+    {"Sunrise", "sunriseLabel", EventKind::Single, &TRSolarEphemeris::sunrise, nullptr, nullptr, &TRSolarEphemeris::laterSunrise},
+    {"Morning Golden Hour", "morningGoldenHourLabel", EventKind::Morning, &TRSolarEphemeris::morningGoldenHourStart,
+     &TRSolarEphemeris::morningGoldenHourEnd, &TRSolarEphemeris::morningGoldenHourOpen, nullptr},
+    {"Solar Noon", "solarNoonLabel", EventKind::Noon, &TRSolarEphemeris::solarNoon, nullptr, nullptr, nullptr},
+    {"Evening Golden Hour", "eveningGoldenHourLabel", EventKind::Evening, &TRSolarEphemeris::eveningGoldenHourStart,
+     &TRSolarEphemeris::eveningGoldenHourEnd, &TRSolarEphemeris::eveningGoldenHourOpen, nullptr},
+    {"Sunset", "sunsetLabel", EventKind::Single, &TRSolarEphemeris::sunset, nullptr, nullptr, &TRSolarEphemeris::laterSunset},
+    {"Evening Blue Hour", "eveningBlueHourLabel", EventKind::Evening, &TRSolarEphemeris::eveningBlueHourStart,
+     &TRSolarEphemeris::eveningBlueHourEnd, &TRSolarEphemeris::eveningBlueHourOpen, nullptr},
+    {"Civil Dusk", "civilDuskLabel", EventKind::Single, &TRSolarEphemeris::civilDusk, nullptr, nullptr, nullptr},
+    {"Nautical Dusk", "nauticalDuskLabel", EventKind::Single, &TRSolarEphemeris::nauticalDusk, nullptr, nullptr, nullptr},
+    {"Astronomical Dusk", "astroDuskLabel", EventKind::Single, &TRSolarEphemeris::astronomicalDusk, nullptr, nullptr, nullptr},
 };
 
 struct Season {
@@ -128,7 +130,7 @@ void SolarEphemerisViewController::computeRecord() {
 void SolarEphemerisViewController::updateRows() {
     const DateFormatter& time = *timeFormat();
     const auto place = placeLocation();
-    ephemeristext::DayLength length{ephemeristext::kMissing, false};
+    ephemeristext::DayLength length{ephemeristext::kMissing};
     if (place && sunObject_)
         length = ephemeristext::dayLength(ephemeris_, selectedDate(), calendar(), *sunObject_, *place);
     dayLengthLabel_->setText(QString::fromStdString(length.text));
@@ -138,14 +140,17 @@ void SolarEphemerisViewController::updateRows() {
         std::string text;
         switch (event.kind) {
         case EventKind::Single:
-            text = ephemeristext::eventTime((ephemeris_.*event.at)(), time);
+            text = event.later ? ephemeristext::eventTimes((ephemeris_.*event.at)(), (ephemeris_.*event.later)(), time)
+                               : ephemeristext::eventTime((ephemeris_.*event.at)(), time);
             break;
-        case EventKind::Interval:
-            text = ephemeristext::interval((ephemeris_.*event.at)(), (ephemeris_.*event.end)(), time);
+        case EventKind::Morning:
+        case EventKind::Evening:
+            text = ephemeristext::period((ephemeris_.*event.at)(), (ephemeris_.*event.end)(), (ephemeris_.*event.open)(),
+                                         event.kind == EventKind::Evening, time, calendar());
             break;
         case EventKind::Noon:
-            text = length.showsSolarNoon ? ephemeristext::eventTime((ephemeris_.*event.at)(), time)
-                                         : std::string(ephemeristext::kMissing);
+            // The sun crosses the meridian in a polar night too (below the horizon): its noon is shown.
+            text = ephemeristext::eventTime((ephemeris_.*event.at)(), time);
             break;
         }
         eventLabels_[static_cast<std::size_t>(type)]->setText(QString::fromStdString(text));

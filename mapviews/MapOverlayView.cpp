@@ -516,24 +516,19 @@ void MapOverlayView::drawRect(QPainter& context, const QRectF& rect)
             dot(screenPositionForSkyObjectPosition(p), large, body);
     }
 
-    // hour labels: kept inside the compass ring (pulled toward the centre where they would print over
-    // it) and never over each other
+    // hour labels: each under its own dot, never moved (a label moved off its sample lands on another
+    // hour's dot and misreads the altitude); where two would meet, the later one is left out
     OverlayLabelSpace labelSpace;
+    drawnHourLabels_.clear();
     for (TRAROverlayText& label : skyObjectLabels_) {
         const auto& p = label.position();
         if (!p || !p->coordinate() || altitudeDegrees(*p) < h)
             continue;
-        QPointF at = screenPositionForSkyObjectPosition(*p) + QPointF(0.0, 15.0);
-        if (showsCompassRing_ && std::isfinite(at.x()) && std::isfinite(at.y())) {
-            const QPointF out = at - c;
-            const double distance = std::hypot(out.x(), out.y());
-            const QSizeF size = label.textSize() + QSizeF(12, 6);
-            const double reach = distance + std::hypot(size.width(), size.height()) / 2;
-            const double inner = r - 10;
-            if (distance > 0 && reach > inner)
-                at -= out / distance * std::min(distance, reach - inner);
-        }
-        label.draw(context, rect, at, 0.0f, 0.0, 0.0);
+        const QPointF sample = screenPositionForSkyObjectPosition(*p);
+        const std::size_t before = labelSpace.claimed().size();
+        label.draw(context, rect, sample + QPointF(0.0, kHourLabelDrop), 0.0f, 0.0, 0.0);
+        if (labelSpace.claimed().size() > before)
+            drawnHourLabels_.push_back({label.text(), labelSpace.claimed().back(), sample, p->time()});
     }
 
     // rise, set and current lines

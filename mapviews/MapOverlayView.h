@@ -161,6 +161,16 @@ public:
     const MapSeasonRuns& seasonRuns(Season s) const { return seasonRuns_[s]; }
 
     const std::vector<TRAROverlayText>& skyObjectLabels() const { return skyObjectLabels_; }
+    // The hour labels the last drawing drew: the text, its rectangle, the screen point of its own
+    // sample (the label stands kHourLabelDrop below it) and the sample's time.
+    static constexpr double kHourLabelDrop = 15.0;
+    struct DrawnHourLabel {
+        QString text;
+        QRectF rect;
+        QPointF sample;
+        Instant time;
+    };
+    const std::vector<DrawnHourLabel>& drawnHourLabels() const { return drawnHourLabels_; }
     const std::vector<TRAROverlayText>& compassPositionLabels() const { return compassPositionLabels_; }
 
     // Where the last drawing put the rise and set glyphs (hidden when that event is absent).
@@ -200,6 +210,7 @@ private:
     MapDayRuns dayRuns_;
     MapSeasonRuns seasonRuns_[3];
     std::vector<TRAROverlayText> skyObjectLabels_;
+    std::vector<DrawnHourLabel> drawnHourLabels_;
     std::vector<TRAROverlayText> compassPositionLabels_;
 
     bool setBeforeRise_ = false;

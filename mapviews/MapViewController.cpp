@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <QTransform>
 #include <cmath>
 
@@ -164,6 +165,16 @@ void MapViewController::buildLayout()
     connect(timeSlider_, &TimeOfDaySlider::minuteChanged, this, [this] { timeSliderValueChanged(true); });
     connect(timeSlider_, &Slider::pressed, this, [this] { timeSliderActionStarted(); });
     connect(timeSlider_, &Slider::released, this, [this] { timeSliderActionFinished(); });
+    // A move by the keys (arrows, Page Up/Down, Home, End) has no press and release: it does the
+    // tutorial's slider step at once, also where the value cannot move further (Home at midnight).
+    connect(timeSlider_, &Slider::keyboardAction, this, [this] {
+        if (!Walkthrough::isRunning())
+            return;
+        QTimer::singleShot(0, this, [this] {
+            CustomWalkthroughView::setComplete(CustomWalkthroughView::TRSliderWalkthroughCompleteKey(), true);
+            handleWalkthrough();
+        });
+    });
 
     decrementDateButton_ = makeIconButton(panel_, kImageChevronLeftWhite, "decrementDateButton", QStringLiteral("Previous day"));
     incrementDateButton_ = makeIconButton(panel_, kImageChevronRightWhite, "incrementDateButton", QStringLiteral("Next day"));
@@ -833,8 +844,8 @@ void MapViewController::sliderWalkthrough()
 void MapViewController::incrementWalkthrough()
 {
     showWalkthroughStep({incrementDateButton_, decrementDateButton_}, 215,
-                        QStringLiteral("You can also change the date! In addition to the date selector you saw on the AR "
-                                       "view, you can also quickly jump to the next or previous day. Try it out below!"));
+                        QStringLiteral("You can also change the date! In addition to the date selector you saw on the Sky "
+                                       "View, you can also quickly jump to the next or previous day. Try it out below!"));
 }
 
 void MapViewController::nowWalkthrough()

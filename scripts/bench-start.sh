@@ -1,24 +1,34 @@
 #!/usr/bin/env bash
-# The start as the user waits for it: from the moment the program is launched to its first frame
-# painted in a real X window (Xvfb, with a window manager), on two cores (taskset -c 0,1). Each run
-# starts a new user's program in fresh folders, with the simulated devices, and asks it to quit after
-# its first frame (TARVO_EXIT_AFTER_FIRST_FRAME=1: it prints the wall-clock moment of that frame once
-# the frame has been handed to the X server). Prints every run, then the median and the fastest
-# beside the goal.
+# The start as the user sees it: from the moment the program is launched to what the X server shows
+# in its window (Xvfb, with a window manager), the program on two cores (taskset -c 0,1). Each run
+# starts a new user's program in fresh folders, with the simulated devices; a watcher
+# (build/bench/app/tarvo_window_watch, on the other cores) reads the window's pixels and reports
+#   first content: the first picture with at least a dozen distinct colours (not a blank window);
+#   complete screen: the first picture from which the window stays as it settles.
+# Prints every run, then the median and the fastest of each beside its goal; exits 1 when a median
+# misses its goal.
 #   scripts/bench-start.sh [path/to/tarvo] [runs]      (default: build/app/tarvo, 10 runs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-readonly GOAL_MS=250
+readonly CONTENT_GOAL_MS=200
+readonly COMPLETE_GOAL_MS=350
+readonly WATCH_SECONDS=3
 
 if [ "${1:-}" != "--inside" ]; then
   binary=$(realpath "${1:-build/app/tarvo}")
   [ -x "$binary" ] || { echo "bench-start: no program at $binary (build it first)" >&2; exit 1; }
-  exec xvfb-run -a -s "-screen 0 1024x1000x24" bash "$0" --inside "$binary" "${2:-10}"
+  watcher=$(realpath "${TARVO_WINDOW_WATCH:-build/bench/app/tarvo_window_watch}")
+  [ -x "$watcher" ] || { echo "bench-start: no watcher at $watcher (ninja -C build tarvo_window_watch)" >&2; exit 1; }
+  exec xvfb-run -a -s "-screen 0 1024x1000x24" bash "$0" --inside "$binary" "${2:-10}" "$watcher"
 fi
 
 binary=$2
 runs=$3
+watcher=$4
+cores=$(nproc)
+watch_cores="2-$((cores - 1))"
+[ "$cores" -gt 2 ] || watch_cores="0-$((cores - 1))"
 wm=""
 if command -v openbox >/dev/null; then
   openbox --sm-disable >/dev/null 2>&1 &
@@ -27,27 +37,45 @@ if command -v openbox >/dev/null; then
 fi
 trap '[ -n "$wm" ] && kill "$wm" 2>/dev/null || true' EXIT
 
-times=()
+contents=()
+completes=()
 for run in $(seq 1 "$runs"); do
   home=$(mktemp -d)
   mkdir -p "$home/runtime" && chmod 700 "$home/runtime"
+  taskset -c "$watch_cores" "$watcher" "$WATCH_SECONDS" >"$home/watch" 2>"$home/watch-errors" &
+  watch=$!
   launched=$EPOCHREALTIME
-  line=$(env -u QT_QPA_PLATFORM -u TARVO_CONFIG_HOME -u TARVO_DATA_HOME -u TARVO_STATE_HOME \
+  env -u QT_QPA_PLATFORM -u TARVO_CONFIG_HOME -u TARVO_DATA_HOME -u TARVO_STATE_HOME -u TARVO_EXIT_AFTER_FIRST_FRAME \
     HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" \
     XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" DBUS_SESSION_BUS_ADDRESS=disabled: \
-    TZ=Europe/Helsinki TARVO_SIMULATED_LOCATION="60.1699,24.9384" TARVO_EXIT_AFTER_FIRST_FRAME=1 \
-    taskset -c 0,1 "$binary" 2>/dev/null | grep -m1 "tarvo: first frame" || true)
+    TZ=Europe/Helsinki TARVO_SIMULATED_LOCATION="60.1699,24.9384" \
+    taskset -c 0,1 "$binary" >/dev/null 2>&1 &
+  app=$!
+  wait "$watch" || { cat "$home/watch-errors" >&2; kill "$app" 2>/dev/null; exit 1; }
+  kill "$app" 2>/dev/null || true
+  wait "$app" 2>/dev/null || true
+  content=$(awk -v a="$launched" '$1 == "content" { printf "%.1f", ($2 - a) * 1000 }' "$home/watch")
+  complete=$(awk -v a="$launched" '$1 == "complete" { printf "%.1f", ($2 - a) * 1000 }' "$home/watch")
+  pictures=$(awk '$1 == "pictures" { print $2 }' "$home/watch")
   rm -rf "$home"
-  framed=$(sed -n 's/.*realtime \([0-9.]*\) s.*/\1/p' <<<"$line")
-  [ -n "$framed" ] || { echo "bench-start: run $run gave no first-frame report" >&2; exit 1; }
-  ms=$(awk -v a="$launched" -v b="$framed" 'BEGIN { printf "%.1f", (b - a) * 1000 }')
-  times+=("$ms")
-  inside=$(sed -n 's/.*first frame \([0-9.]*\) ms after start.*/\1/p' <<<"$line")
-  echo "run $run: first frame $ms ms after launch ($inside ms after the program's main)"
+  contents+=("$content")
+  completes+=("$complete")
+  echo "run $run: first content $content ms, complete screen $complete ms after launch ($pictures pictures read)"
 done
 
-sorted=$(printf '%s\n' "${times[@]}" | sort -n)
-median=$(awk '{ v[NR] = $1 } END { printf "%.1f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }' <<<"$sorted")
-fastest=$(head -1 <<<"$sorted")
-verdict=$(awk -v m="$median" -v g="$GOAL_MS" 'BEGIN { print (m < g) ? "within the goal" : "OVER THE GOAL" }')
-echo "first frame under Xvfb on two cores: median $median ms, fastest $fastest ms (goal: under $GOAL_MS ms; $verdict)"
+median() { sort -n | awk '{ v[NR] = $1 } END { printf "%.1f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+status=0
+# prints a figure's median and fastest beside its goal (and remembers a miss for the exit status)
+report() {
+  local name=$1 goal=$2
+  shift 2
+  local m fastest verdict
+  m=$(printf '%s\n' "$@" | median)
+  fastest=$(printf '%s\n' "$@" | sort -n | head -1)
+  verdict=$(awk -v m="$m" -v g="$goal" 'BEGIN { print (m < g) ? "within the goal" : "OVER THE GOAL" }')
+  [ "$verdict" = "within the goal" ] || status=1
+  echo "$name under Xvfb on two cores: median $m ms, fastest $fastest ms (goal: under $goal ms; $verdict)"
+}
+report "first content" $CONTENT_GOAL_MS "${contents[@]}"
+report "complete first screen" $COMPLETE_GOAL_MS "${completes[@]}"
+exit $status

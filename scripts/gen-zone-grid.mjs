@@ -2,6 +2,10 @@
 // under the ODbL) into the compact zone grid the program ships (assets/zones/timezones.bin).
 //
 //   node scripts/gen-zone-grid.mjs <unpacked geo-tz package directory> <output file>
+//   node scripts/gen-zone-grid.mjs --seal <grid file>
+//
+// --seal rewrites a grid made by an earlier version of this converter (magic "TARVOTZ1", no checksum)
+// in the current format, its content unchanged: the same bytes the conversion would write now.
 //
 // Normally run through scripts/gen-zone-grid.sh, which fetches the pinned package first. Needs nothing
 // but node: the package's geobuf features are decoded here.
@@ -17,13 +21,14 @@
 // subtrees are stored once. Where two zones claim a cell, the first feature of the package's quad wins.
 //
 // File layout (all integers little-endian):
-//   0   char[8]  "TARVOTZ1"
+//   0   char[8]  "TARVOTZ2" (the last character is the format version)
 //   8   u32      cells per degree (128; the quadtree below a tile has log2 of it levels)
 //   12  u32      zone count, the sea included as zone 0
 //   16  u32      node count
 //   20  u32      byte length of the zone names
 //   24  u32      byte length of the source text
-//   28  u32      reserved (0)
+//   28  u32      CRC-32 (the one of zlib and PNG) of the whole file, these four bytes taken as 0; the
+//                program refuses a file whose checksum does not match
 //   32  zone names, each '\0'-terminated (zones 1..count-1 in name order; the sea has no name); a
 //       name may be followed by a space and the zone to use where the first is unknown
 //   ..  source text: what the data was made from
@@ -320,10 +325,56 @@ function rasterise(packageDir, product, grid) {
     return zoneNames;
 }
 
+// ------------------------------------------------------------------------------------------------
+// The checksum and the format version.
+
+const MAGIC = 'TARVOTZ2';
+const CHECKSUM_OFFSET = 28;
+
+const CRC_TABLE = (() => {
+    const table = new Uint32Array(256);
+    for (let n = 0; n < 256; n++) {
+        let c = n;
+        for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+        table[n] = c >>> 0;
+    }
+    return table;
+})();
+
+function crc32(buf) {
+    let crc = 0xffffffff;
+    for (let i = 0; i < buf.length; i++) crc = CRC_TABLE[(crc ^ buf[i]) & 0xff] ^ (crc >>> 8);
+    return (crc ^ 0xffffffff) >>> 0;
+}
+
+// Writes the magic of the current format and the checksum into a whole grid (in place).
+function seal(buf) {
+    buf.write(MAGIC, 0, 'latin1');
+    buf.writeUInt32LE(0, CHECKSUM_OFFSET);
+    buf.writeUInt32LE(crc32(buf), CHECKSUM_OFFSET);
+    return buf;
+}
+
+function sealFile(file) {
+    const buf = fs.readFileSync(file);
+    const magic = buf.toString('latin1', 0, 8);
+    if (buf.length < 32 || !magic.startsWith('TARVOTZ')) throw new Error(`${file} is not a zone grid`);
+    if (magic === 'TARVOTZ1' && buf.readUInt32LE(CHECKSUM_OFFSET) !== 0) throw new Error(`${file}: reserved field not 0`);
+    if (magic !== 'TARVOTZ1' && magic !== MAGIC) throw new Error(`${file}: unknown format ${magic}`);
+    fs.writeFileSync(file, seal(buf));
+    console.error(`${file} sealed: checksum ${buf.readUInt32LE(CHECKSUM_OFFSET).toString(16).padStart(8, '0')}`);
+}
+
 function main() {
-    const [packageDir, outFile] = process.argv.slice(2);
+    const args = process.argv.slice(2);
+    if (args[0] === '--seal' && args.length === 2) {
+        sealFile(args[1]);
+        return;
+    }
+    const [packageDir, outFile] = args;
     if (!packageDir || !outFile) {
         console.error('usage: node gen-zone-grid.mjs <geo-tz package directory> <output file>');
+        console.error('       node gen-zone-grid.mjs --seal <grid file>');
         process.exit(2);
     }
     const pkg = JSON.parse(fs.readFileSync(path.join(packageDir, 'package.json'), 'utf8'));
@@ -373,7 +424,6 @@ function main() {
     const namesLength = Buffer.byteLength(nameText, 'utf8');
     const text = Buffer.from(nameText + source, 'utf8');
     const header = Buffer.alloc(32);
-    header.write('TARVOTZ1', 0, 'latin1');
     header.writeUInt32LE(CELLS_PER_DEGREE, 8);
     header.writeUInt32LE(zoneNames.length + 1, 12);
     header.writeUInt32LE(nodes.length, 16);
@@ -382,7 +432,7 @@ function main() {
     const entries = tiles.concat(nodes.flat());
     const entryBuf = Buffer.alloc(entries.length * 3);
     entries.forEach((v, i) => entryBuf.writeUIntLE(v, i * 3, 3));
-    const out = Buffer.concat([header, text, entryBuf]);
+    const out = seal(Buffer.concat([header, text, entryBuf]));
     fs.writeFileSync(outFile, out);
     console.error(`${nodes.length} nodes, ${out.length} bytes written to ${outFile}`);
 }

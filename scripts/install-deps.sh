@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-positioning-dev
   qt6-sensors-dev qt6-svg-dev qt6-image-formats-plugins
   libqt6svg6 libqt6sql6-sqlite
-  libicu-dev libplist-dev libtimezonemap-data
+  libicu-dev libcctz-dev tzdata libc-bin libplist-dev libtimezonemap-data
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-lato fonts-roboto-unhinted
   libsqlite3-dev sqlite3

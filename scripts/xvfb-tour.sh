@@ -5,7 +5,9 @@
 # program's tour (TARVO_TOUR=1) first drives the camera screen with keys alone (Esc out of the
 # tutorial, Tab to a control, Return, Ctrl+N, F10 for the menu), then opens each row in turn (and the
 # saved places over the map, the sun page over the calendar) and writes a screenshot of its window per
-# row to out/tour/, then comes back to the camera and quits. Fails when the program crashes, shows
+# row to out/tour/, comes back to the camera, then makes a second pass with keys alone (the menu's
+# arrows, the reminders' sections and a reminder, a calendar day and its page, the calibration, a
+# recording's preview: 12*-15*), shows the camera screen maximised with the menu open (16a) and quits. Fails when the program crashes, shows
 # an alert (asks for something it cannot use), misses a screenshot or does not end by itself.
 #   scripts/xvfb-tour.sh [path/to/tarvo]      (default: build/app/tarvo)
 set -euo pipefail
@@ -14,7 +16,7 @@ cd "$(dirname "$0")/.."
 if [ "${1:-}" != "--inside" ]; then
   binary=$(realpath "${1:-build/app/tarvo}")
   [ -x "$binary" ] || { echo "xvfb-tour: no program at $binary (build it first)" >&2; exit 1; }
-  exec xvfb-run -a -s "-screen 0 1024x1000x24" bash "$0" --inside "$binary"
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --inside "$binary"
 fi
 
 binary=$2
@@ -65,6 +67,6 @@ if grep -q "keyboard step failed\|Tab never reached" "$home/stderr"; then
   fail "a keyboard step did not work: $(grep 'keyboard step failed\|Tab never reached' "$home/stderr")"
 fi
 count=$(find "$out" -name '*.png' -size +1k | wc -l)
-[ "$count" -ge 20 ] || fail "only $count screenshots in $out"
+[ "$count" -ge 43 ] || fail "only $count screenshots in $out"
 
-echo "xvfb-tour: visited every menu row and came back to the camera; $count screenshots in out/tour/"
+echo "xvfb-tour: visited every menu row, made the keyboard-only pass and the maximised window; $count screenshots in out/tour/"

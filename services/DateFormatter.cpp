@@ -114,22 +114,6 @@ void DateFormatter::setPMSymbol(const std::string& symbol) {
     rebuild();
 }
 
-std::string DateFormatter::amSymbol() const {
-    if (!impl_->format)
-        return am_;
-    int32_t count = 0;
-    const icu::UnicodeString* strings = impl_->format->getDateFormatSymbols()->getAmPmStrings(count);
-    return count > 0 ? toUtf8(strings[0]) : std::string();
-}
-
-std::string DateFormatter::pmSymbol() const {
-    if (!impl_->format)
-        return pm_;
-    int32_t count = 0;
-    const icu::UnicodeString* strings = impl_->format->getDateFormatSymbols()->getAmPmStrings(count);
-    return count > 1 ? toUtf8(strings[1]) : std::string();
-}
-
 std::string DateFormatter::stringFromDate(Instant date) const {
     if (!impl_->format || !date.isValid())
         return {};

@@ -35,8 +35,6 @@ public:
     // Replace the day-period symbols ("am"/"pm"); empty keeps the locale's own.
     void setAMSymbol(const std::string& symbol);
     void setPMSymbol(const std::string& symbol);
-    std::string amSymbol() const;
-    std::string pmSymbol() const;
 
     // The text of an instant; empty for an instant that is not finite.
     std::string stringFromDate(Instant date) const;

@@ -1,6 +1,7 @@
 #include "services/SkyReadout.h"
 
 #include "astronomy/EventDay.h"
+#include "services/TimeSelection.h"
 
 #include <cmath>
 #include <cstdio>
@@ -30,13 +31,7 @@ std::vector<SkySample> dayPathSamples(const SkyObject& body, const Location& pla
         return samples;
     samples.reserve(static_cast<std::size_t>(lastMinute / stepMinutes + 1));
     for (int minute = 0; minute <= lastMinute; minute += stepMinutes) {
-        DateComponents c;
-        c.year = day.year;
-        c.month = day.month;
-        c.day = day.day;
-        c.hour = minute / 60;
-        c.minute = minute % 60;
-        const Instant t = calendar.dateFromComponents(c);
+        const Instant t = instantAtMinuteOfDay(day, minute, calendar);
         samples.push_back({t, body.horizontalCoordinatesForTime(t, place)});
     }
     return samples;

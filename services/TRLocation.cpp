@@ -10,10 +10,24 @@ namespace tarvo {
 namespace {
 
 std::string coordinatePair(const Location& location, const char* separator) {
-    return formatFixed6(location.latitude()) + separator + formatFixed6(location.longitude());
+    return formatCoordinate6(location.latitude()) + separator + formatCoordinate6(location.longitude());
 }
 
 bool hasText(const std::optional<std::string>& text) { return text.has_value(); }
+
+// `text` cut after `characters` characters (UTF-8 code points), never inside one.
+std::string boundedText(std::string text, std::size_t characters) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+            continue; // a continuation byte
+        if (count++ == characters) {
+            text.resize(i);
+            break;
+        }
+    }
+    return text;
+}
 
 // A placemark of the spot's time zone and nothing else; null when no zone can be given.
 std::shared_ptr<Placemark> zoneOnlyPlacemark(const Location& location) {
@@ -72,8 +86,9 @@ void TRLocation::geocode() {
     setPlacemarkStatus(TRPlacemarkStatusPending);
     auto geocoder = TRReverseGeocoding::make();
     if (!geocoder->hasNames()) {
-        // The towns are still being read (the first moments after the start): the place takes the
-        // zone of its spot at once, from the zone boundaries, and its names when the towns are in.
+        // The towns are still being read (the first moments after the start): the place holds the
+        // zone of its spot at once, from the zone boundaries, but stays pending (its lines "---", its
+        // saved record looked up again) until the names are in; it is not "found" with no name.
         if (!placemark_)
             placemark_ = zoneOnlyPlacemark(clLocation_);
         std::weak_ptr<TRLocation> weak = weak_from_this();
@@ -81,8 +96,6 @@ void TRLocation::geocode() {
             if (auto self = weak.lock())
                 self->refreshPlacemark();
         });
-        if (placemark_)
-            setPlacemarkStatus(TRPlacemarkStatusFound);
         return;
     }
     // The request holds the place until its completion has run.
@@ -135,6 +148,8 @@ std::shared_ptr<TRLocation> TRLocation::initWithCoder(KeyedUnarchiver& coder) {
                               : status == TRPlacemarkStatusFailed ? TRPlacemarkStatusFailed
                                                                   : TRPlacemarkStatusPending;
     place->notes_ = std::move(notes);
+    if (nickname)
+        nickname = boundedText(std::move(*nickname), TRLocationMaxNicknameCharacters);
     place->nickname_ = std::move(nickname);
     if (!hasText(place->nickname_)) {
         if (place->placemark_ && place->placemark_->locality)

@@ -24,6 +24,9 @@ inline constexpr const char* TRLocationPlacemarkKey = "placemark";
 inline constexpr const char* TRLocationCLLocationKey = "clLocation";
 inline constexpr const char* TRLocationPlacemarkStatusKey = "placemarkStatus";
 inline constexpr const char* TRLocationNicknameKey = "nickname";
+// A nickname read from a file is cut to this many characters (a hostile file could hold megabytes,
+// and every list that shows it would lay all of it out).
+inline constexpr std::size_t TRLocationMaxNicknameCharacters = 256;
 inline constexpr const char* TRLocationNotesKey = "notes";
 
 class TRLocation : public Codable, public std::enable_shared_from_this<TRLocation> {
@@ -78,6 +81,10 @@ public:
     std::optional<TimeZone> addressTimeZone() const;
     bool isSaved() const { return isSaved_; }
     void setIsSaved(bool saved) { isSaved_ = saved; }
+    // A place made from a simulated position device (no position service on the machine): shown as
+    // such, never as the user's own position. Not stored and not copied.
+    bool isSimulated() const { return isSimulated_; }
+    void setIsSimulated(bool simulated) { isSimulated_ = simulated; }
     const std::optional<std::string>& nickname() const { return nickname_; }
     void setNickname(std::optional<std::string> nickname);
     const std::optional<std::string>& notes() const { return notes_; }
@@ -91,6 +98,7 @@ public:
 private:
     std::shared_ptr<Placemark> cachedPlacemark_;
     bool isSaved_ = false;
+    bool isSimulated_ = false;
     Location clLocation_;
     std::shared_ptr<Placemark> placemark_;
     TRPlacemarkStatus placemarkStatus_ = TRPlacemarkStatusPending;

@@ -169,9 +169,8 @@ void TRLocationManager::setSelectedLocation(std::shared_ptr<TRLocation> location
                  UserInfo{{TRLocationManagerNewLocationKey, location}});
     if (location->placemarkStatus() == TRPlacemarkStatusFailed) {
         location->refreshPlacemark();
-    } else if (location->placemarkStatus() == TRPlacemarkStatusFound) {
-        if (location->placemark() && location->placemark()->timeZone)
-            TimeZone::setDefaultZone(*location->placemark()->timeZone);
+    } else {
+        applySelectedTimeZone();
     }
     std::weak_ptr<TRLocation> weak = location;
     statusObservation_ = location->observePlacemarkStatus(
@@ -201,7 +200,9 @@ void TRLocationManager::placemarkStatusChanged(const std::weak_ptr<TRLocation>& 
 }
 
 void TRLocationManager::applySelectedTimeZone() {
-    if (!selectedLocation_ || selectedLocation_->placemarkStatus() != TRPlacemarkStatusFound)
+    // A pending place may already hold its spot's zone (read from the zone boundaries while the towns
+    // load): the process takes it at once, so the first screens are in the place's zone.
+    if (!selectedLocation_ || selectedLocation_->placemarkStatus() == TRPlacemarkStatusFailed)
         return;
     const auto& placemark = selectedLocation_->placemark();
     // A placemark without a zone leaves the default as it is.
@@ -213,13 +214,14 @@ void TRLocationManager::goToSettings() { ApplicationLinks::openSettings(); }
 
 void TRLocationManager::showLocationServicesDisabledForAppAlert() { present(locationServicesDisabledForAppAlert()); }
 
-void TRLocationManager::didUpdateLocations(LocationProvider&, const std::vector<Location>& locations) {
+void TRLocationManager::didUpdateLocations(LocationProvider& provider, const std::vector<Location>& locations) {
     // The newest usable fix of the batch; fixes with an impossible coordinate are dropped.
     std::shared_ptr<TRLocation> place;
     for (auto it = locations.rbegin(); it != locations.rend() && !place; ++it)
         place = TRLocation::initWithCLLocation(*it);
     if (!place)
         return;
+    place->setIsSimulated(provider.device().kind() == "simulated");
 
     std::shared_ptr<TRLocation> previous = lastKnownUserLocation_;
     setLastKnownUserLocation(place);

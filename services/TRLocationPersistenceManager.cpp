@@ -5,6 +5,7 @@
 #include "platform/system/KeyedArchive.h"
 #include "services/TRNumberText.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 
 namespace tarvo {
 
@@ -39,11 +41,7 @@ struct SavedPlaceCoordinate {
 // Two coordinates are the same place when their six-decimal texts agree (as their file names
 // always assumed), signs included; -0 and 0 are one value.
 std::string coordinateKey(double latitude, double longitude) {
-    auto text = [](double v) {
-        std::string s = formatFixed6(v);
-        return s == "-0.000000" ? std::string("0.000000") : s;
-    };
-    return text(latitude) + "," + text(longitude);
+    return formatCoordinate6(latitude) + "," + formatCoordinate6(longitude);
 }
 
 std::string coordinateKey(const Location& fix) { return coordinateKey(fix.latitude(), fix.longitude()); }
@@ -192,24 +190,41 @@ fs::path TRLocationPersistenceManager::defaultSavedLocationsDirectory() {
     return applicationDataDirectory() / TRSavedLocationsDirectoryName;
 }
 
-std::optional<std::vector<std::shared_ptr<TRLocation>>> TRLocationPersistenceManager::savedLocations() const {
+std::optional<std::vector<fs::path>> TRLocationPersistenceManager::savedLocationFiles() const {
     std::error_code ec;
     if (!fs::is_directory(directory_, ec))
         return std::nullopt;
-    std::vector<std::shared_ptr<TRLocation>> places;
+    std::vector<fs::path> files;
     for (fs::directory_iterator it(directory_, ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::path& path = it->path();
-        if (!hasPlaceExtension(path))
-            continue;
-        auto data = readFile(path);
-        if (!data)
-            continue;
-        if (auto place = KeyedUnarchiver::unarchivedObjectOfClass<TRLocation>(*data, false))
-            places.push_back(std::move(place));
+        if (hasPlaceExtension(it->path()))
+            files.push_back(it->path());
     }
     if (ec) {
         reportAlert(TRLoadLocationsErrorMessage);
         return std::nullopt;
+    }
+    return files;
+}
+
+std::shared_ptr<TRLocation> TRLocationPersistenceManager::readSavedLocation(const fs::path& file) {
+    auto data = readFile(file);
+    return data ? KeyedUnarchiver::unarchivedObjectOfClass<TRLocation>(*data, false) : nullptr;
+}
+
+void TRLocationPersistenceManager::deleteUnreadableFile(const fs::path& file) {
+    std::error_code ec;
+    if (file.parent_path() == directory_ && hasPlaceExtension(file) && !readSavedLocation(file))
+        fs::remove(file, ec);
+}
+
+std::optional<std::vector<std::shared_ptr<TRLocation>>> TRLocationPersistenceManager::savedLocations() const {
+    const auto files = savedLocationFiles();
+    if (!files)
+        return std::nullopt;
+    std::vector<std::shared_ptr<TRLocation>> places;
+    for (const fs::path& file : *files) {
+        if (auto place = readSavedLocation(file))
+            places.push_back(std::move(place));
     }
     return places;
 }
@@ -218,32 +233,88 @@ std::string TRLocationPersistenceManager::filenameForLocation(const TRLocation& 
     return std::to_string(location.hash()) + "." + TRSavedLocationFileExtension;
 }
 
+namespace {
+// File times move in steps of the kernel's coarse clock: a folder changed within this of the
+// moment it was listed may change again without its time moving.
+constexpr long long kFolderTimeStepNanoseconds = 50'000'000;
+
+long long nanosecondsBetween(const struct timespec& from, const struct timespec& to) {
+    return (static_cast<long long>(to.tv_sec) - from.tv_sec) * 1'000'000'000LL + (to.tv_nsec - from.tv_nsec);
+}
+} // namespace
+
+const TRLocationPersistenceManager::PlaceIndex& TRLocationPersistenceManager::placeIndex() const {
+    struct stat folder {};
+    const bool exists = ::stat(directory_.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode);
+    PlaceIndex& index = index_;
+    if (exists && index.built && index.current && folder.st_ino == index.folderInode &&
+        nanosecondsBetween(folder.st_mtim, index.folderChanged) == 0)
+        return index;
+    struct timespec listedAt {};
+    ::clock_gettime(CLOCK_REALTIME, &listedAt);
+    std::map<std::string, PlaceIndex::Entry> files;
+    bool unreadable = false;
+    DIR* dir = exists ? ::opendir(directory_.c_str()) : nullptr;
+    bool failed = dir == nullptr;
+    if (dir) {
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(dir);
+            if (!entry) {
+                failed = errno != 0;
+                break;
+            }
+            const fs::path path = directory_ / entry->d_name;
+            if (!hasPlaceExtension(path))
+                continue;
+            PlaceIndex::Entry found{entry->d_ino, std::nullopt, false};
+            const auto known = index.files.find(entry->d_name);
+            if (known != index.files.end() && known->second.inode == found.inode && !known->second.unreadable) {
+                found = known->second; // the same file as before: its coordinate is known
+            } else {
+                found.coordinate = storedCoordinateKey(path, &found.unreadable);
+            }
+            unreadable = unreadable || found.unreadable;
+            files.emplace(entry->d_name, std::move(found));
+        }
+        ::closedir(dir);
+    }
+    index.files = std::move(files);
+    index.built = true;
+    index.listFailed = failed;
+    index.unreadable = unreadable;
+    index.folderChanged = folder.st_mtim;
+    index.folderInode = folder.st_ino;
+    // An unreadable file may become readable without the folder changing: it is tried again.
+    index.current = exists && !failed && !unreadable &&
+                    nanosecondsBetween(folder.st_mtim, listedAt) > kFolderTimeStepNanoseconds;
+    return index;
+}
+
 std::vector<fs::path> TRLocationPersistenceManager::filesForLocation(const TRLocation& location, bool firstOnly,
                                                                     bool* incomplete) const {
     std::vector<fs::path> files;
     const std::string key = coordinateKey(location.clLocation());
-    const fs::path named = directory_ / filenameForLocation(location);
+    const std::string namedFile = filenameForLocation(location);
+    const fs::path named = directory_ / namedFile;
     bool unreadable = false;
     if (storedCoordinateKey(named, &unreadable) == key) {
         files.push_back(named);
         if (firstOnly)
             return files;
     }
-    std::error_code ec;
-    for (fs::directory_iterator it(directory_, ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::path& path = it->path();
-        if (path == named || !hasPlaceExtension(path))
+    const PlaceIndex& index = placeIndex();
+    for (const auto& [name, entry] : index.files) {
+        if (name == namedFile || entry.coordinate != key)
             continue;
-        if (storedCoordinateKey(path, &unreadable) == key) {
-            files.push_back(path);
-            if (firstOnly)
-                break;
-        }
+        files.push_back(directory_ / name);
+        if (firstOnly)
+            break;
     }
     // A place file that exists but cannot be read, or a folder that cannot be listed, may hide the
     // place's own file.
     if (incomplete)
-        *incomplete = files.empty() && (unreadable || ec);
+        *incomplete = files.empty() && (unreadable || index.unreadable || index.listFailed);
     return files;
 }
 

@@ -5,7 +5,10 @@
 // share a file. A place's own file is always found by its coordinate. GUI thread only.
 #include "services/TRLocation.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +40,13 @@ public:
     // "loc"; files that cannot be read or decoded are skipped. nullopt when the folder does not exist,
     // and nullopt with an alert when it exists but cannot be listed.
     std::optional<std::vector<std::shared_ptr<TRLocation>>> savedLocations() const;
+    // The place files of the folder in listing order, without reading them (a long list reads only
+    // the places it shows): nullopt as for savedLocations().
+    std::optional<std::vector<std::filesystem::path>> savedLocationFiles() const;
+    // The place in one file; nullptr when it cannot be read or decoded.
+    static std::shared_ptr<TRLocation> readSavedLocation(const std::filesystem::path& file);
+    // Removes a place file of this folder that could not be read (the user deleted its row).
+    void deleteUnreadableFile(const std::filesystem::path& file);
 
     // "<hash>.loc", the name a place's file gets when that name is free.
     static std::string filenameForLocation(const TRLocation& location);
@@ -54,6 +64,26 @@ public:
     void deleteLocation(const std::shared_ptr<TRLocation>& location);
 
 private:
+    // Which file holds which coordinate, so that saving a place does not read every place file. A
+    // file is read again only when its name is new or names another file (inode) than before; the
+    // folder is not even listed again while its modification time (moved by every file made,
+    // renamed or removed in it) is the one seen, unless it was that recent when seen.
+    struct PlaceIndex {
+        struct Entry {
+            std::uint64_t inode = 0;
+            std::optional<std::string> coordinate; // none: not a readable place
+            bool unreadable = false;               // it exists but could not be read
+        };
+        bool built = false;
+        bool current = false; // the folder's time can be relied on to tell of a change
+        bool listFailed = false;
+        bool unreadable = false;
+        struct timespec folderChanged {};
+        std::uint64_t folderInode = 0;
+        std::map<std::string, Entry> files; // by file name
+    };
+    const PlaceIndex& placeIndex() const;
+
     // The files holding the place's coordinate, the one named after its hash first; with
     // `firstOnly` the search stops at the first.
     // `incomplete` (optional) is set when none was found but an unreadable file or folder may hide one.
@@ -67,6 +97,7 @@ private:
     static void reportAlert(const char* message);
 
     std::filesystem::path directory_;
+    mutable PlaceIndex index_;
 };
 
 } // namespace tarvo

@@ -17,6 +17,13 @@ std::string formatFixed6(double value) {
     return std::string(buffer, result.ptr);
 }
 
+std::string formatCoordinate6(double value) {
+    std::string text = formatFixed6(value);
+    if (text == "-0.000000")
+        text.erase(0, 1);
+    return text;
+}
+
 namespace {
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 } // namespace

@@ -11,6 +11,9 @@ namespace tarvo {
 // Fixed notation with six decimals, "." as the decimal point, "-" for negatives,
 // whatever the process locale is (the "%f" text of the C locale).
 std::string formatFixed6(double value);
+// formatFixed6 for a coordinate shown or compared: a value that rounds to zero is "0.000000", never
+// "-0.000000" (there is no place on the negative side of zero).
+std::string formatCoordinate6(double value);
 
 // A whole decimal number ("12", "-0.5", "+3.25e1", surrounding blanks allowed); nullopt for
 // anything else, for empty text and for values that are not finite. Never reads junk as 0.

@@ -31,15 +31,19 @@ void TimeSelection::showNow() {
     instant_ = now();
 }
 
-void TimeSelection::setMinuteOfDay(const DateComponents& day, int minuteOfDay) {
-    const int minute = std::clamp(minuteOfDay, 0, kLastMinuteOfDay);
+Instant instantAtMinuteOfDay(const DateComponents& day, int minuteOfDay, const Calendar& calendar) {
     DateComponents c;
     c.year = day.year;
     c.month = day.month;
     c.day = day.day;
-    c.hour = minute / 60;
-    c.minute = minute % 60;
-    instant_ = calendar_.dateFromComponents(c);
+    c.hour = minuteOfDay / 60;
+    c.minute = minuteOfDay % 60;
+    return calendar.dateFromComponents(c);
+}
+
+void TimeSelection::setMinuteOfDay(const DateComponents& day, int minuteOfDay) {
+    const int minute = std::clamp(minuteOfDay, 0, kLastMinuteOfDay);
+    instant_ = instantAtMinuteOfDay(day, minute, calendar_);
     followsNow_ = false;
 }
 

@@ -13,6 +13,10 @@
 
 namespace tarvo {
 
+// The instant at `minuteOfDay` on the local date `day` in `calendar` (second 0); skipped and repeated
+// hours as the calendar places them.
+Instant instantAtMinuteOfDay(const DateComponents& day, int minuteOfDay, const Calendar& calendar);
+
 class TimeSelection {
 public:
     using Clock = std::function<Instant()>;

@@ -45,9 +45,11 @@ CoordinateEntryViewController::CoordinateEntryViewController(QWidget* parent) : 
     grid->addWidget(longitudeField_, 1, 1);
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
-    auto* hint = style::makeCaption(QStringLiteral("Degrees; north and east are positive."), panel);
-    hint->setAlignment(Qt::AlignCenter);
-    layout->addWidget(hint);
+    hintLabel_ = style::makeCaption(QString::fromLatin1(kCoordinateHint), panel);
+    hintLabel_->setObjectName(QStringLiteral("hintLabel"));
+    hintLabel_->setAlignment(Qt::AlignCenter);
+    hintLabel_->setWordWrap(true);
+    layout->addWidget(hintLabel_);
 
     const style::ActionRow row = style::makeCancelConfirmRow(QStringLiteral("Go"), QStringLiteral("goButton"), panel);
     cancelButton_ = row.cancel;
@@ -103,7 +105,10 @@ bool CoordinateEntryViewController::textFieldShouldReturn(TextField* field) {
 }
 
 bool CoordinateEntryViewController::textFieldShouldChangeText(TextField*, const QString&, const QString& newText) {
-    return coordinateFieldAccepts(newText);
+    // A refused key is said, not silently dropped, so "12a" is never read as "12" unnoticed.
+    const bool accepted = coordinateFieldAccepts(newText);
+    hintLabel_->setText(QString::fromLatin1(accepted ? kCoordinateHint : kCoordinateKeysMessage));
+    return accepted;
 }
 
 } // namespace tarvo

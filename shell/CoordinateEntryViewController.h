@@ -3,12 +3,15 @@
 // positive) become the selected place.
 #include "shell/TRPopupViewController.h"
 
+class QLabel;
+
 namespace tarvo {
 
 class TRDesignableButton;
 
 inline constexpr const char* kInvalidLatitudeMessage = "Please enter a valid latitude.";
 inline constexpr const char* kInvalidLongitudeMessage = "Please enter a valid longitude.";
+inline constexpr const char* kCoordinateHint = "Degrees; north and east are positive.";
 
 class CoordinateEntryViewController : public TRPopupViewController {
     Q_OBJECT
@@ -20,6 +23,8 @@ public:
     TextField* longitudeField() const { return longitudeField_; }
     TRDesignableButton* goButton() const { return goButton_; }
     TRDesignableButton* cancelButton() const { return cancelButton_; }
+    // The line under the fields: the hint, or what a refused key may not be.
+    QLabel* hintLabel() const { return hintLabel_; }
 
     void goButtonPressed();
     void cancelButtonPressed();
@@ -37,6 +42,7 @@ private:
     TextField* longitudeField_ = nullptr;
     TRDesignableButton* goButton_ = nullptr;
     TRDesignableButton* cancelButton_ = nullptr;
+    QLabel* hintLabel_ = nullptr;
 };
 
 } // namespace tarvo

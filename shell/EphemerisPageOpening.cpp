@@ -1,11 +1,20 @@
 #include "shell/EphemerisPageOpening.h"
 #include "platform/assets/SceneIdentifiers.h"
+#include "platform/core/Calendar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/UiLog.h"
 #include "platform/ui/ViewController.h"
 
 namespace tarvo {
+
+Instant noonOfDay(Instant shown, const Calendar& calendar) {
+    DateComponents c = calendar.components(shown);
+    c.hour = 12;
+    c.minute = 0;
+    c.second = 0;
+    return calendar.dateFromComponents(c);
+}
 
 ViewController* makeEphemerisPage(EphemerisPageKind kind, Instant noonOfDay, const QPixmap& backButtonImage) {
     const char* scene = kind == EphemerisPageKind::Solar ? kSceneSolarEphemerisViewController

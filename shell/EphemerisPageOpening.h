@@ -8,6 +8,12 @@
 
 namespace tarvo {
 
+class Calendar;
+
+// 12:00 of the local day on which `shown` falls in `calendar` (the place's zone): what a page is
+// opened on. Today at a place far from the computer's zone is the place's own today.
+Instant noonOfDay(Instant shown, const Calendar& calendar);
+
 class NavigationController;
 class ViewController;
 

@@ -24,6 +24,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPropertyAnimation>
+#include <QStyle>
+#include <cmath>
 
 namespace tarvo {
 
@@ -155,6 +157,20 @@ FeedbackRootViewController::FeedbackRootViewController(const QString& viewToLoad
     setTitle(QStringLiteral("Feedback"));
     statusLabel_ = makeLabel(QString(), "AvenirNext-Medium", 16, TRPalette::kMoon, this);
     statusLabel_->setAlignment(Qt::AlignCenter);
+    settingsButton_ = makeActionButton(QStringLiteral("Open Settings"), this);
+    settingsButton_->setObjectName(QStringLiteral("feedbackSettingsButton"));
+    settingsButton_->hide();
+    connect(settingsButton_, &QAbstractButton::clicked, this, [] { ApplicationLinks::openSettings(); });
+    // Set in the settings page while this screen waits: the portal opens then, without a restart. The
+    // portal's own follower of the setting runs first; the root looks once the notice has passed.
+    QPointer<FeedbackRootViewController> self(this);
+    siteObservation_ = PreferenceStore::standard().observeKey(TRFeedbackSitePreferenceKey, [self](const std::string&) {
+        QMetaObject::invokeMethod(
+            self.data(), [self] {
+                if (self && self->isVisible()) self->pushNextView();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void FeedbackRootViewController::setRevealButtonTarget(NavigationMenuTableViewController* menu) {
@@ -174,18 +190,22 @@ void FeedbackRootViewController::viewDidAppear(bool animated) {
 }
 
 void FeedbackRootViewController::resizeEvent(QResizeEvent*) {
-    statusLabel_->setGeometry(kMargin * 2, 0, width() - kMargin * 4, height());
+    const int buttonHeight = 44;
+    statusLabel_->setGeometry(kMargin * 2, 0, width() - kMargin * 4, height() / 2 + 20);
+    settingsButton_->setGeometry(kMargin * 2, statusLabel_->geometry().bottom() + 16, width() - kMargin * 4, buttonHeight);
 }
 
 void FeedbackRootViewController::pushNextView() {
     trackFeedbackPortal(QStringLiteral("o"));
     // There is no sign-in, so no signed-in user to wait for; without a configuration the portal waits.
     if (!FeedbackPortal::configuration()) {
-        statusLabel_->setText(QStringLiteral("Feedback is not set up. Set the feedback site in the preferences "
-                                             "(feedback_site) and start Tarvo again."));
+        statusLabel_->setText(QString::fromLatin1(kFeedbackNotSetUpText));
+        statusLabel_->setWordWrap(true);
+        settingsButton_->show();
         return;
     }
     statusLabel_->clear();
+    settingsButton_->hide();
     NavigationController* nav = navigationController();
     if (!nav || nav->viewControllers().size() != 1 || nav->topViewController() != this) return;
     FeedbackPortalScreen* first = makeFeedbackPortalScreen(viewToLoad_);
@@ -217,8 +237,19 @@ FeedbackWelcomeViewController::FeedbackWelcomeViewController(QWidget* parent) : 
                                      "Everything you write is also kept here."),
                       "AvenirNext-Regular", 15, TRPalette::kMoon, this);
     const auto configuration = FeedbackPortal::configuration();
-    site_ = makeLabel(configuration ? QString::fromStdString(configuration->site) : QString(), "AvenirNext-Regular", 13,
-                      TRPalette::kBlue, this);
+    // the feedback site, as a link that opens it in the browser
+    site_ = new Button(configuration ? QString::fromStdString(configuration->site) : QString(), this);
+    site_->setObjectName(QStringLiteral("FeedbackSite"));
+    site_->setTitleFont(Fonts::font(QStringLiteral("AvenirNext-Regular"), 13));
+    site_->setTitleColor(colorWithHex(TRPalette::kBlue));
+    site_->setTitleColor(colorWithHex(TRPalette::kMoon), Button::ControlState::Highlighted);
+    site_->setTitleAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    site_->setCursor(Qt::PointingHandCursor);
+    site_->setAccessibleName(QStringLiteral("Open the feedback site"));
+    site_->setVisible(!site_->currentTitle().isEmpty());
+    connect(site_, &QAbstractButton::clicked, this, [this] {
+        ApplicationLinks::openURLSayingFailure(site_->currentTitle().toStdString(), "Feedback Site");
+    });
     newIdeaButton_ = makeActionButton(QStringLiteral("Suggest an Idea"), this);
     ideasButton_ = makeActionButton(QStringLiteral("My Ideas"), this, false);
     contactButton_ = makeActionButton(QStringLiteral("Contact Us"), this, false);
@@ -244,7 +275,7 @@ void FeedbackWelcomeViewController::resizeEvent(QResizeEvent*) {
         b->setGeometry(kMargin, y, w, 48);
         y += 60;
     }
-    site_->setGeometry(kMargin, y + 4, w, site_->heightForWidth(w));
+    site_->setGeometry(kMargin, y + 4, std::min(w, static_cast<int>(std::ceil(site_->titleIntrinsicSize().width())) + 8), 28);
 }
 
 // ---- FeedbackSuggestionsViewController -------------------------------------------------------
@@ -256,7 +287,7 @@ FeedbackSuggestionsViewController::FeedbackSuggestionsViewController(QWidget* pa
     list_->setFont(Fonts::font(QStringLiteral("AvenirNext-Medium"), 15));
     list_->setWordWrap(true);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setFocusPolicy(Qt::NoFocus);
+    list_->setFocusPolicy(Qt::TabFocus); // Up/Down pick an idea, Return opens it
     empty_ = makeLabel(QStringLiteral("No ideas yet. Your ideas are kept here, also those not mailed yet."),
                        "AvenirNext-Regular", 15, TRPalette::kMoon, this);
     empty_->setAlignment(Qt::AlignCenter);
@@ -264,14 +295,25 @@ FeedbackSuggestionsViewController::FeedbackSuggestionsViewController(QWidget* pa
     connect(newButton_, &QAbstractButton::clicked, this, [this] {
         openPortalScreen(QString::fromLatin1(kFeedbackScreenNewSuggestion));
     });
-    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        const auto entry = FeedbackStore::shared().entry(item->data(Qt::UserRole).toString());
+    auto open = [this](QListWidgetItem* item) {
+        const QString identifier = item->data(Qt::UserRole).toString();
+        if (identifier.isEmpty()) {
+            // the draft: the new idea's screen goes on with it
+            openPortalScreen(QString::fromLatin1(kFeedbackScreenNewSuggestion));
+            return;
+        }
+        const auto entry = FeedbackStore::shared().entry(identifier);
         if (!entry) return;
         auto* editor = new FeedbackComposeViewController(FeedbackKind::Idea);
         editor->editEntry(*entry);
         if (NavigationController* nav = navigationController()) nav->pushViewController(editor, true);
         else delete editor;
-    });
+    };
+    // Return (and a double click) activate; a single click opens too, unless the desktop's style
+    // already makes it an activation
+    connect(list_, &QListWidget::itemActivated, this, open);
+    if (!list_->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, list_))
+        connect(list_, &QListWidget::itemClicked, this, open);
     reload();
 }
 
@@ -282,6 +324,13 @@ void FeedbackSuggestionsViewController::viewWillAppear(bool animated) {
 
 void FeedbackSuggestionsViewController::reload() {
     list_->clear();
+    // an idea being written is kept as a draft: it is listed first, so the list is not "empty"
+    if (const auto draft = FeedbackStore::shared().draft(FeedbackKind::Idea);
+        draft && !(draft->title.trimmed().isEmpty() && draft->text.trimmed().isEmpty())) {
+        const QString title = draft->title.trimmed().isEmpty() ? QStringLiteral("Untitled idea") : draft->title;
+        auto* item = new QListWidgetItem(QStringLiteral("%1\nDraft · not mailed yet").arg(title), list_);
+        item->setData(Qt::UserRole, QString());
+    }
     for (const FeedbackEntry& e : FeedbackStore::shared().entries(FeedbackKind::Idea)) {
         const QString state = e.handedToMail ? QStringLiteral("mailed") : QStringLiteral("not mailed yet");
         auto* item = new QListWidgetItem(QStringLiteral("%1\n%2 · %3")

@@ -4,6 +4,7 @@
 // in the data folder (FeedbackStore; drafts are saved as they are typed) and handed to the user's
 // mail program as a filled-in mailto: address; the program itself sends nothing.
 #include "platform/feedback/FeedbackStore.h"
+#include "platform/system/NotificationCenter.h"
 #include "platform/ui/ViewController.h"
 
 #include <QPointer>
@@ -64,6 +65,8 @@ public:
     // Shows the first screen when the portal is set up and the root is still alone on its stack.
     void pushNextView();
     QLabel* statusLabel() const { return statusLabel_; }
+    // Shown with the not-set-up message: opens the settings page, where the site and address are set.
+    Button* settingsButton() const { return settingsButton_; }
 
 protected:
     void viewDidAppear(bool animated) override;
@@ -72,8 +75,14 @@ protected:
 private:
     QString viewToLoad_;
     QLabel* statusLabel_ = nullptr;
+    Button* settingsButton_ = nullptr;
     QPointer<NavigationMenuTableViewController> menu_;
+    ObservationToken siteObservation_;
 };
+
+inline constexpr const char* kFeedbackNotSetUpText =
+    "Feedback is not set up yet. Give the feedback site and the mail address ideas and messages go to in "
+    "Settings; the portal opens as soon as the site is set.";
 
 // A portal screen by name (nullptr for an unknown name).
 FeedbackPortalScreen* makeFeedbackPortalScreen(const QString& name);
@@ -85,6 +94,8 @@ public:
     Button* newIdeaButton() const { return newIdeaButton_; }
     Button* ideasButton() const { return ideasButton_; }
     Button* contactButton() const { return contactButton_; }
+    // The feedback site's line: a link that opens the site (hidden without a site).
+    Button* siteButton() const { return site_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -92,13 +103,14 @@ protected:
 private:
     QLabel* headline_ = nullptr;
     QLabel* body_ = nullptr;
-    QLabel* site_ = nullptr;
+    Button* site_ = nullptr;
     Button* newIdeaButton_ = nullptr;
     Button* ideasButton_ = nullptr;
     Button* contactButton_ = nullptr;
 };
 
-// The user's ideas, newest first, each with whether it went to the mail program; a tap opens it.
+// The user's ideas, newest first, each with whether it went to the mail program; a tap (or Return)
+// opens it. An idea still being written (the draft) comes first.
 class FeedbackSuggestionsViewController : public FeedbackPortalScreen {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ScreenHeader.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/Toast.h"
 #include "services/TRAnalytics.h"
 #include "services/TRLocation.h"
 #include "services/TRLocationManager.h"
@@ -56,8 +57,10 @@ void LoadLocationTableViewController::buildLayout() {
 
 void LoadLocationTableViewController::viewDidLoad() {
     ViewController::viewDidLoad();
-    savedLocations_ = LocationScreenServices::persistenceManager().savedLocations().value_or(
-        std::vector<std::shared_ptr<TRLocation>>{});
+    savedLocations_.clear();
+    for (auto& file : LocationScreenServices::persistenceManager().savedLocationFiles().value_or(
+             std::vector<std::filesystem::path>{}))
+        savedLocations_.push_back(SavedEntry{std::move(file), nullptr, false});
     tableView_->setBackgroundColor(locationlist::tableBackground());
     tableView_->reloadData();
 }
@@ -72,24 +75,40 @@ int LoadLocationTableViewController::tableViewNumberOfRowsInSection(int) const {
     return static_cast<int>(savedLocations_.size());
 }
 
+std::shared_ptr<TRLocation> LoadLocationTableViewController::savedLocationAt(int row) {
+    if (row < 0 || row >= static_cast<int>(savedLocations_.size()))
+        return nullptr;
+    SavedEntry& entry = savedLocations_[static_cast<std::size_t>(row)];
+    if (!entry.read) {
+        entry.place = TRLocationPersistenceManager::readSavedLocation(entry.file);
+        entry.read = true;
+    }
+    return entry.place;
+}
+
 QWidget* LoadLocationTableViewController::tableViewCellForRowAtIndexPath(int row) {
     auto* cell = qobject_cast<LoadLocationTableViewCell*>(
         storyboard()->dequeueReusableCellWithIdentifier(QString::fromLatin1(kCellLoadLocation)));
     if (!cell)
         cell = new LoadLocationTableViewCell;
     if (row >= 0 && row < static_cast<int>(savedLocations_.size())) {
-        const auto& place = savedLocations_[static_cast<std::size_t>(row)];
-        cell->nicknameLabel()->setText(QString::fromStdString(place->nickname().value_or(std::string())));
-        cell->addressLabel()->setText(QString::fromStdString(place->formattedAddress()));
+        if (const auto place = savedLocationAt(row)) {
+            cell->nicknameLabel()->setText(QString::fromStdString(place->nickname().value_or(std::string())));
+            cell->addressLabel()->setText(QString::fromStdString(place->formattedAddress()));
+        } else {
+            cell->nicknameLabel()->setText(QStringLiteral("This saved place cannot be read"));
+            cell->addressLabel()->setText(
+                QString::fromStdString(savedLocations_[static_cast<std::size_t>(row)].file.filename().string()));
+        }
     }
     return cell;
 }
 
 void LoadLocationTableViewController::tableViewDidSelectRowAtIndexPath(int row) {
-    if (row < 0 || row >= static_cast<int>(savedLocations_.size()))
+    auto place = savedLocationAt(row);
+    if (!place)
         return;
     TRAnalytics::logEvent("User_opened_saved_location");
-    auto place = savedLocations_[static_cast<std::size_t>(row)];
     place->refreshPlacemark();
     LocationScreenServices::locationManager().setSelectedLocation(place);
     dismissViewControllerAnimated(true);
@@ -104,15 +123,44 @@ void LoadLocationTableViewController::tableViewCommitEditingStyle(EditingStyle s
     if (style != EditingStyle::Delete || row < 0 || row >= static_cast<int>(savedLocations_.size()))
         return;
     TRAnalytics::logEvent("User_deleted_saved_location");
-    const std::shared_ptr<TRLocation> place = savedLocations_[static_cast<std::size_t>(row)];
+    const std::shared_ptr<TRLocation> place = savedLocationAt(row);
+    if (!place) {
+        LocationScreenServices::persistenceManager().deleteUnreadableFile(savedLocations_[static_cast<std::size_t>(row)].file);
+        savedLocations_.erase(savedLocations_.begin() + row);
+        tableView_->deleteRow(row, true);
+        return;
+    }
     LocationScreenServices::persistenceManager().deleteLocation(place);
     // The selected place is another object read from the same file: it is no longer saved unless it
     // still has a file of its own (a place whose coordinate only shares the number).
     const auto& selected = LocationScreenServices::locationManager().selectedLocation();
-    if (selected && selected->hash() == place->hash() && !LocationScreenServices::hasSavedFile(*selected))
+    std::shared_ptr<TRLocation> unsavedSelection;
+    if (selected && selected->hash() == place->hash() && !LocationScreenServices::hasSavedFile(*selected)) {
         selected->setIsSaved(false);
-    savedLocations_.erase(std::find(savedLocations_.begin(), savedLocations_.end(), place));
+        unsavedSelection = selected;
+    }
+    savedLocations_.erase(savedLocations_.begin() + row);
     tableView_->deleteRow(row, true);
+    // Deleting is at once, with a few seconds to take it back (as a desktop's file manager offers)
+    const QString name = QString::fromStdString(place->nickname().value_or(place->formattedAddress()));
+    QPointer<LoadLocationTableViewController> self(this);
+    Toast::show(this, QStringLiteral("\u201C%1\u201D deleted").arg(name), QStringLiteral("Undo"),
+                [self, place, row, unsavedSelection] { undoDelete(self, place, row, unsavedSelection); });
+}
+
+void LoadLocationTableViewController::undoDelete(QPointer<LoadLocationTableViewController> screen,
+                                                 const std::shared_ptr<TRLocation>& place, int row,
+                                                 const std::shared_ptr<TRLocation>& unsavedSelection) {
+    TRAnalytics::logEvent("User_restored_deleted_saved_location");
+    if (!LocationScreenServices::persistenceManager().persistLocation(place, false))
+        return; // the manager has said why
+    if (unsavedSelection && LocationScreenServices::hasSavedFile(*unsavedSelection))
+        unsavedSelection->setIsSaved(true);
+    if (!screen)
+        return;
+    auto& list = screen->savedLocations_;
+    list.insert(list.begin() + std::clamp(row, 0, static_cast<int>(list.size())), SavedEntry{{}, place, true});
+    screen->tableView_->reloadData();
 }
 
 void LoadLocationTableViewController::backButtonPressed() { dismissViewControllerAnimated(true); }

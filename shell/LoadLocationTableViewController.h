@@ -1,8 +1,13 @@
 #pragma once
 // The saved places: choose one to make it the selected place, or delete one (swipe its row to the
-// left, or Delete on the current row).
+// left, or Delete on the current row). A place file is read when its row is first shown, so a long
+// list opens as fast as a short one; a file that cannot be read shows as such and can be deleted. A
+// deletion is written at once; a notice offers "Undo" for a few seconds, which saves the place again
+// (and puts it back in the list while it is shown).
 #include "platform/ui/ViewController.h"
 
+#include <QPointer>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -20,7 +25,10 @@ public:
     explicit LoadLocationTableViewController(QWidget* parent = nullptr);
     ~LoadLocationTableViewController() override;
 
-    const std::vector<std::shared_ptr<TRLocation>>& savedLocations() const { return savedLocations_; }
+    // The saved places listed (their files; each is read when its row is first shown).
+    std::size_t numberOfSavedLocations() const { return savedLocations_.size(); }
+    // The place of a row (read now if it was not yet); nullptr for a file that cannot be read.
+    std::shared_ptr<TRLocation> savedLocationAt(int row);
     LocationTableView* tableView() const { return tableView_; }
     Button* backButton() const { return backButton_; }
 
@@ -39,11 +47,18 @@ protected:
 
 private:
     void buildLayout();
+    static void undoDelete(QPointer<LoadLocationTableViewController> screen, const std::shared_ptr<TRLocation>& place,
+                           int row, const std::shared_ptr<TRLocation>& unsavedSelection);
 
     QWidget* navigationBar_ = nullptr;
     Button* backButton_ = nullptr;
     LocationTableView* tableView_ = nullptr;
-    std::vector<std::shared_ptr<TRLocation>> savedLocations_;
+    struct SavedEntry {
+        std::filesystem::path file;
+        std::shared_ptr<TRLocation> place;
+        bool read = false;
+    };
+    std::vector<SavedEntry> savedLocations_;
 };
 
 } // namespace tarvo

@@ -129,7 +129,12 @@ void LocationHeaderViewController::viewDidLoad() {
 }
 
 void LocationHeaderViewController::refreshArrow() {
-    locationArrowButton_->setSelected(LocationScreenServices::locationManager().trackUserLocation());
+    // A simulated position is not the user's: its arrow stays unlit.
+    const bool real = followsRealPosition(LocationScreenServices::locationManager().trackUserLocation(),
+                                          selectedLocation_.get());
+    locationArrowButton_->setSelected(real);
+    locationArrowButton_->setAccessibleName(real ? QStringLiteral("Follows your position")
+                                                 : QStringLiteral("Does not follow a real position"));
 }
 
 void LocationHeaderViewController::revealButtonPressed() {
@@ -166,6 +171,7 @@ void LocationHeaderViewController::placeDidChange(const std::weak_ptr<TRLocation
 void LocationHeaderViewController::repopulateFieldsForCurrentLocation() {
     if (!selectedLocation_)
         return;
+    refreshArrow();
     if (auto texts = locationHeaderTexts(*selectedLocation_)) {
         cityLabel_->setText(texts->cityLine);
         addressLabel_->setText(texts->addressLine);

@@ -8,6 +8,20 @@
 
 namespace tarvo {
 
+namespace {
+// No line holds more characters than this, so a label of n lines never lays out more than n times
+// this of its text (a hostile place file may hold a name of megabytes).
+constexpr qsizetype kMostCharactersPerLine = 400;
+} // namespace
+
+QString LocationLabel::shownText(bool* cut) const {
+    const QString& all = text();
+    const qsizetype most = maxLines_ > 0 ? maxLines_ * kMostCharactersPerLine : all.size();
+    if (cut)
+        *cut = all.size() > most;
+    return all.size() > most ? all.left(most) : all;
+}
+
 LocationLabel::LocationLabel(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
     // The text colour is the label's own, also inside buttons (whose text role differs).
@@ -37,7 +51,8 @@ QStringList LocationLabel::layoutLines(int width, bool* truncated) const {
     const QFontMetricsF metrics(font());
     QTextOption option;
     option.setWrapMode(maxLines_ == 1 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
-    const QStringList paragraphs = text().split(QLatin1Char('\n'));
+    bool cut = false;
+    const QStringList paragraphs = shownText(&cut).split(QLatin1Char('\n'));
     for (int p = 0; p < paragraphs.size(); ++p) {
         const QString& paragraph = paragraphs[p];
         QTextLayout layout(paragraph, font());
@@ -56,7 +71,7 @@ QStringList LocationLabel::layoutLines(int width, bool* truncated) const {
                 for (int q = p + 1; q < paragraphs.size(); ++q)
                     rest += QLatin1Char(' ') + paragraphs[q];
                 if (truncated)
-                    *truncated = metrics.horizontalAdvance(rest) > width;
+                    *truncated = cut || metrics.horizontalAdvance(rest) > width;
                 lines << metrics.elidedText(rest, Qt::ElideRight, width);
                 layout.endLayout();
                 return lines;
@@ -87,7 +102,7 @@ int LocationLabel::heightForWidth(int width) const {
 
 QSize LocationLabel::sizeHint() const {
     const QFontMetricsF metrics(font());
-    const int width = static_cast<int>(std::ceil(metrics.horizontalAdvance(text().section(QLatin1Char('\n'), 0, 0))));
+    const int width = static_cast<int>(std::ceil(metrics.horizontalAdvance(shownText().section(QLatin1Char('\n'), 0, 0))));
     const int w = std::max(width, 10) + contentsMargins().left() + contentsMargins().right();
     return {w, maxLines_ == 1 ? singleLineHeight() : heightForWidth(w)};
 }
@@ -102,7 +117,7 @@ QSize LocationLabel::minimumSizeHint() const { return {0, singleLineHeight()}; }
 void LocationLabel::paintEvent(QPaintEvent*) {
     // the header lies over the moving camera picture and is painted again at every frame of it
     QPainter painter(this);
-    const QString key = text() + QChar(0) + font().key() + QChar(0) + QString::number(palette().cacheKey()) +
+    const QString key = shownText() + QChar(0) + font().key() + QChar(0) + QString::number(palette().cacheKey()) +
                         QChar(0) + QString::number(static_cast<int>(alignment())) + QChar(0) +
                         QString::number(isEnabled()) + QChar(0) + QString::number(maxLines_) + QChar(0) +
                         QString::number(contentsRect().width());

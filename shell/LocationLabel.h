@@ -34,6 +34,8 @@ protected:
 
 private:
     QStringList layoutLines(int width, bool* truncated) const;
+    // The part of the text the lines can show at most (`cut`: some was left out).
+    QString shownText(bool* cut = nullptr) const;
     int singleLineHeight() const;
     void paintLines(QPainter& painter);
     int maxLines_ = 1;

@@ -5,6 +5,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/WalkthroughOverlay.h"
@@ -26,6 +27,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -62,7 +64,12 @@ LocationPopupViewController::LocationPopupViewController(QWidget* parent) : TRPo
 LocationPopupViewController::~LocationPopupViewController() = default;
 
 void LocationPopupViewController::refreshGpsButton() {
-    gpsButton_->setSelected(LocationScreenServices::locationManager().trackUserLocation());
+    const bool simulated = selectedLocation_ && selectedLocation_->isSimulated();
+    gpsButton_->setSelected(
+        followsRealPosition(LocationScreenServices::locationManager().trackUserLocation(), selectedLocation_.get()));
+    // A made-up position says so, and choosing a real place is the next step offered.
+    simulatedLabel_->setVisible(simulated);
+    searchButton_->setBackgroundColor(colorWithHex(simulated ? TRPalette::kBlue : TRPalette::kNavy));
 }
 
 TRVerticalButton* LocationPopupViewController::makeActionButton(const QString& title, const char* image,
@@ -126,6 +133,11 @@ void LocationPopupViewController::buildLayout() {
     addressLabel_->setObjectName(QStringLiteral("addressLabel"));
     addressLabel_->setMaximumLines(3);
     layout->addWidget(addressLabel_);
+    simulatedLabel_ = style::makeCaption(QString::fromLatin1(kSimulatedPositionNote), panel);
+    simulatedLabel_->setObjectName(QStringLiteral("simulatedLabel"));
+    simulatedLabel_->setWordWrap(true);
+    simulatedLabel_->hide();
+    layout->addWidget(simulatedLabel_);
     layout->addWidget(style::makeSeparator(panel));
 
     // The coordinate rows and their separator, in one widget so a small screen can set them aside
@@ -149,6 +161,7 @@ void LocationPopupViewController::buildLayout() {
     addRow(1, QStringLiteral("Longitude"), longitudeLabel_, "longitudeLabel");
     addRow(2, QStringLiteral("Elevation"), elevationLabel_, "elevationLabel");
     addRow(3, QStringLiteral("Time Zone"), timezoneLabel_, "timezoneLabel");
+    timezoneLabel_->setMaximumLines(2); // a long zone name wraps between words, never cut in one
     grid->setColumnStretch(1, 1);
     coordinateColumn->addLayout(grid);
     coordinateColumn->addWidget(style::makeSeparator(coordinateArea_));
@@ -197,7 +210,23 @@ void LocationPopupViewController::viewDidLoad() {
 
 void LocationPopupViewController::viewDidAppear(bool animated) {
     TRPopupViewController::viewDidAppear(animated);
+    // the place's name first (typing there renames it), so no key is lost
+    if (editButton_->isVisible()) editButton_->setFocus(Qt::OtherFocusReason);
+    else KeyboardNavigation::focusFirstControl(this);
     handleWalkthrough();
+}
+
+void LocationPopupViewController::keyPressEvent(QKeyEvent* event) {
+    // text typed with the name's control focused starts renaming with it, as in a file manager
+    const QString text = event->text();
+    if (!renaming_ && editButton_->isVisible() && editButton_->hasFocus() && !text.isEmpty() && text.at(0).isPrint() &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        editButtonAction();
+        nicknameTextField_->setText(text);
+        event->accept();
+        return;
+    }
+    TRPopupViewController::keyPressEvent(event);
 }
 
 void LocationPopupViewController::handleWalkthrough() {
@@ -211,7 +240,9 @@ void LocationPopupViewController::handleWalkthrough() {
     if (!walkthrough)
         return;
     WalkthroughLabelView* bubble = walkthrough->helpLabel();
-    bubble->setText(QString::fromUtf8(kWalkthroughText));
+    // The words stay true where the position is made up.
+    const bool simulated = selectedLocation_ && selectedLocation_->isSimulated();
+    bubble->setText(QString::fromUtf8(simulated ? kSimulatedWalkthroughText : kWalkthroughText));
     const double top = safeAreaInsets().top();
     QRectF frame(0, 0, kBubbleWidth, kBubbleHeight);
     frame.moveCenter(QPointF(overlay->width() / 2.0, kBubbleHeight / 2.0 + top + 20));
@@ -277,8 +308,11 @@ void LocationPopupViewController::repopulateFieldsForCurrentLocation() {
     const Location& fix = selectedLocation_->clLocation();
     latitudeLabel_->setText(degreesText(fix.latitude()));
     longitudeLabel_->setText(degreesText(fix.longitude()));
-    elevationLabel_->setText(
-        elevationText(fix.altitude(), LocationScreenServices::settingsManager().preferredUnitType() != 0));
+    // A simulated position has no measured elevation.
+    elevationLabel_->setText(selectedLocation_->isSimulated()
+                                 ? QStringLiteral("---")
+                                 : elevationText(fix.altitude(),
+                                                 LocationScreenServices::settingsManager().preferredUnitType() != 0));
     if (auto texts = locationPopupAddressTexts(*selectedLocation_)) {
         addressLabel_->setText(texts->address);
         timezoneLabel_->setText(texts->timeZone);
@@ -287,6 +321,7 @@ void LocationPopupViewController::repopulateFieldsForCurrentLocation() {
     nicknameLabel_->setText(nickname.value_or(QString()));
     nicknameHeightConstraint_->setConstant(nickname ? kNicknameRowHeight : 0);
     editButton_->setHidden(!nickname || renaming_);
+    refreshGpsButton();
     applyNicknameRowHeight();
 }
 

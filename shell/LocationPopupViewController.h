@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+class QLabel;
+
 namespace tarvo {
 
 class LayoutConstraint;
@@ -30,6 +32,11 @@ public:
     static constexpr const char* kWalkthroughText =
         "From this screen you can search for, save, and load locations. For now, let's stick with your current GPS "
         "coordinates. You can come back later to check out the other options. Tap the GPS button to continue!";
+    // The same step where no position service was found and the position is simulated.
+    static constexpr const char* kSimulatedWalkthroughText =
+        "From this screen you can search for, save, and load locations. No position service was found, so for now "
+        "Tarvo shows a simulated position, not yours. Come back later to search for your place. Tap the GPS button "
+        "to continue!";
 
     explicit LocationPopupViewController(QWidget* parent = nullptr);
     ~LocationPopupViewController() override;
@@ -40,6 +47,8 @@ public:
     LocationLabel* latitudeLabel() const { return latitudeLabel_; }
     LocationLabel* elevationLabel() const { return elevationLabel_; }
     LocationLabel* timezoneLabel() const { return timezoneLabel_; }
+    // Shown only for a simulated position.
+    QLabel* simulatedLabel() const { return simulatedLabel_; }
     LayoutConstraint* nicknameHeightConstraint() const { return nicknameHeightConstraint_; }
     QWidget* nicknameRow() const { return nicknameRow_; }
     Button* editButton() const { return editButton_; }
@@ -76,6 +85,7 @@ public:
 protected:
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
+    void keyPressEvent(QKeyEvent* event) override;
     QRect contentRestFrame() const override;
 
 private:
@@ -93,6 +103,7 @@ private:
     LocationLabel* latitudeLabel_ = nullptr;
     LocationLabel* elevationLabel_ = nullptr;
     LocationLabel* timezoneLabel_ = nullptr;
+    QLabel* simulatedLabel_ = nullptr;
     LayoutConstraint* nicknameHeightConstraint_ = nullptr;
     QWidget* nicknameRow_ = nullptr;
     Button* editButton_ = nullptr;

@@ -279,12 +279,13 @@ void LocationSearchTableViewController::searchDidFinish(int searchId, std::vecto
     if (!error && !placemarks.empty() && placemarks.front())
         place = TRLocation::initWithPlacemark(placemarks.front());
     if (!place) {
-        // search is offline: no match is said as such; only a failing search gets the alert
-        if (error) {
-            showSearchError();
-        } else {
+        // No match is said as such however it comes (an empty answer, or the gazetteer's "no result"
+        // error); only a search that failed gets the alert, and a cancelled one nothing.
+        const bool noMatch = !error || error->code == GeocoderErrorNoResult;
+        if (noMatch)
             showNoResults(true);
-        }
+        else if (error->code != GeocoderErrorCanceled)
+            showSearchError();
         return;
     }
     TRAnalytics::logEvent("User_searched_for_location");

@@ -20,6 +20,8 @@ constexpr double kSwipeSlop = 8.0;         // points a press may move before it 
 constexpr double kRevealSeconds = 0.2;
 constexpr double kDeleteFadeSeconds = 0.25;
 constexpr int kSeparatorInset = 16;
+// Rows made at a time, and the first time (more than a screenful of the tallest rows).
+constexpr int kRowsPerBatch = 16;
 const QColor kSeparatorColour(255, 255, 255, 38);
 const QColor kDeleteColour(0xE6, 0x00, 0x26);
 } // namespace
@@ -247,35 +249,64 @@ void LocationTableView::reloadData() {
         row->deleteLater();
     }
     rows_.clear();
-    const int count = rowCount_ ? std::max(0, rowCount_()) : 0;
-    for (int i = 0; i < count; ++i) {
-        LocationTableRow* row = makeRow(i);
-        layout->insertWidget(i, row);
-        rows_.emplace_back(row);
-        row->show();
-    }
+    madeHeight_ = 0;
+    count_ = rowCount_ ? std::max(0, rowCount_()) : 0;
     current_ = -1;
+    makeRowsUpTo(std::min(count_, kRowsPerBatch) - 1);
     refreshRows();
     verticalScrollBar()->setValue(0);
 }
 
+void LocationTableView::makeRowsUpTo(int last) const {
+    auto* self = const_cast<LocationTableView*>(this);
+    auto* layout = static_cast<QVBoxLayout*>(content_->layout());
+    const int first = numberOfRowsMade();
+    for (int i = first; i <= last && i < count_; ++i) {
+        LocationTableRow* row = self->makeRow(i);
+        layout->insertWidget(i, row);
+        rows_.emplace_back(row);
+        row->setShowsSeparator(i < count_ - 1);
+        row->setCurrent(i == current_);
+        nameRow(row, accessibleTextOfCell(row->cell()));
+        row->show();
+        madeHeight_ += row->heightForWidth(std::max(1, viewport()->width()));
+    }
+}
+
+void LocationTableView::makeRowsInView() const {
+    const int wanted = verticalScrollBar()->value() + 2 * std::max(1, viewport()->height());
+    while (numberOfRowsMade() < count_ && madeHeight_ < wanted)
+        makeRowsUpTo(numberOfRowsMade() + kRowsPerBatch - 1);
+}
+
+void LocationTableView::scrollContentsBy(int dx, int dy) {
+    QScrollArea::scrollContentsBy(dx, dy);
+    makeRowsInView();
+}
+
 QWidget* LocationTableView::cellForRow(int row) const {
-    if (row < 0 || row >= numberOfRows() || !rows_[row])
+    if (row < 0 || row >= numberOfRows())
         return nullptr;
-    return rows_[row]->cell();
+    makeRowsUpTo(row);
+    return rows_[row] ? rows_[row]->cell() : nullptr;
 }
 
 Button* LocationTableView::deleteButtonForRow(int row) const {
-    if (row < 0 || row >= numberOfRows() || !rows_[row])
+    if (row < 0 || row >= numberOfRows())
         return nullptr;
-    return rows_[row]->deleteButton();
+    makeRowsUpTo(row);
+    return rows_[row] ? rows_[row]->deleteButton() : nullptr;
 }
 
 void LocationTableView::deleteRow(int row, bool animated) {
     if (row < 0 || row >= numberOfRows())
         return;
-    QPointer<LocationTableRow> gone = rows_[row];
-    rows_.erase(rows_.begin() + row);
+    QPointer<LocationTableRow> gone;
+    if (row < numberOfRowsMade()) {
+        gone = rows_[row];
+        rows_.erase(rows_.begin() + row);
+    }
+    --count_;
     if (current_ == row)
         current_ = std::min(row, numberOfRows() - 1);
     else if (current_ > row)
@@ -306,7 +337,10 @@ void LocationTableView::setRowsDeletable(bool deletable) {
 }
 
 void LocationTableView::setDeleteRevealed(int row, bool revealed, bool animated) {
-    if (row < 0 || row >= numberOfRows() || !rows_[row])
+    if (row < 0 || row >= numberOfRows())
+        return;
+    makeRowsUpTo(row);
+    if (!rows_[row])
         return;
     if (revealed)
         rowSwipeBegan(rows_[row]);
@@ -314,11 +348,12 @@ void LocationTableView::setDeleteRevealed(int row, bool revealed, bool animated)
 }
 
 bool LocationTableView::isDeleteRevealed(int row) const {
-    return row >= 0 && row < numberOfRows() && rows_[row] && rows_[row]->isRevealed();
+    return row >= 0 && row < numberOfRowsMade() && rows_[row] && rows_[row]->isRevealed();
 }
 
 void LocationTableView::setCurrentRow(int row) {
     current_ = (row >= 0 && row < numberOfRows()) ? row : -1;
+    makeRowsUpTo(current_);
     refreshRows();
     if (current_ >= 0 && rows_[current_]) {
         ensureWidgetVisible(rows_[current_], 0, 0);
@@ -363,7 +398,7 @@ void LocationTableView::rowSwipeBegan(LocationTableRow* row) {
 
 void LocationTableView::refreshRows() {
     const int count = numberOfRows();
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < numberOfRowsMade(); ++i) {
         if (!rows_[i])
             continue;
         rows_[i]->setShowsSeparator(i < count - 1);
@@ -378,6 +413,7 @@ void LocationTableView::refreshRows() {
 void LocationTableView::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
     refreshRows();
+    makeRowsInView();
 }
 
 void LocationTableView::keyPressEvent(QKeyEvent* event) {

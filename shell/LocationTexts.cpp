@@ -4,11 +4,15 @@
 #include "services/TRLocation.h"
 #include "services/TRNumberText.h"
 
+#include <unicode/calendar.h>
 #include <unicode/locid.h>
+#include <unicode/tznames.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 namespace tarvo {
 
@@ -26,10 +30,10 @@ QString oneDecimal(double value) {
 } // namespace
 
 QString coordinatePairText(const Location& fix) {
-    return fromUtf8(formatFixed6(fix.latitude()) + ", " + formatFixed6(fix.longitude()));
+    return fromUtf8(formatCoordinate6(fix.latitude()) + ", " + formatCoordinate6(fix.longitude()));
 }
 
-QString degreesText(double degrees) { return fromUtf8(formatFixed6(degrees)) + QChar(0x00B0); }
+QString degreesText(double degrees) { return fromUtf8(formatCoordinate6(degrees)) + QChar(0x00B0); }
 
 QString elevationText(double metres, bool metric) {
     if (!std::isfinite(metres))
@@ -40,8 +44,27 @@ QString elevationText(double metres, bool metric) {
 }
 
 QString timeZoneDisplayName(const TimeZone& zone) {
+    // One style for every zone: the generic name of its region ("Eastern Australia Time", for
+    // Brisbane as for Sydney), never the standard-time name ICU gives a zone without summer time.
     icu::UnicodeString name;
-    icuTimeZone(zone).getDisplayName(false, icu::TimeZone::LONG_GENERIC, icu::Locale::getDefault(), name);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::TimeZone& icuZone = icuTimeZone(zone);
+    std::unique_ptr<icu::TimeZoneNames> names(icu::TimeZoneNames::createInstance(icu::Locale::getDefault(), status));
+    icu::UnicodeString id, canonical, metaZone;
+    icuZone.getID(id);
+    icu::TimeZone::getCanonicalID(id, canonical, status);
+    if (U_SUCCESS(status) && names) {
+        names->getMetaZoneID(canonical, icu::Calendar::getNow(), metaZone);
+        if (!metaZone.isEmpty()) names->getMetaZoneDisplayName(metaZone, UTZNM_LONG_GENERIC, name);
+        // a region that never changes its clock has only a standard name: said in the same style
+        // ("India Standard Time" becomes "India Time")
+        if (name.isEmpty() && !metaZone.isEmpty()) {
+            names->getMetaZoneDisplayName(metaZone, UTZNM_LONG_STANDARD, name);
+            name.findAndReplace(icu::UnicodeString(u" Standard Time"), icu::UnicodeString(u" Time"));
+        }
+    }
+    if (name.isEmpty())
+        icuZone.getDisplayName(false, icu::TimeZone::LONG_GENERIC, icu::Locale::getDefault(), name);
     if (name.isEmpty())
         return fromUtf8(zone.identifier());
     return QString(reinterpret_cast<const QChar*>(name.getBuffer()), name.length());
@@ -54,7 +77,21 @@ std::optional<QString> nonEmptyNickname(const TRLocation& place) {
     return fromUtf8(*nickname);
 }
 
+// The header's lines from the address state alone.
+std::optional<LocationHeaderTexts> locationHeaderTextsOfAddress(const TRLocation& place);
+
+bool followsRealPosition(bool trackUserLocation, const TRLocation* selected) {
+    return trackUserLocation && !(selected && selected->isSimulated());
+}
+
 std::optional<LocationHeaderTexts> locationHeaderTexts(const TRLocation& place) {
+    auto texts = locationHeaderTextsOfAddress(place);
+    if (texts && place.isSimulated())
+        texts->addressLine = QString::fromLatin1(kSimulatedPositionText);
+    return texts;
+}
+
+std::optional<LocationHeaderTexts> locationHeaderTextsOfAddress(const TRLocation& place) {
     const QString coordinates = coordinatePairText(place.clLocation());
     const auto nickname = nonEmptyNickname(place);
     switch (place.placemarkStatus()) {
@@ -103,23 +140,31 @@ std::optional<LocationPopupAddressTexts> locationPopupAddressTexts(const TRLocat
     return std::nullopt;
 }
 
+namespace {
+bool isDecimalMark(QChar c) { return c == QLatin1Char('.') || c == QLatin1Char(','); }
+} // namespace
+
 bool coordinateFieldAccepts(const QString& text) {
-    static const QString allowed = QStringLiteral("-0123456789.");
-    int points = 0;
+    static const QString allowed = QStringLiteral("-0123456789.,");
+    int marks = 0;
     for (QChar c : text) {
         if (!allowed.contains(c))
             return false;
-        if (c == QLatin1Char('.'))
-            ++points;
+        if (isDecimalMark(c))
+            ++marks;
     }
-    return points <= 1;
+    return marks <= 1;
 }
 
 std::optional<double> parseCoordinateField(const QString& text, double limit) {
-    const auto value = parseNumber(text.toStdString());
+    if (std::count_if(text.begin(), text.end(), isDecimalMark) > 1)
+        return std::nullopt;
+    QString decimal = text;
+    decimal.replace(QLatin1Char(','), QLatin1Char('.'));
+    const auto value = parseNumber(decimal.toStdString());
     if (!value || !(std::fabs(*value) <= limit))
         return std::nullopt;
-    return *value;
+    return *value + 0.0; // -0 + 0 is +0
 }
 
 } // namespace tarvo

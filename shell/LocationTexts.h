@@ -17,7 +17,16 @@ struct LocationHeaderTexts {
     QString cityLine;
     QString addressLine;
 };
+// A simulated position's address line is kSimulatedPositionText, so it is never read as the user's own.
 std::optional<LocationHeaderTexts> locationHeaderTexts(const TRLocation& place);
+inline constexpr const char* kSimulatedPositionText = "Simulated position";
+// Said in the location popup under a simulated position's address.
+inline constexpr const char* kSimulatedPositionNote =
+    "Simulated position: no position service was found on this computer. Search for your place or enter its "
+    "coordinates.";
+// Whether the selected place follows the device and the device's position is a real one (the GPS
+// arrows are lit only then).
+bool followsRealPosition(bool trackUserLocation, const TRLocation* selected);
 
 // "48.856613, 2.352222": latitude and longitude with six decimals, whatever the locale.
 QString coordinatePairText(const Location& fix);
@@ -40,12 +49,15 @@ std::optional<LocationPopupAddressTexts> locationPopupAddressTexts(const TRLocat
 // The user's nickname when it is not empty.
 std::optional<QString> nonEmptyNickname(const TRLocation& place);
 
-// Whether typing may turn a coordinate field's text into `text`: only "-0123456789." and at most
-// one decimal point. Nothing else is checked while typing.
+// Whether typing may turn a coordinate field's text into `text`: only "-0123456789.," and at most
+// one decimal mark ("." or "," alike). Nothing else is checked while typing; a refused key is told.
 bool coordinateFieldAccepts(const QString& text);
+// What the coordinate fields say when a key is refused.
+inline constexpr const char* kCoordinateKeysMessage = "Only digits, a minus sign and one decimal point (. or ,) can be typed here.";
 
-// A typed latitude or longitude read as a number within ±limit degrees; nullopt for empty text,
-// text that is not a number ("-", ".", "--5") and values out of range.
+// A typed latitude or longitude read as a number within ±limit degrees, a comma read as the decimal
+// point ("12,3" is 12.3) and -0 read as 0; nullopt for empty text, text that is not a number ("-", ".",
+// "--5", "1,2.3") and values out of range.
 std::optional<double> parseCoordinateField(const QString& text, double limit);
 
 } // namespace tarvo

@@ -1,9 +1,11 @@
 #include "shell/MenuTour.h"
 
 #include "platform/assets/SceneIdentifiers.h"
+#include "platform/core/Calendar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/UiHarness.h"
 #include "platform/ui/RevealViewController.h"
 #include "platform/ui/WalkthroughOverlay.h"
 #include "shell/CustomWalkthroughView.h"
@@ -11,10 +13,7 @@
 #include "shell/NavigationMenuTableViewController.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QDir>
-#include <QKeyEvent>
-#include <QKeySequence>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -30,23 +29,30 @@ constexpr int kKeys = -3;
 // the sun page over the calendar.
 constexpr int kSavedPlaces = -4;
 constexpr int kSunPage = -5;
+// The window maximised (then the keys of the stop), and back to its size.
+constexpr int kMaximised = -6;
+constexpr int kRestored = -7;
 
 struct Stop {
     const char* name;
-    int row;                    // -1: no row (the first screen), -2: the open menu, kKeys: keys only
-    const char* keys = nullptr; // kKeys: "Tab>name" presses Tab until the widget named so has the focus
+    int row;                     // -1: no row (the first screen), -2: the open menu, kKeys: keys only
+    const char* keys = nullptr;  // see UiHarness::pressKeys ("Tab>name" presses Tab until that widget has the focus)
+    const char* focus = nullptr; // the widget that must have the focus after the keys (its name), if any
 };
 
 // The first steps use the keyboard alone, as a user without a mouse would: Esc skips the tutorial,
 // Tab reaches the next-day button (its focus ring shows), Return presses it, Ctrl+N comes back to
-// now, F10 opens the menu and closes it again.
+// now, F10 opens the menu and closes it again. After the rows, a second keyboard-only pass: the
+// menu's rows with the arrows, the reminders' sections and a reminder's popup (Esc gives the focus
+// back to its row), a day of the calendar and its page, the calibration's own keys, a recording
+// and its preview (Play, Esc and its question), and the camera screen maximised with the menu open.
 constexpr Stop kStops[] = {
     {"00-first-screen", -1},
     {"00a-keys-esc-skips-tutorial", kKeys, "Escape"},
     {"00b-keys-tab-to-next-day", kKeys, "Tab>incrementDateButton"},
     {"00c-keys-return-next-day", kKeys, "Return"},
     {"00d-keys-ctrl-n-now", kKeys, "Ctrl+N"},
-    {"00e-keys-f10-menu", kKeys, "F10"},
+    {"00e-keys-f10-menu", kKeys, "F10", "NavMenuRow0"},
     {"00f-keys-f10-closes-menu", kKeys, "F10"},
     {"01-menu", -2},
     {"02-map", Menu::RowMap},         {"02a-saved-places", kSavedPlaces},
@@ -56,36 +62,48 @@ constexpr Stop kStops[] = {
     {"06-shadow-length", Menu::RowShadowLength}, {"07-feedback", Menu::RowFeedback},
     {"08-settings", Menu::RowSettings}, {"09-rate", Menu::RowRate},
     {"10-tutorial", Menu::RowTutorial}, {"11-camera", Menu::RowARView},
+    {"12a-keys-menu-arrows-to-reminders", kKeys, "F10 Down Down Down Down", "NavMenuRow4"},
+    {"12b-keys-reminders", kKeys, "Return"},
+    {"12c-keys-reminders-section-opened", kKeys, "Tab>solarHeaderRow Right Down"},
+    {"12d-keys-reminders-popup", kKeys, "Return"},
+    {"12e-keys-reminders-popup-closed", kKeys, "Escape"},
+    {"13a-keys-calendar", kKeys, "F10 Down Down Down Return"},
+    {"13b-keys-calendar-day-ring", kKeys, "Down Down"},
+    {"13c-keys-calendar-day-page", kKeys, "Return"},
+    {"13d-keys-calendar-back", kKeys, "Escape"},
+    {"14a-keys-camera", kKeys, "F10 Return"},
+    {"14b-keys-calibration", kKeys, "Tab>visualCalibrationButton Return Right Right Right", "closeCalibrationButton"},
+    {"14c-keys-calibration-closed", kKeys, "Escape", "visualCalibrationButton"},
+    {"15a-keys-recording", kKeys, "Tab>recordButton Return"},
+    {"15a1-keys-recording-runs", kKeys}, // a few seconds of recording (the recorder starts on a worker)
+    {"15a2-keys-recording-runs", kKeys},
+    {"15b-keys-recording-stops", kKeys, "Return"},
+    {"15b1-keys-recording-preview", kKeys}, // the preview comes once the file is finished
+    {"15c-keys-recording-play", kKeys, "Tab>playButton", "playButton"},
+    {"15d-keys-recording-esc-asks", kKeys, "Escape"},
+    {"15e-keys-recording-saved", kKeys, "Return"},
+    {"16a-maximised-camera-menu", kMaximised, "F10", "NavMenuRow0"},
+    {"16b-maximised-camera", kKeys, "F10"},
+    {"16c-restored", kRestored},
 };
-// A key press and release for the focused widget of `window` (else the window), through the
-// application's own event path, so the keyboard handling is the one a user meets.
-void sendKey(QWidget* window, int key, Qt::KeyboardModifiers modifiers) {
-    QWidget* receiver = window->focusWidget() ? window->focusWidget() : window;
-    QPointer<QWidget> guard(receiver);
-    QKeyEvent press(QEvent::KeyPress, key, modifiers);
-    QApplication::sendEvent(receiver, &press);
-    if (!guard) return;
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
-    QApplication::sendEvent(guard, &release);
-}
 
-void pressKeys(const char* keys) {
+// Types the stop's keys into the window; a Tab that never reaches its widget, or the focus not
+// where the stop expects it afterwards (checked after `settleMs` / 2), is reported.
+void pressKeys(const Stop& stop, QObject* context, int settleMs) {
     PhoneWindow* window = PhoneWindow::current();
-    if (!window || !keys) return;
-    const QString script = QString::fromLatin1(keys);
-    if (script.startsWith(QLatin1String("Tab>"))) {
-        const QString target = script.mid(4);
-        for (int i = 0; i < 60; ++i) {
-            sendKey(window, Qt::Key_Tab, Qt::NoModifier);
-            if (window->focusWidget() && window->focusWidget()->objectName() == target) return;
-        }
-        std::fprintf(stderr, "tarvo tour: Tab never reached %s\n", qPrintable(target));
+    if (!window || !stop.keys) return;
+    QString failed;
+    if (!UiHarness::pressKeys(window, QString::fromLatin1(stop.keys), false, &failed)) {
+        std::fprintf(stderr, "tarvo tour: keyboard step failed: %s: %s never reached\n", stop.name, qPrintable(failed));
         return;
     }
-    const QKeySequence sequence(script);
-    if (sequence.isEmpty()) return;
-    const QKeyCombination combination = sequence[0];
-    sendKey(window, combination.key(), combination.keyboardModifiers());
+    if (!stop.focus) return;
+    QTimer::singleShot(settleMs / 2, context, [stop] {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus->objectName() != QLatin1String(stop.focus))
+            std::fprintf(stderr, "tarvo tour: keyboard step failed: %s: the focus is on %s, not %s\n", stop.name,
+                         focus ? qPrintable(focus->objectName()) : "nothing", stop.focus);
+    });
 }
 
 // The module in front of the side menu's container.
@@ -103,10 +121,9 @@ void openPage(NavigationMenuTableViewController* menu, int page) {
             front->presentViewController(places, true);
     } else if (page == kSunPage) {
         auto* navigation = front->findChild<NavigationController*>();
-        // 12:00 GMT of today's date, which names that date in every zone
-        const QDateTime noon(QDate::currentDate(), QTime(12, 0), Qt::UTC);
-        if (!navigation || !pushEphemerisPage(navigation, EphemerisPageKind::Solar,
-                                              Instant(static_cast<double>(noon.toSecsSinceEpoch())), {}))
+        // Today at the place (the default zone follows the selected place), not the computer's date.
+        const Instant noon = noonOfDay(Instant::now(), Calendar());
+        if (!navigation || !pushEphemerisPage(navigation, EphemerisPageKind::Solar, noon, {}))
             std::fprintf(stderr, "tarvo tour: the sun page did not open\n");
     }
 }
@@ -188,8 +205,18 @@ void MenuTour::step() {
         QTimer::singleShot(settleMs_, this, [this] { step(); });
         return;
     }
+    if (next.row == kMaximised || next.row == kRestored) {
+        if (PhoneWindow* window = PhoneWindow::current()) {
+            if (next.row == kMaximised) window->showMaximized();
+            else window->showNormal();
+        }
+        // the keys once the window has its new size
+        if (next.keys) QTimer::singleShot(settleMs_, this, [this, next] { pressKeys(next, this, settleMs_); });
+        QTimer::singleShot(2 * settleMs_, this, [this] { step(); });
+        return;
+    }
     if (next.row == kKeys) {
-        pressKeys(next.keys);
+        pressKeys(next, this, settleMs_);
         QTimer::singleShot(settleMs_, this, [this] { step(); });
         return;
     }

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace tarvo {
@@ -161,6 +162,25 @@ void NavMenuTableViewCell::keyPressEvent(QKeyEvent* event) {
         event->accept();
         emit tapped();
         return;
+    }
+    // Up/Down (and Home/End) move between the menu's rows, as in a desktop menu
+    if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Home || key == Qt::Key_End) {
+        const QList<NavMenuTableViewCell*> rows =
+            parentWidget()->findChildren<NavMenuTableViewCell*>(Qt::FindDirectChildrenOnly);
+        QList<NavMenuTableViewCell*> shown;
+        for (NavMenuTableViewCell* row : rows)
+            if (row->isVisible()) shown.append(row);
+        const qsizetype at = shown.indexOf(this);
+        if (at >= 0 && !shown.isEmpty()) {
+            qsizetype next = at;
+            if (key == Qt::Key_Up) next = std::max<qsizetype>(0, at - 1);
+            if (key == Qt::Key_Down) next = std::min<qsizetype>(shown.size() - 1, at + 1);
+            if (key == Qt::Key_Home) next = 0;
+            if (key == Qt::Key_End) next = shown.size() - 1;
+            shown[next]->setFocus(Qt::TabFocusReason);
+            event->accept();
+            return;
+        }
     }
     QWidget::keyPressEvent(event);
 }

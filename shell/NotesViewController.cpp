@@ -55,6 +55,12 @@ void NotesViewController::viewDidLoad() {
     notesTextView_->setInputAccessoryView(doneAccessoryToolbar());
 }
 
+void NotesViewController::viewDidAppear(bool animated) {
+    TRPopupViewController::viewDidAppear(animated);
+    notesTextView_->becomeFirstResponder(); // typing goes on from the end of the notes at once
+    notesTextView_->moveCursor(QTextCursor::End);
+}
+
 void NotesViewController::setLocation(std::shared_ptr<TRLocation> location) {
     location_ = std::move(location);
     fillFields();

@@ -2,6 +2,7 @@
 
 #include "platform/assets/SceneIdentifiers.h"
 #include "platform/camera/CaptureDevice.h"
+#include "platform/feedback/FeedbackMail.h"
 #include "platform/map/MapTilePreferences.h"
 #include "platform/notifications/UserNotificationCenter.h"
 #include "platform/panorama/PanoramaService.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/TRColors.h"
 
 #include <QDoubleSpinBox>
+#include <QWheelEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,6 +34,19 @@ TARVO_REGISTER_SCENE(kStoryboardMain, kSceneSettingsViewController, SettingsView
 namespace {
 
 constexpr int kMargin = 20;
+
+// A number box that leaves the wheel to the page until it is focused (a click or Tab), so
+// scrolling the page over it never changes its value.
+class WheelWhenFocusedSpinBox : public QDoubleSpinBox {
+public:
+    explicit WheelWhenFocusedSpinBox(QWidget* parent) : QDoubleSpinBox(parent) { setFocusPolicy(Qt::StrongFocus); }
+
+protected:
+    void wheelEvent(QWheelEvent* event) override {
+        if (hasFocus()) QDoubleSpinBox::wheelEvent(event);
+        else event->ignore();
+    }
+};
 
 PreferenceStore& store() { return PreferenceStore::standard(); }
 
@@ -93,6 +108,24 @@ QWidget* fieldWithChooser(TextField* field, Button* chooser, QWidget* parent) {
     return w;
 }
 
+// A field with its note under it, the note kept by the caller (it changes as the field is typed in).
+QWidget* withNote(TextField* field, QLabel* note, QWidget* parent) {
+    auto* w = new QWidget(parent);
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(6);
+    v->addWidget(field);
+    v->addWidget(note);
+    return w;
+}
+
+void showNote(QLabel* note, const char* text, bool refused) {
+    note->setText(QString::fromLatin1(text));
+    QPalette pal = note->palette();
+    pal.setColor(QPalette::WindowText, refused ? QColor(0xFF, 0x8A, 0x80) : colorWithHex(TRPalette::kMoon));
+    note->setPalette(pal);
+}
+
 QLabel* section(const QString& title, QWidget* parent) {
     QLabel* l = label(title.toUpper(), 12, TRPalette::kBlue, parent, "AvenirNext-DemiBold");
     l->setContentsMargins(kMargin, 18, kMargin, 2);
@@ -143,6 +176,17 @@ SettingsViewController::SettingsViewController(QWidget* parent) : ViewController
         "QLineEdit, QDoubleSpinBox { background: #1F3B58; color: white; border: 1px solid #2B4E73;"
         " border-radius: 6px; padding: 5px; selection-background-color: #2486F8; }"
         "QLineEdit:focus, QDoubleSpinBox:focus { border-color: #2486F8; }"
+        // the box's own step buttons, with arrows drawn (a styled box has none of the desktop's)
+        "QDoubleSpinBox { padding-right: 22px; }"
+        "QDoubleSpinBox::up-button, QDoubleSpinBox::down-button { subcontrol-origin: border; width: 20px;"
+        " background: #2B4E73; border: none; }"
+        "QDoubleSpinBox::up-button { subcontrol-position: top right; border-top-right-radius: 6px; }"
+        "QDoubleSpinBox::down-button { subcontrol-position: bottom right; border-bottom-right-radius: 6px; }"
+        "QDoubleSpinBox::up-button:hover, QDoubleSpinBox::down-button:hover { background: #2486F8; }"
+        "QDoubleSpinBox::up-arrow { width: 0; height: 0; border-left: 5px solid transparent;"
+        " border-right: 5px solid transparent; border-bottom: 6px solid white; }"
+        "QDoubleSpinBox::down-arrow { width: 0; height: 0; border-left: 5px solid transparent;"
+        " border-right: 5px solid transparent; border-top: 6px solid white; }"
         "QScrollBar:vertical { background: #0F1C2C; width: 8px; margin: 0; }"
         "QScrollBar::handle:vertical { background: #2B4E73; border-radius: 4px; min-height: 30px; }"
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
@@ -216,12 +260,23 @@ SettingsViewController::SettingsViewController(QWidget* parent) : ViewController
         panoramaFolderField_->setText(folder);
         commitTextFields();
     });
-    for (TextField* f : {tileURLField_, tileAttributionField_, mbtilesField_, panoramaFolderField_}) {
+    feedbackSiteField_ = new TextField(form_);
+    feedbackSiteField_->setObjectName(QStringLiteral("FeedbackSite"));
+    feedbackSiteField_->setPlaceholderText(QStringLiteral("Not set"));
+    feedbackMailField_ = new TextField(form_);
+    feedbackMailField_->setObjectName(QStringLiteral("FeedbackMailAddress"));
+    feedbackMailField_->setPlaceholderText(QStringLiteral("Not set"));
+    feedbackSiteNote_ = label(QString::fromLatin1(kFeedbackSiteNote), 12, TRPalette::kMoon, form_, "AvenirNext-Regular");
+    feedbackMailNote_ = label(QString::fromLatin1(kFeedbackMailNote), 12, TRPalette::kMoon, form_, "AvenirNext-Regular");
+    for (TextField* f : {feedbackSiteField_, feedbackMailField_})
+        connect(f, &QLineEdit::textChanged, this, [this] { checkFeedbackFields(); });
+    for (TextField* f : {tileURLField_, tileAttributionField_, mbtilesField_, panoramaFolderField_, feedbackSiteField_,
+                         feedbackMailField_}) {
         f->setFont(Fonts::font(QStringLiteral("AvenirNext-Regular"), 14));
         connect(f, &QLineEdit::editingFinished, this, [this] { commitTextFields(); });
     }
 
-    fieldOfViewBox_ = new QDoubleSpinBox(form_);
+    fieldOfViewBox_ = new WheelWhenFocusedSpinBox(form_);
     fieldOfViewBox_->setRange(0, 170);
     fieldOfViewBox_->setDecimals(1);
     fieldOfViewBox_->setSuffix(QStringLiteral("°"));
@@ -255,6 +310,10 @@ SettingsViewController::SettingsViewController(QWidget* parent) : ViewController
     v->addWidget(section(QStringLiteral("Camera"), form_));
     v->addWidget(row(QStringLiteral("Field of View"), fieldOfViewBox_,
                      QStringLiteral("Along the long side of the picture. Automatic: as the camera reports."), form_));
+    v->addWidget(section(QStringLiteral("Feedback"), form_));
+    v->addWidget(row(QStringLiteral("Feedback Site"), withNote(feedbackSiteField_, feedbackSiteNote_, form_), {}, form_));
+    v->addWidget(row(QStringLiteral("Feedback Mail Address"), withNote(feedbackMailField_, feedbackMailNote_, form_), {},
+                     form_));
     v->addWidget(section(QStringLiteral("Messages"), form_));
     v->addWidget(row(QStringLiteral("Reset Silenced Messages"), resetSilencedSwitch_,
                      QStringLiteral("Messages you chose not to see again show once more."), form_));
@@ -300,6 +359,18 @@ void SettingsViewController::refresh() {
     panoramaFolderField_->setText(QString::fromStdString(store().stringForKey(TRSVPanoramaFolderPreferenceKey).value_or("")));
     fieldOfViewBox_->setValue(store().doubleForKey(TRCameraFieldOfViewPreferenceKey));
     resetSilencedSwitch_->setOn(store().boolForKey(TRResetSilencedMessagesPreferenceKey));
+    feedbackSiteField_->setText(QString::fromStdString(store().stringForKey(TRFeedbackSitePreferenceKey).value_or("")));
+    feedbackMailField_->setText(
+        QString::fromStdString(store().stringForKey(TRFeedbackMailAddressPreferenceKey).value_or("")));
+}
+
+void SettingsViewController::checkFeedbackFields() {
+    const QString site = feedbackSiteField_->text().trimmed();
+    const QString mail = feedbackMailField_->text().trimmed();
+    const bool siteRefused = !site.isEmpty() && !isUsableFeedbackSite(site);
+    const bool mailRefused = !mail.isEmpty() && !isUsableFeedbackMailAddress(mail);
+    showNote(feedbackSiteNote_, siteRefused ? kFeedbackSiteRefused : kFeedbackSiteNote, siteRefused);
+    showNote(feedbackMailNote_, mailRefused ? kFeedbackMailRefused : kFeedbackMailNote, mailRefused);
 }
 
 void SettingsViewController::setUnits(bool metric) {
@@ -318,6 +389,11 @@ void SettingsViewController::commitTextFields() {
     setTextPreference(TRMapTileAttributionPreferenceKey, tileAttributionField_->text(), true);
     setTextPreference(TRMapMBTilesPathPreferenceKey, mbtilesField_->text(), true);
     setTextPreference(TRSVPanoramaFolderPreferenceKey, panoramaFolderField_->text(), true);
+    // A refused site or address is not stored (the field keeps the text and its note says why).
+    if (feedbackSiteField_->text().trimmed().isEmpty() || isUsableFeedbackSite(feedbackSiteField_->text()))
+        setTextPreference(TRFeedbackSitePreferenceKey, feedbackSiteField_->text(), true);
+    if (feedbackMailField_->text().trimmed().isEmpty() || isUsableFeedbackMailAddress(feedbackMailField_->text().trimmed()))
+        setTextPreference(TRFeedbackMailAddressPreferenceKey, feedbackMailField_->text(), true);
 }
 
 void SettingsViewController::resizeEvent(QResizeEvent*) {

@@ -1,7 +1,7 @@
 #pragma once
 // The application's settings page, which the desktop does not have: units, time format, whether
 // reminders may be shown, where the map's tiles come from, the panorama folder, the camera's field
-// of view and resetting silenced messages. Every "Go To Settings" of the program opens it. Each
+// of view, the feedback portal's site and mail address, and resetting silenced messages. Every "Go To Settings" of the program opens it. Each
 // control writes the same preference (or calls the same setter) as the rest of the program, so the
 // same notices follow.
 #include "platform/ui/ViewController.h"
@@ -41,6 +41,12 @@ public:
     TextField* panoramaFolderField() const { return panoramaFolderField_; }
     QDoubleSpinBox* fieldOfViewBox() const { return fieldOfViewBox_; }
     Switch* resetSilencedSwitch() const { return resetSilencedSwitch_; }
+    // The feedback portal's site and mail address, empty until set, each checked as it is typed: its
+    // note says what is wrong, and only a usable value (or none) is stored.
+    TextField* feedbackSiteField() const { return feedbackSiteField_; }
+    TextField* feedbackMailField() const { return feedbackMailField_; }
+    QLabel* feedbackSiteNote() const { return feedbackSiteNote_; }
+    QLabel* feedbackMailNote() const { return feedbackMailNote_; }
     Button* doneButton() const { return doneButton_; }
 
     // Writes what the text fields hold (also done when a field finishes editing and when the page
@@ -70,6 +76,16 @@ private:
     TextField* panoramaFolderField_ = nullptr;
     QDoubleSpinBox* fieldOfViewBox_ = nullptr;
     Switch* resetSilencedSwitch_ = nullptr;
+    TextField* feedbackSiteField_ = nullptr;
+    TextField* feedbackMailField_ = nullptr;
+    QLabel* feedbackSiteNote_ = nullptr;
+    QLabel* feedbackMailNote_ = nullptr;
+    void checkFeedbackFields();
 };
+
+inline constexpr const char* kFeedbackSiteNote = "The portal's address (https://...). Empty: feedback is off.";
+inline constexpr const char* kFeedbackSiteRefused = "Not a usable web address: give the portal's https:// address.";
+inline constexpr const char* kFeedbackMailNote = "Where ideas and messages are mailed (name@host).";
+inline constexpr const char* kFeedbackMailRefused = "Not a plain mail address: give one like name@host.org.";
 
 } // namespace tarvo

@@ -2,10 +2,16 @@
 #include "platform/core/Calendar.h"
 #include "platform/core/Gazetteer.h"
 #include "platform/core/GazetteerTimeZoneLookup.h"
+#include "platform/core/SystemTimeZone.h"
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace tarvo {
@@ -139,15 +145,48 @@ void BM_CalendarDateFromComponents(benchmark::State& state) {
 }
 BENCHMARK(BM_CalendarDateFromComponents)->Arg(0)->Arg(1)->ArgName("icuZone");
 
-void BM_TimeZoneOffset(benchmark::State& state) {
-    const TimeZone zone = *TimeZone::named("America/New_York");
+// A zone's offset at a moment, from the system's tz database (steps of an hour through the years,
+// so the lookups cross changes). Goal: under a microsecond on average.
+void BM_TimeZoneOffset(benchmark::State& state, const char* id) {
+    const TimeZone zone = *TimeZone::named(id);
     double t = 1.7e9;
     for (auto _ : state) {
         benchmark::DoNotOptimize(zone.secondsFromGMT(Instant(t)));
         t += 3607.0;
     }
+    state.counters["goal_ns"] = 1000;
 }
-BENCHMARK(BM_TimeZoneOffset);
+BENCHMARK_CAPTURE(BM_TimeZoneOffset, newYork, "America/New_York");
+BENCHMARK_CAPTURE(BM_TimeZoneOffset, almaty, "Asia/Almaty");
+
+// A zone's first use: its TZif file read and checked, and the zone made for ICU. Each round names
+// the database folder differently (a link to it), so that nothing is cached from an earlier round.
+// Goal: 2 ms, under 1% of the first frame's budget (cctz lays out 400 years of a zone's summer-time
+// rule when it reads the file; that is most of it).
+void BM_TimeZoneFirstUse(benchmark::State& state) {
+    const std::string database = SystemTimeZone::databaseDirectory();
+    const auto links = std::filesystem::temp_directory_path() / ("tarvo-zone-links-" + std::to_string(getpid()));
+    std::filesystem::create_directories(links);
+    const char* previous = std::getenv("TZDIR");
+    const std::string restore = previous ? previous : "";
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto link = links / std::to_string(round++);
+        std::filesystem::create_directory_symlink(database, link);
+        setenv("TZDIR", link.c_str(), 1);
+        state.ResumeTiming();
+        const auto zone = TimeZone::named("Europe/Paris");
+        benchmark::DoNotOptimize(zone->secondsFromGMT(Instant(1.7e9)));
+    }
+    if (restore.empty())
+        unsetenv("TZDIR");
+    else
+        setenv("TZDIR", restore.c_str(), 1);
+    std::filesystem::remove_all(links);
+    state.counters["goal_us"] = 2000;
+}
+BENCHMARK(BM_TimeZoneFirstUse)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace tarvo

@@ -397,7 +397,7 @@ BENCHMARK(BM_BasemapFirstFrame)->Arg(5)->Arg(16)->Unit(benchmark::kMillisecond)-
 // A frame in the middle of a zoom gesture over the basemap.
 void BM_BasemapFrameWhileZooming(benchmark::State& state)
 {
-    setGoal(state, "< 16 ms");
+    setGoal(state, "< 10 ms");
     BasemapScreen screen(static_cast<double>(state.range(0)));
     screen.paint();
     int step = 0;

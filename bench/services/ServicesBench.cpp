@@ -1,5 +1,6 @@
-// The saved-place store reads every place file to list them and, to find a place's own file by
-// coordinate, on every save and delete; these show what that costs for a folder of N places.
+// The saved-place store: listing reads every place file; saving and deleting find a place's own
+// file by coordinate through an index of the folder, so their cost should not grow with the number
+// of places. These show both for a folder of N places.
 #include "services/TRLocationPersistenceManager.h"
 
 #include <benchmark/benchmark.h>
@@ -46,7 +47,7 @@ void BM_ListSavedPlaces(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(folder.store.savedLocations());
 }
-BENCHMARK(BM_ListSavedPlaces)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListSavedPlaces)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_RewriteOnePlace(benchmark::State& state) {
     Folder folder(static_cast<int>(state.range(0)));
@@ -54,7 +55,24 @@ void BM_RewriteOnePlace(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(folder.store.persistLocation(place, true));
 }
-BENCHMARK(BM_RewriteOnePlace)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RewriteOnePlace)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Saving a place that is not saved yet (and deleting it again, untimed): the store must make sure
+// no file holds its coordinate. Goal: the same cost at 10, 100 and 1000 places.
+void BM_SaveNewPlace(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    Folder folder(count);
+    int next = count;
+    for (auto _ : state) {
+        auto place = placeNumber(next++);
+        benchmark::DoNotOptimize(folder.store.persistLocation(place, false));
+        state.PauseTiming();
+        folder.store.deleteLocation(place);
+        state.ResumeTiming();
+    }
+    state.SetLabel("goal: the same at every count");
+}
+BENCHMARK(BM_SaveNewPlace)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_PlaceHashAndAddress(benchmark::State& state) {
     auto place = placeNumber(7);

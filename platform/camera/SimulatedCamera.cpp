@@ -104,12 +104,19 @@ bool SimulatedFrameProducer::start(Deliver deliver, std::string*)
     timer_->setInterval(1000 / SimulatedCamera::kFramesPerSecond);
     connect(timer_, &QTimer::timeout, this, &SimulatedFrameProducer::produceFrame);
     timer_->start();
+    // A still device makes no new frames: the timer stops until it moves.
+    movementWatch_ = source_ ? source_->observeMovement([this] {
+        if (timer_ && !timer_->isActive())
+            timer_->start();
+    })
+                             : nullptr;
     produceFrame();
     return true;
 }
 
 void SimulatedFrameProducer::stop()
 {
+    movementWatch_.reset();
     if (timer_) {
         timer_->stop();
         delete timer_;
@@ -150,7 +157,12 @@ void SimulatedFrameProducer::produceFrame()
     }
     // A device that has not moved sees the same backdrop: the frame shares the last one's pixels,
     // which a preview recognises and does not paint again.
-    if (image_.isNull() || gravity.x != gravity_.x || gravity.y != gravity_.y || gravity.z != gravity_.z) {
+    const bool moved = image_.isNull() || gravity.x != gravity_.x || gravity.y != gravity_.y || gravity.z != gravity_.z;
+    if (!moved && source_ && source_->isStill() && timer_) {
+        timer_->stop(); // the frame shown stays right until the device moves
+        return;
+    }
+    if (moved) {
         image_ = QImage(); // the last frame's picture is drawn over too once nobody else holds it
         const std::size_t slot = reusablePicture();
         // drawn while this is its only holder, so the painter does not copy it first

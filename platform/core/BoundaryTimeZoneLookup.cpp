@@ -1,6 +1,7 @@
 #include "platform/core/BoundaryTimeZoneLookup.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -19,7 +20,10 @@
 namespace tarvo {
 namespace {
 
-constexpr char kMagic[8] = {'T', 'A', 'R', 'V', 'O', 'T', 'Z', '1'};
+// The last character is the format's version; version 1 had no checksum.
+constexpr char kMagic[8] = {'T', 'A', 'R', 'V', 'O', 'T', 'Z', '2'};
+constexpr std::size_t kVersionAt = 7;
+constexpr std::size_t kChecksumAt = 28;
 constexpr std::size_t kHeaderBytes = 32;
 constexpr std::uint32_t kTileColumns = 360;
 constexpr std::uint32_t kTileRows = 180;
@@ -30,6 +34,22 @@ std::uint32_t readU32(const unsigned char* at) {
     return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16 | std::uint32_t{at[3]} << 24;
 }
 constexpr std::uintmax_t kMaxFileBytes = 64u << 20; // far above any real grid; refuses a wrong file early
+
+std::uint32_t crc32(std::uint32_t crc, const unsigned char* data, std::size_t size) {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    for (std::size_t i = 0; i < size; ++i)
+        crc = table[(crc ^ data[i]) & 0xFFu] ^ (crc >> 8);
+    return crc;
+}
 
 bool onTheGlobe(double latitude, double longitude) {
     return latitude >= -90.0 && latitude <= 90.0 && longitude >= -180.0 && longitude <= 180.0; // false for NaN
@@ -93,8 +113,15 @@ struct BoundaryTimeZoneLookup::Grid {
         std::fclose(in);
         if (got != bytes.size())
             return fail("could not be read to its end.");
-        if (std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
+        if (std::memcmp(bytes.data(), kMagic, kVersionAt) != 0)
             return fail("is not a time zone grid.");
+        if (bytes[kVersionAt] != static_cast<unsigned char>(kMagic[kVersionAt]))
+            return fail(std::string("is of format ") + static_cast<char>(bytes[kVersionAt]) + ", not " + kMagic[kVersionAt] +
+                        " (an older grid, without a checksum, or a newer one); make it again with scripts/gen-zone-grid.sh.");
+        // One flipped bit anywhere (a zone's name, an entry, the header) would move places into
+        // another zone without a trace: the whole file is checked before any of it is believed.
+        if (gridChecksum({reinterpret_cast<const char*>(bytes.data()), bytes.size()}) != readU32(&bytes[kChecksumAt]))
+            return fail("is damaged (its checksum does not match its content).");
         const std::uint32_t cellsPerDegree = readU32(&bytes[8]);
         const std::uint32_t zoneCount = readU32(&bytes[12]);
         const std::uint32_t nodeCount = readU32(&bytes[16]);
@@ -162,6 +189,17 @@ BoundaryTimeZoneLookup::BoundaryTimeZoneLookup(std::string file, std::shared_ptr
 
 BoundaryTimeZoneLookup::~BoundaryTimeZoneLookup() = default;
 
+std::uint32_t BoundaryTimeZoneLookup::gridChecksum(std::string_view grid) {
+    const auto* data = reinterpret_cast<const unsigned char*>(grid.data());
+    if (grid.size() < kHeaderBytes)
+        return crc32(0xFFFFFFFFu, data, grid.size()) ^ 0xFFFFFFFFu;
+    constexpr unsigned char zero[4] = {0, 0, 0, 0};
+    std::uint32_t crc = crc32(0xFFFFFFFFu, data, kChecksumAt);
+    crc = crc32(crc, zero, sizeof zero);
+    crc = crc32(crc, data + kChecksumAt + 4, grid.size() - kChecksumAt - 4);
+    return crc ^ 0xFFFFFFFFu;
+}
+
 std::vector<std::string> BoundaryTimeZoneLookup::candidateFiles() {
     std::vector<std::string> files;
     std::error_code ec;
@@ -169,9 +207,6 @@ std::vector<std::string> BoundaryTimeZoneLookup::candidateFiles() {
     if (!ec)
         files.push_back((program.parent_path().parent_path() / "share/tarvo" / kFileName).string());
     files.emplace_back(TARVO_ZONE_FILE_INSTALLED);
-#ifdef TARVO_ZONE_FILE_BUILD
-    files.emplace_back(TARVO_ZONE_FILE_BUILD);
-#endif
     return files;
 }
 

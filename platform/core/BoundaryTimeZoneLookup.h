@@ -4,13 +4,15 @@
 // 1-degree tile, refined by a quadtree down to 1/128 degree (about 870 m) along borders and coasts.
 // The boundaries include territorial waters; beyond them (the open sea, unclaimed land) the nautical
 // zone of the longitude answers. The grid is made by scripts/gen-zone-grid.sh, which also documents
-// the file layout.
+// the file layout; a file of another format version or whose checksum does not match is refused
+// whole (the fallback answers, and error() says why).
 //
 // Every zone of the tz database has its own boundary (Longyearbyen answers Arctic/Longyearbyen), so the
 // system's own tz rules apply to each place, past dates included. A zone too new for the system's tz
 // database falls back to one that keeps the same clock from now on.
 #include "platform/core/TimeZoneLookup.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,9 +34,13 @@ public:
     // $TARVO_ZONE_FILE when set; else the first of candidateFiles() that exists (the first of them
     // when none does, so that the error names a place).
     static std::string defaultFile();
-    // share/tarvo/ beside the program's own folder (an install anywhere, and the build tree), then
-    // the configured install prefix.
+    // share/tarvo/ beside the program's own folder (an install anywhere, and the build tree's
+    // program), then the configured install prefix. Nothing else: no folder of the machine the
+    // program was built on (tests name their file in $TARVO_ZONE_FILE).
     static std::vector<std::string> candidateFiles();
+    // The checksum a whole grid file carries in its header (CRC-32 of the file, the checksum's own
+    // four bytes taken as zero); a file whose checksum differs is refused.
+    static std::uint32_t gridChecksum(std::string_view grid);
 
     // Loads the grid now (thread-safe; later calls return at once). True when the grid is usable.
     bool preload() const;

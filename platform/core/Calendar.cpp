@@ -260,13 +260,18 @@ Instant Calendar::startOfDay(Instant at) const {
     cal.set(UCAL_MINUTE, 0);
     cal.set(UCAL_SECOND, 0);
     cal.set(UCAL_MILLISECOND, 0);
-    // Where midnight is skipped the day starts at the change itself.
-    cal.setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
     const UDate ms = cal.getTime(status);
-    cal.setSkippedWallTimeOption(UCAL_WALLTIME_LAST);
     if (U_FAILURE(status))
         return Instant(std::numeric_limits<double>::quiet_NaN());
-    return Instant(clampSeconds(ms / 1000.0));
+    const Instant start(clampSeconds(ms / 1000.0));
+    // A skipped midnight was read with the offset before the change, which lands past the gap;
+    // the day starts at the change itself.
+    const bool midnight = cal.get(UCAL_HOUR_OF_DAY, status) == 0 && cal.get(UCAL_MINUTE, status) == 0 &&
+                          cal.get(UCAL_SECOND, status) == 0;
+    if (!midnight && U_SUCCESS(status))
+        if (const auto change = zone_.lastChangeAtOrBefore(start))
+            return *change;
+    return start;
 }
 
 int Calendar::wholeDaysBetween(Instant a, Instant b) const {

@@ -1,4 +1,5 @@
 #include "platform/core/Gazetteer.h"
+#include "platform/core/Angles.h"
 
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -23,7 +24,6 @@ namespace tarvo {
 namespace {
 
 constexpr double kEarthRadius = 6371000.0; // metres, as Location::distanceFromLocation
-constexpr double kDegrees = 3.14159265358979323846 / 180.0;
 
 // ---------------------------------------------------------------------------------------------
 // Reading
@@ -311,7 +311,7 @@ bool isWordSeparator(char c) {
 using Vec3 = std::array<double, 3>;
 
 Vec3 unitVector(double latitude, double longitude) {
-    const double phi = latitude * kDegrees, lambda = longitude * kDegrees;
+    const double phi = latitude * kRadiansPerDegree, lambda = longitude * kRadiansPerDegree;
     return {std::cos(phi) * std::cos(lambda), std::cos(phi) * std::sin(lambda), std::sin(phi)};
 }
 

@@ -1,4 +1,5 @@
 #include "platform/core/TimeZone.h"
+#include "platform/core/SystemTimeZone.h"
 #include "platform/core/TimeZoneIcu.h"
 
 #include <unicode/basictz.h>
@@ -41,8 +42,38 @@ std::shared_ptr<const TimeZone::Impl> makeImpl(icu::TimeZone* adopted) {
     icu::UnicodeString id;
     adopted->getID(id);
     impl->id = toUtf8(id);
-    impl->fixedOffsetSeconds = constantOffset(*adopted);
+    impl->system = dynamic_cast<const SystemTimeZone*>(adopted);
+    impl->fixedOffsetSeconds = impl->system ? impl->system->constantOffset() : constantOffset(*adopted);
     return impl;
+}
+
+// ICU's own offset identifiers ("GMT+05:30", "GMT-8"), which the tz database writes differently.
+bool isCustomOffsetId(const std::string& id) {
+    return id.size() > 4 && id.compare(0, 3, "GMT") == 0 && (id[3] == '+' || id[3] == '-') &&
+           id.find('/') == std::string::npos;
+}
+
+// The zone for an identifier: from the tz database when it has the identifier, else from ICU's
+// built-in rules; null when neither knows it.
+icu::TimeZone* createZone(const std::string& directory, const std::string& identifier) {
+    if (!isCustomOffsetId(identifier))
+        if (auto system = SystemTimeZone::load(directory, identifier))
+            return system.release();
+    icu::TimeZone* zone = icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(identifier));
+    if (!zone)
+        return nullptr;
+    icu::UnicodeString id;
+    zone->getID(id);
+    // ICU answers an unknown identifier with the "Etc/Unknown" zone (offset 0) rather than failing.
+    if (id == icu::UnicodeString(UCAL_UNKNOWN_ZONE_ID) && identifier != UCAL_UNKNOWN_ZONE_ID) {
+        delete zone;
+        return nullptr;
+    }
+    return zone;
+}
+
+std::int64_t wholeSeconds(Instant at) {
+    return static_cast<std::int64_t>(std::clamp(std::floor(at.secondsSince1970()), -1.0e14, 1.0e14));
 }
 
 const std::shared_ptr<const TimeZone::Impl>& gmtImpl() {
@@ -50,7 +81,8 @@ const std::shared_ptr<const TimeZone::Impl>& gmtImpl() {
     return impl;
 }
 
-// Named zones are immutable, so one ICU object per identifier is shared by every copy.
+// Named zones are immutable, so one object per identifier is shared by every copy. The key holds the
+// tz database folder too: a zone read from one folder is never answered for another.
 struct NamedCache {
     std::mutex mutex;
     std::unordered_map<std::string, std::shared_ptr<const TimeZone::Impl>> zones;
@@ -81,26 +113,21 @@ TimeZone::TimeZone(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}
 std::optional<TimeZone> TimeZone::named(const std::string& identifier) {
     if (identifier.empty() || identifier.size() > 256)
         return std::nullopt;
+    const std::string directory = SystemTimeZone::databaseDirectory();
+    const std::string key = directory + '\n' + identifier;
     auto& cache = namedCache();
     {
         std::lock_guard lock(cache.mutex);
-        if (auto it = cache.zones.find(identifier); it != cache.zones.end())
+        if (auto it = cache.zones.find(key); it != cache.zones.end())
             return TimeZone(it->second);
     }
-    icu::TimeZone* zone = icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(identifier));
+    icu::TimeZone* zone = createZone(directory, identifier);
     if (!zone)
         return std::nullopt;
-    icu::UnicodeString id;
-    zone->getID(id);
-    // ICU answers an unknown identifier with the "Etc/Unknown" zone (offset 0) rather than failing.
-    if (id == icu::UnicodeString(UCAL_UNKNOWN_ZONE_ID) && identifier != UCAL_UNKNOWN_ZONE_ID) {
-        delete zone;
-        return std::nullopt;
-    }
     auto impl = makeImpl(zone);
     std::lock_guard lock(cache.mutex);
     if (cache.zones.size() < NamedCache::kMaxEntries)
-        cache.zones.emplace(identifier, impl);
+        cache.zones.emplace(key, impl);
     return TimeZone(std::move(impl));
 }
 
@@ -126,8 +153,15 @@ TimeZone TimeZone::fixedOffset(int secondsFromGMT) {
 TimeZone TimeZone::defaultZone() {
     auto& state = defaultZoneState();
     std::lock_guard lock(state.mutex);
-    if (!state.impl)
-        state.impl = makeImpl(icu::TimeZone::createDefault()); // from TZ or the system setting
+    if (!state.impl) {
+        // The system's zone (from TZ or the system setting), with the tz database's rules for it.
+        std::unique_ptr<icu::TimeZone> host(icu::TimeZone::createDefault());
+        icu::UnicodeString id;
+        host->getID(id);
+        const auto system = named(toUtf8(id));
+        state.impl = system && system->impl_->system ? system->impl_ : makeImpl(host.release());
+        icu::TimeZone::setDefault(*state.impl->zone);
+    }
     return TimeZone(state.impl);
 }
 
@@ -146,6 +180,8 @@ int TimeZone::secondsFromGMT(Instant at) const {
         return *impl_->fixedOffsetSeconds;
     if (!at.isValid())
         return impl_->zone->getRawOffset() / 1000;
+    if (impl_->system)
+        return impl_->system->offsetAt(wholeSeconds(at));
     int32_t raw = 0, dst = 0;
     UErrorCode status = U_ZERO_ERROR;
     impl_->zone->getOffset(at.secondsSince1970() * 1000.0, false, raw, dst, status);
@@ -161,6 +197,20 @@ bool TimeZone::isDaylightSavingTime(Instant at) const {
     UErrorCode status = U_ZERO_ERROR;
     impl_->zone->getOffset(at.secondsSince1970() * 1000.0, false, raw, dst, status);
     return U_SUCCESS(status) && dst != 0;
+}
+
+std::optional<Instant> TimeZone::lastChangeAtOrBefore(Instant at) const {
+    if (impl_->fixedOffsetSeconds || !at.isValid())
+        return std::nullopt;
+    if (impl_->system) {
+        const auto change = impl_->system->lastChangeAtOrBefore(wholeSeconds(at));
+        return change ? std::optional<Instant>(Instant(static_cast<double>(*change))) : std::nullopt;
+    }
+    const auto* basic = dynamic_cast<const icu::BasicTimeZone*>(impl_->zone.get());
+    icu::TimeZoneTransition transition;
+    if (!basic || !basic->getPreviousTransition(at.secondsSince1970() * 1000.0, true, transition))
+        return std::nullopt;
+    return Instant(transition.getTime() / 1000.0);
 }
 
 bool TimeZone::operator==(const TimeZone& other) const {

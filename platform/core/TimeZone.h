@@ -1,5 +1,7 @@
 #pragma once
-// A time zone backed by ICU. Cheap to copy (shares the ICU zone).
+// A time zone. Its rules come from the system's tz database (TZif files under $TZDIR, else
+// /usr/share/zoneinfo), and from the rules built into ICU only for an identifier the system lacks.
+// Calendars and formatters are handed the same rules (as an ICU zone). Cheap to copy.
 #include "platform/core/Instant.h"
 #include <memory>
 #include <optional>
@@ -11,7 +13,8 @@ class TimeZone {
 public:
     // GMT (offset 0).
     TimeZone();
-    // An Olson identifier ("Europe/Paris") or "GMT", "UTC", "Etc/GMT+5"; nullopt when ICU does not know it.
+    // An Olson identifier ("Europe/Paris") or "GMT", "UTC", "Etc/GMT+5"; nullopt when neither the tz
+    // database nor ICU knows it. A zone's file is read once per database folder and kept.
     static std::optional<TimeZone> named(const std::string& identifier);
     static TimeZone gmt();
     // Held to +-18 hours; identifier "GMT+05:30".
@@ -25,6 +28,8 @@ public:
     std::string identifier() const;
     int secondsFromGMT(Instant at) const;
     bool isDaylightSavingTime(Instant at) const;
+    // The last change of offset at or before `at`; nullopt when there is none.
+    std::optional<Instant> lastChangeAtOrBefore(Instant at) const;
     bool operator==(const TimeZone& other) const;
 
     struct Impl; // defined in TimeZoneIcu.h, with icuTimeZone() for code that talks to ICU

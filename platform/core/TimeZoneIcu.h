@@ -11,6 +11,8 @@
 
 namespace tarvo {
 
+class SystemTimeZone;
+
 struct TimeZone::Impl {
     // Never mutated after construction; ICU allows concurrent use of a zone's const methods.
     std::unique_ptr<const icu::TimeZone> zone;
@@ -18,6 +20,9 @@ struct TimeZone::Impl {
     // Set when the zone never changes its offset (GMT, Etc/GMT+5, fixed offsets): lets
     // calendars use plain arithmetic.
     std::optional<int> fixedOffsetSeconds;
+    // The same object as `zone` when the rules come from the system's tz database (the usual case);
+    // null for zones only ICU knows.
+    const SystemTimeZone* system = nullptr;
 };
 
 // The ICU zone behind a TimeZone (valid for as long as the TimeZone or a copy of it lives).

@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 #include <QUrl>
+#include <memory>
+#include <vector>
 
 namespace tarvo {
 
@@ -31,10 +33,34 @@ std::optional<FeedbackPortalConfiguration> feedbackPortalConfigurationFromPrefer
     return c;
 }
 
+void applyFeedbackPortalConfiguration(const PreferenceStore& store) {
+    auto configuration = feedbackPortalConfigurationFromPreferences(store);
+    if (!configuration) {
+        FeedbackPortal::clearConfiguration();
+        return;
+    }
+    configuration->showKnowledgeBase = false;
+    configuration->showForum = true;
+    FeedbackPortal::initialize(*configuration);
+}
+
+ObservationToken followFeedbackPreferences(PreferenceStore& store) {
+    std::vector<ObservationToken> tokens;
+    for (const char* key : {TRFeedbackSitePreferenceKey, TRFeedbackForumIdPreferenceKey})
+        tokens.push_back(store.observeKey(key, [&store](const std::string&) { applyFeedbackPortalConfiguration(store); }));
+    auto held = std::make_shared<std::vector<ObservationToken>>(std::move(tokens));
+    return ObservationToken([held] { held->clear(); });
+}
+
+bool isUsableFeedbackSite(const QString& site) { return isConfiguredWebAddress(site.trimmed().toStdString()); }
+
+bool isUsableFeedbackMailAddress(const QString& address) {
+    return isPlainMailAddress(address) && !isPlaceholderHost(address.section(QLatin1Char('@'), 1).toStdString());
+}
+
 std::optional<QString> feedbackMailAddress(const PreferenceStore& store) {
     const QString address = stored(store, TRFeedbackMailAddressPreferenceKey);
-    if (!isPlainMailAddress(address)) return std::nullopt;
-    if (isPlaceholderHost(address.section(QLatin1Char('@'), 1).toStdString())) return std::nullopt;
+    if (!isUsableFeedbackMailAddress(address)) return std::nullopt;
     return address;
 }
 

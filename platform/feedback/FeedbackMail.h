@@ -7,6 +7,7 @@
 //   "feedback_forum_id"      the forum the ideas belong to (named in an idea's subject line)
 //   "feedback_mail_address"  where ideas and messages are mailed
 #include "platform/feedback/FeedbackStore.h"
+#include "platform/system/NotificationCenter.h"
 #include "platform/ui/FeedbackPortal.h"
 
 #include <QString>
@@ -24,8 +25,18 @@ void registerFeedbackDefaults(PreferenceStore& store);
 // The portal's configuration as the settings give it (the registered defaults fill the rest);
 // nullopt when no site is set, so the portal stays unconfigured.
 std::optional<FeedbackPortalConfiguration> feedbackPortalConfigurationFromPreferences(const PreferenceStore& store);
+// Sets up the portal from the settings (or back to "not set up" without a usable site), and again at
+// every change of the site or forum setting for as long as the token is kept: no restart is needed.
+void applyFeedbackPortalConfiguration(const PreferenceStore& store);
+[[nodiscard]] ObservationToken followFeedbackPreferences(PreferenceStore& store);
+
 // The address ideas and messages are mailed to; nullopt when it is missing or not a plain address.
 std::optional<QString> feedbackMailAddress(const PreferenceStore& store);
+
+// Whether a typed feedback site / mail address can be used as it is (a real http(s) address; a plain
+// address whose host is not a placeholder). Empty text is neither: it means "not set".
+bool isUsableFeedbackSite(const QString& site);
+bool isUsableFeedbackMailAddress(const QString& address);
 
 // A plain address (local@domain, no spaces, no '?', '&', '%', ',' or other characters that would
 // add headers or recipients to a mailto: link).

@@ -1,4 +1,5 @@
 #include "platform/map/MapView.h"
+#include "platform/core/Angles.h"
 #include "platform/map/VectorBasemap.h"
 #include "platform/ui/Animation.h"
 #include <QDateTime>
@@ -21,8 +22,6 @@
 namespace tarvo {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kRad = kPi / 180.0;
 constexpr qint64 kRetryFailedAfterMs = 60000;
 constexpr double kAnimationSeconds = 0.3;
 constexpr quint64 kVectorTileBit = 1ULL << 63;
@@ -72,14 +71,14 @@ QPointF MapView::viewPointForMapPoint(const MapPoint& p) const
     const double dx = shortWayX(p.x - centre_.x);
     const double s = scale();
     const double x = dx * s, y = (p.y - centre_.y) * s;
-    const double a = -heading_ * kRad;
+    const double a = -heading_ * kRadiansPerDegree;
     return QPointF(width() / 2.0 + x * std::cos(a) - y * std::sin(a), height() / 2.0 + x * std::sin(a) + y * std::cos(a));
 }
 
 MapPoint MapView::mapPointForViewPoint(const QPointF& v) const
 {
     const double x = v.x() - width() / 2.0, y = v.y() - height() / 2.0;
-    const double a = heading_ * kRad;
+    const double a = heading_ * kRadiansPerDegree;
     const double s = scale();
     return MapPoint{wrapX(centre_.x + (x * std::cos(a) - y * std::sin(a)) / s),
                     centre_.y + (x * std::sin(a) + y * std::cos(a)) / s};
@@ -88,7 +87,7 @@ MapPoint MapView::mapPointForViewPoint(const QPointF& v) const
 MapRect MapView::visibleMapRect() const
 {
     const double s = scale();
-    const double a = heading_ * kRad;
+    const double a = heading_ * kRadiansPerDegree;
     const double w = (std::fabs(width() * std::cos(a)) + std::fabs(height() * std::sin(a))) / s;
     const double h = (std::fabs(width() * std::sin(a)) + std::fabs(height() * std::cos(a))) / s;
     return MapRect{{centre_.x - w / 2, centre_.y - h / 2}, {w, h}};
@@ -296,14 +295,6 @@ void MapView::setTileSource(std::unique_ptr<TileSource> source)
     regionChanged();
 }
 
-void MapView::setBasemap(const VectorBasemap* basemap)
-{
-    basemap_ = basemap;
-    vector_.clear();
-    scaled_.clear();
-    update();
-}
-
 void MapView::setMarkedCoordinate(std::optional<MapCoordinate> coordinate)
 {
     marked_ = coordinate;
@@ -334,9 +325,14 @@ QString MapView::noticeText() const
 
 QString MapView::attributionText() const
 {
-    if (source_ && (frame_.rasterTiles > 0 || frame_.vectorTiles == 0))
-        return source_->attribution();
-    return QStringLiteral("Natural Earth");
+    // what the last frame drew: the source's tiles, the basemap (where tiles failed or are still
+    // loading), or both
+    QStringList parts;
+    if (source_ && frame_.rasterTiles > 0 && !source_->attribution().isEmpty())
+        parts << source_->attribution();
+    if (frame_.basemapTiles > 0 || (!source_ && basemap_))
+        parts << QStringLiteral("Natural Earth");
+    return parts.join(QStringLiteral(" \u00B7 "));
 }
 
 const QImage* MapView::vectorTile(const TileKey& key, const QSizeF& size, qreal dpr, bool zooming)
@@ -389,13 +385,20 @@ void MapView::trimTileCaches(int z, long long tiles, double pixels)
 // --- drawing ----------------------------------------------------------------------------------------
 
 void MapView::drawTile(QPainter& painter, const QRectF& target, const QRectF& visible, quint64 key,
-                       const QImage& image, bool asIs, qreal dpr)
+                       const QImage& image, bool asIs, qreal dpr, bool zooming)
 {
     if (asIs) {
         painter.drawImage(target, image);
         return;
     }
     const QSize pixels(static_cast<int>(std::lround(target.width() * dpr)), static_cast<int>(std::lround(target.height() * dpr)));
+    if (zooming && image.size() != pixels) {
+        // While the zoom moves, every frame wants another size: a scaled copy would be made anew
+        // for each tile at each frame. The picture is scaled as it is painted instead; the frame at
+        // rest draws the tile at its size.
+        painter.drawImage(target, image);
+        return;
+    }
     if (pixels.width() > kMaximumScaledTileSide || pixels.height() > kMaximumScaledTileSide) {
         // Zoomed past the source's deepest level, a scaled copy of the whole tile would outgrow any
         // memory: only the part in view is drawn, scaled as it is painted.
@@ -496,8 +499,10 @@ void MapView::drawMap(QPainter& painter, const QRectF& rect)
             // the basemap where the source failed, and under a tile until it comes
             const auto failed = failedAt_.constFind(key.packed());
             const bool useVector = !source_ || (failed != failedAt_.cend() && now - *failed < kRetryFailedAfterMs);
-            if (const QImage* v = vectorTile(key, target.size(), dpr, zooming))
-                drawTile(painter, target, visible, key.packed() | kVectorTileBit, *v, exact, dpr);
+            if (const QImage* v = vectorTile(key, target.size(), dpr, zooming)) {
+                drawTile(painter, target, visible, key.packed() | kVectorTileBit, *v, exact, dpr, zooming);
+                ++frame_.basemapTiles;
+            }
             if (useVector) {
                 ++frame_.vectorTiles;
                 anyVector = true;
@@ -625,7 +630,7 @@ void MapView::showEvent(QShowEvent* event)
 
 void MapView::panByView(const QPointF& delta)
 {
-    const double a = heading_ * kRad;
+    const double a = heading_ * kRadiansPerDegree;
     const double s = scale();
     const double dx = (delta.x() * std::cos(a) - delta.y() * std::sin(a)) / s;
     const double dy = (delta.x() * std::sin(a) + delta.y() * std::cos(a)) / s;

@@ -78,11 +78,10 @@ public:
     // The raster source (owned); none: the vector basemap everywhere.
     void setTileSource(std::unique_ptr<TileSource> source);
     TileSource* tileSource() const { return source_.get(); }
-    void setBasemap(const VectorBasemap* basemap);
     // The place marked on the map; none hides the mark.
     void setMarkedCoordinate(std::optional<MapCoordinate> coordinate);
     std::optional<MapCoordinate> markedCoordinate() const { return marked_; }
-    // The attribution shown now (of the raster source, else of the basemap).
+    // The attribution shown now: of what the last frame drew (the source's tiles, the basemap, both).
     QString attributionText() const;
 
     // What the last frame drew: tiles from the source, tiles of the vector basemap where the source
@@ -92,6 +91,7 @@ public:
         int rasterTiles = 0;
         int vectorTiles = 0;
         int loadingTiles = 0;
+        int basemapTiles = 0; // tiles where the basemap's picture was drawn (failed or still loading)
         qint64 heldKiB = 0;
     };
     // The notice said over the map while the source gives no tiles (offline, a file that cannot be
@@ -132,9 +132,10 @@ private:
     void trimTileCaches(int z, long long tiles, double pixels);
     // Draws a tile into `target`; unless `asIs`, from a copy scaled once to the target's pixels, or,
     // for a tile shown larger than kMaximumScaledTileSide (zoomed past the source's deepest level),
-    // only its part within `visible`, scaled while painting.
+    // only its part within `visible`, scaled while painting; while `zooming`, a picture of another
+    // size is scaled while painting (no copy is made for a size that lasts one frame).
     void drawTile(QPainter& painter, const QRectF& target, const QRectF& visible, quint64 key, const QImage& image,
-                  bool asIs, qreal dpr);
+                  bool asIs, qreal dpr, bool zooming = false);
     void drawNotice(QPainter& painter, const QRectF& rect, const QString& text);
 
     MapPoint centre_{kMapWorldSize / 2, kMapWorldSize / 2};

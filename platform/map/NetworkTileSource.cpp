@@ -11,7 +11,16 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <memory>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <vector>
 
 #ifndef TARVO_VERSION
 #define TARVO_VERSION "1.0.0"
@@ -29,6 +38,59 @@ bool mayBePicture(QString type)
     type = type.trimmed().toLower();
     return type.isEmpty() || type.startsWith(QLatin1String("image/")) ||
            type.startsWith(QLatin1String("application/octet-stream"));
+}
+// Qt's network thread reads a response's header lines for as long as any are there before it looks
+// at its queue, where the abort waits: a server that sends header lines without end keeps it reading
+// (and the manager's destructor waiting) long after the tile was given up. Such connections are shut
+// down from here: every socket of this process connected to the server's address and port with bytes
+// waiting (the other requests to that server are given up with it). The reader then sees the
+// connection end.
+void shutDownConnectionsTo(const QString& host, int port)
+{
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.toUtf8().constData(), std::to_string(port).c_str(), &hints, &found) != 0)
+        return;
+    std::vector<sockaddr_storage> servers;
+    for (const addrinfo* a = found; a; a = a->ai_next) {
+        sockaddr_storage address{};
+        std::memcpy(&address, a->ai_addr, std::min<std::size_t>(a->ai_addrlen, sizeof address));
+        servers.push_back(address);
+    }
+    ::freeaddrinfo(found);
+    auto same = [](const sockaddr_storage& a, const sockaddr_storage& b) {
+        if (a.ss_family != b.ss_family)
+            return false;
+        if (a.ss_family == AF_INET) {
+            const auto& x = reinterpret_cast<const sockaddr_in&>(a);
+            const auto& y = reinterpret_cast<const sockaddr_in&>(b);
+            return x.sin_port == y.sin_port && x.sin_addr.s_addr == y.sin_addr.s_addr;
+        }
+        if (a.ss_family == AF_INET6) {
+            const auto& x = reinterpret_cast<const sockaddr_in6&>(a);
+            const auto& y = reinterpret_cast<const sockaddr_in6&>(b);
+            return x.sin6_port == y.sin6_port && std::memcmp(&x.sin6_addr, &y.sin6_addr, sizeof x.sin6_addr) == 0;
+        }
+        return false;
+    };
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (!fds)
+        return;
+    while (const dirent* entry = ::readdir(fds)) {
+        const int fd = std::atoi(entry->d_name);
+        sockaddr_storage peer{};
+        socklen_t length = sizeof peer;
+        if (fd <= 2 || ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
+            continue; // not a connected socket
+        // only one with bytes waiting that nobody takes: a connection that is idle or waits for its
+        // answer (another request's) is left alone
+        int waiting = 0;
+        if (std::any_of(servers.begin(), servers.end(), [&](const sockaddr_storage& s) { return same(peer, s); }) &&
+            ::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0)
+            ::shutdown(fd, SHUT_RDWR);
+    }
+    ::closedir(fds);
 }
 } // namespace
 
@@ -61,6 +123,7 @@ NetworkTileSource::~NetworkTileSource()
         reply->abort();
         reply->deleteLater();
     }
+    bodies_.clear();
     decoders_.clear();
     decoders_.waitForDone();
 }
@@ -131,18 +194,35 @@ void NetworkTileSource::startMore()
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
         QNetworkReply* reply = network_->get(request);
         inFlight_.insert(key.packed(), reply);
+        bodies_.insert(reply, QByteArray());
         ++started_;
+        // The body is taken as it comes and counted here, with the network thread held to a small
+        // buffer: a server that pours an endless body (chunked, no length) is cut off at the cap
+        // whatever the speed, and the manager never piles up data this side has not seen.
+        reply->setReadBufferSize(kReadBufferBytes);
+        connect(reply, &QNetworkReply::readyRead, this, [this, reply] { readBody(reply); });
+        connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+            if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kMaximumTileBytes)
+                abortReply(reply, Abort::TooLarge);
+        });
         // The manager's transfer timeout ends a transfer where nothing arrives; this one ends a
-        // transfer that trickles.
+        // transfer that trickles, or whose headers never end.
         auto* deadline = new QTimer(reply);
         deadline->setSingleShot(true);
         connect(deadline, &QTimer::timeout, this, [this, reply] { abortReply(reply, Abort::TimedOut); });
         deadline->start(totalTimeoutMs_);
-        connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64 total) {
-            if (received > kMaximumTileBytes || total > kMaximumTileBytes)
-                abortReply(reply, Abort::TooLarge);
-        });
     }
+}
+
+void NetworkTileSource::readBody(QNetworkReply* reply)
+{
+    const auto body = bodies_.find(reply);
+    if (body == bodies_.end() || aborted_.contains(reply) || !reply->isOpen())
+        return;
+    // one byte past the cap is enough to know the tile is too large
+    body->append(reply->read(kMaximumTileBytes + 1 - body->size()));
+    if (body->size() > kMaximumTileBytes)
+        abortReply(reply, Abort::TooLarge);
 }
 
 void NetworkTileSource::abortReply(QNetworkReply* reply, Abort why)
@@ -150,13 +230,20 @@ void NetworkTileSource::abortReply(QNetworkReply* reply, Abort why)
     if (reply->isFinished() || aborted_.contains(reply))
         return;
     aborted_.insert(reply, why);
-    reply->abort(); // finishes the reply (finished() runs before this returns)
+    bodies_.remove(reply);
+    reply->abort(); // finishes the reply (finished() runs before this returns) and closes its connection
 }
 
 void NetworkTileSource::finished(QNetworkReply* reply)
 {
     reply->deleteLater();
-    const Abort abort = aborted_.take(reply);
+    QByteArray body = bodies_.take(reply);
+    Abort abort = aborted_.take(reply);
+    if (abort == Abort::None && reply->isOpen()) {
+        body.append(reply->read(kMaximumTileBytes + 1 - body.size())); // what came with the end
+        if (body.size() > kMaximumTileBytes)
+            abort = Abort::TooLarge;
+    }
     const TileKey key = reply->request().attribute(QNetworkRequest::User).value<TileKey>();
     if (inFlight_.value(key.packed()) != reply)
         return;
@@ -176,21 +263,28 @@ void NetworkTileSource::finished(QNetworkReply* reply)
         const auto others = inFlight_.values();
         for (QNetworkReply* other : others)
             abortReply(other, Abort::Paused);
+        if (timedOut && status == 0) {
+            // given up before the headers ended: make sure nothing more is read from that server
+            const QUrl server = reply->url();
+            QThreadPool::globalInstance()->start([host = server.host(), port = server.port(server.scheme() == QLatin1String("https") ? 443 : 80)] {
+                shutDownConnectionsTo(host, port);
+            });
+        }
     } else if (status != 0 && abort != Abort::Paused) {
         offlineUntil_ = 0;
         setOffline(false);
     }
     const QUrl url = reply->url();
-    if (error != QNetworkReply::NoError || (status != 200 && status != 0) ||
+    if (abort != Abort::None || error != QNetworkReply::NoError || (status != 200 && status != 0) ||
         !mayBePicture(reply->header(QNetworkRequest::ContentTypeHeader).toString())) {
-        // an answer that is no tile (a login page, an error page) is not kept
+        // an answer that is no tile (a login page, an error page, too large) is not kept
         if (error == QNetworkReply::NoError && network_->cache())
             network_->cache()->remove(url);
         emit tileFailed(key);
         startMore();
         return;
     }
-    decode(key, reply->read(kMaximumTileBytes + 1), url);
+    decode(key, body, url);
     startMore();
 }
 

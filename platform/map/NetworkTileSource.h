@@ -4,9 +4,11 @@
 // follows the server's expiry headers (a fresh tile is read from the cache without asking the
 // server, also after a restart; an expired one is asked for again).
 //
-// A hostile or broken server cannot hold the map up: a tile is at most kMaximumTileBytes (the
-// transfer is aborted past it), each transfer has an idle and a total deadline, a deadline passed
-// counts as a server that cannot be reached, and only answers that are pictures stay in the cache.
+// A hostile or broken server cannot hold the map up: a tile is at most kMaximumTileBytes (the body
+// is read as it comes and the transfer aborted past it, declared length or not), each transfer has an
+// idle and a total deadline, a deadline passed counts as a server that cannot be reached, a transfer
+// given up is aborted (its connection closed, nothing more read), and only answers that are pictures
+// stay in the cache.
 // Pictures are decoded on a worker thread.
 #include "platform/map/TileSource.h"
 #include <QHash>
@@ -28,6 +30,8 @@ public:
     static constexpr int kMaximumConnections = 2;
     static constexpr int kIdleTimeoutMs = 10000;
     static constexpr int kTotalTimeoutMs = 20000;
+    // What the network thread may hold of a body this side has not read yet.
+    static constexpr qint64 kReadBufferBytes = 1024 * 1024;
 
     // `cacheDirectory` empty: no disk cache. `attribution`: the text shown under the server's tiles.
     NetworkTileSource(QString urlTemplate, QString cacheDirectory, QString attribution = {}, QObject* parent = nullptr);
@@ -57,6 +61,7 @@ private:
     enum class Abort { None, TooLarge, TimedOut, Paused };
     void startMore();
     void finished(QNetworkReply* reply);
+    void readBody(QNetworkReply* reply);
     void abortReply(QNetworkReply* reply, Abort why);
     bool readFreshFromCache(const TileKey& key, const QUrl& url);
     void decode(const TileKey& key, const QByteArray& bytes, const QUrl& url);
@@ -69,6 +74,7 @@ private:
     std::deque<TileKey> queue_;
     QHash<quint64, QNetworkReply*> inFlight_;
     QHash<QNetworkReply*, Abort> aborted_;
+    QHash<QNetworkReply*, QByteArray> bodies_; // what came of each body so far
     int started_ = 0;
     qint64 offlineUntil_ = 0;
     bool offline_ = false;

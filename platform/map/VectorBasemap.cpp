@@ -265,19 +265,12 @@ QImage VectorBasemap::renderTile(const TileKey& key, qreal dpr, const QSizeF& si
     return image;
 }
 
-void VectorBasemap::setGazetteer(std::shared_ptr<const Gazetteer> gazetteer)
-{
-    gazetteer_ = std::move(gazetteer);
-    townsLoaded_ = false;
-    towns_.clear();
-}
-
 void VectorBasemap::loadTowns() const
 {
     if (townsLoaded_)
         return;
     townsLoaded_ = true;
-    const std::shared_ptr<const Gazetteer> gazetteer = gazetteer_ ? gazetteer_ : Gazetteer::sharedPointer();
+    const std::shared_ptr<const Gazetteer> gazetteer = Gazetteer::sharedPointer();
     towns_.clear();
     towns_.reserve(gazetteer->size());
     for (const Place& place : gazetteer->places())

@@ -43,9 +43,8 @@ public:
     QImage renderTile(const TileKey& key, qreal dpr, const QSizeF& size = QSizeF(256, 256)) const;
 
     // Towns inside `rect` with at least `minimumPopulation` people, most populous first (at most
-    // `limit`). Towns come from `gazetteer` when given, else from the shared gazetteer.
+    // `limit`), from the shared gazetteer.
     std::vector<Town> townsIn(const MapRect& rect, long long minimumPopulation, std::size_t limit) const;
-    void setGazetteer(std::shared_ptr<const Gazetteer> gazetteer);
 
     static QColor waterColor() { return QColor(0xAA, 0xD3, 0xDF); }
     static QColor landColor() { return QColor(0xF2, 0xEF, 0xE9); }
@@ -57,7 +56,6 @@ private:
     std::vector<Part> land_;
     std::vector<Part> borders_;
     QString error_;
-    std::shared_ptr<const Gazetteer> gazetteer_;
     mutable std::vector<Town> towns_; // by population, most first
     mutable bool townsLoaded_ = false;
 };

@@ -1,14 +1,14 @@
 #include "platform/motion/DeviceAttitude.h"
+#include "platform/core/Angles.h"
 #include <cmath>
 
 namespace tarvo {
 
 RotationMatrix attitudeForPose(const DevicePose& pose)
 {
-    constexpr double rad = M_PI / 180.0;
-    const double cy = std::cos(pose.yaw * rad), sy = std::sin(pose.yaw * rad);
-    const double cp = std::cos(pose.pitch * rad), sp = std::sin(pose.pitch * rad);
-    const double cr = std::cos(pose.roll * rad), sr = std::sin(pose.roll * rad);
+    const double cy = std::cos(pose.yaw * kRadiansPerDegree), sy = std::sin(pose.yaw * kRadiansPerDegree);
+    const double cp = std::cos(pose.pitch * kRadiansPerDegree), sp = std::sin(pose.pitch * kRadiansPerDegree);
+    const double cr = std::cos(pose.roll * kRadiansPerDegree), sr = std::sin(pose.roll * kRadiansPerDegree);
 
     // Frame: X north, Y west, Z up. Camera forward F, screen up U0 and screen right X0 before roll.
     const double f[3] = {cp * cy, -cp * sy, sp};

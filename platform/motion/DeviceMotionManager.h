@@ -29,6 +29,13 @@ public:
 
     // The newest sample; none before the first sample or while stopped.
     std::optional<DeviceMotion> deviceMotion() const;
+    // Whether the samples stay the same until `observeMovement`'s observer is called (see
+    // DeviceMotionSource).
+    bool isStill() const { return source_ && source_->isStill(); }
+    std::shared_ptr<void> observeMovement(std::function<void()> observer)
+    {
+        return source_ ? source_->observeMovement(std::move(observer)) : nullptr;
+    }
 
     const std::shared_ptr<DeviceMotionSource>& source() const { return source_; }
 

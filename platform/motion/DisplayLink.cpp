@@ -17,7 +17,21 @@ void DisplayLink::addToRunLoop()
     if (!valid_ || added_)
         return;
     added_ = true;
-    clock_->addLink(this);
+    if (!paused_)
+        clock_->addLink(this);
+}
+
+void DisplayLink::setPaused(bool paused)
+{
+    if (paused == paused_)
+        return;
+    paused_ = paused;
+    if (!added_ || !valid_)
+        return;
+    if (paused)
+        clock_->removeLink(this);
+    else
+        clock_->addLink(this);
 }
 
 void DisplayLink::invalidate()

@@ -24,7 +24,8 @@ public:
     // Starts following the clock. Does nothing on an invalidated link.
     void addToRunLoop();
     bool isPaused() const { return paused_; }
-    void setPaused(bool paused) { paused_ = paused; }
+    // A paused link leaves its clock, so a clock whose links are all paused stops ticking.
+    void setPaused(bool paused);
     // Stops for good: the action is never called again.
     void invalidate();
     bool isValid() const { return valid_; }

@@ -1,4 +1,5 @@
 #include "platform/motion/SensorDeviceMotionSource.h"
+#include "platform/core/Angles.h"
 #include <QAccelerometer>
 #include <QRotationSensor>
 #include <QSensor>
@@ -23,10 +24,9 @@ bool isStandIn(const QByteArray& identifier)
 // result are those axes in the north-west-up frame.
 RotationMatrix attitudeFromRotationReading(double xDeg, double yDeg, double zDeg)
 {
-    constexpr double rad = M_PI / 180.0;
-    const double cx = std::cos(xDeg * rad), sx = std::sin(xDeg * rad);
-    const double cy = std::cos(yDeg * rad), sy = std::sin(yDeg * rad);
-    const double cz = std::cos(zDeg * rad), sz = std::sin(zDeg * rad);
+    const double cx = std::cos(xDeg * kRadiansPerDegree), sx = std::sin(xDeg * kRadiansPerDegree);
+    const double cy = std::cos(yDeg * kRadiansPerDegree), sy = std::sin(yDeg * kRadiansPerDegree);
+    const double cz = std::cos(zDeg * kRadiansPerDegree), sz = std::sin(zDeg * kRadiansPerDegree);
     const double rz[3][3] = {{cz, -sz, 0}, {sz, cz, 0}, {0, 0, 1}};
     const double rx[3][3] = {{1, 0, 0}, {0, cx, -sx}, {0, sx, cx}};
     const double ry[3][3] = {{cy, 0, sy}, {0, 1, 0}, {-sy, 0, cy}};

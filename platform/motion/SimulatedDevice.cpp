@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 #include <cmath>
 
 namespace tarvo {
@@ -69,7 +70,38 @@ DevicePose SimulatedDevice::poseAt(double t) const
     return timeline_ ? normalizedPose(timeline_(t)) : pose_;
 }
 
-void SimulatedDevice::setPose(const DevicePose& pose) { pose_ = normalizedPose(pose); }
+void SimulatedDevice::setPose(const DevicePose& pose)
+{
+    pose_ = normalizedPose(pose);
+    moved();
+}
+
+void SimulatedDevice::setTimeline(Timeline timeline)
+{
+    timeline_ = std::move(timeline);
+    moved();
+}
+
+std::shared_ptr<void> SimulatedDevice::observeMovement(std::function<void()> observer)
+{
+    const int key = observers_->nextKey++;
+    observers_->byKey.emplace(key, std::move(observer));
+    std::weak_ptr<Observers> weak = observers_;
+    return std::shared_ptr<void>(nullptr, [weak, key](void*) {
+        if (auto observers = weak.lock())
+            observers->byKey.erase(key);
+    });
+}
+
+void SimulatedDevice::moved() const
+{
+    // an observer may stop observing (or start) while it is told
+    std::vector<std::function<void()>> told;
+    for (const auto& [key, observer] : observers_->byKey)
+        told.push_back(observer);
+    for (const auto& observer : told)
+        observer();
+}
 
 void SimulatedDevice::nudge(double yaw, double pitch, double roll)
 {

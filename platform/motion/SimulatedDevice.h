@@ -4,6 +4,7 @@
 // SimulatedDeviceMotionSource); the process has one shared device.
 #include "platform/motion/DeviceAttitude.h"
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace tarvo {
@@ -34,7 +35,12 @@ public:
     void nudge(double yaw, double pitch, double roll);
 
     // A scripted pose over time; while set it replaces the stored pose. An empty timeline removes it.
-    void setTimeline(Timeline timeline) { timeline_ = std::move(timeline); }
+    void setTimeline(Timeline timeline);
+    // Without a timeline the pose changes only when it is set: samples stay the same meanwhile.
+    bool isStill() const { return !timeline_; }
+    // Calls `observer` after every change of the pose or the timeline, for as long as the answer
+    // is held (views and the simulated camera sleep while the device lies still).
+    std::shared_ptr<void> observeMovement(std::function<void()> observer);
     // A device whose samples carry no attitude (gravity only).
     bool providesAttitude() const { return providesAttitude_; }
     void setProvidesAttitude(bool provides) { providesAttitude_ = provides; }
@@ -45,6 +51,13 @@ public:
     static DevicePose normalizedPose(const DevicePose& pose);
 
 private:
+    struct Observers {
+        std::map<int, std::function<void()>> byKey;
+        int nextKey = 0;
+    };
+    void moved() const;
+
+    std::shared_ptr<Observers> observers_ = std::make_shared<Observers>();
     Clock clock_;
     Timeline timeline_;
     DevicePose pose_;

@@ -15,6 +15,11 @@ public:
     void stop() override;
     bool isActive() const override { return active_; }
     std::optional<DeviceMotion> latest() const override;
+    bool isStill() const override { return device_->isStill(); }
+    std::shared_ptr<void> observeMovement(std::function<void()> observer) override
+    {
+        return device_->observeMovement(std::move(observer));
+    }
 
     const std::shared_ptr<SimulatedDevice>& device() const { return device_; }
 

@@ -1,14 +1,14 @@
 #include "platform/notifications/NotificationPresenter.h"
 
 #include "platform/system/AlertPresenter.h"
+#include "platform/system/MainThread.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDBusReply>
 #include <QDebug>
+#include <QThreadPool>
 #include <QVariantMap>
 #include <atomic>
 
@@ -23,6 +23,16 @@ constexpr const char* kInterface = "org.freedesktop.Notifications";
 // escaped so it is shown as written.
 QString escapedBody(const std::string& body) { return QString::fromStdString(body).toHtmlEscaped(); }
 constexpr int kNotifyTimeoutMilliseconds = 10000;
+
+// One thread (made when needed, ended after a while unused) for the calls on the bus.
+QThreadPool& busCalls() {
+    static QThreadPool* const pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(1);
+        return made;
+    }();
+    return *pool;
+}
 } // namespace
 
 void NotificationPresenter::present(const DeliveredNotification& notification, bool withSound, ShownHandler shown) {
@@ -58,6 +68,14 @@ struct DesktopNotificationPresenter::Impl {
     QDBusConnection connection() const {
         return connectionName.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(connectionName);
     }
+    bool serviceAvailable() const {
+        QDBusConnection bus = connection();
+        if (!bus.isConnected() || !bus.interface()) return false;
+        const QDBusReply<bool> running = bus.interface()->isServiceRegistered(QString::fromLatin1(kService));
+        if (running.isValid() && running.value()) return true;
+        const QDBusReply<QStringList> activatable = bus.interface()->activatableServiceNames();
+        return activatable.isValid() && activatable.value().contains(QString::fromLatin1(kService));
+    }
     // The service could not show it: the fallback does, or it is left (said once either way).
     static void showInstead(const std::shared_ptr<Impl>& impl, const DeliveredNotification& notification,
                             bool withSound, const QString& why, const ShownHandler& shown) {
@@ -79,14 +97,7 @@ DesktopNotificationPresenter::DesktopNotificationPresenter(QString connectionNam
 
 DesktopNotificationPresenter::~DesktopNotificationPresenter() = default;
 
-bool DesktopNotificationPresenter::serviceAvailable() const {
-    QDBusConnection bus = impl_->connection();
-    if (!bus.isConnected() || !bus.interface()) return false;
-    const QDBusReply<bool> running = bus.interface()->isServiceRegistered(QString::fromLatin1(kService));
-    if (running.isValid() && running.value()) return true;
-    const QDBusReply<QStringList> activatable = bus.interface()->activatableServiceNames();
-    return activatable.isValid() && activatable.value().contains(QString::fromLatin1(kService));
-}
+bool DesktopNotificationPresenter::serviceAvailable() const { return impl_->serviceAvailable(); }
 
 bool DesktopNotificationPresenter::canShow() const {
     if (impl_->fallback->canShow() || serviceAvailable()) return true;
@@ -103,43 +114,45 @@ void DesktopNotificationPresenter::show(const DeliveredNotification& notificatio
 
 void DesktopNotificationPresenter::present(const DeliveredNotification& notification, bool withSound,
                                            ShownHandler shown) {
-    if (!serviceAvailable()) {
-        Impl::showInstead(impl_, notification, withSound,
-                          QStringLiteral("no %1 on the session bus").arg(QLatin1String(kService)), shown);
-        return;
-    }
-    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
-                                                       QString::fromLatin1(kInterface), QStringLiteral("Notify"));
-    QVariantMap hints;
-    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("tarvo"));
-    hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(1));
-    if (withSound && !notification.request.content.sound.empty())
-        hints.insert(QStringLiteral("sound-name"), QStringLiteral("message-new-instant"));
-    else
-        hints.insert(QStringLiteral("suppress-sound"), true);
-    call << QStringLiteral("Tarvo") << uint(0) << QStringLiteral("tarvo")
-         << QString::fromStdString(notification.request.content.title) << escapedBody(notification.request.content.body)
-         << QStringList() << hints << int(-1);
-    // Well inside the lease the centre holds on a request being shown.
-    auto* watcher = new QDBusPendingCallWatcher(impl_->connection().asyncCall(call, kNotifyTimeoutMilliseconds));
+    // The bus is asked on a thread of its own, so a slow or hung notification service never stalls
+    // the window; the outcome (and any fallback) comes back to the GUI thread.
     std::weak_ptr<Impl> weak = impl_;
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [weak, notification, withSound, shown](QDBusPendingCallWatcher* w) {
-                         w->deleteLater();
-                         const QDBusPendingReply<uint> reply = *w;
-                         auto impl = weak.lock();
-                         if (!reply.isError()) {
-                             if (shown) shown(true);
-                             return;
-                         }
-                         if (!impl) {
-                             if (shown) shown(false);
-                             return;
-                         }
-                         Impl::showInstead(impl, notification, withSound,
-                                           QStringLiteral("the desktop refused a reminder: ") + reply.error().message(),
-                                           shown);
-                     });
+    busCalls().start([weak, notification, withSound, shown] {
+        auto impl = weak.lock();
+        QString why;
+        if (impl && impl->serviceAvailable()) {
+            QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
+                                                               QString::fromLatin1(kInterface), QStringLiteral("Notify"));
+            QVariantMap hints;
+            hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("tarvo"));
+            hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(1));
+            if (withSound && !notification.request.content.sound.empty())
+                hints.insert(QStringLiteral("sound-name"), QStringLiteral("message-new-instant"));
+            else
+                hints.insert(QStringLiteral("suppress-sound"), true);
+            call << QStringLiteral("Tarvo") << uint(0) << QStringLiteral("tarvo")
+                 << QString::fromStdString(notification.request.content.title)
+                 << escapedBody(notification.request.content.body) << QStringList() << hints << int(-1);
+            // Well inside the lease the centre holds on a request being shown.
+            const QDBusReply<uint> reply = impl->connection().call(call, QDBus::Block, kNotifyTimeoutMilliseconds);
+            if (reply.isValid()) {
+                runOnMainThread([shown] {
+                    if (shown) shown(true);
+                });
+                return;
+            }
+            why = QStringLiteral("the desktop refused a reminder: ") + reply.error().message();
+        } else if (impl) {
+            why = QStringLiteral("no %1 on the session bus").arg(QLatin1String(kService));
+        }
+        runOnMainThread([impl, notification, withSound, why, shown] {
+            if (!impl) {
+                if (shown) shown(false);
+                return;
+            }
+            Impl::showInstead(impl, notification, withSound, why, shown);
+        });
+    });
 }
 
 } // namespace tarvo

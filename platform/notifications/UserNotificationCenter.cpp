@@ -9,11 +9,13 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cstdlib>
 #include <future>
@@ -27,8 +29,15 @@ namespace {
 // Requests overdue by more than this when found (the machine was off or asleep) are dropped
 // instead of shown late.
 constexpr double kStaleAfterSeconds = 3600.0;
-// The longest wait between two looks at the store (another process may have added requests).
-constexpr int kPollMilliseconds = 1000;
+// The wait before another look while a due request could not be claimed this time (another
+// program holds the store's write lock, or it is leased to someone showing it).
+constexpr int kRetryMilliseconds = 1000;
+// The longest sleep until the next fire date: the timer runs on the monotonic clock, which stands
+// still while the machine sleeps, and the wall clock may be set meanwhile.
+constexpr int kLongestSleepMilliseconds = 10 * 60 * 1000;
+// Changes of the store's files seen within this time are looked at together (one write touches the
+// journal several times).
+constexpr int kChangeSettleMilliseconds = 50;
 // How long a request being shown stays claimed by this program before another may take it (a
 // program that died while showing it).
 constexpr double kLeaseSeconds = 60.0;
@@ -52,8 +61,13 @@ std::shared_ptr<UserNotificationCenter>& currentSlot() {
 } // namespace
 
 struct UserNotificationCenter::Impl {
+    std::filesystem::path file;
+    // Opened on the worker once the file exists or something is written: a user who never set a
+    // reminder gets no database. Worker thread after the constructor.
     std::unique_ptr<NotificationStore> store;
+    mutable std::mutex openMutex;
     std::string openError;
+    bool openFailed = false;
     std::shared_ptr<NotificationPresenter> presenter;
     std::function<Instant()> clock;
     std::atomic<UserNotificationCenterDelegate*> delegate{nullptr};
@@ -63,6 +77,10 @@ struct UserNotificationCenter::Impl {
     // earlier start does not restart it).
     QPointer<QTimer> timer;
     int deliveryGeneration = 0;
+    // GUI thread: wakes the delivery on a change of the store's files (another program added or
+    // removed a request), so nothing is polled between fire dates.
+    QPointer<QFileSystemWatcher> watcher;
+    std::atomic<int> looks{0};
     // Worker thread: no claims before this instant (a reminder could not be shown).
     std::optional<Instant> pausedUntil;
     // Requests handed to the presenter that it has not yet reported shown or not (an alert waiting
@@ -100,10 +118,25 @@ struct UserNotificationCenter::Impl {
         std::vector<NotificationRequest> leased;
         Instant at;
         int claimed = 0;  // leased, or fallen due unseen without permission
-        int waitMilliseconds = kPollMilliseconds;
+        int waitMilliseconds = kLongestSleepMilliseconds;
     };
     Look look();
-    int waitBeforeNextLook() const;
+    int waitBeforeNextLook(Instant at) const;
+    // Worker thread: the store when its file exists (reading() answers nullptr before), or opened
+    // (made) for a write; nullptr when it cannot be opened (openError says why).
+    NotificationStore* reading();
+    NotificationStore* writing();
+    NotificationStore* opening();
+    void failOpening(const std::string& message);
+    std::string error() const {
+        std::lock_guard lock(openMutex);
+        return openError;
+    }
+    bool failed() const {
+        std::lock_guard lock(openMutex);
+        return openFailed;
+    }
+    void watchStore(const std::shared_ptr<Impl>& self);
     void present(const std::shared_ptr<Impl>& self, const Look& found);
     void lookFromTimer(const std::shared_ptr<Impl>& self);
     bool start(const std::shared_ptr<Impl>& self);
@@ -137,22 +170,18 @@ UserNotificationCenter::UserNotificationCenter(std::filesystem::path directory,
                                                std::shared_ptr<NotificationPresenter> presenter,
                                                std::function<Instant()> clock)
     : impl_(std::make_shared<Impl>()) {
-    impl_->store = NotificationStore::open(storeFile(directory), &impl_->openError);
-    // Said on stderr and once on screen: reminders the user set up are gone or cannot fire.
-    Alert alert;
-    if (!impl_->store) {
-        qWarning().noquote() << "Notification store unavailable:" << QString::fromStdString(impl_->openError);
-        alert.title = "Reminders Unavailable";
-        alert.message = "The reminders database could not be opened (" + impl_->openError + "). No reminder can be "
-                        "kept or shown until it can.";
-    } else if (!impl_->store->notice().empty()) {
-        qWarning().noquote() << QString::fromStdString(impl_->store->notice());
-        alert.title = "Reminders Reset";
-        alert.message = impl_->store->notice() + " Switch on the reminders you want again.";
-    }
-    if (alert.title) {
-        alert.addAction("Okay", AlertActionStyle::Cancel);
-        AlertPresenter::presentOnce("reminders database: " + storeFile(directory).string(), std::move(alert));
+    impl_->file = storeFile(directory);
+    std::error_code ec;
+    if (std::filesystem::exists(impl_->file, ec)) {
+        impl_->opening();
+    } else {
+        // Not made yet, but a folder that can never hold it is said at once.
+        std::filesystem::path existing = directory;
+        while (!existing.empty() && !std::filesystem::exists(existing, ec) && existing != existing.parent_path())
+            existing = existing.parent_path();
+        if (!existing.empty() && !std::filesystem::is_directory(existing, ec))
+            impl_->failOpening(impl_->file.string() + ": cannot make its folder (" + existing.string() +
+                               " is not a folder)");
     }
     impl_->presenter = presenter ? std::move(presenter) : std::make_shared<DesktopNotificationPresenter>();
     impl_->clock = std::move(clock);
@@ -165,16 +194,64 @@ UserNotificationCenter::~UserNotificationCenter() {
     impl_->timer = nullptr;
 }
 
-bool UserNotificationCenter::isOpen() const { return impl_->store != nullptr; }
-std::string UserNotificationCenter::openError() const { return impl_->openError; }
+bool UserNotificationCenter::isOpen() const { return !impl_->failed(); }
+std::string UserNotificationCenter::openError() const { return impl_->error(); }
+int UserNotificationCenter::looksAtStore() const { return impl_->looks.load(); }
+
+NotificationStore* UserNotificationCenter::Impl::opening() {
+    if (store) return store.get();
+    std::string message;
+    store = NotificationStore::open(file, &message);
+    if (!store) {
+        failOpening(message);
+        return nullptr;
+    }
+    if (!store->notice().empty()) {
+        // Said on stderr and once on screen: the reminders the user set up are gone.
+        qWarning().noquote() << QString::fromStdString(store->notice());
+        Alert alert;
+        alert.title = "Reminders Reset";
+        alert.message = store->notice() + " Switch on the reminders you want again.";
+        alert.addAction("Okay", AlertActionStyle::Cancel);
+        AlertPresenter::presentOnce("reminders database: " + file.string(), std::move(alert));
+    }
+    return store.get();
+}
+
+void UserNotificationCenter::Impl::failOpening(const std::string& message) {
+    {
+        std::lock_guard lock(openMutex);
+        openFailed = true;
+        openError = message;
+    }
+    // Said on stderr and once on screen: no reminder can be kept or fire.
+    qWarning().noquote() << "Notification store unavailable:" << QString::fromStdString(message);
+    Alert alert;
+    alert.title = "Reminders Unavailable";
+    alert.message = "The reminders database could not be opened (" + message + "). No reminder can be "
+                    "kept or shown until it can.";
+    alert.addAction("Okay", AlertActionStyle::Cancel);
+    AlertPresenter::presentOnce("reminders database: " + file.string(), std::move(alert));
+}
+
+NotificationStore* UserNotificationCenter::Impl::reading() {
+    if (store || failed()) return store.get();
+    std::error_code ec;
+    return std::filesystem::exists(file, ec) ? opening() : nullptr;
+}
+
+NotificationStore* UserNotificationCenter::Impl::writing() {
+    if (store || failed()) return store.get();
+    return opening();
+}
 
 void UserNotificationCenter::addNotificationRequest(NotificationRequest request, ErrorCompletion completion) {
     auto impl = impl_;
     impl->queue->async([impl, request = std::move(request), completion = std::move(completion)] {
         std::optional<std::string> error;
         std::string message;
-        if (!impl->store) error = impl->openError;
-        else if (!impl->store->addRequest(request, impl->now(), &message)) error = message;
+        if (NotificationStore* store = impl->writing(); !store) error = impl->error();
+        else if (!store->addRequest(request, impl->now(), &message)) error = message;
         if (completion) completion(error);
     });
 }
@@ -185,8 +262,10 @@ void UserNotificationCenter::replacePendingNotificationRequests(std::vector<Noti
     impl->queue->async([impl, requests = std::move(requests), completion = std::move(completion)] {
         std::optional<std::string> error;
         std::string message;
-        if (!impl->store) error = impl->openError;
-        else if (!impl->store->replaceAllPending(requests, impl->now(), &message)) error = message;
+        // Nothing replacing nothing leaves no database behind.
+        NotificationStore* store = requests.empty() ? impl->reading() : impl->writing();
+        if (!store && impl->failed()) error = impl->error();
+        else if (store && !store->replaceAllPending(requests, impl->now(), &message)) error = message;
         if (completion) completion(error);
     });
 }
@@ -194,14 +273,14 @@ void UserNotificationCenter::replacePendingNotificationRequests(std::vector<Noti
 void UserNotificationCenter::removeAllPendingNotificationRequests() {
     auto impl = impl_;
     impl->queue->async([impl] {
-        if (impl->store) impl->store->removeAllPending();
+        if (NotificationStore* store = impl->reading()) store->removeAllPending();
     });
 }
 
 void UserNotificationCenter::removePendingNotificationRequestsWithIdentifiers(std::vector<std::string> identifiers) {
     auto impl = impl_;
     impl->queue->async([impl, identifiers = std::move(identifiers)] {
-        if (impl->store) impl->store->removePending(identifiers);
+        if (NotificationStore* store = impl->reading()) store->removePending(identifiers);
     });
 }
 
@@ -209,7 +288,8 @@ void UserNotificationCenter::getPendingNotificationRequests(
     std::function<void(std::vector<NotificationRequest>)> completion) {
     auto impl = impl_;
     impl->queue->async([impl, completion = std::move(completion)] {
-        completion(impl->store ? impl->store->pendingRequests() : std::vector<NotificationRequest>{});
+        NotificationStore* store = impl->reading();
+        completion(store ? store->pendingRequests() : std::vector<NotificationRequest>{});
     });
 }
 
@@ -217,21 +297,25 @@ void UserNotificationCenter::getDeliveredNotifications(
     std::function<void(std::vector<DeliveredNotification>)> completion) {
     auto impl = impl_;
     impl->queue->async([impl, completion = std::move(completion)] {
-        completion(impl->store ? impl->store->deliveredNotifications() : std::vector<DeliveredNotification>{});
+        NotificationStore* store = impl->reading();
+        completion(store ? store->deliveredNotifications() : std::vector<DeliveredNotification>{});
     });
 }
 
 void UserNotificationCenter::removeDeliveredNotificationsWithIdentifiers(std::vector<std::string> identifiers) {
     auto impl = impl_;
     impl->queue->async([impl, identifiers = std::move(identifiers)] {
-        if (impl->store) impl->store->removeDelivered(identifiers);
+        if (NotificationStore* store = impl->reading()) store->removeDelivered(identifiers);
     });
 }
 
 void UserNotificationCenter::getNotificationSettings(std::function<void(NotificationAuthorizationStatus)> completion) {
     auto impl = impl_;
     impl->queue->async([impl, completion = std::move(completion)] {
-        completion(impl->store ? impl->store->authorizationStatus() : NotificationAuthorizationStatus::Denied);
+        NotificationStore* store = impl->reading();
+        completion(store             ? store->authorizationStatus()
+                   : impl->failed() ? NotificationAuthorizationStatus::Denied
+                                    : NotificationAuthorizationStatus::NotDetermined);
     });
 }
 
@@ -240,11 +324,12 @@ void UserNotificationCenter::requestAuthorizationWithOptions(
     (void)options; // alerts and sounds are granted or refused together on this desktop
     auto impl = impl_;
     impl->queue->async([impl, completion = std::move(completion)] {
-        if (!impl->store) {
-            if (completion) completion(false, impl->openError);
+        NotificationStore* store = impl->writing();
+        if (!store) {
+            if (completion) completion(false, impl->error());
             return;
         }
-        const NotificationAuthorizationStatus status = impl->store->authorizationStatus();
+        const NotificationAuthorizationStatus status = store->authorizationStatus();
         if (status != NotificationAuthorizationStatus::NotDetermined) {
             if (completion) completion(status == NotificationAuthorizationStatus::Authorized, std::nullopt);
             return;
@@ -272,7 +357,7 @@ void UserNotificationCenter::requestAuthorizationWithOptions(
 void UserNotificationCenter::setAuthorizationStatus(NotificationAuthorizationStatus status) {
     auto impl = impl_;
     impl->queue->async([impl, status] {
-        if (impl->store) impl->store->setAuthorizationStatus(status);
+        if (NotificationStore* store = impl->writing()) store->setAuthorizationStatus(status);
     });
 }
 
@@ -284,17 +369,21 @@ void UserNotificationCenter::setApplicationIsActiveProvider(std::function<bool()
     impl_->isActive = std::move(provider);
 }
 
-int UserNotificationCenter::Impl::waitBeforeNextLook() const {
-    if (!store) return kPollMilliseconds;
+int UserNotificationCenter::Impl::waitBeforeNextLook(Instant at) const {
+    if (!store) return kLongestSleepMilliseconds;
     const std::optional<Instant> next = store->nextFireDate();
-    if (!next) return kPollMilliseconds;
-    const double ms = (*next - now()) * 1000.0;
-    return static_cast<int>(std::clamp(ms, 0.0, double(kPollMilliseconds)));
+    if (!next) return kLongestSleepMilliseconds;
+    // One due now was not claimed (the write lock was held, or it waits for a program to show it).
+    if (*next <= at) return kRetryMilliseconds;
+    const double ms = std::ceil((*next - at) * 1000.0);
+    return static_cast<int>(std::min(ms, double(kLongestSleepMilliseconds)));
 }
 
 UserNotificationCenter::Impl::Look UserNotificationCenter::Impl::look() {
+    ++looks;
     Look found;
     found.at = now();
+    NotificationStore* store = reading();
     if (!store) return found;
     std::vector<std::string> waiting;
     {
@@ -313,8 +402,9 @@ UserNotificationCenter::Impl::Look UserNotificationCenter::Impl::look() {
             found.claimed = static_cast<int>(found.leased.size());
         }
     }
-    found.waitMilliseconds = waitBeforeNextLook();
-    if (pausedUntil && *pausedUntil > found.at) found.waitMilliseconds = kPollMilliseconds;
+    found.waitMilliseconds = waitBeforeNextLook(found.at);
+    if (pausedUntil && *pausedUntil > found.at && next && *next <= found.at)
+        found.waitMilliseconds = static_cast<int>(std::ceil((*pausedUntil - found.at) * 1000.0));
     // Leases of waiting requests are renewed well before they run out.
     if (!waiting.empty())
         found.waitMilliseconds = std::min(found.waitMilliseconds, static_cast<int>(kLeaseSeconds * 1000 / 4));
@@ -370,14 +460,51 @@ void UserNotificationCenter::Impl::lookFromTimer(const std::shared_ptr<Impl>& se
             auto impl = weak.lock();
             if (!impl) return;
             impl->present(impl, found);
-            if (impl->timer && impl->deliveryGeneration == generation) impl->timer->start(found.waitMilliseconds);
+            if (!impl->timer || impl->deliveryGeneration != generation) return;
+            impl->watchStore(impl);
+            impl->timer->start(found.waitMilliseconds);
         });
     });
 }
 
+void UserNotificationCenter::Impl::watchStore(const std::shared_ptr<Impl>& self) {
+    if (!watcher) {
+        auto* made = new QFileSystemWatcher(timer);
+        watcher = made;
+        std::weak_ptr<Impl> weak = self;
+        auto changed = [weak] {
+            auto impl = weak.lock();
+            if (!impl || !impl->timer) return;
+            if (!impl->timer->isActive() || impl->timer->remainingTime() > kChangeSettleMilliseconds)
+                impl->timer->start(kChangeSettleMilliseconds);
+        };
+        QObject::connect(made, &QFileSystemWatcher::fileChanged, made, changed);
+        QObject::connect(made, &QFileSystemWatcher::directoryChanged, made, changed);
+    }
+    // The store's folder (or, before it is made, the nearest folder that exists) tells of the files
+    // coming and going; the files themselves of writes. Made again after every look, as SQLite
+    // removes the journal when the last connection closes.
+    std::error_code ec;
+    std::filesystem::path folder = file.parent_path();
+    while (!folder.empty() && !std::filesystem::is_directory(folder, ec) && folder != folder.parent_path())
+        folder = folder.parent_path();
+    std::filesystem::path wal = file;
+    wal += "-wal";
+    QStringList wanted;
+    for (const std::filesystem::path& path : {folder, file, wal})
+        if (!path.empty() && std::filesystem::exists(path, ec)) wanted << QString::fromStdString(path.string());
+    QStringList stale = watcher->files() + watcher->directories();
+    for (const QString& path : std::as_const(wanted)) stale.removeAll(path);
+    if (!stale.isEmpty()) watcher->removePaths(stale);
+    QStringList missing;
+    for (const QString& path : std::as_const(wanted))
+        if (!watcher->files().contains(path) && !watcher->directories().contains(path)) missing << path;
+    if (!missing.isEmpty()) watcher->addPaths(missing);
+}
+
 bool UserNotificationCenter::Impl::start(const std::shared_ptr<Impl>& self) {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || !store) return false;
+    if (!app || failed()) return false;
     if (!isMainThread()) {
         runOnMainThread([weak = std::weak_ptr<Impl>(self)] {
             if (auto impl = weak.lock()) impl->start(impl);
@@ -407,9 +534,10 @@ bool UserNotificationCenter::startDelivering() { return impl_->start(impl_); }
 void UserNotificationCenter::stopDelivering() {
     if (impl_->timer) {
         impl_->timer->stop();
-        impl_->timer->deleteLater();
+        impl_->timer->deleteLater(); // and the watcher, its child
     }
     impl_->timer = nullptr;
+    impl_->watcher = nullptr;
 }
 
 int UserNotificationCenter::deliverDueNotifications() {

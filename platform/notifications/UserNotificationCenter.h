@@ -41,7 +41,7 @@ public:
     // The store file in `directory`.
     static std::filesystem::path storeFile(const std::filesystem::path& directory);
 
-    // A centre on the store in `directory` (made with mode 0700 when missing), showing through
+    // A centre on the store in `directory`, showing through
     // `presenter` (nullptr: the desktop's notification service). The clock gives "now" (tests).
     explicit UserNotificationCenter(std::filesystem::path directory,
                                     std::shared_ptr<NotificationPresenter> presenter = nullptr,
@@ -50,10 +50,15 @@ public:
     UserNotificationCenter(const UserNotificationCenter&) = delete;
     UserNotificationCenter& operator=(const UserNotificationCenter&) = delete;
 
-    // False (with the reason in openError) when the store could not be opened; every operation
-    // then reports that error or answers empty.
+    // The store file (and its folder, mode 0700) is made by the first write that stores something
+    // (a request, the user's decision): reading and delivering leave a missing store missing.
+    // False (with the reason in openError) when the store could not be opened, or its folder can
+    // never be made; every operation then reports that error or answers empty.
     bool isOpen() const;
     std::string openError() const;
+    // How many times delivery has looked at the store so far (it sleeps until the next fire date
+    // or a change of the store's files, and does not poll).
+    int looksAtStore() const;
 
     // --- requests ----------------------------------------------------------------------------
     // Stores the request; a pending request with the same identifier is replaced.
@@ -83,8 +88,8 @@ public:
     // Whether the application counts as in front (default: the Qt application is active).
     void setApplicationIsActiveProvider(std::function<bool()> provider);
     // Starts delivering due requests (needs the Qt application object; returns false without
-    // one): the store is looked at on the worker thread at once and then at most a second apart,
-    // and what is due is shown on the GUI thread. The application's centre starts itself on first use.
+    // one): the store is looked at on the worker thread at once, then at the next fire date (ten
+    // minutes apart at most) and whenever its files change, and what is due is shown on the GUI thread. The application's centre starts itself on first use.
     bool startDelivering();
     void stopDelivering();
     // Claims every request due now (in the store, so each is shown by one process) and shows it

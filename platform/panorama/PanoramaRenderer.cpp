@@ -1,4 +1,5 @@
 #include "platform/panorama/PanoramaRenderer.h"
+#include "platform/core/Angles.h"
 
 #include <QSemaphore>
 #include <atomic>
@@ -12,7 +13,6 @@
 namespace tarvo {
 
 namespace {
-constexpr double kRad = M_PI / 180.0;
 
 // Along an output row the source row it reads changes every few dozen pixels, too often for the
 // processor to see a stream, and a 4096 x 2048 photo is far larger than its caches: without help
@@ -527,7 +527,7 @@ void PanoramaRenderer::buildLookup(const PanoramaCamera& camera, QSize pixels, d
     nodeBits_ = std::clamp(27 - std::max(columnBits, wholeRowBits) - fractionBits_, 0, kNodeBits);
     const double scale = static_cast<double>(1 << fractionBits_);
     const double nodeScale = static_cast<double>(1 << (fractionBits_ + nodeBits_));
-    const LookupGeometry g(camera.focalLength(pw / dpr) * dpr, camera.pitch * kRad, pixels, sourceSize_);
+    const LookupGeometry g(camera.focalLength(pw / dpr) * dpr, camera.pitch * kRadiansPerDegree, pixels, sourceSize_);
     const int rowBits = rowBits_;
     auto pack = [&](double column, double row) {
         const auto u = static_cast<std::uint32_t>(column * scale + 0.5);  // both are positive

@@ -2,8 +2,8 @@
 #include "platform/panorama/PanoramaCamera.h"
 #include "platform/panorama/PanoramaGenerator.h"
 #include "platform/system/PreferenceStore.h"
+#include "platform/system/UserFolders.h"
 
-#include <QStandardPaths>
 #include <algorithm>
 #include <cmath>
 
@@ -49,10 +49,7 @@ std::string PanoramaService::apiKeyFromPreferences(const PreferenceStore& store)
 
 std::filesystem::path PanoramaService::defaultFolder()
 {
-    QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (pictures.isEmpty())
-        pictures = QStandardPaths::writableLocation(QStandardPaths::HomeLocation) + QStringLiteral("/Pictures");
-    return std::filesystem::path(pictures.toStdString()) / "Panoramas";
+    return picturesDirectory() / "Panoramas";
 }
 
 std::filesystem::path PanoramaService::folder() const

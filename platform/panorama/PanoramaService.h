@@ -67,7 +67,7 @@ public:
     // The chosen folder, or the default one. GUI thread (reads the preference store).
     std::filesystem::path folder() const;
     void setFolder(const std::filesystem::path& folder);
-    // "Panoramas" under the user's Pictures folder.
+    // "Panoramas" in the pictures folder ($TARVO_PICTURES_DIR when set, else the user's Pictures).
     static std::filesystem::path defaultFolder();
     // Whether the sample set is written into an empty default folder (on by default), and the
     // size of its photos.

@@ -351,6 +351,24 @@ const PanoramaLink* PanoramaView::arrowAt(QPointF point) const
     return nullptr;
 }
 
+const PanoramaLink* PanoramaView::linkAhead() const
+{
+    if (!panorama_)
+        return nullptr;
+    const PanoramaLink* best = nullptr;
+    double bestTurn = 0;
+    for (const PanoramaLink& link : panorama_->links) {
+        if (std::isnan(arrowCentre(link).x()))
+            continue;
+        const double turn = std::abs(std::remainder(link.heading - camera_.heading, 360.0));
+        if (!best || turn < bestTurn) {
+            best = &link;
+            bestTurn = turn;
+        }
+    }
+    return best;
+}
+
 void PanoramaView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -383,6 +401,15 @@ void PanoramaView::paintEvent(QPaintEvent*)
         p.setBrush(Qt::NoBrush);
         p.drawPath(chevron);
         p.restore();
+    }
+    // with the focus, a ring marks the arrow that Return walks along
+    if (const PanoramaLink* ahead = hasFocus() ? linkAhead() : nullptr) {
+        const QPointF c = arrowCentre(*ahead);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QColor(0x24, 0x86, 0xF8), 3.0));
+        p.drawEllipse(c, kArrowRadius + 4, kArrowRadius + 4);
+        p.setPen(QPen(QColor(255, 255, 255, 200), 1.0));
+        p.drawEllipse(c, kArrowRadius + 2, kArrowRadius + 2);
     }
 }
 
@@ -454,9 +481,31 @@ void PanoramaView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Plus:
     case Qt::Key_Equal: c.fieldOfView /= 1.2; break;
     case Qt::Key_Minus: c.fieldOfView *= 1.2; break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        // walks along the arrow most nearly ahead, as a click on it does
+        if (const PanoramaLink* link = event->isAutoRepeat() ? nullptr : linkAhead()) {
+            event->accept();
+            moveToPanorama(link->panoramaID);
+            return;
+        }
+        return QWidget::keyPressEvent(event);
     default: return QWidget::keyPressEvent(event);
     }
     setCamera(c);
+}
+
+void PanoramaView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update(); // the ring of the arrow ahead
+}
+
+void PanoramaView::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 bool PanoramaView::event(QEvent* event)

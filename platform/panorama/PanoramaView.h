@@ -1,7 +1,8 @@
 #pragma once
 // The street-level panorama view: shows a panorama of the panorama service through a rectilinear
 // camera (drag to turn, wheel or pinch to zoom, arrow keys), with an arrow toward each neighbour
-// that walks there when clicked.
+// that walks there when clicked. With the focus, the arrow most nearly ahead is ringed and Return
+// (or Space) walks along it.
 //
 // Moves near a coordinate look the panorama up on a worker thread and report on the GUI thread,
 // always after the call returns: exactly one success (the moved-to-panorama callback) or failure
@@ -87,6 +88,8 @@ public:
 
     // Where the arrow toward a neighbour is drawn; (NaN, NaN) when not shown.
     QPointF arrowCentre(const PanoramaLink& link) const;
+    // The shown arrow whose heading is nearest the camera's (what Return walks along); none: nullptr.
+    const PanoramaLink* linkAhead() const;
     static constexpr double kArrowPitch = -28;
     static constexpr double kArrowRadius = 22;
 
@@ -110,6 +113,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;

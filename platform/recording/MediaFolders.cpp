@@ -1,7 +1,6 @@
 #include "platform/recording/MediaFolders.h"
 #include "platform/system/FileUtilities.h"
 #include <QDateTime>
-#include <QStandardPaths>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,20 +14,6 @@ namespace tarvo {
 namespace fs = std::filesystem;
 
 namespace {
-fs::path fromEnvironment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return (value && *value) ? fs::path(value) : fs::path();
-}
-
-fs::path standardFolder(QStandardPaths::StandardLocation location, const char* fallback)
-{
-    const QString path = QStandardPaths::writableLocation(location);
-    if (!path.isEmpty())
-        return fs::path(path.toStdString());
-    return homeDirectory() / fallback;
-}
-
 void setError(std::string* error, int* errorNumber, const std::string& what, int number)
 {
     if (error)
@@ -98,27 +83,6 @@ int moveWithoutReplacing(const fs::path& from, const fs::path& target)
     return 0;
 }
 } // namespace
-
-fs::path picturesDirectory()
-{
-    const fs::path forced = fromEnvironment("TARVO_PICTURES_DIR");
-    return forced.empty() ? standardFolder(QStandardPaths::PicturesLocation, "Pictures") : forced;
-}
-
-fs::path videosDirectory()
-{
-    const fs::path forced = fromEnvironment("TARVO_VIDEOS_DIR");
-    return forced.empty() ? standardFolder(QStandardPaths::MoviesLocation, "Videos") : forced;
-}
-
-fs::path recordingsWorkingDirectory()
-{
-    const fs::path forced = fromEnvironment("TARVO_RECORDINGS_DIR");
-    if (!forced.empty())
-        return forced;
-    const fs::path cache = fromEnvironment("XDG_CACHE_HOME");
-    return (cache.empty() ? homeDirectory() / ".cache" : cache) / "tarvo" / "recordings";
-}
 
 fs::path unusedFileName(const fs::path& folder, const std::string& stem, const std::string& extension)
 {

@@ -1,16 +1,11 @@
 #pragma once
-// The user's media folders: pictures (our photo library) and videos, as the XDG user directories
-// name them. $TARVO_PICTURES_DIR and $TARVO_VIDEOS_DIR, when set, take their place (tests).
-// Recordings are written first to a working folder: $TARVO_RECORDINGS_DIR, else
-// $XDG_CACHE_HOME/tarvo/recordings (~/.cache/tarvo/recordings).
+// Files placed into the user's media folders (platform/system/UserFolders.h says which folders:
+// pictures, videos, and the working folder where recordings are made first).
+#include "platform/system/UserFolders.h"
 #include <filesystem>
 #include <string>
 
 namespace tarvo {
-
-std::filesystem::path picturesDirectory();
-std::filesystem::path videosDirectory();
-std::filesystem::path recordingsWorkingDirectory();
 
 // A name in `folder` that no file has yet: "<stem><extension>", else "<stem> 2<extension>", ...
 std::filesystem::path unusedFileName(const std::filesystem::path& folder, const std::string& stem,

@@ -4,9 +4,12 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/Toast.h"
 #include <QLabel>
 #include <QPainter>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainterPath>
 #include <QTimer>
 #include <cmath>
@@ -33,6 +36,8 @@ RecordingPreviewViewController::RecordingPreviewViewController(std::filesystem::
     setModalPresentationStyle(ModalPresentationStyle::FullScreen);
     discardButton_ = new Button(QStringLiteral("Discard"), this);
     saveButton_ = new Button(QStringLiteral("Save"), this);
+    discardButton_->setObjectName(QStringLiteral("discardButton"));
+    saveButton_->setObjectName(QStringLiteral("saveButton"));
     for (Button* button : {discardButton_, saveButton_})
         button->setTitleFont(Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 17));
     titleLabel_ = new QLabel(QStringLiteral("Screen Recording"), this);
@@ -43,6 +48,17 @@ RecordingPreviewViewController::RecordingPreviewViewController(std::filesystem::
     durationLabel_->setTextFormat(Qt::PlainText);
     durationLabel_->setAlignment(Qt::AlignCenter);
     durationLabel_->setFont(Fonts::font(QStringLiteral("AvenirNext-Medium"), 15));
+    // the play mark as a control of its own, so the keys reach it (it draws nothing: the mark is
+    // painted with the picture)
+    playButton_ = new Button(this);
+    playButton_->setObjectName(QStringLiteral("playButton"));
+    playButton_->setAccessibleName(QStringLiteral("Play"));
+    connect(playButton_, &Button::clicked, this, [this] {
+        if (isPlaying())
+            stopPlaying();
+        else
+            play();
+    });
     connect(discardButton_, &Button::clicked, this, [this] { discard(); });
     connect(saveButton_, &Button::clicked, this, [this] { save(); });
     setOverrideUserInterfaceStyle(UserInterfaceStyle::Dark);
@@ -94,6 +110,7 @@ std::optional<std::filesystem::path> RecordingPreviewViewController::save(std::o
     }
     savedFile_ = saved;
     settled_ = true;
+    Toast::showSavedFile(this, QStringLiteral("Recording"), saved); // outlives the preview, in its window
     finish();
     return saved;
 }
@@ -127,6 +144,45 @@ void RecordingPreviewViewController::layoutViews()
     saveButton_->setGeometry(width() - static_cast<int>(kMargin) - 90, top + 8, 90, static_cast<int>(kBarHeight) - 16);
     titleLabel_->setGeometry(110, top + 8, std::max(0, width() - 220), static_cast<int>(kBarHeight) - 16);
     durationLabel_->setGeometry(0, height() - 56 - safeAreaInsets().bottom(), width(), 32);
+    const QPointF centre = pictureRect().center();
+    playButton_->setGeometry(static_cast<int>(std::lround(centre.x())) - 32, static_cast<int>(std::lround(centre.y())) - 32,
+                             64, 64);
+}
+
+void RecordingPreviewViewController::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape || presentedViewController()) {
+        ViewController::keyPressEvent(event);
+        return;
+    }
+    // Leaving without a choice asks, as closing an unsaved document does: the recording is only
+    // removed when the user says so.
+    event->accept();
+    confirmLeaving();
+}
+
+void RecordingPreviewViewController::confirmLeaving()
+{
+    if (settled_) {
+        finish();
+        return;
+    }
+    stopPlaying();
+    QPointer<RecordingPreviewViewController> self(this);
+    Alert alert;
+    alert.title = "Save the Recording?";
+    alert.message = "If you leave without saving, the recording is discarded.";
+    alert.addAction("Discard", AlertActionStyle::Destructive, [self] {
+        if (self)
+            self->discard();
+    });
+    alert.addAction("Cancel", AlertActionStyle::Cancel);
+    alert.addAction("Save", AlertActionStyle::Default, [self] {
+        if (self)
+            self->save();
+    });
+    alert.preferredActionIndex = 2;
+    presentViewController(new AlertController(std::move(alert)), true);
 }
 
 QRectF RecordingPreviewViewController::pictureRect() const
@@ -204,6 +260,7 @@ void RecordingPreviewViewController::play()
     }
     playClock_.start();
     playTimer_->start();
+    updatePlayButton();
     playStep();
 }
 
@@ -232,6 +289,11 @@ void RecordingPreviewViewController::playStep()
         update();
 }
 
+void RecordingPreviewViewController::updatePlayButton()
+{
+    playButton_->setAccessibleName(isPlaying() ? QStringLiteral("Stop") : QStringLiteral("Play"));
+}
+
 void RecordingPreviewViewController::stopPlaying()
 {
     if (playTimer_)
@@ -239,6 +301,8 @@ void RecordingPreviewViewController::stopPlaying()
     reader_.reset();
     playing_ = QImage();
     nextPicture_ = QImage();
+    if (playButton_)
+        updatePlayButton();
     update();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The preview of a finished screen recording: the recording's first picture, which plays the
 // recording when tapped, its length and two buttons, "Discard" (the file is removed) and "Save"
-// (the file moves to the videos folder). A
+// (the file moves to the videos folder); Esc asks which of the two (or neither) the user wants. A
 // failed save shows an alert with the reason and keeps the recording, so the user can try again.
 // The delegate is told when the user is done; it dismisses the preview.
 #include "platform/system/PlatformError.h"
@@ -59,6 +59,10 @@ public:
 
     Button* saveButton() const { return saveButton_; }
     Button* discardButton() const { return discardButton_; }
+    // Plays and stops the recording (Tab reaches it; its name says which it does now).
+    Button* playButton() const { return playButton_; }
+    // What Esc does: asks whether to save or discard (Cancel stays); a settled preview just closes.
+    void confirmLeaving();
 
     // Playing the recording in the picture's place (a tap on the picture starts and stops it).
     void play();
@@ -72,9 +76,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void layoutViews();
+    void updatePlayButton();
     void finish();
     void playStep();
 
@@ -88,6 +94,7 @@ private:
     UserInterfaceStyle style_ = UserInterfaceStyle::Dark;
     Button* saveButton_ = nullptr;
     Button* discardButton_ = nullptr;
+    Button* playButton_ = nullptr;
     QLabel* titleLabel_ = nullptr;
     QLabel* durationLabel_ = nullptr;
     std::unique_ptr<VideoFileReader> reader_;

@@ -226,24 +226,6 @@ void ScreenRecorder::stopRecordingWithHandler(StopHandler handler)
     });
 }
 
-void ScreenRecorder::discardRecordingWithHandler(std::function<void()> handler)
-{
-    auto recording = current_;
-    if (recording) {
-        last_ = current_;
-        current_.reset();
-        recording_ = false;
-    }
-    queue_->async([recording, handler] {
-        if (recording)
-            recording->encoder.abandon();
-        runOnMainThread([handler] {
-            if (handler)
-                handler();
-        });
-    });
-}
-
 Alert recordingFailureAlert(const QString& message)
 {
     Alert alert;

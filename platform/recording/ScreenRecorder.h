@@ -79,8 +79,6 @@ public:
     // Stops: the encoder finishes on the worker thread; `handler` gets the preview screen of the
     // finished recording (owned by whoever presents it), or none and an error.
     void stopRecordingWithHandler(StopHandler handler);
-    // Stops and removes the recording without a preview.
-    void discardRecordingWithHandler(std::function<void()> handler);
 
     // Frames encoded / skipped in the current or last recording (skipped: the worker was behind).
     int encodedFrameCount() const;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -129,25 +130,58 @@ bool writeFileAtomically(const std::filesystem::path& file, const std::vector<st
 }
 
 void removeStaleTemporaryFiles(const std::filesystem::path& file) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    removeStaleTemporaryFiles(file, now.tv_sec);
+}
+
+// Ages are compared in whole seconds of the system's own 64-bit time: std::filesystem's clock counts
+// nanoseconds in 64 bits and overflows past the year 2262 (and for files stamped that far).
+void removeStaleTemporaryFiles(const std::filesystem::path& file, std::int64_t nowSeconds) {
     const std::string prefix = file.filename().string() + ".tmp";
-    const auto cutoff = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1);
+    constexpr std::int64_t kStaleAfterSeconds = 60;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         const bool ours = name == prefix || (name.size() == prefix.size() + 7 && name.compare(0, prefix.size(), prefix) == 0 &&
                                              name[prefix.size()] == '-');
-        if (!ours || !it->is_regular_file(ec)) continue;
-        std::error_code timeError;
-        if (it->last_write_time(timeError) < cutoff && !timeError) std::filesystem::remove(it->path(), timeError);
+        struct stat info {};
+        if (!ours || ::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        // a file stamped in the future (a clock set back) is left alone
+        const std::int64_t written = info.st_mtim.tv_sec;
+        if (written <= nowSeconds && nowSeconds - written > kStaleAfterSeconds) {
+            std::error_code removeError;
+            std::filesystem::remove(it->path(), removeError);
+        }
     }
 }
+
+namespace {
+// A folder the user named in one of the folder variables.
+bool namedByTheUser(const std::filesystem::path& folder) {
+    for (const char* variable : kFolderVariables) {
+        const char* named = std::getenv(variable);
+        std::error_code ec;
+        if (named && *named && std::filesystem::equivalent(folder, named, ec)) return true;
+    }
+    return false;
+}
+
+bool insideOwnFolder(const std::filesystem::path& folder) {
+    for (const auto& part : folder)
+        if (part == "tarvo") return true;
+    return false;
+}
+} // namespace
 
 bool makePrivateFolder(const std::filesystem::path& folder, std::string* error) {
     if (folder.empty()) return true;
     std::filesystem::path made;
+    bool madeHere = false;
     for (const auto& part : folder) {
         made /= part;
-        if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) {
+        madeHere = ::mkdir(made.c_str(), 0700) == 0;
+        if (!madeHere && errno != EEXIST) {
             if (error) *error = errnoText("cannot make " + made.string());
             return false;
         }
@@ -157,10 +191,13 @@ bool makePrivateFolder(const std::filesystem::path& folder, std::string* error) 
         if (error) *error = folder.string() + " is not a folder";
         return false;
     }
-    // Only a folder of our own is narrowed: a shared one (sticky or writable by others, like /tmp)
-    // keeps its mode.
+    if (madeHere) return true; // made 0700 (less the umask's bits)
+    // Only a folder of our own is narrowed: one the user named, or a shared one (sticky or writable by
+    // others, like /tmp), keeps its mode.
     const bool shared = (info.st_mode & (S_ISVTX | S_IWOTH)) != 0;
-    if (info.st_uid == ::geteuid() && !shared && (info.st_mode & 077) != 0) ::chmod(folder.c_str(), 0700);
+    if (info.st_uid == ::geteuid() && !shared && (info.st_mode & 077) != 0 && insideOwnFolder(folder) &&
+        !namedByTheUser(folder))
+        ::chmod(folder.c_str(), 0700);
     return true;
 }
 

@@ -15,10 +15,18 @@ std::filesystem::path homeDirectory();
 // (a relative XDG path is invalid and ignored), else ~/.local/share/tarvo.
 std::filesystem::path applicationDataDirectory();
 
-// Makes `folder` and its missing parents, each one made here with mode 0700, and narrows `folder`
-// itself to 0700 when it belongs to the user and is not shared (sticky or writable by others, like
-// /tmp) (the folders of private data: stores, caches, recordings). False with `error` when it cannot be made or is not a folder.
+// Makes `folder` and its missing parents, each one made here with mode 0700 (the folders of private
+// data: stores, caches, recordings). A `folder` that stood already is narrowed to 0700 only when it is
+// the program's own: inside a folder named "tarvo" (~/.config/tarvo, ~/.cache/tarvo/tiles), not one
+// the user named in a folder variable (TARVO_CONFIG_HOME=~/Documents keeps ~/Documents as it was),
+// belonging to the user and not shared (sticky or writable by others, like /tmp). False with `error`
+// when it cannot be made or is not a folder.
 bool makePrivateFolder(const std::filesystem::path& folder, std::string* error = nullptr);
+
+// The variables that name folders the program writes into (see `tarvo --help`).
+inline constexpr const char* kFolderVariables[] = {"TARVO_CONFIG_HOME",  "TARVO_DATA_HOME",  "TARVO_STATE_HOME",
+                                                   "TARVO_CACHE_HOME",   "TARVO_PICTURES_DIR", "TARVO_VIDEOS_DIR",
+                                                   "TARVO_RECORDINGS_DIR"};
 
 // Moves a damaged file (or whatever stands at its path) aside as "<file>.corrupt", else
 // "<file>.corrupt-2" ... when that name is taken, so it is kept for inspection. The new path, or
@@ -40,8 +48,10 @@ bool writeFileAtomically(const std::filesystem::path& file, const std::vector<st
 
 // Removes temporary files that writeFileAtomically left beside `file` when its writer was killed
 // mid-write ("<file>.tmp-XXXXXX", and the older fixed "<file>.tmp"), once they are older than a
-// minute, so a write in flight in another process is never disturbed.
+// minute, so a write in flight in another process is never disturbed. Any date of the clock and of the
+// files works (past 2262 too); `nowSeconds` is the time now in seconds since 1970.
 void removeStaleTemporaryFiles(const std::filesystem::path& file);
+void removeStaleTemporaryFiles(const std::filesystem::path& file, std::int64_t nowSeconds);
 
 // An advisory lock (flock) on `file`, created 0600 when missing, held until destruction; writers of
 // one file that take it around their read-modify-write never lose each other's changes.

@@ -16,10 +16,12 @@
 #include <QPointer>
 #include <QSensor>
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <sstream>
+#include <string_view>
 
 namespace tarvo {
 
@@ -45,20 +47,16 @@ Location locationFromQt(const QGeoPositionInfo& info) {
                     std::isfinite(hacc) ? hacc : 0.0, std::isfinite(vacc) ? vacc : -1.0, when);
 }
 
-// "lat,lon[,alt]" -> a valid fix, or nullopt.
-std::optional<Location> parseSimulatedLocation(const char* text) {
-    if (!text || !*text) return std::nullopt;
-    std::string s(text);
-    for (char& ch : s)
-        if (ch == ',') ch = ' ';
-    std::istringstream in(s);
-    in.imbue(std::locale::classic());
-    double lat = NAN, lon = NAN, alt = 0.0;
-    if (!(in >> lat >> lon)) return std::nullopt;
-    if (!(in >> alt)) alt = 0.0;
-    Coordinate2D c{lat, lon};
-    if (!c.isValid() || !std::isfinite(alt)) return std::nullopt;
-    return Location(c, alt, 5.0, 5.0, Instant::now());
+// One number of a "lat,lon[,alt]" text: the whole piece, blanks around it allowed, finite.
+std::optional<double> strictNumber(std::string_view piece) {
+    while (!piece.empty() && (piece.front() == ' ' || piece.front() == '\t')) piece.remove_prefix(1);
+    while (!piece.empty() && (piece.back() == ' ' || piece.back() == '\t')) piece.remove_suffix(1);
+    if (!piece.empty() && piece.front() == '+') piece.remove_prefix(1);
+    if (piece.empty() || piece.front() == '+') return std::nullopt;
+    double value = NAN;
+    const auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
+    if (ec != std::errc() || end != piece.data() + piece.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -97,7 +95,9 @@ private:
 };
 
 Location defaultSimulatedFix() {
-    if (auto fix = parseSimulatedLocation(std::getenv("TARVO_SIMULATED_LOCATION"))) return *fix;
+    const SimulatedLocationSetting setting = readSimulatedLocationSetting();
+    if (setting.fix) return *setting.fix;
+    if (!setting.error.empty()) std::fprintf(stderr, "%s\n", setting.error.c_str());
     return Location({51.4779, -0.0015}, 46.0, 5.0, 5.0, Instant::now());
 }
 
@@ -232,6 +232,35 @@ std::shared_ptr<LocationDevice>& deviceSlot() {
 }
 
 } // namespace
+
+SimulatedLocationSetting readSimulatedLocationSetting() {
+    SimulatedLocationSetting setting;
+    const char* raw = std::getenv(SimulatedLocationSetting::kVariable);
+    if (!raw || !*raw) return setting; // empty counts as unset, as for the other variables
+    const std::string_view text(raw);
+    std::vector<double> numbers;
+    bool readable = true;
+    for (std::size_t from = 0; readable;) {
+        const std::size_t comma = text.find(',', from);
+        const auto number = strictNumber(text.substr(from, comma == std::string_view::npos ? text.npos : comma - from));
+        readable = number.has_value();
+        if (number) numbers.push_back(*number);
+        if (comma == std::string_view::npos) break;
+        from = comma + 1;
+    }
+    const bool counted = numbers.size() == 2 || numbers.size() == 3;
+    if (readable && counted && Coordinate2D{numbers[0], numbers[1]}.isValid()) {
+        setting.fix = Location({numbers[0], numbers[1]}, numbers.size() == 3 ? numbers[2] : 0.0, 5.0, 5.0, Instant::now());
+        return setting;
+    }
+    std::string shown(text.substr(0, 80));
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    setting.error = std::string("tarvo: ") + SimulatedLocationSetting::kVariable + "=\"" + shown + (text.size() > 80 ? "...\"" : "\"") +
+                    " names no place: give LAT,LON[,ALT] in degrees (latitude -90 to 90, longitude -180 to 180), "
+                    "e.g. 51.4779,-0.0015";
+    return setting;
+}
 
 // ---------------------------------------------------------------------------------------------
 // LocationDevice
@@ -441,11 +470,6 @@ void LocationProvider::stopUpdatingHeading() {
 
 void LocationProvider::startMonitoringSignificantLocationChanges() {
     impl_->monitoring = true;
-    impl_->updatePositionHold();
-}
-
-void LocationProvider::stopMonitoringSignificantLocationChanges() {
-    impl_->monitoring = false;
     impl_->updatePositionHold();
 }
 

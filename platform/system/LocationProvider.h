@@ -44,6 +44,15 @@ inline constexpr double kLocationAccuracyKilometer = 1000.0;
 // Fixes closer than this to the last one are not reported by significant-change monitoring.
 inline constexpr double kSignificantChangeDistanceMetres = 500.0;
 
+// $TARVO_SIMULATED_LOCATION read strictly: "LAT,LON[,ALT]" in degrees (and metres), blanks allowed
+// around each number, latitude within ±90 and longitude within ±180.
+struct SimulatedLocationSetting {
+    static constexpr const char* kVariable = "TARVO_SIMULATED_LOCATION";
+    std::optional<Location> fix; // the place the variable names; none when unset, empty or refused
+    std::string error;           // set but naming no place: one line naming the variable
+};
+SimulatedLocationSetting readSimulatedLocationSetting();
+
 // The position and heading hardware of the machine, or a stand-in.
 class LocationDevice {
 public:
@@ -53,7 +62,9 @@ public:
     //   $TARVO_NMEA_FILE set   -> a recorded NMEA track replayed from that file;
     //   a Qt position source    -> the system's positioning (status follows its access reports);
     //   otherwise               -> a simulated device at $TARVO_SIMULATED_LOCATION ("lat,lon[,alt]",
-    //                              default the Greenwich meridian at 51.4779, -0.0015), authorised.
+    //                              default the Greenwich meridian at 51.4779, -0.0015), authorised;
+    //                              a value naming no place is reported on stderr and not used
+    //                              (the program itself refuses to start with one).
     // $TARVO_LOCATION_DEVICE=simulated forces the simulated device. A system source that fails
     // before its first fix for want of a positioning service (not for a refusal) hands over to the
     // simulated device; a refusal makes the status Denied.
@@ -193,7 +204,6 @@ public:
     void stopUpdatingHeading();
     // Reports only fixes kSignificantChangeDistanceMetres or more from the last reported one.
     void startMonitoringSignificantLocationChanges();
-    void stopMonitoringSignificantLocationChanges();
     void requestWhenInUseAuthorization();
     void requestAlwaysAuthorization();
 

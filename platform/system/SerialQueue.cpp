@@ -58,12 +58,6 @@ void SerialQueue::sync(const std::function<void()>& block)
     doneSignal.wait(lock, [&] { return done; });
 }
 
-std::size_t SerialQueue::pendingCount() const
-{
-    std::lock_guard lock(state_->mutex);
-    return state_->blocks.size() + state_->running;
-}
-
 std::string SerialQueue::currentQueueLabel() { return currentLabel ? *currentLabel : std::string(); }
 
 void SerialQueue::run(std::shared_ptr<State> state)
@@ -78,12 +72,10 @@ void SerialQueue::run(std::shared_ptr<State> state)
             break; // stopping, and everything queued has run
         std::function<void()> block = std::move(state->blocks.front());
         state->blocks.pop_front();
-        ++state->running;
         lock.unlock();
         block();
         block = nullptr;
         lock.lock();
-        --state->running;
     }
     currentLabel = nullptr;
 }

@@ -27,8 +27,6 @@ public:
     // Runs `block` on the queue and waits for it (and for everything queued before it). Called on
     // the queue's own thread it runs `block` at once.
     void sync(const std::function<void()>& block);
-    // Blocks queued and not yet finished.
-    std::size_t pendingCount() const;
     bool isCurrent() const { return std::this_thread::get_id() == worker_.get_id(); }
 
     // The label of the serial queue whose thread is running this call, or "" elsewhere.
@@ -40,7 +38,6 @@ private:
         std::mutex mutex;
         std::condition_variable wake;
         std::deque<std::function<void()>> blocks;
-        std::size_t running = 0;
         bool stopping = false;
     };
     static void run(std::shared_ptr<State> state);

@@ -20,6 +20,8 @@ void FeedbackPortal::initialize(const FeedbackPortalConfiguration& configuration
 
 std::optional<FeedbackPortalConfiguration> FeedbackPortal::configuration() { return state().configuration; }
 
+void FeedbackPortal::clearConfiguration() { state().configuration.reset(); }
+
 void FeedbackPortal::setStyleSheet(const FeedbackPortalStyleSheet& styleSheet) { state().styleSheet = styleSheet; }
 
 FeedbackPortalStyleSheet FeedbackPortal::styleSheet() { return state().styleSheet; }

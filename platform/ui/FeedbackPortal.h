@@ -30,8 +30,10 @@ class FeedbackPortal {
 public:
     // Takes the configuration the portal's screens use from now on.
     static void initialize(const FeedbackPortalConfiguration& configuration);
-    // nullopt until initialize has run.
+    // nullopt until initialize has run (or after clearConfiguration).
     static std::optional<FeedbackPortalConfiguration> configuration();
+    // Back to "not set up" (the settings no longer give a site); the style sheet stays.
+    static void clearConfiguration();
 
     static void setStyleSheet(const FeedbackPortalStyleSheet& styleSheet);
     static FeedbackPortalStyleSheet styleSheet();

@@ -2,6 +2,7 @@
 
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/RevealViewController.h"
+#include "platform/ui/Toast.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WalkthroughOverlay.h"
 
@@ -50,14 +51,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        const QRectF r = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
-        const double radius = std::min(10.0, std::min(r.width(), r.height()) / 2.0);
-        // the accent blue with a thin white edge inside, visible on navy, on photos and on white
-        p.setPen(QPen(QColor(0x24, 0x86, 0xF8), 3.0));
-        p.drawRoundedRect(r, radius, radius);
-        p.setPen(QPen(QColor(255, 255, 255, 200), 1.0));
-        p.drawRoundedRect(r.adjusted(2, 2, -2, -2), std::max(0.0, radius - 2), std::max(0.0, radius - 2));
+        KeyboardNavigation::paintRing(p, rect());
     }
 };
 
@@ -168,7 +162,7 @@ constexpr ShortcutKey kShortcuts[] = {
     {Qt::Key_N, Qt::ControlModifier, KeyAction::Now, "Ctrl+N", "now (today at the current time)"},
     {Qt::Key_B, Qt::ControlModifier, KeyAction::SunMoon, "Ctrl+B", "switch between the sun and the moon"},
     {Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, KeyAction::Screenshot, "Ctrl+Shift+S",
-     "screenshot of the sky view"},
+     "screenshot of the Sky View"},
 };
 
 } // namespace
@@ -244,10 +238,39 @@ std::vector<QWidget*> KeyboardNavigation::tabOrder(QWidget* window) {
         if (auto* reveal = qobject_cast<RevealViewController*>(layer); reveal && reveal->isRearOpen())
             layer = reveal->rearViewController();
         collect(layer, window, out);
+        // a notice over the screens (its action button) is reached from every layer
+        if (auto* phone = qobject_cast<PhoneWindow*>(window))
+            for (Toast* toast : phone->contentArea()->findChildren<Toast*>(QString(), Qt::FindDirectChildrenOnly))
+                if (Toast::current(window) == toast) collect(toast, window, out);
     }
     out.erase(std::unique(out.begin(), out.end()), out.end());
     sortInVisibleOrder(out, window);
     return out;
+}
+
+void KeyboardNavigation::paintRing(QPainter& p, const QRectF& rect) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setBrush(Qt::NoBrush);
+    const QRectF r = rect.adjusted(1.5, 1.5, -1.5, -1.5);
+    const double radius = std::min(10.0, std::min(r.width(), r.height()) / 2.0);
+    // the accent blue with a thin white edge inside, visible on navy, on photos and on white
+    p.setPen(QPen(QColor(0x24, 0x86, 0xF8), 3.0));
+    p.drawRoundedRect(r, radius, radius);
+    p.setPen(QPen(QColor(255, 255, 255, 200), 1.0));
+    p.drawRoundedRect(r.adjusted(2, 2, -2, -2), std::max(0.0, radius - 2), std::max(0.0, radius - 2));
+    p.restore();
+}
+
+bool KeyboardNavigation::focusFirstControl(QWidget* screen) {
+    if (!screen) return false;
+    for (QWidget* w : tabOrder(screen->window())) {
+        if (screen->isAncestorOf(w)) {
+            w->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool KeyboardNavigation::focusRingVisible(QWidget* window) {
@@ -265,7 +288,7 @@ QString KeyboardNavigation::shortcutList() {
                                   "F10, Ctrl+M  open or close the menu\n");
     for (const ShortcutKey& s : kShortcuts)
         text += QString::fromLatin1(s.keys) + QStringLiteral("  ") + QString::fromLatin1(s.what) + QLatin1Char('\n');
-    text += QStringLiteral("W/A/S/D, Q/E, Home  tilt, turn, roll and level the simulated device (sky view, panorama)\n");
+    text += QStringLiteral("W/A/S/D, Q/E, Home  tilt, turn, roll and level the simulated device (Sky View, panorama)\n");
     return text;
 }
 
@@ -354,7 +377,13 @@ bool KeyboardNavigation::handleKey(QWidget* receiver, QKeyEvent* event) {
     // A key for something a presented screen covers (or for the window itself) goes to the screen
     // in front instead, so it never acts on what is hidden.
     const bool aboveLayer = receiver->isAncestorOf(layer) && !(receiver == window && !window->focusWidget());
-    if (layer && layer != window && !forwarding_ && !aboveLayer && !isInside(receiver, layer)) {
+    const bool inNotice = Toast::current(window) && isInside(receiver, Toast::current(window));
+    // Only the key's first receiver (the focused control, or the window without one) is redirected:
+    // a key an editor left to its parents (Return in a field that just closed its screen) is not
+    // handed to whatever control has the focus by now.
+    const bool propagated = receiver != window->focusWidget() && !(receiver == window && !window->focusWidget());
+    if (layer && layer != window && !forwarding_ && !aboveLayer && !inNotice && !propagated &&
+        !isInside(receiver, layer)) {
         QWidget* target = frontScreen(window);
         if (!target) target = layer;
         if (target->focusWidget() && target->isAncestorOf(target->focusWidget())) target = target->focusWidget();

@@ -21,6 +21,8 @@
 
 class QAbstractButton;
 class QKeyEvent;
+class QPainter;
+class QRectF;
 class QWidget;
 
 namespace tarvo {
@@ -47,9 +49,15 @@ public:
     static QWidget* frontScreen(QWidget* window);
     // The controls Tab visits in `window` now, in their order.
     static std::vector<QWidget*> tabOrder(QWidget* window);
+    // Gives the focus to the first control inside `screen` in Tab order; false when it has none.
+    static bool focusFirstControl(QWidget* screen);
     // Whether the focus ring is shown in `window` (and where, in window coordinates).
     static bool focusRingVisible(QWidget* window);
     static QRect focusRingRect(QWidget* window);
+
+    // Draws the focus ring's look inside `rect` (for a part of a widget that takes keys, such as a
+    // list's current row).
+    static void paintRing(QPainter& painter, const QRectF& rect);
 
     // The shortcuts, one per line: "<keys>  <what they do>".
     static QString shortcutList();

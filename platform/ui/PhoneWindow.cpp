@@ -8,6 +8,7 @@
 
 #include <QPainter>
 #include <QShowEvent>
+#include <algorithm>
 
 namespace tarvo {
 
@@ -147,7 +148,9 @@ void PhoneWindow::setStatusBarHidden(bool hidden) {
 void PhoneWindow::layoutParts() {
     const int bar = statusBarHidden_ ? 0 : kStatusBarHeight;
     statusBar_->setGeometry(0, 0, width(), bar);
-    content_->setGeometry(0, bar, width(), std::max(0, height() - bar));
+    // wider than a tablet, the screens keep a readable width in the middle of the window
+    const int contentWidth = std::min(width(), kMaximumContentWidth);
+    content_->setGeometry((width() - contentWidth) / 2, bar, contentWidth, std::max(0, height() - bar));
 }
 
 } // namespace tarvo

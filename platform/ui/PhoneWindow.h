@@ -1,6 +1,7 @@
 #pragma once
 // The application's phone-shaped window: a status-bar strip at the top and, below it, the content
-// area where the root screen and every presented screen live.
+// area where the root screen and every presented screen live (centred, at most
+// kMaximumContentWidth wide).
 #include "platform/ui/ViewController.h"
 
 #include <QPointer>
@@ -20,6 +21,9 @@ public:
     static constexpr int kStatusBarHeight = 47;
     static constexpr int kMinimumWidth = 320;
     static constexpr int kMinimumHeight = 568;
+    // The content area is at most this wide, centred in a wider window (a maximised desktop window
+    // shows the screens at a tablet's width instead of stretching their controls across it).
+    static constexpr int kMaximumContentWidth = 760;
 
     explicit PhoneWindow(QWidget* parent = nullptr);
     ~PhoneWindow() override;

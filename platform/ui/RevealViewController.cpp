@@ -1,7 +1,9 @@
 #include "platform/ui/RevealViewController.h"
 
 #include "platform/ui/Animation.h"
+#include "platform/ui/KeyboardNavigation.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <algorithm>
@@ -46,6 +48,8 @@ RevealViewController* RevealViewController::revealViewController(const QWidget* 
     }
     return nullptr;
 }
+
+bool RevealViewController::menuBeside() const { return width() >= kRearWidth + kBesideFrontMinimumWidth; }
 
 int RevealViewController::revealWidth() const { return std::max(0, std::min(kRearWidth, width() - 60)); }
 
@@ -104,8 +108,16 @@ void RevealViewController::setRearOpen(bool open, bool animated) {
     } else if (!open && rear && onScreen) {
         rear->beginAppearanceTransition(false, animated);
     }
-    frontCatcher_->setVisible(open);
+    frontCatcher_->setVisible(open && !menuBeside());
     frontCatcher_->raise();
+    // the keys go to the menu at once (not after the slide), and back when it closes
+    if (open) {
+        QWidget* focus = QApplication::focusWidget();
+        menuOpener_ = rear && rear->isAncestorOf(focus) ? nullptr : focus;
+        focusMenu();
+    } else {
+        focusFrontAfterMenu();
+    }
     const double from = openness_;
     const double to = open ? 1.0 : 0.0;
     QPointer<RevealViewController> self(this);
@@ -119,16 +131,40 @@ void RevealViewController::setRearOpen(bool open, bool animated) {
             ViewController* r = self->rear_;
             if (r && onScreen) r->endAppearanceTransition();
             if (r && !open) r->hide();
-            if (open) self->setFocus(Qt::OtherFocusReason);
         });
+}
+
+void RevealViewController::focusMenu() {
+    // the menu's first control (its first row), so the arrows and Return work at once
+    if (!KeyboardNavigation::focusFirstControl(rear_)) setFocus(Qt::OtherFocusReason);
+}
+
+void RevealViewController::focusFrontAfterMenu() {
+    QWidget* focus = QApplication::focusWidget();
+    const bool lost = !focus || focus == this || (rear_ && rear_->isAncestorOf(focus)) || !focus->isVisible();
+    if (!lost) return;
+    // back to the control that was focused before the menu opened; after a new module was chosen
+    // (that control went with the old one) the module in front takes the keys
+    if (menuOpener_ && menuOpener_->isVisible() && front_ && front_->isAncestorOf(menuOpener_)) {
+        restoreFocus(menuOpener_);
+        return;
+    }
+    if (front_) front_->setFocus(Qt::OtherFocusReason);
 }
 
 void RevealViewController::layoutScreens(double openness) {
     openness_ = openness;
     const int shift = static_cast<int>(std::lround(revealWidth() * openness));
     if (rear_) rear_->setGeometry(0, 0, revealWidth(), height());
+    if (menuBeside()) {
+        // room for both: the module narrows beside the menu and stays usable
+        if (front_) front_->setGeometry(shift, 0, width() - shift, height());
+        frontCatcher_->hide();
+        return;
+    }
     if (front_) front_->setGeometry(shift, 0, width(), height());
     frontCatcher_->setGeometry(shift, 0, std::max(0, width() - shift), height());
+    frontCatcher_->setVisible(open_);
 }
 
 void RevealViewController::resizeEvent(QResizeEvent* event) {

@@ -1,7 +1,10 @@
 #pragma once
 // The side-menu container: a rear menu screen under a front module screen that slides aside to
 // show it. The rear screen appears when the menu opens and disappears when it closes; a tap on
-// the visible strip of the front screen (or Esc) closes the menu.
+// the visible strip of the front screen (or Esc) closes the menu. Where the container is wide
+// enough for both (kRearWidth + kBesideFrontMinimumWidth), the front screen narrows beside the open
+// menu instead and stays usable. The open menu's first row takes the focus; closed, the focus goes
+// back to the control that had it (or to the module in front when another was chosen).
 //
 // Front screens are kept, not deleted, when another takes their place (the menu keeps every
 // module for the life of the process); they stay hidden children of the container.
@@ -13,6 +16,7 @@ class RevealViewController : public ViewController {
     Q_OBJECT
 public:
     static constexpr int kRearWidth = 280;
+    static constexpr int kBesideFrontMinimumWidth = 390;
 
     explicit RevealViewController(ViewController* rear = nullptr, ViewController* front = nullptr,
                                   QWidget* parent = nullptr);
@@ -32,6 +36,8 @@ public:
     void setRearOpen(bool open, bool animated);
     // How far the front screen is moved aside when open (the rear's width, at most width - 60).
     int revealWidth() const;
+    // Whether the open menu lies beside the front screen (wide) rather than pushing it aside.
+    bool menuBeside() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -39,6 +45,9 @@ protected:
 
 private:
     void layoutScreens(double openness);
+    void focusMenu();
+    void focusFrontAfterMenu();
+    QPointer<QWidget> menuOpener_;
     QPointer<ViewController> rear_;
     QPointer<ViewController> front_;
     QWidget* frontCatcher_ = nullptr; // takes taps on the front screen while the menu is open

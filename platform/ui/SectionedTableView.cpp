@@ -1,6 +1,7 @@
 #include "platform/ui/SectionedTableView.h"
 
 #include "platform/ui/Fonts.h"
+#include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/RowAccessibility.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/UiLog.h"
@@ -18,6 +19,23 @@ namespace tarvo {
 namespace {
 constexpr const char* kReuseIdentifierProperty = "tarvoReuseIdentifier";
 constexpr int kDragSlop = 6;
+
+// The ring around the current row, above the cells.
+class CurrentRowRing : public QWidget {
+public:
+    explicit CurrentRowRing(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("currentRowRing"));
+        setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        setAttribute(Qt::WA_NoSystemBackground, true);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        KeyboardNavigation::paintRing(p, rect());
+    }
+};
 } // namespace
 
 QString TableViewDataSource::tableViewAccessibleNameForRowAtIndexPath(SectionedTableView*, IndexPath,
@@ -38,6 +56,7 @@ SectionedTableView::SectionedTableView(QWidget* parent) : QAbstractScrollArea(pa
     selectionOverlay_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     selectionOverlay_->setAutoFillBackground(true);
     selectionOverlay_->hide();
+    currentRing_ = new CurrentRowRing(viewport());
     index_ = new SectionIndexView(this);
     index_->hide();
     setRowHeight(rowHeight_);
@@ -227,6 +246,60 @@ void SectionedTableView::deselectRowAtIndexPath(IndexPath p) {
     placeSelection();
 }
 
+void SectionedTableView::setCurrentIndexPath(IndexPath p) {
+    if (!validIndexPath(p)) return;
+    current_ = p;
+    // in view below the section's pinned header
+    const QRect r = rectForRowAtIndexPath(p);
+    const int offset = contentOffset();
+    const int header = sections_[p.section].headerHeight;
+    if (r.top() - offset < header) setContentOffset(r.top() - header);
+    else if (r.bottom() - offset >= viewport()->height()) setContentOffset(r.bottom() + 1 - viewport()->height());
+    placeCurrentRing();
+    if (hasFocus()) announceCurrentRow(cellForRowAtIndexPath(p));
+}
+
+QRect SectionedTableView::currentRingRect() const {
+    return currentRing_->isVisible() ? currentRing_->geometry() : QRect();
+}
+
+IndexPath SectionedTableView::rowAfter(IndexPath from, int steps) const {
+    // the rows of all sections as one run
+    int total = 0, at = 0;
+    for (int s = 0; s < numberOfSections(); ++s) {
+        if (s == from.section) at = total + from.row;
+        total += sections_[s].rows;
+    }
+    if (total == 0) return {-1, -1};
+    int target = std::clamp(at + steps, 0, total - 1);
+    for (int s = 0; s < numberOfSections(); ++s) {
+        if (target < sections_[s].rows) return {s, target};
+        target -= sections_[s].rows;
+    }
+    return {-1, -1};
+}
+
+void SectionedTableView::placeCurrentRing() {
+    if (!current_ || !validIndexPath(*current_) || !hasFocus()) {
+        currentRing_->hide();
+        return;
+    }
+    currentRing_->setGeometry(rectForRowAtIndexPath(*current_).translated(0, -contentOffset()).adjusted(1, 1, -1, -1));
+    currentRing_->show();
+    currentRing_->raise();
+    currentRing_->update();
+}
+
+void SectionedTableView::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    placeCurrentRing();
+}
+
+void SectionedTableView::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    placeCurrentRing();
+}
+
 void SectionedTableView::placeSelection() {
     if (!selected_ || !validIndexPath(*selected_)) {
         selectionOverlay_->hide();
@@ -309,6 +382,7 @@ void SectionedTableView::layoutVisible() {
         }
     }
     placeSelection();
+    placeCurrentRing();
 }
 
 void SectionedTableView::scrollContentsBy(int, int) { layoutVisible(); }
@@ -323,83 +397,30 @@ void SectionedTableView::resizeEvent(QResizeEvent* event) {
 }
 
 void SectionedTableView::keyPressEvent(QKeyEvent* event) {
+    const IndexPath top = topIndexPath();
+    const IndexPath from = current_ && validIndexPath(*current_) ? *current_ : top;
+    const bool started = current_ && validIndexPath(*current_);
     QScrollBar* bar = verticalScrollBar();
+    std::optional<IndexPath> to;
     switch (event->key()) {
-    case Qt::Key_Up: moveSelectionBy(-1); break;
-    case Qt::Key_Down: moveSelectionBy(1); break;
+    case Qt::Key_Up: to = started ? rowAfter(from, -1) : from; break;
+    case Qt::Key_Down: to = started ? rowAfter(from, 1) : from; break;
+    // a screen (or to an end) as the scroll bar goes; the current row is then the one at the top
+    case Qt::Key_PageUp: bar->setValue(bar->value() - bar->pageStep()); to = topIndexPath(); break;
+    case Qt::Key_PageDown: bar->setValue(bar->value() + bar->pageStep()); to = topIndexPath(); break;
+    case Qt::Key_Home: bar->setValue(0); to = rowAfter({0, 0}, 0); break;
+    case Qt::Key_End: bar->setValue(bar->maximum()); to = rowAfter(from, 1 << 30); break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (!selected_ || !validIndexPath(*selected_) || !delegate_) {
-            QAbstractScrollArea::keyPressEvent(event);
-            return;
-        }
-        delegate_->tableViewDidSelectRowAtIndexPath(this, *selected_);
+    case Qt::Key_Space:
+        if (event->isAutoRepeat()) break;
+        if (!started && validIndexPath(from)) setCurrentIndexPath(from);
+        if (current_ && delegate_) delegate_->tableViewDidSelectRowAtIndexPath(this, *current_);
         break;
-    case Qt::Key_PageUp: bar->setValue(bar->value() - bar->pageStep()); break;
-    case Qt::Key_PageDown:
-    case Qt::Key_Space: bar->setValue(bar->value() + bar->pageStep()); break;
-    case Qt::Key_Home: bar->setValue(0); break;
-    case Qt::Key_End: bar->setValue(bar->maximum()); break;
     default: QAbstractScrollArea::keyPressEvent(event); return;
     }
+    if (to && validIndexPath(*to)) setCurrentIndexPath(*to);
     event->accept();
-}
-
-IndexPath SectionedTableView::neighbourRow(IndexPath from, int step) const {
-    IndexPath p = from;
-    while (step != 0) {
-        IndexPath next = p;
-        if (step > 0) {
-            ++next.row;
-            while (next.section < numberOfSections() && next.row >= sections_[next.section].rows) {
-                ++next.section;
-                next.row = 0;
-            }
-            if (next.section >= numberOfSections())
-                return p;
-            --step;
-        } else {
-            --next.row;
-            while (next.section >= 0 && next.row < 0) {
-                --next.section;
-                next.row = next.section >= 0 ? sections_[next.section].rows - 1 : -1;
-            }
-            if (next.section < 0)
-                return p;
-            ++step;
-        }
-        p = next;
-    }
-    return p;
-}
-
-void SectionedTableView::moveSelectionBy(int step) {
-    IndexPath target;
-    if (selected_ && validIndexPath(*selected_)) {
-        target = neighbourRow(*selected_, step);
-    } else {
-        // From nothing chosen: the row at the top of the view.
-        target = topIndexPath();
-        if (!validIndexPath(target))
-            target = neighbourRow({0, -1}, 1);
-    }
-    if (!validIndexPath(target))
-        return;
-    selectRowAtIndexPath(target);
-    scrollRowIntoView(target);
-    announceCurrentRow(cellForRowAtIndexPath(target));
-}
-
-void SectionedTableView::scrollRowIntoView(IndexPath p) {
-    const QRect row = rectForRowAtIndexPath(p);
-    const int offset = contentOffset();
-    // The pinned header of the row's section covers the top of the view.
-    const int top = offset + sections_[p.section].headerHeight;
-    if (row.top() < top)
-        setContentOffset(row.top() - sections_[p.section].headerHeight);
-    else if (row.bottom() >= offset + viewport()->height())
-        setContentOffset(row.bottom() + 1 - viewport()->height());
-    placeSelection();
 }
 
 void SectionedTableView::mousePressEvent(QMouseEvent* event) {
@@ -443,6 +464,7 @@ void SectionedTableView::mouseReleaseEvent(QMouseEvent* event) {
     if (!dragging_) {
         const IndexPath p = indexPathForRowAtPoint(event->position().toPoint());
         if (validIndexPath(p) && delegate_) {
+            current_ = p;
             selectRowAtIndexPath(p);
             delegate_->tableViewDidSelectRowAtIndexPath(this, p);
         } else {

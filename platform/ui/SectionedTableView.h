@@ -4,12 +4,13 @@
 // the pool of its identifier), section headers stay pinned at the top while their section scrolls
 // under them, and an optional section index down the right edge jumps to a section.
 //
-// Scrolling: the wheel, dragging with the mouse, the scroll bar, and the keys Page Up/Page Down (a
-// screen), Home/End. Up/Down move the selected row (scrolled into view), and Return or Enter
-// chooses it as a tap does: a tap on a row (press and release without dragging) reaches the
-// delegate. Mouse events of the viewport arrive in viewport coordinates. Each cell shown carries
-// the accessible name the data source gives its row, and the row the keys move to is announced
-// to assistive technology.
+// Scrolling: the wheel, dragging with the mouse and the scroll bar. The keys move a current row
+// (ringed while the table has the focus, kept in view): Up/Down a row, Page Up/Page Down a screen,
+// Home/End the first and last; Return, Enter or Space reach the delegate with it as a tap does. A
+// tap on a row (press and release without dragging) reaches the delegate and becomes the current
+// row. Mouse events of the viewport arrive in viewport coordinates. Each cell shown carries the
+// accessible name the data source gives its row, and the row the keys move to is announced to
+// assistive technology as the focused object.
 #include <QColor>
 #include <QPointer>
 #include <QAbstractScrollArea>
@@ -116,6 +117,13 @@ public:
     // The row that stands at the top under the pinned header.
     IndexPath topIndexPath() const;
 
+    // The row the keys act on: none until a key or a tap picks one (the first key starts at the row
+    // at the top). Setting it scrolls it into view.
+    std::optional<IndexPath> currentIndexPath() const { return current_; }
+    void setCurrentIndexPath(IndexPath indexPath);
+    // Where the current row's ring is drawn (viewport coordinates); empty when it is not shown.
+    QRect currentRingRect() const;
+
     void selectRowAtIndexPath(IndexPath indexPath);
     void deselectRowAtIndexPath(IndexPath indexPath);
     std::optional<IndexPath> indexPathForSelectedRow() const { return selected_; }
@@ -137,6 +145,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -151,15 +161,14 @@ private:
     };
     int rowsTop(int section) const { return sections_[section].top + sections_[section].headerHeight; }
     bool validIndexPath(IndexPath p) const;
-    // The row `step` rows after (or before) `from` across sections; `from` itself at either end.
-    IndexPath neighbourRow(IndexPath from, int step) const;
-    void moveSelectionBy(int step);
-    void scrollRowIntoView(IndexPath indexPath);
     void rebuildGeometry();
     void layoutVisible();
     void enqueue(QWidget* cell);
     void placeSelection();
+    void placeCurrentRing();
     void updateScrollRange();
+    // The row `steps` rows after `from` through all sections (clamped to the first and last).
+    IndexPath rowAfter(IndexPath from, int steps) const;
 
     TableViewDataSource* dataSource_ = nullptr;
     TableViewDelegate* delegate_ = nullptr;
@@ -172,6 +181,8 @@ private:
     SectionIndexView* index_ = nullptr;
     QWidget* selectionOverlay_ = nullptr;
     std::optional<IndexPath> selected_;
+    std::optional<IndexPath> current_;
+    QWidget* currentRing_ = nullptr;
     QColor background_;
     QColor selectionColor_{255, 255, 255, 40};
     // Mouse: a press becomes a drag once it moves further than a few points.

@@ -166,6 +166,7 @@ void Slider::keyPressEvent(QKeyEvent* event) {
     default: QWidget::keyPressEvent(event); return;
     }
     event->accept();
+    emit keyboardAction();
 }
 
 void Slider::wheelEvent(QWheelEvent* event) {

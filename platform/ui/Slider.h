@@ -48,6 +48,9 @@ signals:
     void valueChanged(double value);
     void pressed();
     void released();
+    // A key the slider took (an arrow, Page Up/Down, Home, End), also one that could not move it
+    // further; after its valueChanged.
+    void keyboardAction();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,29 +1,39 @@
 #include "platform/ui/TextField.h"
 
 #include <QFocusEvent>
+#include <QValidator>
 
 namespace tarvo {
 
+// Asks the delegate before an edit is made. A validator sees every way text arrives (keys, paste, drag,
+// input methods); reverting after the fact did not: the edit after a reverted one went through unasked.
+class TextFieldDelegateValidator : public QValidator {
+public:
+    explicit TextFieldDelegateValidator(TextField* field) : QValidator(field), field_(field) {}
+    State validate(QString& input, int&) const override {
+        TextFieldDelegate* d = field_->delegate();
+        if (!d || field_->settingText_ || input == field_->accepted_) return Acceptable;
+        return d->textFieldShouldChangeText(field_, field_->accepted_, input) ? Acceptable : Invalid;
+    }
+
+private:
+    TextField* field_;
+};
+
 TextField::TextField(QWidget* parent) : QLineEdit(parent) {
-    connect(this, &QLineEdit::textEdited, this, [this](const QString& now) {
-        if (reverting_) return;
-        TextFieldDelegate* d = delegate();
-        if (d && !d->textFieldShouldChangeText(this, accepted_, now)) {
-            reverting_ = true;
-            const int cursor = std::max(0, cursorPosition() - static_cast<int>(now.size() - accepted_.size()));
-            setText(accepted_);
-            setCursorPosition(std::min(cursor, static_cast<int>(accepted_.size())));
-            reverting_ = false;
-            return;
-        }
-        accepted_ = now;
-    });
-    connect(this, &QLineEdit::textChanged, this, [this](const QString& now) {
-        if (!reverting_) accepted_ = now; // programmatic changes are always accepted
-    });
+    setValidator(new TextFieldDelegateValidator(this));
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& now) { accepted_ = now; });
     connect(this, &QLineEdit::returnPressed, this, [this] {
         if (TextFieldDelegate* d = delegate()) d->textFieldShouldReturn(this);
     });
+}
+
+void TextField::setText(const QString& text) {
+    // A refused programmatic set would leave the line edit believing its text invalid, and it then
+    // lets the next typed edit through unasked: the program's text is always valid.
+    settingText_ = true;
+    QLineEdit::setText(text);
+    settingText_ = false;
 }
 
 namespace {

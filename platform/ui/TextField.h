@@ -19,7 +19,9 @@ public:
     virtual void textFieldDidEndEditing(TextField* field) { Q_UNUSED(field); }
     // Return pressed; the return value is ignored apart from tradition (the field does nothing else).
     virtual bool textFieldShouldReturn(TextField* field) { Q_UNUSED(field); return true; }
-    // Whether an edit may turn `oldText` into `newText` (typing, deleting, pasting).
+    // Whether an edit may turn `oldText` into `newText` (typing, deleting, pasting, input methods): asked
+    // before the edit is made (the field's validator), so a refused edit never shows. Text set by the
+    // program is not asked about. A field given a validator of its own no longer asks.
     virtual bool textFieldShouldChangeText(TextField* field, const QString& oldText, const QString& newText) {
         Q_UNUSED(field); Q_UNUSED(oldText); Q_UNUSED(newText);
         return true;
@@ -35,6 +37,10 @@ public:
     TextFieldDelegate* delegate() const { return delegate_.get(); }
     void setDelegate(TextFieldDelegate* delegate) { delegate_.set(delegate); }
 
+    // Text set by the program: always taken, the delegate is not asked (hides QLineEdit::setText, so
+    // call it on a TextField).
+    void setText(const QString& text);
+
     void becomeFirstResponder() { setFocus(Qt::OtherFocusReason); }
     void resignFirstResponder() { clearFocus(); }
     bool isFirstResponder() const { return hasFocus(); }
@@ -49,10 +55,11 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    friend class TextFieldDelegateValidator;
     DelegatePointer<TextFieldDelegate> delegate_;
-    QString accepted_;
+    QString accepted_; // the text as it stands after the last accepted edit or set
+    bool settingText_ = false;
     bool editing_ = false;
-    bool reverting_ = false;
     QPointer<QWidget> accessory_;
 };
 

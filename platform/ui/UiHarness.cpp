@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -89,6 +90,54 @@ void UiHarness::key(QWidget* target, int key, Qt::KeyboardModifiers modifiers, c
         QApplication::sendEvent(guard, &release);
     }
     settle();
+}
+
+namespace {
+// A key press and release for the focused widget of `window` (else the window).
+void sendKey(QWidget* window, int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+    QWidget* receiver = window->focusWidget() ? window->focusWidget() : window;
+    QPointer<QWidget> guard(receiver);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(receiver, &press);
+    if (!guard) return;
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(guard, &release);
+}
+} // namespace
+
+bool UiHarness::pressKeys(QWidget* window, const QString& script, bool settleEach, QString* failed) {
+    if (!window) return false;
+    window = window->window();
+    for (const QString& word : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (word.startsWith(QLatin1String("Tab>"))) {
+            const QString target = word.mid(4);
+            bool reached = false;
+            for (int i = 0; i < 60 && !reached; ++i) {
+                sendKey(window, Qt::Key_Tab, Qt::NoModifier, QString());
+                if (settleEach) settle();
+                reached = window->focusWidget() && window->focusWidget()->objectName() == target;
+            }
+            if (!reached) {
+                if (failed) *failed = word;
+                return false;
+            }
+            continue;
+        }
+        const QKeySequence sequence(word);
+        if (sequence.isEmpty()) {
+            if (failed) *failed = word;
+            return false;
+        }
+        const QKeyCombination combination = sequence[0];
+        const int key = combination.key();
+        // the text a plain character key types ("0", "a"), for widgets that read it
+        QString text;
+        if (!(combination.keyboardModifiers() & ~Qt::ShiftModifier) && key >= 0x20 && key < 0x7F)
+            text = QString(QChar(key)).toLower();
+        sendKey(window, key, combination.keyboardModifiers(), text);
+        if (settleEach) settle();
+    }
+    return true;
 }
 
 QImage UiHarness::render(QWidget* widget, double dpr) {

@@ -41,6 +41,13 @@ public:
     static void key(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
                     const QString& text = QString());
 
+    // Keys as a user types them into `window`, through the application's own key handling. The script
+    // is a list of words: "Tab>name" presses Tab until the focused widget is named `name` (at most
+    // 60 times), any other word is a key sequence ("Return", "Ctrl+N", "Shift+Tab", "Right").
+    // Returns false (and stops) where a Tab word never reaches its widget; `failed` names that word.
+    // `settleEach`: the events a key posts are run before the next key (as in tests).
+    static bool pressKeys(QWidget* window, const QString& script, bool settleEach = true, QString* failed = nullptr);
+
     // Renders `widget` at `dpr` device pixels per point.
     static QImage render(QWidget* widget, double dpr = 2.0);
     // Renders and writes a PNG (folders made as needed); false when it cannot be written.

@@ -8,6 +8,7 @@
 #include "platform/ui/UiLog.h"
 #include "platform/ui/WalkthroughOverlay.h"
 
+#include <QApplication>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -161,6 +162,7 @@ void ViewController::presentViewController(ViewController* vc, bool animated, st
     vc->parentBeforePresentation_ = vc->parentWidget();
     vc->ownedByPresentation_ = vc->parentWidget() == nullptr;
     vc->presenting_ = this;
+    vc->opener_ = QApplication::focusWidget();
     presented_ = vc;
     vc->loadViewIfNeeded();
     vc->setParent(host);
@@ -190,6 +192,11 @@ void ViewController::presentViewController(ViewController* vc, bool animated, st
     }
 }
 
+void ViewController::restoreFocus(QWidget* opener) {
+    if (opener && opener->isVisible() && opener->isEnabled() && opener->focusPolicy() != Qt::NoFocus)
+        opener->setFocus(Qt::OtherFocusReason);
+}
+
 void ViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion) {
     if (presented_) {
         finishDismissalOf(presented_, animated, std::move(completion));
@@ -209,9 +216,12 @@ void ViewController::finishDismissalOf(ViewController* p, bool animated, std::fu
     if (fullScreen) beginAppearanceTransition(true, animated);
 
     QPointer<ViewController> self(this), guard(p);
-    auto finish = [self, guard, fullScreen, completion = std::move(completion)] {
+    QPointer<QWidget> opener = p->opener_;
+    auto finish = [self, guard, fullScreen, opener, completion = std::move(completion)] {
         if (guard) {
             guard->hide();
+            // the control that opened the screen has the focus again, so the next Tab goes on from it
+            restoreFocus(opener);
             guard->endAppearanceTransition();
             guard->dismissing_ = false;
             guard->presenting_ = nullptr;

@@ -89,7 +89,8 @@ public:
     // --- modal presentation --------------------------------------------------------------------
     // Lays `vc` over this screen's window (the content area of its PhoneWindow) in its
     // modalPresentationStyle; `completion` runs when it is shown. Refused (logged) when this screen
-    // already presents one or `vc` is already presented.
+    // already presents one or `vc` is already presented. The control that had the focus gets it
+    // back when `vc` is dismissed.
     virtual void presentViewController(ViewController* vc, bool animated, std::function<void()> completion = {});
     // On a presenting screen: dismisses the screen it presents (and any it presents in turn). On a
     // presented screen that presents nothing: asks its presenter to dismiss it (through the
@@ -97,6 +98,8 @@ public:
     // when the screen is gone.
     virtual void dismissViewControllerAnimated(bool animated, std::function<void()> completion = {});
     ViewController* presentingViewController() const { return presenting_; }
+    // Gives the focus back to `opener` (the control that opened a popup) when it can still take it.
+    static void restoreFocus(QWidget* opener);
     ViewController* presentedViewController() const { return presented_; }
     // Read when the screen is presented; a later change affects only later presentations.
     ModalPresentationStyle modalPresentationStyle() const { return style_; }
@@ -168,6 +171,7 @@ private:
     QPointer<ViewController> parentVc_;
     QList<QPointer<ViewController>> children_;
     QPointer<QWidget> parentBeforePresentation_;
+    QPointer<QWidget> opener_; // had the focus when this screen was presented; gets it back after
     bool ownedByPresentation_ = false;
     QObject* hostFollower_ = nullptr;
     Storyboard* storyboard_ = nullptr;

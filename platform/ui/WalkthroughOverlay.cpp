@@ -11,6 +11,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QTimer>
 #include <cmath>
 
 namespace tarvo {
@@ -88,6 +90,36 @@ void WalkthroughOverlay::cutHoles(const std::vector<WalkthroughHole>& holes) {
         watch(h.view);
     }
     refreshHoles();
+    // The step's own control takes the focus (never the tutorial's Skip), so Return does the step;
+    // once more after the events in flight, for a hole in a popup that is still being shown.
+    focusFirstHole();
+    QPointer<WalkthroughOverlay> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) self->focusFirstHole();
+    });
+}
+
+void WalkthroughOverlay::focusFirstHole() {
+    QWidget* focus = QApplication::focusWidget();
+    for (const auto& h : holes_) {
+        if (h.view && focus && (h.view == focus || h.view->isAncestorOf(focus))) return; // already there
+    }
+    for (const auto& h : holes_) {
+        if (!h.view || !h.view->isVisible()) continue;
+        QWidget* target = (h.view->focusPolicy() & Qt::TabFocus) ? h.view.data() : nullptr;
+        if (!target) {
+            for (QWidget* child : h.view->findChildren<QWidget*>()) {
+                if ((child->focusPolicy() & Qt::TabFocus) && child->isVisible() && child->isEnabled()) {
+                    target = child;
+                    break;
+                }
+            }
+        }
+        if (target) {
+            target->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void WalkthroughOverlay::removeAllHoles() {

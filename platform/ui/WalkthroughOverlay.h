@@ -30,7 +30,7 @@ public:
     QColor dimColor() const { return dim_; }
     void setDimColor(const QColor& color);
 
-    // Adds holes to those already cut.
+    // Adds holes to those already cut; the first control shown in them takes the focus.
     void cutHoles(const std::vector<WalkthroughHole>& holes);
     void removeAllHoles();
     const std::vector<WalkthroughHole>& holes() const { return holes_; }
@@ -55,6 +55,7 @@ protected:
 
 private:
     void watch(QWidget* w);
+    void focusFirstHole();
     std::vector<std::pair<QRectF, double>> visibleHoles() const;
     QColor dim_ = QColor(0, 0, 0, 204);
     std::vector<WalkthroughHole> holes_;

@@ -37,7 +37,7 @@ TEST(CommandLine, OptionsAndTheirActions) {
         {{"-reverse=1"}, Action::UsageError, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
         const CommandLineOptions options = parseCommandLine(c.arguments);
         EXPECT_EQ(options.action, c.action);
         EXPECT_EQ(options.displayOptionGiven, c.displayOption);
@@ -52,10 +52,12 @@ struct ProgramRun {
     QString out, err;
 };
 
-ProgramRun runBinary(const QStringList& arguments, const QStringList& unsetVariables = {}) {
+ProgramRun runBinary(const QStringList& arguments, const QStringList& unsetVariables = {},
+                     const QList<std::pair<QString, QString>>& setVariables = {}) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString& name : unsetVariables) env.remove(name);
+    for (const auto& [name, value] : setVariables) env.insert(name, value);
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(TARVO_BINARY), arguments);
     process.waitForFinished(20000);
@@ -93,6 +95,23 @@ TEST(CommandLine, WithoutADisplayTheProgramSaysSoInOneLine) {
     EXPECT_TRUE(run.out.isEmpty());
 }
 
+TEST(CommandLine, ASimulatedPositionThatNamesNoPlaceStopsTheProgram) {
+    // Refused before any window or folder is touched, so no display is needed.
+    for (const char* value : {"a,0", "95,0", "51.5", "51.5,-0.1,x", "51.5;0", "12,3,4,5", "nan,0"}) {
+        const ProgramRun run = runBinary({}, {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY")},
+                                         {{QStringLiteral("TARVO_SIMULATED_LOCATION"), QString::fromLatin1(value)}});
+        EXPECT_EQ(run.exitCode, kExitUsage) << value;
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("tarvo: TARVO_SIMULATED_LOCATION=\"") + QLatin1String(value)))
+            << run.err.toStdString();
+        EXPECT_EQ(run.err.count(QLatin1Char('\n')), 1) << value;
+    }
+    // A good value goes on to the display check.
+    const ProgramRun good = runBinary({}, {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"),
+                                           QStringLiteral("QT_QPA_PLATFORM")},
+                                      {{QStringLiteral("TARVO_SIMULATED_LOCATION"), QStringLiteral(" -33.86 , 151.2 ,20")}});
+    EXPECT_EQ(good.err, QString::fromUtf8(kNoDisplayMessage) + QLatin1Char('\n'));
+}
+
 TEST(CommandLine, TheRemindersRunWithoutAWindowUntilEnded) {
     QTemporaryDir data;
     QProcess process;
@@ -102,10 +121,10 @@ TEST(CommandLine, TheRemindersRunWithoutAWindowUntilEnded) {
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(TARVO_BINARY), {QStringLiteral("--reminders")});
     ASSERT_TRUE(process.waitForStarted(10000));
-    // It opens the reminders' store and stays, delivering (a slow start under load is no failure).
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QDir(data.path()).exists(QStringLiteral("notifications.sqlite")); }, 30000));
-    EXPECT_FALSE(process.waitForFinished(1000));
+    // It stays, delivering; with no reminder ever set it makes no database.
+    EXPECT_FALSE(process.waitForFinished(3000));
     EXPECT_EQ(process.state(), QProcess::Running);
+    EXPECT_FALSE(QDir(data.path()).exists(QStringLiteral("notifications.sqlite")));
     process.terminate();
     process.waitForFinished(10000);
 }

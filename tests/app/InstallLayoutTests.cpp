@@ -19,6 +19,13 @@ TEST(InstallLayout, ProgramDesktopEntryIconAndAutostartEntries) {
 
     const QDir root(prefix.path());
     EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral("bin/tarvo"))).isExecutable());
+    // Its data beside it, and no folder of the build machine named in it (a data file could otherwise be
+    // read from a build folder, say under /tmp, on a user's machine).
+    EXPECT_TRUE(QFile::exists(root.filePath(QStringLiteral("share/tarvo/timezones.bin"))));
+    QFile program(root.filePath(QStringLiteral("bin/tarvo")));
+    ASSERT_TRUE(program.open(QIODevice::ReadOnly));
+    const QByteArray bytes = program.readAll();
+    EXPECT_FALSE(bytes.contains(QByteArrayLiteral(TARVO_BUILD_DIR "/"))) << "the program names its build folder";
     const QString entry = root.filePath(QStringLiteral("share/applications/tarvo.desktop"));
     ASSERT_TRUE(QFile::exists(entry));
     EXPECT_TRUE(QFile::exists(root.filePath(QStringLiteral("share/icons/hicolor/scalable/apps/tarvo.svg"))));

@@ -78,6 +78,34 @@ TEST(PrivateDataModes, StoresAreOwnerOnlyInOwnerOnlyFolders) {
     }
 }
 
+// A folder the user names in a folder variable is the user's, not ours: it keeps its mode (only what
+// the program makes in it is narrowed), also where its name looks like ours.
+TEST(PrivateDataModes, AFolderNamedByTheUserKeepsItsMode) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const fs::path root = dir.path().toStdString();
+    const fs::path documents = root / "Documents", cache = root / "tarvo";
+    for (const fs::path& folder : {documents, cache}) {
+        fs::create_directories(folder);
+        ::chmod(folder.c_str(), 0755);
+    }
+    ::setenv("TARVO_CONFIG_HOME", documents.c_str(), 1);
+    ::setenv("TARVO_CACHE_HOME", cache.c_str(), 1);
+    {
+        PreferenceStore settings(PreferenceStore::configDirectory() / "preferences.plist");
+        settings.startWatchingForOutsideChanges();
+        settings.setString("k", "v");
+        PanoramaIndex index(defaultPanoramaIndexFile());
+        index.update(documents);
+    }
+    ::unsetenv("TARVO_CONFIG_HOME");
+    ::unsetenv("TARVO_CACHE_HOME");
+    EXPECT_EQ(modeOf(documents), 0755u);
+    EXPECT_EQ(modeOf(cache), 0755u);
+    EXPECT_EQ(modeOf(documents / "preferences.plist"), 0600u);
+    EXPECT_EQ(modeOf(cache / "panoramas.sqlite"), 0600u);
+}
+
 // A shared folder (sticky and open to everyone, as /tmp is) that private data lands in directly
 // keeps its mode: only folders of our own are narrowed.
 TEST(PrivateDataModes, ASharedFolderKeepsItsMode) {

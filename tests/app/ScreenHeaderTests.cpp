@@ -1,9 +1,7 @@
 // Every full-window screen with a header (the modules of the side menu and the pages opened from
 // them) puts it in the same place: one strip, the menu or back button in one slot, the title
 // centred at one point in one face.
-#include "app/AppDelegate.h"
-#include "app/FirstScreen.h"
-#include "app/LaunchEnvironment.h"
+#include "MenuScreensFixture.h"
 #include "astronomy/EventDay.h"
 #include "camera/ARViewController.h"
 #include "events/CalendarViewController.h"
@@ -91,56 +89,7 @@ void checkHeader(QWidget* screen, bool withLeading, const QRect& strip, const QR
     EXPECT_EQ(fontText(label->font()), fontText(ScreenHeader::titleFont()));
 }
 
-class ScreenHeaders : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Storyboard* main = Storyboard::named(kStoryboardMain);
-        if (!main->hasScene(kSceneNavigationMenuTableViewController)) GTEST_SKIP() << "no side menu in this build";
-        FeedbackPortal::initialize({"https://feedback.test", "7", false, true});
-        CustomWalkthroughView::setAllWalkthroughFlags(true); // no tutorial over the screens
-        // nor the what's-new popup: this version has been seen
-        PreferenceStore::standard().setString(ARViewController::kLastInstalledVersionKey, "9999");
-        PreferenceStore::standard().setString(TRMapTileURLTemplatePreferenceKey, ""); // the map asks no server
-        ApplicationDelegate::setShared(&delegate_);
-        menu_ = qobject_cast<Menu*>(main->instantiateViewControllerWithIdentifier(kSceneNavigationMenuTableViewController));
-        ASSERT_NE(menu_, nullptr);
-        reveal_ = new RevealViewController(menu_, new PlaceholderScreen());
-        window_ = UiHarness::showInWindow(reveal_);
-        UiHarness::settle();
-    }
-    void TearDown() override {
-        if (Walkthrough::isRunning()) Walkthrough::finish();
-        window_.reset();
-        UiHarness::settle();
-        ApplicationDelegate::setShared(nullptr);
-        FeedbackPortal::resetForTesting();
-        PreferenceStore::standard().removeObjectForKey(ARViewController::kLastInstalledVersionKey);
-        PreferenceStore::standard().removeObjectForKey(TRMapTileURLTemplatePreferenceKey);
-    }
-
-    // Opens a module as its menu row's tap does and gives its screen with the menu closed.
-    ViewController* openRow(int row) {
-        reveal_->setRearOpen(true, false);
-        UiHarness::settle();
-        menu_->tableViewDidSelectRowAtIndexPath(row);
-        UiHarness::settle();
-        reveal_->setRearOpen(false, false);
-        UiHarness::settle();
-        return reveal_->frontViewController();
-    }
-    // The screen presented over the window's front, once presenting has settled.
-    ViewController* present(ViewController* screen) {
-        reveal_->frontViewController()->presentViewController(screen, false);
-        UiHarness::settle();
-        return screen;
-    }
-
-    SystemLaunchEnvironment environment_;
-    AppDelegate delegate_{environment_};
-    Menu* menu_ = nullptr;
-    RevealViewController* reveal_ = nullptr;
-    std::unique_ptr<PhoneWindow> window_;
-};
+using ScreenHeaders = test::MenuScreens;
 
 TEST_F(ScreenHeaders, EveryScreenHasTheSameStripButtonSlotTitlePlaceAndFace) {
     struct Case {

@@ -143,8 +143,9 @@ TEST(SolarEphemeris, SeasonYearIsTakenInGmtAndOldYearsUseTheirOwnTable) {
     }
 }
 
-// The day record and the single searches of the same day agree field by field, the golden-hour
-// fields equal sunrise and sunset also when both are none, and bad input leaves events out.
+// The day record and the single searches of the same day agree field by field, the morning
+// golden hour starts at sunrise also when there is none, every blue and golden hour ends after
+// it starts, and bad input leaves events out.
 TEST(SolarEphemeris, RandomInputsMatchTheSingleSearches) {
     std::mt19937_64 rng(1104);
     std::uniform_real_distribution<double> instant(gmtInstant(-1000, 1, 1).secondsSince1970(),
@@ -173,7 +174,6 @@ TEST(SolarEphemeris, RandomInputsMatchTheSingleSearches) {
         const Location place(lat, lon);
         const TRSolarEphemeris record = sun.fullEphemerisForDate(t, place);
         EXPECT_EQ(record.morningGoldenHourStart(), record.sunrise());
-        EXPECT_EQ(record.eveningGoldenHourEnd(), record.sunset());
         polarDays += !record.sunrise() && !record.sunset();
 
         if (!GmtCalendar::date(t)) {
@@ -185,15 +185,33 @@ TEST(SolarEphemeris, RandomInputsMatchTheSingleSearches) {
             {-18.0f, {&TRSolarEphemeris::astronomicalDawn, &TRSolarEphemeris::astronomicalDusk}},
             {-12.0f, {&TRSolarEphemeris::nauticalDawn, &TRSolarEphemeris::nauticalDusk}},
             {-6.0f, {&TRSolarEphemeris::civilDawn, &TRSolarEphemeris::civilDusk}},
-            {-8.0f, {&TRSolarEphemeris::morningBlueHourStart, &TRSolarEphemeris::eveningBlueHourEnd}},
-            {-4.0f, {&TRSolarEphemeris::morningBlueHourEnd, &TRSolarEphemeris::eveningBlueHourStart}},
-            {6.0f, {&TRSolarEphemeris::morningGoldenHourEnd, &TRSolarEphemeris::eveningGoldenHourStart}},
+            {-8.0f, {&TRSolarEphemeris::morningBlueHourStart, nullptr}},
+            {-4.0f, {nullptr, &TRSolarEphemeris::eveningBlueHourStart}},
+            {6.0f, {nullptr, &TRSolarEphemeris::eveningGoldenHourStart}},
         };
         for (const auto& [altitude, fields] : searches) {
             const TRRiseSetTimes single = sun.altitudeTimesForDate(t, place, altitude);
-            ASSERT_EQ((record.*fields.first)(), single.riseTime()) << i << " at " << altitude;
-            ASSERT_EQ((record.*fields.second)(), single.setTime()) << i << " at " << altitude;
+            if (fields.first) {
+                ASSERT_EQ((record.*fields.first)(), single.riseTime()) << i << " at " << altitude;
+            }
+            if (fields.second) {
+                ASSERT_EQ((record.*fields.second)(), single.setTime()) << i << " at " << altitude;
+            }
             ASSERT_EQ(record.solarNoon(), single.transit()) << i;
+        }
+        // A blue or golden hour ends after it starts, within half a day, or is open.
+        const std::pair<Field, Field> periods[] = {
+            {&TRSolarEphemeris::morningBlueHourStart, &TRSolarEphemeris::morningBlueHourEnd},
+            {&TRSolarEphemeris::morningGoldenHourStart, &TRSolarEphemeris::morningGoldenHourEnd},
+            {&TRSolarEphemeris::eveningGoldenHourStart, &TRSolarEphemeris::eveningGoldenHourEnd},
+            {&TRSolarEphemeris::eveningBlueHourStart, &TRSolarEphemeris::eveningBlueHourEnd},
+        };
+        for (const auto& [start, end] : periods) {
+            if ((record.*end)()) {
+                ASSERT_TRUE((record.*start)()) << i;
+                ASSERT_GT(*(record.*end)(), *(record.*start)()) << i;
+                ASSERT_LT(*(record.*end)() - *(record.*start)(), 14 * 3600.0) << i;
+            }
         }
         ASSERT_TRUE(record.vernalEquinox() && record.summerSolstice() && record.autumnalEquinox() &&
                     record.winterSolstice())

@@ -116,27 +116,25 @@ struct ScreenBench {
     // picture of that pose, shown at the next frame; whether it came.
     bool holdAt(const DevicePose& pose, int frames = 3)
     {
+        const CameraFrame before = screen->mostRecentFrame();
         device->setPose(pose);
         showFrames(frames);
-        if (!waitForNewCameraFrames())
+        if (!waitForCameraFrameAfter(before))
             return false;
         showFrames();
         return true;
     }
 
-    // Waits for two new camera frames (the second is surely drawn for the pose now set; a still
-    // device's frames share one picture, so they are told apart by their time), then lets the
-    // preview take it.
-    bool waitForNewCameraFrames()
+    // Waits for a camera frame newer than `before` (taken before the pose was set: a still device's
+    // camera makes a frame only when a movement changes its picture, drawn for the pose of that
+    // moment), then lets the preview take it.
+    bool waitForCameraFrameAfter(const CameraFrame& before)
     {
-        for (int i = 0; i < 2; ++i) {
-            const CameraFrame before = screen->mostRecentFrame();
-            if (!waitUntil([&] {
-                    const CameraFrame now = screen->mostRecentFrame();
-                    return now.isValid() && now.timestamp() != before.timestamp();
-                }))
-                return false;
-        }
+        if (!waitUntil([&] {
+                const CameraFrame now = screen->mostRecentFrame();
+                return now.isValid() && now.timestamp() != before.timestamp();
+            }))
+            return false;
         UiHarness::settle();
         return true;
     }

@@ -227,14 +227,24 @@ TEST(ARScreenLabels, ElevationAzimuthRiseAndSetForLondonAtMidsummer) {
     EXPECT_EQ(bench.count("Switched_to_sun_view"), 1);
 }
 
-TEST(ARScreenLabels, APlaceAtZeroZeroLeavesRiseAndSetAlone) {
+TEST(ARScreenLabels, APlaceAtZeroZeroShowsNoRiseOrSetNotThePreviousPlaces) {
     ScreenBench bench;
     ARViewController& screen = *bench.screen;
     const auto rise = screen.riseTime();
     ASSERT_TRUE(rise);
-    TRLocationManager::sharedInstance().setSelectedLocation(test::placeIn("UTC", 0, 0));
-    screen.updateUI();
-    EXPECT_EQ(screen.riseTime(), rise); // not computed for the null island
+    ASSERT_NE(screen.riseTimeLabel()->text(), QStringLiteral("- - -"));
+    // -0, -0 is the same spot: not computed there, and not the times of the place before either.
+    for (double zero : {0.0, -0.0}) {
+        TRLocationManager::sharedInstance().setSelectedLocation(test::placeIn("Europe/London", 51.5, -0.1));
+        screen.updateUI();
+        ASSERT_NE(screen.setTimeLabel()->text(), QStringLiteral("- - -"));
+        TRLocationManager::sharedInstance().setSelectedLocation(test::placeIn("UTC", zero, zero));
+        screen.updateUI();
+        EXPECT_FALSE(screen.riseTime());
+        EXPECT_FALSE(screen.setTime());
+        EXPECT_EQ(screen.riseTimeLabel()->text(), QStringLiteral("- - -"));
+        EXPECT_EQ(screen.setTimeLabel()->text(), QStringLiteral("- - -"));
+    }
     TRLocationManager::sharedInstance().setSelectedLocation(test::placeIn("UTC", 0, 10));
     screen.updateUI();
     ASSERT_TRUE(screen.riseTime());

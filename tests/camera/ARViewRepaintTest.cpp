@@ -167,10 +167,11 @@ TEST(ARViewRepaint, ACameraFrameWaitsForTheDisplayAndIsPaintedOnceWithTheMove) {
 
     // the device tilts: the overlay follows at the display's frame, and the camera's picture of the
     // new pose comes between two display frames
+    const CameraFrame before = bench.screen->mostRecentFrame();
     bench.device->setPose({180, 14, 0});
     bench.showFrames();
     ASSERT_EQ(picture.passes, 1);
-    ASSERT_TRUE(bench.waitForNewCameraFrames());
+    ASSERT_TRUE(bench.waitForCameraFrameAfter(before));
     EXPECT_EQ(picture.passes, 1) << "a camera frame was painted before the display's frame";
     // at the next display frame the picture is painted in the same pass as the overlay's next move
     picture.painted = QRegion();

@@ -270,6 +270,45 @@ TEST(ARViewFrames, MarkersFollowTheAttitudeAndTheCalibrationOffset)
     EXPECT_NEAR(view.arDrawingView()->labelRotation(), -M_PI / 2, 1e-6);
 }
 
+// A still device lets the frame loop sleep (its link leaves the frame clock); a movement or a
+// change of what the frame shows wakes it for the frame that shows it.
+TEST(ARViewFrames, AStillDeviceLetsTheFrameLoopSleepUntilItMovesOrTheViewChanges)
+{
+    CameraRig rig;
+    ARView& view = *rig.view;
+    view.setInForeground(true);
+    view.start();
+    rig.clock->step(3);
+    ASSERT_NE(view.displayLink(), nullptr);
+    EXPECT_TRUE(view.displayLink()->isPaused());
+    const long long ticks = view.displayLink()->framesDelivered();
+    const int drawn = view.framesDrawn();
+    rig.clock->step(30);
+    EXPECT_EQ(view.displayLink()->framesDelivered(), ticks);
+
+    rig.device->setPose({30, 0, 0});
+    EXPECT_FALSE(view.displayLink()->isPaused());
+    rig.clock->step(1);
+    EXPECT_EQ(view.framesDrawn(), drawn + 1);
+    ARMatrix4 expected;
+    matrixFromRotationMatrix(expected, attitudeForPose({30, 0, 0}));
+    EXPECT_EQ(view.cameraTransform(), expected);
+    rig.clock->step(1);
+    EXPECT_TRUE(view.displayLink()->isPaused());
+
+    view.setNeedsFrame();
+    EXPECT_FALSE(view.displayLink()->isPaused());
+    rig.clock->step(2);
+    EXPECT_EQ(view.framesDrawn(), drawn + 2);
+    EXPECT_TRUE(view.displayLink()->isPaused());
+
+    // A moving device never lets it sleep.
+    rig.device->setTimeline([](double t) { return DevicePose{10 * t, 0, 0}; });
+    rig.clock->step(5);
+    EXPECT_FALSE(view.displayLink()->isPaused());
+    EXPECT_EQ(view.framesDrawn(), drawn + 7);
+}
+
 TEST(ARViewFrames, HeadingLossStopsTheFrameLoopAndAValidHeadingRestartsIt)
 {
     CameraRig rig;

@@ -146,12 +146,20 @@ TEST(SimulatedCamera, StandsInForAMissingCameraAndGrabsTheCameraView)
     view->setDelegate(screen);
     view->setViewController(screen);
     view->startCameraPreview();
-    ASSERT_TRUE(processMainThreadEventsUntil([&] { return screen->frames.load() >= 2; }, 5000));
+    ASSERT_TRUE(processMainThreadEventsUntil([&] { return screen->frames.load() >= 1; }, 5000));
     ASSERT_TRUE(processMainThreadEventsUntil(
         [&] { return !view->captureView()->previewLayer()->currentImage().isNull(); }, 3000));
     const CameraFrame frame = screen->mostRecentFrame.load();
     EXPECT_EQ(frame.size(), QSize(SimulatedCamera::kFrameWidth, SimulatedCamera::kFrameHeight));
     EXPECT_TRUE(screen->failures.empty());
+
+    // A still device makes no new frames; a movement brings the next one.
+    processMainThreadEventsUntil([] { return false; }, 200);
+    const int still = screen->frames.load();
+    processMainThreadEventsUntil([] { return false; }, 400);
+    EXPECT_EQ(screen->frames.load(), still);
+    device->setPose({180, 20, -8}); // a new pitch: another horizon
+    EXPECT_TRUE(processMainThreadEventsUntil([&] { return screen->frames.load() > still; }, 3000));
 
     view->setViewController(nullptr);
     view->stopCameraPreview();

@@ -77,6 +77,17 @@ TEST(BoundaryTimeZoneLookup, EdgesOfTheWorldAndInvalidCoordinates) {
     }
 }
 
+// The file is looked for beside the program and under the install prefix, nowhere else (this test
+// runs with TARVO_ZONE_FILE naming the build tree's copy).
+TEST(BoundaryTimeZoneLookup, LooksBesideTheProgramAndUnderTheInstallPrefixOnly) {
+    const auto files = BoundaryTimeZoneLookup::candidateFiles();
+    ASSERT_EQ(files.size(), 2u);
+    const auto program = std::filesystem::read_symlink("/proc/self/exe");
+    EXPECT_EQ(files[0], (program.parent_path().parent_path() / "share/tarvo/timezones.bin").string());
+    EXPECT_TRUE(files[1].ends_with("/share/tarvo/timezones.bin")) << files[1];
+    EXPECT_FALSE(files[1].starts_with(program.parent_path().parent_path().parent_path().string())) << files[1];
+}
+
 namespace {
 
 class FixedLookup : public TimeZoneLookup {
@@ -109,6 +120,19 @@ protected:
 
 } // namespace
 
+// The grid with its checksum made right again (as a converter would write a file with that content).
+std::string sealed(std::string grid) {
+    const std::uint32_t sum = BoundaryTimeZoneLookup::gridChecksum(grid);
+    for (int i = 0; i < 4; ++i)
+        grid[static_cast<std::size_t>(28 + i)] = static_cast<char>((sum >> (8 * i)) & 0xFFu);
+    return grid;
+}
+
+std::string flipped(std::string grid, std::size_t at, int bit) {
+    grid[at] = static_cast<char>(grid[at] ^ (1 << bit));
+    return grid;
+}
+
 // A missing or damaged file is reported, never read out of bounds, and the fallback answers.
 TEST_F(DamagedGridTest, IsReportedAndTheFallbackAnswers) {
     std::string badMagic = original_;
@@ -119,6 +143,11 @@ TEST_F(DamagedGridTest, IsReportedAndTheFallbackAnswers) {
     wildEntry.replace(wildEntry.size() - 3, 3, "\xf0\xff\xff");
     std::string wildZone = original_;
     wildZone.replace(wildZone.size() - 3, 3, std::string("\x88\x13\x00", 3)); // zone 5000
+    // The earlier format: no checksum (its four bytes were 0).
+    std::string unsealed = original_;
+    unsealed[7] = '1';
+    unsealed.replace(28, 4, std::string(4, '\0'));
+    const std::size_t names = 32, entries = original_.size() - 1000;
     struct Case {
         std::string file;
         const char* why;
@@ -126,9 +155,18 @@ TEST_F(DamagedGridTest, IsReportedAndTheFallbackAnswers) {
         {(dir_ / "absent.bin").string(), "cannot be read"},
         {write("empty.bin", ""), "wrong size"},
         {write("magic.bin", badMagic), "not a time zone grid"},
-        {write("truncated.bin", truncated), "do not add up"},
-        {write("node.bin", wildEntry), "outside"},
-        {write("zone.bin", wildZone), "outside"},
+        {write("old.bin", unsealed), "format 1, not 2"},
+        {write("truncated.bin", truncated), "checksum"},
+        // one bit, in a zone's name, in an entry, in the cells per degree of the header
+        {write("name.bin", flipped(original_, names + 3, 2)), "checksum"},
+        {write("entry.bin", flipped(original_, entries, 0)), "checksum"},
+        {write("cells.bin", flipped(original_, 9, 0)), "checksum"},
+        {write("sum.bin", flipped(original_, 30, 7)), "checksum"},
+        {write("node.bin", wildEntry), "checksum"},
+        // damage that came with a right checksum (a faulty converter) is still caught
+        {write("node-sealed.bin", sealed(wildEntry)), "outside"},
+        {write("zone-sealed.bin", sealed(wildZone)), "outside"},
+        {write("size-sealed.bin", sealed(truncated)), "do not add up"},
     };
     for (const Case& c : cases) {
         const BoundaryTimeZoneLookup bare(c.file);
@@ -143,7 +181,8 @@ TEST_F(DamagedGridTest, IsReportedAndTheFallbackAnswers) {
         ASSERT_TRUE(answered);
         EXPECT_EQ(answered->secondsFromGMT(kJanuary), 3600);
     }
-    // The untouched copy reads.
+    // The untouched copy reads, and so does the shipped file sealed again: its checksum is right.
+    EXPECT_EQ(sealed(original_), original_);
     const BoundaryTimeZoneLookup copy(write("good.bin", original_));
     EXPECT_TRUE(copy.preload()) << copy.error();
     EXPECT_EQ(copy.zoneIdentifierAt(-25.3444, 131.0369), "Australia/Darwin");

@@ -233,6 +233,32 @@ TEST_F(CalendarScreen, LeapYearTableHasItsMonthsRowsAndIndex) {
     EXPECT_EQ(feb29->riseLabel()->text().toStdString(), hm.stringFromDate(*record->times.riseTime()));
 }
 
+TEST_F(CalendarScreen, PolarNightRowsFitTheirTextsInTheirOwnColumnsAtBothSizes) {
+    CalendarViewController* vc = showCalendar(at("Europe/Oslo", 2024, 12, 14, 10));
+    ASSERT_NE(vc, nullptr);
+    selectPlace("Tromso", 69.6492, 18.9553, "Europe/Oslo");
+    for (const QSize size : {QSize(390, 844), QSize(320, 568)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        UiHarness::settle();
+        for (int day : {1, 14, 21}) {
+            CalendarCell* cell = cellAt(vc, 11, day - 1);
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(cell->riseLabel()->text(), QLatin1String(kNoRiseText));
+            EXPECT_EQ(cell->setLabel()->text(), QLatin1String(kDownAllDayText));
+            EXPECT_LE(cell->riseLabel()->geometry().right(), cell->setLabel()->geometry().left());
+            for (QLabel* label : {cell->riseLabel(), cell->setLabel()})
+                EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width())
+                    << label->text().toStdString() << " spills out of its column";
+        }
+        // Rows with times fit too.
+        CalendarCell* march = cellAt(vc, 2, 1);
+        ASSERT_NE(march, nullptr);
+        EXPECT_LE(QFontMetrics(march->riseLabel()->font()).horizontalAdvance(march->riseLabel()->text()),
+                  march->riseLabel()->width());
+    }
+}
+
 TEST_F(CalendarScreen, TimeFormatChangeRewritesTheRowsWithoutRecomputing) {
     services->standard.setInteger(TRTimeFormatPreferenceKey, 0);
     CalendarViewController* vc = showCalendar();

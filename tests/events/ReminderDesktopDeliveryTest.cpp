@@ -183,6 +183,8 @@ TEST_F(ReminderDesktopDeliveryTest, WithoutTheServiceTheReminderIsShownInTheWind
     app.waitUntilIdle();
     clock = clock + 1;
     EXPECT_EQ(app.deliverDueNotifications(), 1);
+    // The bus is asked off the GUI thread; its answer (no service) brings the alert.
+    ASSERT_TRUE(processMainThreadEventsUntil([&] { return !alerts->alerts.empty(); }));
     ASSERT_EQ(alerts->alerts.size(), 1u);
     EXPECT_EQ(alerts->alerts.front().title, request.content.title);
     EXPECT_EQ(alerts->alerts.front().message, request.content.body);

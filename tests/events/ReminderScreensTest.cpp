@@ -204,6 +204,29 @@ TEST_F(ReminderScreensTest, CancelSaveAndATapOutsideEachRunTheCallbackOnce) {
     EXPECT_TRUE(engine->userPreferenceForNotificationType(18).has_value());
 }
 
+TEST_F(ReminderScreensTest, AStoredZeroIsShownAndKeptBySavingUnchanged) {
+    // Through the real store: 0 minutes (or days) before is a value, not "unset".
+    TRNotificationPreference atTheEvent = daily(0);
+    store(13, atTheEvent);
+    auto* popup = present<NotificationSignUpViewController>(13);
+    EXPECT_EQ(popup->minutesBeforeTextField()->text(), QStringLiteral("0"));
+    UiHarness::tap(popup->saveButton());
+    UiHarness::settle();
+    ASSERT_TRUE(engine->userPreferenceForNotificationType(13));
+    EXPECT_EQ(engine->userPreferenceForNotificationType(13)->minutesBefore, 0);
+
+    TRNotificationPreference onTheDay;
+    onTheDay.daysBefore = 0;
+    onTheDay.timeOfDay = TRTimeOfDay{8, 0};
+    store(20, onTheDay);
+    auto* days = present<NonDailyNotificationSignUpViewController>(20);
+    EXPECT_EQ(days->daysBeforeTextField()->text(), QStringLiteral("0"));
+    UiHarness::tap(days->saveButton());
+    UiHarness::settle();
+    ASSERT_TRUE(engine->userPreferenceForNotificationType(20));
+    EXPECT_EQ(engine->userPreferenceForNotificationType(20)->daysBefore, 0);
+}
+
 TEST_F(ReminderScreensTest, NonDailyPopupStartsAtNoonTodayAndSavesThePickedTime) {
     auto* popup = present<NonDailyNotificationSignUpViewController>(20);
     EXPECT_EQ(popup->timeOfDayTextField()->text(), QStringLiteral("12:00pm"));

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 using namespace tarvo;
 using namespace tarvo::eventstest;
@@ -140,6 +141,31 @@ TEST_F(ShadowScreen, ModeSwitchCarriesTheComputedValueIntoTheOtherField) {
     EXPECT_EQ(vc->shadowLengthField()->text(), QStringLiteral("10"));
 }
 
+TEST_F(ShadowScreen, ACarriedValueIsKeptWholeAndOnlyTypingIsLimited) {
+    ShadowLengthViewController* vc = showShadow();
+    ASSERT_NE(vc, nullptr);
+    setMetric(false);
+    type(vc->objectHeightField(), QStringLiteral("1000"));
+    vc->setShadowRatio(ratioAt(1.0)); // held at 50
+    UiHarness::tap(vc->heightModeButton());
+    EXPECT_EQ(vc->shadowLengthField()->text(), QStringLiteral("50000.0"));
+    EXPECT_EQ(vc->objectHeightLabel()->text(), QStringLiteral("1000.0 ft")); // not a tenth of it
+    // The carried text can be shortened and edited in place, never made longer by typing.
+    vc->shadowLengthField()->setFocus();
+    vc->shadowLengthField()->end(false);
+    UiHarness::key(vc->shadowLengthField(), Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+    EXPECT_EQ(vc->shadowLengthField()->text(), QStringLiteral("50000.0"));
+    UiHarness::key(vc->shadowLengthField(), Qt::Key_Backspace);
+    UiHarness::key(vc->shadowLengthField(), Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+    EXPECT_EQ(vc->shadowLengthField()->text(), QStringLiteral("50000.5"));
+    EXPECT_EQ(vc->objectHeightLabel()->text(), QStringLiteral("1000.0 ft"));
+    // And back: 100.0 or more keeps its decimal.
+    vc->setShadowRatio(0.5);
+    UiHarness::tap(vc->shadowModeButton());
+    EXPECT_EQ(vc->objectHeightField()->text(), QStringLiteral("100001.0"));
+    EXPECT_EQ(vc->shadowLengthLabel()->text(), QStringLiteral("50000.5 ft"));
+}
+
 TEST_F(ShadowScreen, UnitChangeRelabelsWithoutConverting) {
     ShadowLengthViewController* vc = showShadow();
     ASSERT_NE(vc, nullptr);
@@ -167,9 +193,11 @@ TEST_F(ShadowScreen, ShowsTheBodyAtTheChosenTimeAndTheDaysEvents) {
     const Location london = vc->selectedLocation()->clLocation();
     const SunObject sun;
     const HorizontalCoordinate hc = *sun.horizontalCoordinatesForTime(start, london);
-    EXPECT_EQ(vc->elevationLabel()->text(), QString::asprintf("%.1f°", hc.altitude() / kDegree));
+    const double seen = AstroUtilities::apparentAltitude(hc.altitude());
+    EXPECT_EQ(vc->elevationLabel()->text(), QString::asprintf("%.1f°", seen / kDegree));
     EXPECT_EQ(vc->angleLabel()->text(), QString::asprintf("%.1f°", hc.azimuth() / kDegree));
-    EXPECT_NEAR(vc->shadowRatio(), 1.0 / std::tan(hc.altitude()), 1e-9);
+    EXPECT_NEAR(vc->shadowRatio(), 1.0 / std::tan(seen), 1e-9);
+    EXPECT_EQ(vc->apparentNote()->text(), QStringLiteral("Apparent sun, refraction included"));
     const TRRiseSetTimes day = sun.riseSetTimesForDate(eventDayInstant(2024, 6, 18), london);
     DateFormatter hm("HH:mm");
     hm.setTimeZone(*TimeZone::named("Europe/London"));
@@ -196,6 +224,35 @@ TEST_F(ShadowScreen, ShowsTheBodyAtTheChosenTimeAndTheDaysEvents) {
     EXPECT_EQ(vc->skyObjectType(), SkyObjectTypeMoon);
     EXPECT_EQ(vc->sunMoonSwitch()->property("imageName").toString(), QStringLiteral("moon_selected_icon"));
     EXPECT_NE(vc->elevationLabel()->text(), QString::asprintf("%.1f°", hc.altitude() / kDegree));
+}
+
+// A low sun: the shadow is cast by the sun as seen, lifted by refraction. Reference: an
+// independent ephemeris (astronomy-engine) puts the sun at Tromso on 2024-05-12 20:28 UTC at
+// 1.14 degrees geometric and 1.49 degrees apparent altitude, so a 10 m object casts
+// 10 / tan(1.49 degrees) = 384 m; the geometric altitude would give 503 m (held at "500.0+").
+// Refraction by apparent altitude (Nautical Almanac table, 10 C and 1010 hPa): 34.5' at the
+// horizon, 24.3' at 1 degree, 5.3' at 10 degrees, 1.0' at 45 degrees; a body at the true
+// altitude (apparent less refraction) is seen at the apparent one.
+TEST_F(ShadowScreen, LowSunCastsTheShadowOfTheApparentSun) {
+    for (const auto& [seen, arcMinutes] : {std::pair{0.0, 34.5}, {1.0, 24.3}, {10.0, 5.3}, {45.0, 1.0}})
+        EXPECT_NEAR(AstroUtilities::apparentAltitude((seen - arcMinutes / 60.0) * kDegree) / kDegree * 60.0,
+                    seen * 60.0, 0.3)
+            << seen;
+    EXPECT_EQ(AstroUtilities::apparentAltitude(-3.0 * kDegree), -3.0 * kDegree); // well below: nothing seen
+
+    setMetric(true);
+    selectPlace("Tromso", 69.6492, 18.9553, "Europe/Oslo");
+    auto* vc = Storyboard::named(kStoryboardMain)->instantiate<ShadowLengthViewController>(kSceneShadowLengthViewController);
+    ASSERT_NE(vc, nullptr);
+    const Instant low = at("Europe/Oslo", 2024, 5, 12, 22, 28);
+    vc->setClock([low] { return low; });
+    show(vc);
+    vc->objectHeightField()->setText(QStringLiteral("10"));
+    vc->updateUI();
+    const QString shadow = vc->shadowLengthLabel()->text();
+    ASSERT_TRUE(shadow.endsWith(QStringLiteral(" m"))) << shadow.toStdString();
+    EXPECT_NEAR(shadow.chopped(2).toDouble(), 384.0, 12.0) << shadow.toStdString();
+    EXPECT_NEAR(vc->elevationLabel()->text().chopped(1).toDouble(), 1.49, 0.051);
 }
 
 TEST_F(ShadowScreen, ZoneThirteenHoursAheadShowsItsOwnDaysEvents) {

@@ -44,7 +44,6 @@ TEST(EphemerisTexts, DayLengthTruncatesAndMeasuresOneEndedDaysToTheDayBoundaries
         record.setSunset(c.set);
         const DayLength length = dayLength(record, shown, calendar, sun, london);
         EXPECT_EQ(length.text, c.expected) << c.name;
-        EXPECT_TRUE(length.showsSolarNoon) << c.name;
     }
 }
 
@@ -55,14 +54,12 @@ TEST(EphemerisTexts, PolarDayAndNightAreToldByTheSunAtNoon) {
     struct Polar {
         int month;
         const char* text;
-        bool noon;
-    } polar[] = {{6, "24h", true}, {12, "0h", false}};
+    } polar[] = {{6, "24h"}, {12, "0h"}};
     for (const Polar& p : polar) {
         const TRSolarEphemeris record = sun.fullEphemerisForDate(eventDayInstant(2024, p.month, 21), tromso);
         ASSERT_FALSE(record.sunrise() || record.sunset()) << p.month;
         const DayLength length = dayLength(record, utc(2024, p.month, 21, 10), calendar, sun, tromso);
         EXPECT_EQ(length.text, p.text);
-        EXPECT_EQ(length.showsSolarNoon, p.noon);
         // Without a noon in the record the middle of the local day decides alike.
         TRSolarEphemeris noNoon = record;
         noNoon.setSolarNoon(std::nullopt);
@@ -85,6 +82,29 @@ TEST(EphemerisTexts, EventsIntervalsAndDatesShowDashesForWhatIsMissing) {
     EXPECT_EQ(interval(std::nullopt, b, time), "---");
     EXPECT_EQ(dateAtTime(b, date, time), "2024-06-21 at 04:47");
     EXPECT_EQ(dateAtTime(Instant(NAN), date, time), "---");
+}
+
+TEST(EphemerisTexts, PeriodsMarkAnEndOnTheNextDayAndSayWhenTheyDoNotEnd) {
+    DateFormatter time("HH:mm");
+    time.setTimeZone(TimeZone::gmt());
+    const Calendar calendar(TimeZone::gmt());
+    const Instant start = utc(2027, 8, 25, 20, 28);
+    EXPECT_EQ(period(start, utc(2027, 8, 25, 23, 10), false, true, time, calendar), "20:28 - 23:10");
+    EXPECT_EQ(period(start, utc(2027, 8, 26, 0, 1), false, true, time, calendar), "20:28 - 00:01 +1");
+    EXPECT_EQ(period(start, std::nullopt, true, true, time, calendar), "20:28 - all night");
+    EXPECT_EQ(period(start, std::nullopt, true, false, time, calendar), "20:28 - all day");
+    EXPECT_EQ(period(start, std::nullopt, false, true, time, calendar), "---");
+    EXPECT_EQ(period(std::nullopt, std::nullopt, true, true, time, calendar), "---");
+    EXPECT_EQ(eventTimes(utc(2027, 8, 26, 0, 1), utc(2027, 8, 26, 23, 38), time), "00:01, 23:38");
+    EXPECT_EQ(eventTimes(utc(2027, 8, 26, 0, 1), std::nullopt, time), "00:01");
+    EXPECT_EQ(eventTimes(std::nullopt, std::nullopt, time), "---");
+
+    // The day length is the record's own daylight where it has one.
+    TRSolarEphemeris record;
+    record.setSunrise(utc(2027, 8, 26, 2, 38));
+    record.setSunset(utc(2027, 8, 26, 0, 1));
+    record.setDaylight(21 * 3600.0 + 2 * 60.0 + 59.0);
+    EXPECT_EQ(dayLength(record, utc(2027, 8, 26, 12), calendar, SunObject(), Location(78.2, 15.6)).text, "21h 2m");
 }
 
 TEST(EphemerisTexts, MoonNumbers) {

@@ -3,6 +3,7 @@
 #include "ephemeris_page_support.h"
 
 #include "astronomy/EventDay.h"
+#include "events/EphemerisTexts.h"
 #include "platform/assets/AssetCatalog.h"
 #include "platform/assets/AssetNames.h"
 #include "platform/ui/NavigationController.h"
@@ -66,7 +67,7 @@ TEST_F(SolarPageTest, LondonMidsummerInBothTimeFormats) {
         << text(page->summerSolsticeLabel());
 }
 
-TEST_F(SolarPageTest, PolarDayShowsNoonAndPolarNightDoesNot) {
+TEST_F(SolarPageTest, PolarDayAndPolarNightBothShowTheirSolarNoon) {
     auto tromso = placeIn("Europe/Oslo", 69.6492, 18.9553, "Tromsø");
     auto* summer = openSolar(tromso, at("Europe/Oslo", 2024, 6, 21, 12));
     ASSERT_NE(summer, nullptr);
@@ -80,8 +81,34 @@ TEST_F(SolarPageTest, PolarDayShowsNoonAndPolarNightDoesNot) {
     auto* winter = openSolar(tromso, at("Europe/Oslo", 2024, 12, 21, 12));
     ASSERT_NE(winter, nullptr);
     EXPECT_EQ(text(winter->dayLengthLabel()), "0h");
-    EXPECT_EQ(text(winter->eventLabel(6)), "---");
+    // The sun still crosses the meridian (below the horizon) about 10:4x GMT: 11:4x in Tromso.
+    ASSERT_TRUE(winter->ephemeris().solarNoon());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^11:4\\d")).match(winter->eventLabel(6)->text()).hasMatch())
+        << text(winter->eventLabel(6));
     EXPECT_NE(text(winter->eventLabel(2)), "---"); // civil dawn still comes
+}
+
+// Longyearbyen, late August 2027 (ref., an independent ephemeris: sunsets at 00:01 and 23:38
+// CEST on the 26th, the 25th's golden hour 20:28 until the sunset at 00:01).
+TEST_F(SolarPageTest, ADayWithTwoSunsetsAndAGoldenHourEndingTheNextDay) {
+    useTimeFormat(TRTimeFormat24Hour);
+    auto longyearbyen = placeIn("Arctic/Longyearbyen", 78.2232, 15.6267, "Longyearbyen");
+    auto* page = openSolar(longyearbyen, at("Arctic/Longyearbyen", 2027, 8, 26, 12));
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^00:0\\d, 23:3\\d$")).match(page->eventLabel(8)->text()).hasMatch())
+        << text(page->eventLabel(8));
+    // The sun is up from its rise to 23:38 and for the first minute after midnight.
+    const auto& record = page->ephemeris();
+    ASSERT_TRUE(record.sunrise() && record.laterSunset() && record.sunset());
+    const double up = (*record.laterSunset() - *record.sunrise()) + (*record.sunset() - at("Arctic/Longyearbyen", 2027, 8, 26, 0));
+    EXPECT_EQ(text(page->dayLengthLabel()), ephemeristext::hoursAndMinutes(up));
+    page->dismissViewControllerAnimated(false);
+    UiHarness::settle();
+
+    auto* before = openSolar(longyearbyen, at("Arctic/Longyearbyen", 2027, 8, 25, 12));
+    ASSERT_NE(before, nullptr);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^20:2\\d - 00:0\\d \\+1$")).match(before->eventLabel(7)->text()).hasMatch())
+        << text(before->eventLabel(7));
 }
 
 TEST_F(SolarPageTest, SteppingADayRecomputesForTheNextDate) {

@@ -131,6 +131,31 @@ TEST(PanoramaService, FindsTheNearestWithinARadiusWithNeighboursWithin100Metres)
     EXPECT_FALSE(f.service.nearestPanorama(f.folder(), 95, lon, 500));
 }
 
+// With its pictures folder named in TARVO_PICTURES_DIR, a first run writes its sample photos there and
+// nothing into the home folder's Pictures.
+TEST(PanoramaService, TheSampleSetFollowsThePicturesFolderVariable)
+{
+    testing::TempDir home;
+    testing::TempDir pictures;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldPictures = qgetenv("TARVO_PICTURES_DIR");
+    qputenv("HOME", QByteArray::fromStdString(home.path().string()));
+    qputenv("TARVO_PICTURES_DIR", QByteArray::fromStdString(pictures.path().string()));
+    {
+        PreferenceStore preferences(pictures.path() / "preferences.plist");
+        PanoramaService service(&preferences, pictures.path() / "cache.sqlite");
+        service.setWritesSampleSet(true, QSize(256, 128));
+        EXPECT_EQ(service.folder(), pictures.path() / "Panoramas");
+        EXPECT_EQ(service.update(service.folder()).panoramas.size(), std::size(kSamplePanoramas));
+        EXPECT_TRUE(std::filesystem::is_empty(home.path()));
+    }
+    qputenv("HOME", oldHome);
+    if (oldPictures.isNull())
+        qunsetenv("TARVO_PICTURES_DIR");
+    else
+        qputenv("TARVO_PICTURES_DIR", oldPictures);
+}
+
 TEST(PanoramaService, AFirstRunFindsTheGeneratedSampleSetInTheEmptyDefaultFolder)
 {
     testing::TempDir home;

@@ -251,6 +251,48 @@ TEST_F(MapScreenTest, RiseAndSetBelongToTheShownDayFarAheadOfGmt)
     EXPECT_EQ(map->setTimeLabel()->text().toStdString(), format.stringFromDate(*times.setTime()));
 }
 
+// Kiritimati, 14 December, compass ring on: every hour label drawn stands under its own hour's dot
+// (never pulled onto another's, which misreads the altitude), and labels that would meet are left out.
+TEST_F(MapScreenTest, EachDrawnHourLabelBelongsToItsOwnDot)
+{
+    selectPlace(1.87, -157.4, "Kiritimati", "Pacific/Kiritimati");
+    showMap();
+    showDay(2026, 12, 14, 12, 0);
+    MapOverlayView* overlay = map->mapOverlayView();
+    overlay->setShowsCompassRing(true);
+    for (const QSize size : {QSize(390, 844), QSize(320, 568)}) {
+        SCOPED_TRACE(size.width());
+        mapWindow->resize(size);
+        UiHarness::settle();
+        overlay->grab();
+        const auto& drawn = overlay->drawnHourLabels();
+        // The dots drawn: the samples above the threshold (the hours among them carry labels).
+        std::vector<std::pair<Instant, QPointF>> dots;
+        std::size_t hours = 0;
+        for (const TRARSkyObjectPosition& p : overlay->skyObjectPositions())
+            if (p.coordinate() && p.coordinate()->altitude() * 180.0 / M_PI >= overlay->hValue()) {
+                dots.emplace_back(p.time(), overlay->screenPositionForSkyObjectPosition(p));
+                hours += p.isMajorPosition();
+            }
+        ASSERT_GE(hours, 10u);
+        // Under a high sun an hour's dots stand closer than a label is wide: about every other hour
+        // keeps its label at 390 points, every third at 320.
+        ASSERT_GE(drawn.size(), hours / 3);
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            const QPointF anchor = drawn[i].rect.center() - QPointF(0, MapOverlayView::kHourLabelDrop);
+            // The dot nearest the label's anchor is the dot of the label's own hour.
+            const auto nearest = std::min_element(dots.begin(), dots.end(), [&](const auto& a, const auto& b) {
+                return QLineF(a.second, anchor).length() < QLineF(b.second, anchor).length();
+            });
+            EXPECT_EQ(nearest->first, drawn[i].time) << drawn[i].text.toStdString();
+            EXPECT_LT(QLineF(nearest->second, anchor).length(), 1.0) << drawn[i].text.toStdString();
+            for (std::size_t j = i + 1; j < drawn.size(); ++j)
+                EXPECT_FALSE(drawn[i].rect.intersects(drawn[j].rect))
+                    << drawn[i].text.toStdString() << " meets " << drawn[j].text.toStdString();
+        }
+    }
+}
+
 TEST_F(MapScreenTest, PolarNightShowsNoRiseOrSet)
 {
     selectPlace(78.2232, 15.6267, "Longyearbyen", "Arctic/Longyearbyen");

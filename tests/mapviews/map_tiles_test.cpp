@@ -7,6 +7,7 @@
 #include "platform/map/NetworkTileSource.h"
 #include "platform/map/VectorBasemap.h"
 #include "platform/system/PreferenceStore.h"
+#include "tests/mapviews/flooding_server.h"
 #include "tests/mapviews/map_tile_server.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <sqlite3.h>
 
 namespace tarvo {
@@ -234,6 +238,84 @@ TEST_F(MapTilesTest, AHostileServerFailsItsTilesInTimeWithoutHoldingTheWindow)
     }
 }
 
+// This process's resident memory in MiB (from /proc), and its peak while an object of it lives, sampled
+// on a thread of its own (a flooded event loop could not sample).
+long residentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
+    }
+    return 0;
+}
+class PeakMemory {
+public:
+    PeakMemory() : start_(residentMiB()), peak_(start_)
+    {
+        sampler_ = std::thread([this] {
+            while (!done_) {
+                peak_ = std::max(peak_.load(), residentMiB());
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    ~PeakMemory()
+    {
+        done_ = true;
+        sampler_.join();
+    }
+    long growthMiB() const { return peak_ - start_; }
+
+private:
+    long start_;
+    std::atomic<long> peak_;
+    std::atomic<bool> done_{false};
+    std::thread sampler_;
+};
+
+// A server that floods as fast as the loopback takes it (a chunked tile body without end, header lines
+// without end) costs little memory and little time: the body is cut at the tile's size cap, the headers
+// at the deadline, and the connection is then closed, not read on.
+TEST_F(MapTilesTest, AFloodingServerIsCutOffAndItsConnectionClosed)
+{
+    using Flood = maptest::FloodingServer::Flood;
+    const struct {
+        const char* name;
+        Flood flood;
+        int totalMs;  // the deadline: the program's own for the body, which the cap must end first
+        bool offline; // a deadline passed
+    } cases[] = {
+        {"a chunked body without end", Flood::ChunkedBody, NetworkTileSource::kTotalTimeoutMs, false},
+        {"headers without end", Flood::Headers, 1600, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        maptest::FloodingServer flooding(c.flood);
+        ASSERT_NE(flooding.port(), 0);
+        NetworkTileSource tiles(flooding.urlTemplate(), cache.path());
+        tiles.setTimeouts(std::min(c.totalMs, NetworkTileSource::kIdleTimeoutMs), c.totalMs);
+        Answers answers(tiles);
+        PeakMemory memory;
+        QElapsedTimer timer;
+        timer.start();
+        tiles.setWantedTiles({{6, 1, 1}});
+        ASSERT_TRUE(waitFor([&] { return answers.count() == 1; }, 10000));
+        EXPECT_EQ(answers.failed.size(), 1u);
+        EXPECT_LT(timer.elapsed(), 4000);
+        EXPECT_EQ(tiles.isPausedAfterFailure(), c.offline);
+        EXPECT_LT(memory.growthMiB(), 64) << flooding.bytesSent() / (1 << 20) << " MiB sent";
+        // given up: the connection is closed and nothing more is read
+        EXPECT_TRUE(waitFor([&] { return flooding.closedByClient() == flooding.connections(); }, 2000))
+            << flooding.closedByClient() << " of " << flooding.connections() << " connections closed";
+        const qint64 sent = flooding.bytesSent();
+        waitFor([] { return false; }, 300);
+        EXPECT_EQ(flooding.bytesSent(), sent);
+    }
+}
+
 // Tiles on their way show the basemap at once (not an empty field); a server that cannot be reached
 // is said on the map, with the basemap shown instead.
 TEST_F(MapTilesTest, TheBasemapShowsUnderTilesOnTheirWayAndAnOfflineServerIsSaid)
@@ -297,6 +379,15 @@ TEST_F(MapTilesTest, TheMapDrawsLoadedTilesAndTheirAttribution)
     map.setZoomLevel(2);
     map.setTileSource(std::make_unique<NetworkTileSource>(server.urlTemplate(), cache.path(), QStringLiteral("\u00A9 Test Tiles")));
     QImage frame(300, 300, QImage::Format_ARGB32_Premultiplied);
+    {
+        // while the tiles load, the built-in map is what is drawn, and what is credited
+        QPainter painter(&frame);
+        map.drawMap(painter, QRectF(QPointF(0, 0), frame.deviceIndependentSize()));
+    }
+    if (map.lastFrame().rasterTiles == 0) {
+        EXPECT_GT(map.lastFrame().basemapTiles, 0);
+        EXPECT_EQ(map.attributionText(), QStringLiteral("Natural Earth"));
+    }
     ASSERT_TRUE(drawUntilSettled(map, frame));
     EXPECT_GT(map.lastFrame().rasterTiles, 0);
     EXPECT_EQ(map.lastFrame().vectorTiles, 0);

@@ -20,6 +20,9 @@ TEST(NumberText, FixedSixDecimalsIgnoreTheProcessLocale) {
     EXPECT_EQ(formatFixed6(48.8566), "48.856600");
     EXPECT_EQ(formatFixed6(-0.123), "-0.123000");
     EXPECT_EQ(formatFixed6(-0.0), "-0.000000");
+    EXPECT_EQ(formatCoordinate6(-0.0), "0.000000");
+    EXPECT_EQ(formatCoordinate6(-4e-7), "0.000000");
+    EXPECT_EQ(formatCoordinate6(-6e-7), "-0.000001");
     EXPECT_EQ(formatFixed6(180.0), "180.000000");
     EXPECT_EQ(formatFixed6(1e-7), "0.000000");
     // Rounded from the exact binary value, as "%f" does (0.0000005 is stored just below it).

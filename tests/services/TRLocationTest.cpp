@@ -166,8 +166,9 @@ public:
 };
 } // namespace
 
-// Before the towns are read, a place has its spot's zone at once (found, so screens use it) and gets
-// its names when they are in; a spot without a zone waits as before.
+// Before the towns are read, a place holds its spot's zone at once but stays pending (no "found" with
+// no name: its header says "---", not "Unknown") and gets its names when they are in; the location
+// service gives the process that zone at once.
 TEST(TRLocation, ZoneAtOnceWhileTheTownsAreReadNamesLater) {
     FakeGeocoding geocoding;
     geocoding.holdNames();
@@ -176,7 +177,7 @@ TEST(TRLocation, ZoneAtOnceWhileTheTownsAreReadNamesLater) {
 
     auto tokyo = TRLocation::initWithCLLocation(Location(35.6762, 139.6503));
     ASSERT_NE(tokyo, nullptr);
-    EXPECT_EQ(tokyo->placemarkStatus(), TRPlacemarkStatusFound);
+    EXPECT_EQ(tokyo->placemarkStatus(), TRPlacemarkStatusPending);
     ASSERT_TRUE(tokyo->placemark() && tokyo->placemark()->timeZone);
     EXPECT_EQ(tokyo->placemark()->timeZone->identifier(), "Asia/Tokyo");
     EXPECT_FALSE(tokyo->placemark()->locality);

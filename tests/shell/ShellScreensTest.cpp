@@ -11,6 +11,8 @@
 #include "platform/ui/UiHarness.h"
 #include "shell/CustomWalkthroughView.h"
 #include "shell/DateSelectionViewController.h"
+#include "shell/EphemerisPageOpening.h"
+#include "platform/core/Calendar.h"
 #include "platform/ui/TRColors.h"
 #include "shell/TRPopupViewController.h"
 #include "shell/TRVerticalButton.h"
@@ -208,3 +210,24 @@ TEST_F(ShellScreens, WalkthroughBubbleOverAScreen) {
         UiHarness::settle();
     }
 }
+
+namespace tarvo {
+namespace {
+// A page opened on "today" opens the place's own today: at Kiritimati (+14) a computer clock of
+// 07:00 GMT on the 14th is already 21:00 there, and at Honolulu (-10) 21:00 on the 13th.
+TEST(EphemerisPageOpening, TodaysNoonIsThatOfThePlacesOwnDate) {
+    const Instant now = Calendar(TimeZone::gmt()).dateFromComponents({2026, 12, 14, 7, 0, 0});
+    struct Case {
+        const char* zone;
+        int day;
+    };
+    for (const Case& c : {Case{"Pacific/Kiritimati", 14}, Case{"Pacific/Honolulu", 13}, Case{"Europe/Helsinki", 14}}) {
+        const Calendar place(*TimeZone::named(c.zone));
+        const DateComponents noon = place.components(noonOfDay(now, place));
+        EXPECT_EQ(std::make_tuple(noon.year, noon.month, noon.day, noon.hour, noon.minute),
+                  std::make_tuple(2026, 12, c.day, 12, 0))
+            << c.zone;
+    }
+}
+} // namespace
+} // namespace tarvo

@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -152,6 +153,36 @@ TEST_F(FeedbackHandOffTest, APlaceholderAddressIsNotSetUp) {
         EXPECT_TRUE(compose->statusLabel()->text().contains(QStringLiteral("not set up")));
     }
     EXPECT_TRUE(links->urls.empty());
+}
+
+TEST_F(FeedbackHandOffTest, MyIdeasListsAKeptDraftAndTheSiteLineOpensTheSite) {
+    auto opener = std::make_shared<DeferredLinkOpener>();
+    ApplicationLinks::setOpener(opener);
+    // nothing written: the list says so
+    auto* ideasScreen = new FeedbackSuggestionsViewController;
+    window = UiHarness::showInWindow(ideasScreen);
+    EXPECT_EQ(ideasScreen->list()->count(), 0);
+    // a draft kept (no mail program took it) is listed first, and is not "no ideas"
+    FeedbackEntry draft;
+    draft.kind = FeedbackKind::Idea;
+    draft.title = QStringLiteral("Eclipse alerts");
+    draft.text = QStringLiteral("Remind me.");
+    ASSERT_TRUE(FeedbackStore::shared().saveDraft(draft));
+    ideasScreen->reload();
+    ASSERT_EQ(ideasScreen->list()->count(), 1);
+    EXPECT_TRUE(ideasScreen->list()->item(0)->text().startsWith(QStringLiteral("Eclipse alerts\nDraft")));
+    for (QLabel* label : ideasScreen->findChildren<QLabel*>())
+        EXPECT_FALSE(label->isVisible() && label->text().startsWith(QStringLiteral("No ideas yet")));
+    // Tab reaches the list (Up/Down and Return work on it)
+    EXPECT_TRUE(ideasScreen->list()->focusPolicy() & Qt::TabFocus);
+
+    // the site's line on the welcome screen hands the site to the browser
+    auto* welcome = new FeedbackWelcomeViewController;
+    window = UiHarness::showInWindow(welcome);
+    ASSERT_TRUE(welcome->siteButton()->isVisible());
+    EXPECT_EQ(welcome->siteButton()->currentTitle(), QStringLiteral("https://feedback.test"));
+    ASSERT_TRUE(UiHarness::pressKeys(window.get(), QStringLiteral("Tab>FeedbackSite Return")));
+    EXPECT_EQ(opener->urls, std::vector<std::string>{"https://feedback.test"});
 }
 
 // A mail program that never confirms (xdg-open hangs) is "not confirmed": the idea is not listed as

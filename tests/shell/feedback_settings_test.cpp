@@ -256,6 +256,56 @@ TEST_F(FeedbackScreensTest, PortalNotSetUpSaysSoAndShowsNoScreen) {
     UiHarness::grab(window.get(), UiHarness::grabDirectory() + QStringLiteral("/feedback-welcome.png"));
 }
 
+TEST_F(FeedbackScreensTest, NotSetUpLeadsToTheSettingsWhereTheSiteOpensThePortalWithoutARestart) {
+    PreferenceStore& store = PreferenceStore::standard();
+    FeedbackPortal::resetForTesting();
+    registerFeedbackDefaults(store);
+    const ObservationToken following = followFeedbackPreferences(store);
+    SettingsViewController::installAsApplicationSettingsPage();
+    auto* root = new FeedbackRootViewController(QString::fromLatin1(kFeedbackScreenWelcome));
+    auto* nav = new NavigationController(root);
+    auto window = UiHarness::showInWindow(nav);
+    UiHarness::settle();
+    EXPECT_EQ(root->statusLabel()->text(), QString::fromLatin1(kFeedbackNotSetUpText));
+    ASSERT_TRUE(root->settingsButton()->isVisible());
+    UiHarness::tap(root->settingsButton());
+    UiHarness::settle();
+    auto* page = qobject_cast<SettingsViewController*>(window->topViewController());
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->feedbackSiteField()->text().isEmpty()); // empty out of the box
+    EXPECT_TRUE(page->feedbackMailField()->text().isEmpty());
+
+    // Checked as typed; what is refused is not stored and stays in the field.
+    page->feedbackSiteField()->setFocus();
+    for (QChar c : QStringLiteral("feedback"))
+        UiHarness::key(page->feedbackSiteField(), Qt::Key_unknown, Qt::NoModifier, QString(c));
+    EXPECT_EQ(page->feedbackSiteNote()->text(), QString::fromLatin1(kFeedbackSiteRefused));
+    page->feedbackMailField()->setText(QStringLiteral("ideas at tarvo.test"));
+    EXPECT_EQ(page->feedbackMailNote()->text(), QString::fromLatin1(kFeedbackMailRefused));
+    page->commitTextFields();
+    EXPECT_EQ(store.stringForKey(TRFeedbackSitePreferenceKey), std::optional<std::string>(""));
+    EXPECT_EQ(page->feedbackSiteField()->text(), QStringLiteral("feedback"));
+    EXPECT_FALSE(FeedbackPortal::configuration());
+
+    page->feedbackSiteField()->setText(QStringLiteral("https://feedback.tarvo.test"));
+    page->feedbackMailField()->setText(QStringLiteral("ideas@tarvo.test"));
+    EXPECT_EQ(page->feedbackSiteNote()->text(), QString::fromLatin1(kFeedbackSiteNote));
+    EXPECT_EQ(page->feedbackMailNote()->text(), QString::fromLatin1(kFeedbackMailNote));
+    UiHarness::tap(page->doneButton());
+    UiHarness::settle();
+    EXPECT_EQ(feedbackMailAddress(store), std::optional<QString>(QStringLiteral("ideas@tarvo.test")));
+    ASSERT_TRUE(FeedbackPortal::configuration());
+    EXPECT_EQ(FeedbackPortal::configuration()->site, "https://feedback.tarvo.test");
+    EXPECT_EQ(nav->viewControllers().size(), 2) << "the portal opens its first screen";
+    EXPECT_FALSE(root->settingsButton()->isVisible());
+
+    // Emptied again: not set up, at once.
+    store.removeObjectForKey(TRFeedbackSitePreferenceKey);
+    store.removeObjectForKey(TRFeedbackMailAddressPreferenceKey);
+    EXPECT_FALSE(FeedbackPortal::configuration());
+    ApplicationLinks::setSettingsPageHandler({});
+}
+
 TEST(SettingsPage, EachControlWritesThePreferenceOfTheProgramWithItsNotice) {
     PreferenceStore& store = PreferenceStore::standard();
     TRSettingsManager manager(store, PreferenceStore::sharedGroup());

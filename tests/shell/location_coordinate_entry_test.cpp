@@ -2,9 +2,13 @@
 #include "location_test_support.h"
 #include "platform/ui/TextField.h"
 #include "shell/CoordinateEntryViewController.h"
+#include "shell/LocationTexts.h"
 #include "shell/TRDesignableButton.h"
 
+#include <QLabel>
 #include <QPointer>
+
+#include <cmath>
 
 using namespace tarvo;
 using namespace tarvo::locationtest;
@@ -33,11 +37,22 @@ protected:
     QPointer<CoordinateEntryViewController> entry;
 };
 
-TEST_F(CoordinateEntryTest, TypingKeepsOnlySignsDigitsAndOnePoint) {
-    type(entry->latitudeField(), QStringLiteral("-33.8a6.8+8e"));
+TEST_F(CoordinateEntryTest, TypingKeepsOnlySignsDigitsAndOneDecimalMarkAndSaysWhatItRefuses) {
+    type(entry->latitudeField(), QStringLiteral("-33.8"));
+    EXPECT_EQ(entry->hintLabel()->text().toStdString(), kCoordinateHint);
+    type(entry->latitudeField(), QStringLiteral("a"));
+    EXPECT_EQ(entry->hintLabel()->text().toStdString(), kCoordinateKeysMessage);
+    // The real key, as the keyboard sends it, is refused as well.
+    UiHarness::key(entry->latitudeField(), Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    EXPECT_EQ(entry->latitudeField()->text().toStdString(), "-33.8");
+    type(entry->latitudeField(), QStringLiteral("6.8+8e"));
     EXPECT_EQ(entry->latitudeField()->text().toStdString(), "-33.8688");
-    type(entry->longitudeField(), QStringLiteral("--1,5"));
-    EXPECT_EQ(entry->longitudeField()->text().toStdString(), "--15");
+    EXPECT_EQ(entry->hintLabel()->text().toStdString(), kCoordinateKeysMessage);
+    type(entry->latitudeField(), QStringLiteral("1"));
+    EXPECT_EQ(entry->hintLabel()->text().toStdString(), kCoordinateHint);
+    // A comma is a decimal mark, kept as typed; a second mark is refused.
+    type(entry->longitudeField(), QStringLiteral("12,3,"));
+    EXPECT_EQ(entry->longitudeField()->text().toStdString(), "12,3");
 }
 
 TEST_F(CoordinateEntryTest, ReturnMovesToLongitudeThenClosesTheKeyboardWithoutSubmitting) {
@@ -66,7 +81,8 @@ TEST_F(CoordinateEntryTest, GoRefusesWhatIsNoCoordinate) {
         {"-", "20", kInvalidLatitudeMessage},    {".", "20", kInvalidLatitudeMessage},
         {"10", "-.", kInvalidLongitudeMessage},  {"90.5", "20", kInvalidLatitudeMessage},
         {"-91", "20", kInvalidLatitudeMessage},  {"45", "180.000001", kInvalidLongitudeMessage},
-        {"45", "-540", kInvalidLongitudeMessage},
+        {"45", "-540", kInvalidLongitudeMessage}, {"10", "--1,5", kInvalidLongitudeMessage},
+        {"1,2.5", "20", kInvalidLatitudeMessage},
     };
     for (const auto& c : cases) {
         entry->latitudeField()->setText(QString::fromLatin1(c.latitude));
@@ -110,6 +126,40 @@ TEST_F(CoordinateEntryTest, GoSelectsTheTypedPlaceAndStopsFollowingTheDevice) {
     again->goButtonPressed();
     EXPECT_DOUBLE_EQ(manager().selectedLocation()->clLocation().latitude(), -90.0);
     EXPECT_DOUBLE_EQ(manager().selectedLocation()->clLocation().longitude(), 180.0);
+}
+
+TEST_F(CoordinateEntryTest, ACommaIsTheDecimalMarkAndMinusZeroIsZero) {
+    struct Case {
+        const char* latitude;
+        const char* longitude;
+        double lat, lon;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"48,8566", "12,3", 48.8566, 12.3, "48.856600, 12.300000"},
+        {"-0", "-0", 0.0, 0.0, "0.000000, 0.000000"},
+        {"-0,0000001", "-0.0", 0.0, 0.0, "0.000000, 0.000000"},
+    };
+    for (const auto& c : cases) {
+        if (root()->presentedViewController())
+            root()->dismissViewControllerAnimated(false);
+        UiHarness::settle();
+        auto* form = Storyboard::named(kStoryboardMain)
+                         ->instantiate<CoordinateEntryViewController>(kSceneCoordinateEntryViewController);
+        form->presentFromViewController(root(), false);
+        UiHarness::settle();
+        type(form->latitudeField(), QString::fromLatin1(c.latitude));
+        type(form->longitudeField(), QString::fromLatin1(c.longitude));
+        EXPECT_EQ(form->longitudeField()->text().toStdString(), c.longitude);
+        form->goButtonPressed();
+        auto place = manager().selectedLocation();
+        ASSERT_NE(place, nullptr);
+        EXPECT_NEAR(place->clLocation().latitude(), c.lat, 1e-6) << c.latitude;
+        EXPECT_DOUBLE_EQ(place->clLocation().longitude(), c.lon) << c.longitude;
+        EXPECT_FALSE(std::signbit(place->clLocation().longitude())) << c.longitude;
+        EXPECT_EQ(coordinatePairText(place->clLocation()).toStdString(), c.shown);
+        UiHarness::settle();
+    }
 }
 
 } // namespace

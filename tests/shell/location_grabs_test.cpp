@@ -276,7 +276,7 @@ TEST_F(LocationGrabs, SearchActivityAndError) {
 
         alerts->alerts.clear();
         auto completion = std::move(held->pending);
-        completion({}, PlatformError{kPlaceSearchErrorDomain, GeocoderErrorNoResult, "offline"});
+        completion({}, PlatformError{kPlaceSearchErrorDomain, GeocoderErrorNoData, "the gazetteer could not be read"});
         UiHarness::settle();
         ASSERT_EQ(alerts->alerts.size(), 1u);
         EXPECT_EQ(alerts->alerts[0].message, kLocationSearchErrorMessage);

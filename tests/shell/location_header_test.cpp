@@ -8,6 +8,9 @@
 #include "shell/LocationHeaderViewController.h"
 #include "shell/LocationLabel.h"
 #include "shell/LocationPopupViewController.h"
+#include "shell/LocationTexts.h"
+#include "shell/TRVerticalButton.h"
+#include "shell/WalkthroughLabelView.h"
 
 #include <QPointer>
 
@@ -100,6 +103,57 @@ TEST_F(LocationHeaderTest, PlaceButtonOpensThePopupOverTheModuleScreen) {
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->selectedLocation(), manager().selectedLocation());
     EXPECT_TRUE(popup->isVisible());
+}
+
+// Without a position service the program runs on the simulated device (here the real one, at a
+// place set through TARVO_SIMULATED_LOCATION): the header, the popup and the tutorial say the
+// position is simulated, never present it as the user's own, and point to choosing a real place.
+TEST_F(LocationHeaderTest, ASimulatedPositionIsSaidToBeOneWhereverThePlaceIsShown) {
+    qputenv("TARVO_LOCATION_DEVICE", "simulated");
+    qputenv("TARVO_SIMULATED_LOCATION", "51.4779,-0.0015,46");
+    auto device = LocationDevice::makeDefault();
+    qunsetenv("TARVO_LOCATION_DEVICE");
+    qunsetenv("TARVO_SIMULATED_LOCATION");
+    ASSERT_EQ(device->kind(), "simulated");
+    TRLocationManager simulated(device, &services->settings);
+    LocationScreenServices::install(&simulated, &store(), &services->settings);
+    simulated.setTrackUserLocation(true);
+    simulated.startUpdatingLocation();
+    ASSERT_TRUE(waitUntil([&] { return simulated.selectedLocation() != nullptr; }));
+    EXPECT_TRUE(simulated.selectedLocation()->isSimulated());
+
+    auto* screen = new ViewController;
+    window->setRootViewController(new RevealViewController(new ViewController, screen));
+    UiHarness::settle();
+    auto* shown = qobject_cast<LocationHeaderViewController*>(screen->performSegueWithIdentifier(kSegueEmbedHeader));
+    ASSERT_NE(shown, nullptr);
+    geocoding.answerNext(placemark(51.4779, -0.0015, "Blackheath", "Europe/London"));
+    EXPECT_EQ(shown->cityLabel()->text().toStdString(), "Blackheath");
+    EXPECT_EQ(shown->addressLabel()->text().toStdString(), kSimulatedPositionText);
+    EXPECT_FALSE(shown->locationArrowButton()->isSelected()) << "no lit GPS arrow for a made-up position";
+
+    UiHarness::tap(shown->locationButton());
+    auto* popup = qobject_cast<LocationPopupViewController*>(screen->presentedViewController());
+    ASSERT_NE(popup, nullptr);
+    UiHarness::settle();
+    Walkthrough::start(new CustomWalkthroughView);
+    popup->handleWalkthrough();
+    EXPECT_EQ(popup->elevationLabel()->text().toStdString(), "---");
+    EXPECT_FALSE(popup->gpsButton()->isSelected());
+    EXPECT_TRUE(popup->simulatedLabel()->isVisible());
+    EXPECT_EQ(popup->simulatedLabel()->text().toStdString(), kSimulatedPositionNote);
+    auto* overlay = qobject_cast<CustomWalkthroughView*>(Walkthrough::runningOverlay());
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->helpLabel()->text().toStdString(), LocationPopupViewController::kSimulatedWalkthroughText);
+    Walkthrough::finish();
+
+    // A real place chosen: no simulated line any more.
+    simulated.setSelectedLocation(TRLocation::initWithCLLocation(Location(48.8566, 2.3522)));
+    EXPECT_FALSE(popup->simulatedLabel()->isVisible());
+    EXPECT_NE(shown->addressLabel()->text().toStdString(), kSimulatedPositionText);
+    popup->dismiss();
+    UiHarness::settle();
+    LocationScreenServices::install(&manager(), &store(), &services->settings);
 }
 
 // Every location scene and cell is made from the storyboard by its identifier, as the right class.

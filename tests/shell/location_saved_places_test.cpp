@@ -2,6 +2,7 @@
 #include "location_test_support.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/Toast.h"
 #include "shell/LoadLocationTableViewCell.h"
 #include "shell/LoadLocationTableViewController.h"
 #include "shell/LocationLabel.h"
@@ -12,6 +13,7 @@
 #include "shell/TRDesignableButton.h"
 
 #include <QMouseEvent>
+#include <fstream>
 #include <QPointer>
 
 using namespace tarvo;
@@ -75,6 +77,29 @@ TEST_F(SavedPlacesTest, ListShowsTheStoreAndIsEmptyWithoutOne) {
     EXPECT_FALSE(list->tableView()->emptyLabel()->isVisible());
 }
 
+// Hostile files: a name of a megabyte is cut when read and elided when drawn; a file that is not
+// a place shows as such (nothing else hides behind it) and its row deletes it.
+TEST_F(SavedPlacesTest, AHugeNameIsBoundedAndAnUnreadableFileShowsAsSuch) {
+    storePlace(48.85, 2.35, std::string(500000, 'N').c_str()); // half a megabyte: within a file's bound
+    { std::ofstream(folder() / "SavedLocations" / "12.loc") << "not a place"; }
+    auto* list = openList();
+    ASSERT_EQ(list->tableView()->numberOfRows(), 2);
+    const int huge = nicknameInRow(list, 0).size() > 100 ? 0 : 1;
+    auto* cell = qobject_cast<LoadLocationTableViewCell*>(list->tableView()->cellForRow(huge));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->nicknameLabel()->text().size(), static_cast<qsizetype>(TRLocationMaxNicknameCharacters));
+    const QStringList lines = cell->nicknameLabel()->displayedLines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_LE(lines.size(), 2);
+    EXPECT_TRUE(lines.back().endsWith(QChar(0x2026))) << lines.back().toStdString();
+
+    EXPECT_EQ(nicknameInRow(list, 1 - huge), "This saved place cannot be read");
+    list->tableViewCommitEditingStyle(LoadLocationTableViewController::EditingStyle::Delete, 1 - huge);
+    EXPECT_FALSE(std::filesystem::exists(folder() / "SavedLocations" / "12.loc"));
+    EXPECT_EQ(list->tableView()->numberOfRows(), 1);
+    EXPECT_EQ(savedFileCount(), 1u);
+}
+
 TEST_F(SavedPlacesTest, ChoosingARowSelectsThatPlaceAndRefreshesItsAddress) {
     storePlace(10, 20, "Cabin");
     auto* list = openList();
@@ -109,7 +134,7 @@ TEST_F(SavedPlacesTest, DeletingTheSelectedPlaceClearsItsSavedFlag) {
     UiHarness::tap(list->tableView()->deleteButtonForRow(row));
     EXPECT_TRUE(logged("User_deleted_saved_location"));
     EXPECT_EQ(list->tableView()->numberOfRows(), 1);
-    EXPECT_EQ(list->savedLocations().size(), 1u);
+    EXPECT_EQ(list->numberOfSavedLocations(), 1u);
     EXPECT_EQ(nicknameInRow(list, 0), "Beach");
     EXPECT_EQ(savedFileCount(), 1u);
     EXPECT_FALSE(selected->isSaved());
@@ -176,6 +201,36 @@ TEST_F(SavedPlacesTest, DeleteKeyAndASwipeGestureRemoveRows) {
     EXPECT_TRUE(table->emptyLabel()->isVisible());
 }
 
+TEST_F(SavedPlacesTest, ADeletionCanBeUndoneFromItsNoticeAlsoAfterTheListHasClosed) {
+    storePlace(10, 20, "A");
+    storePlace(30, 40, "B");
+    auto* list = openList();
+    for (bool listOpen : {true, false}) {
+        SCOPED_TRACE(listOpen ? "list open" : "list closed");
+        list->tableView()->setFocus();
+        list->tableView()->setCurrentRow(0);
+        const std::string first = nicknameInRow(list, 0);
+        UiHarness::key(list->tableView(), Qt::Key_Delete);
+        ASSERT_EQ(savedFileCount(), 1u);
+        Toast* notice = Toast::current(window.get());
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->label()->text(), QString::fromUtf8("\u201C%1\u201D deleted").arg(QString::fromStdString(first)));
+        ASSERT_NE(notice->actionButton(), nullptr);
+        EXPECT_EQ(notice->actionButton()->currentTitle(), QStringLiteral("Undo"));
+        if (!listOpen) {
+            list->backButtonPressed();
+            UiHarness::settle();
+        }
+        // Tab reaches the notice's button from the screen in front; Return takes the deletion back
+        ASSERT_TRUE(UiHarness::pressKeys(window.get(), QStringLiteral("Tab>toastAction Return")));
+        EXPECT_EQ(savedFileCount(), 2u);
+        if (listOpen) {
+            ASSERT_EQ(list->tableView()->numberOfRows(), 2);
+            EXPECT_EQ(nicknameInRow(list, 0), first); // back in its place
+        }
+    }
+}
+
 TEST_F(SavedPlacesTest, SavedCopyTakesThePlacemarkCoordinateAndNeverReplacesAnotherPlace) {
     // A device fix whose address was found a little way off: the copy sits at the placemark.
     auto fix = TRLocation::initWithCLLocation(Location(48.8570, 2.3530));
@@ -239,6 +294,10 @@ TEST_F(SavedPlacesTest, NotesAreStoredOnlyWhenSaved) {
     auto* notes = openPopup<NotesViewController>(kSceneNotesViewController, place);
     EXPECT_EQ(notes->nicknameLabel()->text().toStdString(), "Cabin");
     EXPECT_EQ(notes->notesTextView()->text().toStdString(), "Bring water");
+    // the text takes the keys at once, going on from its end
+    EXPECT_TRUE(notes->notesTextView()->hasFocus());
+    UiHarness::key(window.get(), Qt::Key_Period, Qt::NoModifier, QStringLiteral("."));
+    EXPECT_EQ(notes->notesTextView()->text().toStdString(), "Bring water.");
 
     notes->notesTextView()->setText(QStringLiteral("Bring water\nand <b>matches</b>"));
     notes->cancelButtonAction();

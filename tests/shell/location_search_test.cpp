@@ -59,7 +59,8 @@ private:
     std::shared_ptr<ScriptedSearch> script_;
 };
 
-const PlatformError kOffline{kPlaceSearchErrorDomain, GeocoderErrorNoResult, "offline"};
+const PlatformError kOffline{kPlaceSearchErrorDomain, GeocoderErrorNoData, "the gazetteer could not be read"};
+const PlatformError kNoResult{kPlaceSearchErrorDomain, GeocoderErrorNoResult, "no place matches"};
 
 class LocationSearchTest : public LocationScreensTest {
 protected:
@@ -181,14 +182,19 @@ TEST_F(LocationSearchTest, AFailedSearchLeavesTheScreenReadyAndTheNextOneWorks) 
     EXPECT_EQ(searchAlerts(), 1u);
     EXPECT_TRUE(search->noResultsView()->isVisible());
     EXPECT_EQ(search->presentingViewController(), root());
+    // The gazetteer's own "no result" error is no match too.
+    search->searchBarSearchButtonClicked();
+    script->answer(3, {}, kNoResult);
+    EXPECT_EQ(searchAlerts(), 1u);
+    EXPECT_TRUE(search->noResultsView()->isVisible());
 
     // A chosen completion: its place becomes the selected place, looked up afresh, and the screen closes.
     script->results({{"Paris", "Île-de-France, France", 7}});
     UiHarness::tap(search->tableView()->cellForRow(0));
-    ASSERT_EQ(script->searches.size(), 4u);
-    ASSERT_TRUE(script->searches[3].request.completion.has_value());
-    EXPECT_EQ(script->searches[3].request.completion->placeIdentifier, 7);
-    script->answer(3, {placemark(48.85341, 2.3488, "Paris", "Europe/Paris"), placemark(33.66, -95.55, "Paris")},
+    ASSERT_EQ(script->searches.size(), 5u);
+    ASSERT_TRUE(script->searches[4].request.completion.has_value());
+    EXPECT_EQ(script->searches[4].request.completion->placeIdentifier, 7);
+    script->answer(4, {placemark(48.85341, 2.3488, "Paris", "Europe/Paris"), placemark(33.66, -95.55, "Paris")},
                    std::nullopt);
     EXPECT_TRUE(logged("User_searched_for_location"));
     auto place = manager().selectedLocation();
@@ -236,6 +242,21 @@ TEST_F(LocationSearchTest, ClearButtonShowsWithTextAtEveryWidthAndClears) {
 }
 
 class LocationSearchEndToEnd : public LocationScreensTest {};
+
+TEST_F(LocationSearchEndToEnd, ReturnOnTextThatMatchesNoTownSaysNoPlacesFoundWithoutAnAlert) {
+    auto* search = Storyboard::named(kStoryboardMain)
+                       ->instantiate<LocationSearchTableViewController>(kSceneLocationSearchTableViewController);
+    root()->presentViewController(search, false);
+    UiHarness::settle();
+    search->searchBar()->setFocus();
+    for (QChar c : QStringLiteral("Qzxqwv"))
+        UiHarness::key(search->searchBar(), Qt::Key_unknown, Qt::NoModifier, QString(c));
+    UiHarness::key(search->searchBar(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return search->runningIndicators().empty() && search->noResultsView()->isVisible(); }))
+        << "no \"No places found\" for a search through the real gazetteer";
+    EXPECT_TRUE(search->enterCoordinatesButton()->isVisible());
+    EXPECT_TRUE(alerts->alerts.empty());
+}
 
 TEST_F(LocationSearchEndToEnd, ParisIsFoundSavedAndListedAfterARestart) {
     // A module screen with its header; the popup from the header; search from the popup.

@@ -124,7 +124,8 @@ TEST(CoordinateFields, TypingFilter) {
     const Case cases[] = {
         {"", true},          {"-33.8688", true}, {"151.2093", true}, {"--5", true}, {"-", true},
         {".", true},         {"5-", true},       {"1.2.3", false},   {"1..", false}, {"12a", false},
-        {"+5", false},       {" 5", false},      {"1e5", false},     {"4,5", false}, {"٣", false},
+        {"+5", false},       {" 5", false},      {"1e5", false},     {"4,5", true},  {"4,5.", false},
+        {"4,,", false},      {"٣", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(coordinateFieldAccepts(QString::fromUtf8(c.text)), c.accepted) << '"' << c.text << '"';
@@ -150,4 +151,29 @@ TEST(CoordinateFields, ReadingRefusesWhatIsNoCoordinate) {
             EXPECT_DOUBLE_EQ(*value, *c.value) << '"' << c.text << '"';
         }
     }
+}
+
+// One naming style for every zone: the region's generic name, the same for a zone without summer
+// time as for its neighbour with it, never a standard-time name; a zone with no region keeps ICU's.
+TEST(LocationPopupTexts, ZoneNamesShareOneStyle) {
+    const struct {
+        const char* zone;
+        const char* sameAs; // a zone of the same region, or nullptr
+    } cases[] = {
+        {"Australia/Brisbane", "Australia/Sydney"}, {"Australia/Darwin", "Australia/Adelaide"},
+        {"Australia/Eucla", nullptr},             {"America/Phoenix", "America/Denver"},
+        {"Asia/Kolkata", nullptr},                {"Europe/Helsinki", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zone);
+        const QString name = timeZoneDisplayName(*TimeZone::named(c.zone));
+        EXPECT_TRUE(name.endsWith(QStringLiteral(" Time"))) << name.toStdString();
+        EXPECT_FALSE(name.contains(QStringLiteral("Standard")) || name.contains(QStringLiteral("Daylight")) ||
+                     name.contains(QStringLiteral("Summer")))
+            << name.toStdString();
+        if (c.sameAs) {
+            EXPECT_EQ(name, timeZoneDisplayName(*TimeZone::named(c.sameAs)));
+        }
+    }
+    EXPECT_FALSE(timeZoneDisplayName(*TimeZone::named("UTC")).isEmpty());
 }

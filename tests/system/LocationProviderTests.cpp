@@ -125,10 +125,18 @@ TEST(LocationProvider, SimulatedDeviceIsAuthorisedAndDeliversItsFixLater) {
         const char* setting;
         double latitude, longitude;
     };
+    // A value that names no place is told on stderr (naming the variable) and the default stands.
     for (const Case& c : {Case{"-33.8688, 151.2093, 20", -33.8688, 151.2093}, Case{"95,0", 51.4779, -0.0015},
-                          Case{"garbage", 51.4779, -0.0015}}) {
+                          Case{"garbage", 51.4779, -0.0015}, Case{"12a,3", 51.4779, -0.0015}}) {
         ScopedEnv at("TARVO_SIMULATED_LOCATION", c.setting);
+        const SimulatedLocationSetting setting = readSimulatedLocationSetting();
+        EXPECT_EQ(setting.fix.has_value(), setting.error.empty()) << c.setting;
+        if (!setting.error.empty()) {
+            EXPECT_NE(setting.error.find("TARVO_SIMULATED_LOCATION=\"" + std::string(c.setting) + "\""), std::string::npos);
+        }
+        testing::internal::CaptureStderr();
         auto device = LocationDevice::makeDefault();
+        EXPECT_EQ(testing::internal::GetCapturedStderr().empty(), setting.error.empty()) << c.setting;
         EXPECT_EQ(device->kind(), "simulated");
         EXPECT_EQ(device->authorizationStatus(), AuthorizationStatus::AuthorizedAlways);
         EXPECT_TRUE(device->locationServicesEnabled());

@@ -1,11 +1,13 @@
 #include "platform/system/PreferenceStore.h"
 
 #include "TempFolder.h"
+#include "platform/system/FileUtilities.h"
 #include "platform/system/MainThread.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace tarvo;
@@ -122,6 +124,35 @@ TEST(PreferenceStore, AtomicWriteLeavesNoTempAndIgnoresAStaleOne) {
     PreferenceStore store(file);
     EXPECT_EQ(store.integerForKey("a"), 1);
     EXPECT_EQ(store.integerForKey("b"), 2);
+}
+
+// Ages are told right with the clock or the files past 2262 (where 64-bit nanoseconds overflow).
+TEST(PreferenceStore, StaleTemporaryFilesAreToldByAgeUnderFarClocks) {
+    constexpr std::int64_t k2026 = 1796083200, k2300 = 10413792000, k2440 = 14831712000;
+    const struct {
+        const char* name;
+        std::int64_t now, written;
+        bool removed;
+    } cases[] = {
+        {"clock in 2300, file of 2026", k2300, k2026, true},
+        {"clock in 2300, file of an hour ago", k2300, k2300 - 3600, true},
+        {"clock in 2300, file of ten seconds ago", k2300, k2300 - 10, false},
+        {"clock in 2026, file stamped 2440", k2026, k2440, false},
+        {"clock in 2440, file of a minute and a half ago", k2440, k2440 - 90, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        const auto temporary = dir / "prefs.plist.tmp-Ab12Cd";
+        TempFolder::write(temporary, "half written");
+        const timespec times[2] = {{c.written, 0}, {c.written, 0}};
+        struct stat info {};
+        if (::utimensat(AT_FDCWD, temporary.c_str(), times, 0) != 0 || ::stat(temporary.c_str(), &info) != 0 ||
+            info.st_mtim.tv_sec != c.written)
+            continue; // a file system that cannot stamp so far
+        removeStaleTemporaryFiles(dir / "prefs.plist", c.now);
+        EXPECT_EQ(!std::filesystem::exists(temporary), c.removed);
+    }
 }
 
 TEST(PreferenceStore, CorruptFileLoadsEmptyAndIsKeptAsideAtTheNextWrite) {

@@ -1,0 +1,151 @@
+// Watches the program's window as the X server shows it, for scripts/bench-start.sh: finds the
+// mapped top-level window of class "tarvo", reads its pixels as fast as the server gives them and
+// prints the wall-clock moments (seconds since the epoch) of
+//   content  <t>   the first picture with at least a dozen distinct colours (not a blank window);
+//   complete <t>   the first picture from which every later one is the settled picture (the last
+//                  one read), but for at most a few pixels in a thousand;
+// then "pictures <n>" (how many were read). Reads for the given number of seconds after the
+// window appeared.
+//   tarvo_window_watch <seconds>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <unistd.h>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+constexpr int kContentColours = 12;
+constexpr double kSettledShare = 0.005; // pixels that may differ from the settled picture
+
+double realtimeSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+
+bool isTarvo(Display* display, Window window) {
+    XClassHint hint{};
+    if (!XGetClassHint(display, window, &hint))
+        return false;
+    auto is = [](const char* s) { return s && strcasecmp(s, "tarvo") == 0; };
+    const bool found = is(hint.res_name) || is(hint.res_class);
+    if (hint.res_name)
+        XFree(hint.res_name);
+    if (hint.res_class)
+        XFree(hint.res_class);
+    return found;
+}
+
+// The program's biggest mapped window under `parent` (window managers put it in a frame).
+Window findWindow(Display* display, Window parent, int* area) {
+    Window root = 0, up = 0, *children = nullptr;
+    unsigned count = 0;
+    Window best = 0;
+    if (!XQueryTree(display, parent, &root, &up, &children, &count))
+        return 0;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
+            continue;
+        if (isTarvo(display, children[i]) && attributes.width * attributes.height > *area) {
+            *area = attributes.width * attributes.height;
+            best = children[i];
+        }
+        if (Window inner = findWindow(display, children[i], area))
+            best = inner;
+    }
+    if (children)
+        XFree(children);
+    return best;
+}
+
+struct Picture {
+    double at = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "tarvo_window_watch: no X display\n");
+        return 1;
+    }
+    XSetErrorHandler(ignoreErrors);
+    const double giveUp = realtimeSeconds() + 30;
+    Window window = 0;
+    while (!window && realtimeSeconds() < giveUp) {
+        int area = 100 * 100;
+        window = findWindow(display, DefaultRootWindow(display), &area);
+        if (!window)
+            usleep(1000);
+    }
+    if (!window) {
+        std::fprintf(stderr, "tarvo_window_watch: no window of the program appeared\n");
+        return 1;
+    }
+    std::vector<Picture> changes; // every picture that differs from the one before
+    double content = 0;
+    long read = 0;
+    const double end = realtimeSeconds() + seconds;
+    while (realtimeSeconds() < end) {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display, window, &attributes))
+            break;
+        XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+        const double at = realtimeSeconds();
+        if (!image)
+            continue;
+        ++read;
+        Picture picture{at, {}};
+        picture.pixels.resize(static_cast<std::size_t>(image->width) * image->height);
+        for (int y = 0; y < image->height; ++y)
+            for (int x = 0; x < image->width; ++x)
+                picture.pixels[static_cast<std::size_t>(y) * image->width + x] =
+                    static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu;
+        XDestroyImage(image);
+        if (content == 0) {
+            std::unordered_set<std::uint32_t> colours;
+            for (std::uint32_t p : picture.pixels) {
+                colours.insert(p);
+                if (colours.size() >= kContentColours)
+                    break;
+            }
+            if (colours.size() >= kContentColours)
+                content = at;
+        }
+        if (changes.empty() || changes.back().pixels != picture.pixels)
+            changes.push_back(std::move(picture));
+    }
+    if (changes.empty() || content == 0) {
+        std::fprintf(stderr, "tarvo_window_watch: the window never showed content\n");
+        return 1;
+    }
+    const std::vector<std::uint32_t>& settled = changes.back().pixels;
+    double complete = changes.back().at;
+    for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
+        if (it->pixels.size() != settled.size())
+            break;
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < settled.size(); ++i)
+            differing += it->pixels[i] != settled[i];
+        if (static_cast<double>(differing) > kSettledShare * static_cast<double>(settled.size()))
+            break;
+        complete = it->at;
+    }
+    std::printf("content %.6f\ncomplete %.6f\npictures %ld\n", content, complete, read);
+    XCloseDisplay(display);
+    return 0;
+}

@@ -1,0 +1,78 @@
+// Delivery sleeps between fire dates: with nothing set it looks at the store once and never makes
+// the database; it wakes when another program changes the store and when a request falls due by
+// the centre's clock, and looks at nothing in between.
+#include "ReminderTestSupport.h"
+
+#include "platform/system/MainThread.h"
+
+#include <filesystem>
+
+using namespace tarvo;
+using namespace tarvo::test;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+NotificationRequest firingAt(const std::string& id, Instant at) {
+    NotificationRequest r;
+    r.identifier = id;
+    r.content = {"Title " + id, "Body " + id, kDefaultNotificationSound};
+    r.trigger.timeZoneIdentifier = "Europe/Paris";
+    r.trigger.dateComponents = Calendar(*TimeZone::named("Europe/Paris")).components(at);
+    r.trigger.dateComponents.fraction = 0;
+    r.trigger.dateComponents.weekday = 0;
+    return r;
+}
+
+using ReminderDeliverySleepTest = ReminderWorld;
+
+// Lets the event loop run for `ms` and answers how many looks at the store it took.
+int looksDuring(UserNotificationCenter& center, int ms) {
+    const int before = center.looksAtStore();
+    processMainThreadEventsUntil([] { return false; }, ms);
+    return center.looksAtStore() - before;
+}
+
+} // namespace
+
+TEST_F(ReminderDeliverySleepTest, ItSleepsUntilTheStoreChangesOrARequestFallsDue) {
+    const fs::path file = UserNotificationCenter::storeFile(folder.path().toStdString());
+
+    // Nothing was ever set: reading, clearing and delivering leave no database behind.
+    center->replacePendingNotificationRequests({});
+    center->removeAllPendingNotificationRequests();
+    std::optional<NotificationAuthorizationStatus> status;
+    center->getNotificationSettings([&](NotificationAuthorizationStatus s) { status = s; });
+    ASSERT_TRUE(center->startDelivering());
+    ASSERT_TRUE(processMainThreadEventsUntil([&] { return center->looksAtStore() >= 1; }));
+    EXPECT_EQ(looksDuring(*center, 2500), 0);
+    center->waitUntilIdle();
+    EXPECT_EQ(status, NotificationAuthorizationStatus::NotDetermined);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_TRUE(center->isOpen());
+
+    // Another program sets a reminder for an hour later: the change of the store wakes delivery,
+    // which then sleeps again.
+    auto otherPresenter = std::make_shared<RecordingNotificationPresenter>();
+    UserNotificationCenter other(folder.path().toStdString(), otherPresenter, [this] { return clock; });
+    other.setAuthorizationStatus(NotificationAuthorizationStatus::Authorized);
+    other.addNotificationRequest(firingAt("later", clock + 3600));
+    other.waitUntilIdle();
+    ASSERT_TRUE(fs::exists(file));
+    ASSERT_TRUE(processMainThreadEventsUntil([&] { return center->looksAtStore() >= 2; }));
+    looksDuring(*center, 300); // the last of the writes' changes
+    EXPECT_EQ(looksDuring(*center, 2500), 0);
+
+    // One falls due two seconds on by the centre's clock: delivery wakes for it, not before.
+    other.addNotificationRequest(firingAt("soon", clock + 2));
+    other.waitUntilIdle();
+    looksDuring(*center, 300);
+    EXPECT_TRUE(presenter->snapshot().empty());
+    clock = clock + 3;
+    const int before = center->looksAtStore();
+    ASSERT_TRUE(processMainThreadEventsUntil([&] { return presenter->snapshot().size() == 1; }, 5000));
+    EXPECT_EQ(presenter->snapshot().front().request.identifier, "soon");
+    EXPECT_LE(center->looksAtStore() - before, 3); // the fire date, and the store's changes by the claim
+    center->stopDelivering();
+}
