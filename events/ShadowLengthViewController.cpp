@@ -101,8 +101,7 @@ TRDesignableButton* makeModeButton(QWidget* parent, const char* name, const QStr
 
 } // namespace
 
-ShadowLengthViewController::ShadowLengthViewController(QWidget* parent)
-    : ViewController(parent), dateFormatter_(DateFormatter::shortDateStyle()) {
+ShadowLengthViewController::ShadowLengthViewController(QWidget* parent) : ViewController(parent) {
     setObjectName(QStringLiteral("ShadowLengthViewController"));
     buildLayout();
 }
@@ -112,8 +111,6 @@ ShadowLengthViewController::~ShadowLengthViewController() {
     disconnect(keyboardShown_);
     disconnect(keyboardHidden_);
 }
-
-Instant ShadowLengthViewController::now() const { return clock_ ? clock_() : ScreenClock::now(); }
 
 void ShadowLengthViewController::buildLayout() {
     const QString demi = QStringLiteral("AvenirNext-DemiBold");
@@ -125,7 +122,6 @@ void ShadowLengthViewController::buildLayout() {
     selectedDateButton_->setTitleFont(Fonts::font(demi, 16));
     selectedDateButton_->setTitleColor(colorWithHex(TRPalette::kBlue));
     selectedDateButton_->setTitleColor(Qt::white, Button::ControlState::Highlighted);
-    connect(selectedDateButton_, &QAbstractButton::clicked, this, [this] { dateButtonPressed(); });
 
     elevationCaption_ = makeLabel(this, "elevationCaption", demi, 11, kSecondaryText);
     elevationCaption_->setText(QStringLiteral("ELEVATION"));
@@ -186,18 +182,25 @@ void ShadowLengthViewController::buildLayout() {
     timeSlider_ = new TimeOfDaySlider(this);
     timeSlider_->setObjectName(QStringLiteral("timeSlider"));
     timeSlider_->setMinimumTrackTintColor(colorWithHex(TRPalette::kBlue));
-    connect(timeSlider_, &TimeOfDaySlider::minuteChanged, this, [this] { timeSliderValueChanged(); });
 
     decrementDateButton_ = eventscreens::makeGlyphButton(kImageChevronLeftWhite, QStringLiteral("Previous day"), this);
     incrementDateButton_ = eventscreens::makeGlyphButton(kImageChevronRightWhite, QStringLiteral("Next day"), this);
     nowButton_ = eventscreens::makeGlyphButton(kImageNowWhite, QStringLiteral("Now"), this);
     detailsButton_ = eventscreens::makeGlyphButton(kImageDetailsWhite, QStringLiteral("Details"), this);
     sunMoonSwitch_ = eventscreens::makeSunMoonSwitch(this);
-    connect(decrementDateButton_, &QAbstractButton::clicked, this, [this] { decrementDate(); });
-    connect(incrementDateButton_, &QAbstractButton::clicked, this, [this] { incrementDate(); });
-    connect(nowButton_, &QAbstractButton::clicked, this, [this] { nowButtonPressed(); });
     connect(detailsButton_, &QAbstractButton::clicked, this, [this] { detailsButtonTapped(); });
-    connect(sunMoonSwitch_, &QAbstractButton::clicked, this, [this] { performSunMoonSwitch(); });
+
+    TimePanel::Options options;
+    options.screenName = eventscreens::kShadowScreenName;
+    options.bodyIconSize = QSizeF(64, 32);
+    options.apparentAltitude = true; // a shadow is cast by the body as it is seen
+    panel_ = new TimePanel({timeSlider_, decrementDateButton_, incrementDateButton_, selectedDateButton_, nowButton_,
+                            sunMoonSwitch_, selectedTimeLabel_, elevationLabel_, angleLabel_, riseTimeLabel_,
+                            setTimeLabel_},
+                           options, place_, this);
+    connect(panel_, &TimePanel::timeChanged, this, [this] { showShadow(); });
+    connect(panel_, &TimePanel::bodyChanged, this, [this] { showShadow(); });
+    connect(panel_, &TimePanel::dateButtonPressed, this, [this] { dateButtonPressed(); });
     showMode();
 }
 
@@ -212,31 +215,17 @@ void ShadowLengthViewController::viewDidLoad() {
         // The header's menu button toggles the menu itself; the keyboard goes first.
         connect(header_->revealButton(), &QAbstractButton::pressed, this, [this] { dismissKeyboard(); });
     }
-    skyObject_ = std::make_shared<SunObject>();
-    skyObjectType_ = SkyObjectTypeSun;
-    Calendar calendar;
-    eventscreens::startInDefaultZone(calendar, dateFormatter_, timeFormatter_);
-    time_ = TimeSelection([this] { return now(); }, calendar); // following now
     treeView_->setPixmap(AssetCatalog::pixmap(QString::fromLatin1(kImageTree), QSize(120, 200)));
     shadowView_->setPixmap(AssetCatalog::pixmap(QString::fromLatin1(kImageTreeShadow), QSize(200, 32),
                                                 0, AssetCatalog::AspectMode::Stretch));
     layoutParts();
     determineLengthUnit();
 
+    // Following now from here, in the place's zone when known (else the default zone until it is).
     place_.follow(LocationScreenServices::locationManager(),
                   {[this](const std::shared_ptr<TRLocation>&) { updateUI(); },
-                   [this](const TimeZone& zone) { placeZoneKnown(zone); }});
-    if (const auto zone = place_.timeZone())
-        placeZoneKnown(*zone);
-    updateUIIncludingTimeSlider();
-    minuteTicker_ = new MinuteTicker(this);
-    connect(minuteTicker_, &MinuteTicker::minutePassed, this, [this] {
-        if (time_.clockAdvanced())
-            updateUIIncludingTimeSlider();
-    });
-
-    timeFormatObservation_ = eventscreens::observeWhileAlive(TRTimeFormatPreferenceChangedNotification, this,
-                                                             [this](const Notification&) { timeFormatPreferenceDidChange(); });
+                   [this](const TimeZone& zone) { panel_->setTimeZone(zone); }});
+    panel_->start();
     unitObservation_ = eventscreens::observeWhileAlive(TRUnitTypePreferenceChangedNotification, this,
                                                        [this](const Notification&) { determineLengthUnit(); });
     keyboardShown_ = connect(&Keyboard::instance(), &Keyboard::didShow, this, [this] { keyboardWasShown(); });
@@ -408,14 +397,14 @@ void ShadowLengthViewController::paintEvent(QPaintEvent*) {
                 t = std::min(t, (top.y() - scenePanel_.top() - 22) / -dir.y());
             t = std::max(0.0, t);
             const QPointF at = top + dir * t;
-            const char* icon = skyObjectType_ == SkyObjectTypeMoon ? kImageMoonFull : kImageSun;
+            const char* icon = skyObjectType() == SkyObjectTypeMoon ? kImageMoonFull : kImageSun;
             const QPixmap picture = AssetCatalog::pixmap(QString::fromLatin1(icon), QSize(30, 30));
             p.drawPixmap(QPointF(at.x() - 15, at.y() - 15), picture);
         }
     } else {
         p.setPen(kSecondaryText);
         p.setFont(Fonts::font(QStringLiteral("AvenirNext-Medium"), 14));
-        const QString body = skyObjectType_ == SkyObjectTypeMoon ? QStringLiteral("moon") : QStringLiteral("sun");
+        const QString body = skyObjectType() == SkyObjectTypeMoon ? QStringLiteral("moon") : QStringLiteral("sun");
         p.drawText(QRect(tree.right() + 12, scenePanel_.top() + 8, scenePanel_.right() - tree.right() - 24,
                          groundY_ - scenePanel_.top() - 16),
                    Qt::AlignCenter | Qt::TextWordWrap,
@@ -425,50 +414,13 @@ void ShadowLengthViewController::paintEvent(QPaintEvent*) {
     p.restore();
 }
 
-// --- place and zones ------------------------------------------------------------------------------
-
-void ShadowLengthViewController::placeZoneKnown(const TimeZone& zone) {
-    dateFormatter_.setTimeZone(zone);
-    if (timeFormatter_)
-        timeFormatter_->setTimeZone(zone);
-    // Following now the instant stays; a chosen day keeps its date and clock time in the new zone.
-    time_.setTimeZone(zone);
-    updateUIIncludingTimeSlider();
-}
-
 // --- time -----------------------------------------------------------------------------------------
 
 int ShadowLengthViewController::timeSliderMinutes() const { return timeSlider_->minuteOfDay(); }
 
 void ShadowLengthViewController::timeSliderValueChanged() {
-    if (!isViewLoaded())
-        return;
-    // Whole minutes, so no time is lost to a fraction of an hour that cannot be held exactly.
-    time_.setMinuteOfDay(timeSlider_->minuteOfDay());
-    updateUI();
-}
-
-void ShadowLengthViewController::incrementDate() {
-    TRAnalytics::logEvent("Incremented_date", eventscreens::kShadowScreenName);
-    time_.stepDays(1);
-    updateUI();
-}
-
-void ShadowLengthViewController::decrementDate() {
-    TRAnalytics::logEvent("Decremented_date", eventscreens::kShadowScreenName);
-    time_.stepDays(-1);
-    updateUI();
-}
-
-void ShadowLengthViewController::nowButtonPressed() {
-    TRAnalytics::logEvent("Jumped_to_'now'", eventscreens::kShadowScreenName);
-    time_.showNow();
-    updateUIIncludingTimeSlider();
-}
-
-void ShadowLengthViewController::updateUIIncludingTimeSlider() {
-    updateUI();
-    timeSlider_->setMinute(time_.minuteOfDay()); // the slider follows the date; it does not move it
+    if (isViewLoaded())
+        panel_->sliderMoved();
 }
 
 void ShadowLengthViewController::dateButtonPressed() {
@@ -476,38 +428,16 @@ void ShadowLengthViewController::dateButtonPressed() {
 }
 
 void ShadowLengthViewController::dateSelectionViewController(DateSelectionViewController* picker, Instant day) {
-    TRAnalytics::logEvent("Selected_new_date", eventscreens::kShadowScreenName,
-                          {{"New_date", dateFormatter_.stringFromDate(day)}});
-    // The picker names its day in the process default zone; the hour and minute stay those shown.
-    const DateComponents picked = Calendar(TimeZone::defaultZone()).components(day);
-    time_.pickDay(time_.calendar().dateFromComponents({picked.year, picked.month, picked.day, 12, 0, 0}));
-    updateUI();
+    panel_->pickDay(day);
     if (picker && picker->presentingViewController())
         picker->dismissViewControllerAnimated(true);
 }
 
-void ShadowLengthViewController::performSunMoonSwitch() {
-    if (skyObjectType_ == SkyObjectTypeSun) {
-        TRAnalytics::logEvent("Switched_to_moon_view", eventscreens::kShadowScreenName);
-        skyObjectType_ = SkyObjectTypeMoon;
-    } else {
-        TRAnalytics::logEvent("Switched_to_sun_view", eventscreens::kShadowScreenName);
-        skyObjectType_ = SkyObjectTypeSun;
-    }
-    skyObject_ = eventscreens::makeSkyObject(skyObjectType_);
-    eventscreens::showBodyOnSwitch(sunMoonSwitch_, skyObjectType_);
-    updateUI();
-}
-
 void ShadowLengthViewController::detailsButtonTapped() {
     TRAnalytics::logEvent("detailed_ephemeris_opened", eventscreens::kShadowScreenName);
-    DateComponents c = time_.calendar().components(selectedDate());
-    c.hour = 12;
-    c.minute = 0;
-    c.second = 0;
     const EphemerisPageKind kind =
-        skyObjectType_ == SkyObjectTypeMoon ? EphemerisPageKind::Lunar : EphemerisPageKind::Solar;
-    presentEphemerisPage(this, kind, time_.calendar().dateFromComponents(c),
+        skyObjectType() == SkyObjectTypeMoon ? EphemerisPageKind::Lunar : EphemerisPageKind::Solar;
+    presentEphemerisPage(this, kind, panel_->atTimeOfDay(selectedDate(), 12, 0),
                          AssetCatalog::pixmap(QString::fromLatin1(kImageShadowBlue), QSize(24, 24)));
 }
 
@@ -516,41 +446,25 @@ void ShadowLengthViewController::revealButtonPressed() {
     LocationScreenServices::toggleSideMenu(this);
 }
 
-void ShadowLengthViewController::timeFormatPreferenceDidChange() {
-    timeFormatter_ = eventscreens::preferredTimeFormatterKeepingZone(timeFormatter_);
-    updateUI();
-}
-
 // --- the figures ----------------------------------------------------------------------------------
 
 void ShadowLengthViewController::updateUI() {
-    if (!isViewLoaded() || !skyObject_)
+    if (!isViewLoaded())
         return;
-    SkyReadout readout;
-    if (selectedLocation())
-        readout = SkyReadout::at(*skyObject_, selectedLocation()->clLocation(), selectedDate(), time_.calendar());
+    panel_->refresh();
+    showShadow();
+}
+
+void ShadowLengthViewController::showShadow() {
     const HorizontalCoordinate position =
-        readout.position.value_or(HorizontalCoordinate(std::nan(""), std::nan("")));
+        panel_->readout().position.value_or(HorizontalCoordinate(std::nan(""), std::nan("")));
     // A shadow follows the body as it is seen: refraction lifts it, by half a degree at the
     // horizon, which shortens a long shadow by a fifth. The direction is not changed.
     HorizontalCoordinate seen = position;
     seen.setAltitude(AstroUtilities::apparentAltitude(position.altitude()));
     setShadowRatio(AstroUtilities::shadowRatioForHorizontalCoordinate(seen));
-    elevationLabel_->setText(QString::fromStdString(degreesReadout(seen.altitude())));
-    apparentNote_->setText(skyObjectType_ == SkyObjectTypeMoon ? QStringLiteral("Apparent moon, refraction included")
-                                                               : QStringLiteral("Apparent sun, refraction included"));
-    angleLabel_->setText(QString::fromStdString(degreesReadout(position.azimuth())));
-
-    if (const auto zone = place_.timeZone(); zone && timeFormatter_)
-        timeFormatter_->setTimeZone(*zone);
-    selectedTimeLabel_->setText(QString::fromStdString(timeFormatter_->stringFromDate(selectedDate())));
-    selectedDateButton_->setTitle(QString::fromStdString(dateFormatter_.stringFromDate(selectedDate())));
-
-    auto timeText = [this](const std::optional<Instant>& t) {
-        return t ? QString::fromStdString(timeFormatter_->stringFromDate(*t)) : QString::fromLatin1(kNoReadout);
-    };
-    riseTimeLabel_->setText(timeText(readout.rise));
-    setTimeLabel_->setText(timeText(readout.set));
+    apparentNote_->setText(skyObjectType() == SkyObjectTypeMoon ? QStringLiteral("Apparent moon, refraction included")
+                                                                : QStringLiteral("Apparent sun, refraction included"));
     update();
 }
 

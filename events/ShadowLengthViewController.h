@@ -10,8 +10,8 @@
 #include "platform/ui/ViewController.h"
 #include "services/DateFormatter.h"
 #include "services/SelectedPlace.h"
-#include "services/TimeSelection.h"
 #include "shell/DateSelectionViewController.h"
+#include "shell/TimePanel.h"
 
 #include <QPointer>
 #include <functional>
@@ -47,14 +47,13 @@ public:
     void detailsButtonTapped();
     void revealButtonPressed();
     void timeSliderValueChanged();
-    void incrementDate();
-    void decrementDate();
-    void performSunMoonSwitch();
-    void nowButtonPressed();
+    void incrementDate() { panel_->stepDays(1); }
+    void decrementDate() { panel_->stepDays(-1); }
+    void performSunMoonSwitch() { panel_->switchBody(); }
+    void nowButtonPressed() { panel_->showNow(); }
+    // The panel's texts and readouts again, then the shadow.
     void updateUI();
-    void updateUIIncludingTimeSlider();
     void dateButtonPressed();
-    void timeFormatPreferenceDidChange();
     void determineLengthUnit();
     void setShadowRatio(double ratio);
     void dateSelectionViewController(DateSelectionViewController* picker, Instant didSelectDate) override;
@@ -65,18 +64,19 @@ public:
     // --- state ---------------------------------------------------------------------------------
     double shadowRatio() const { return shadowRatio_; }
     const std::shared_ptr<TRLocation>& selectedLocation() const { return place_.place(); }
-    Instant selectedDate() const { return time_.instant(); }
+    TimePanel* timePanel() const { return panel_; }
+    Instant selectedDate() const { return panel_->instant(); }
     // A time handed to the screen: shown as chosen (following the current time ends).
-    void setSelectedDate(Instant date) { time_.setInstant(date); }
+    void setSelectedDate(Instant date) { panel_->showInstant(date); }
     // Whether the screen follows the current time (after set-up and the now button, until a time
     // of day is chosen): it moves on at each minute boundary.
-    bool followsCurrentTime() const { return time_.followsNow(); }
-    MinuteTicker* minuteTicker() const { return minuteTicker_; }
-    SkyObjectType skyObjectType() const { return skyObjectType_; }
-    const std::shared_ptr<SkyObject>& skyObject() const { return skyObject_; }
+    bool followsCurrentTime() const { return panel_->followsNow(); }
+    MinuteTicker* minuteTicker() const { return panel_->minuteTicker(); }
+    SkyObjectType skyObjectType() const { return panel_->body(); }
+    const std::shared_ptr<SkyObject>& skyObject() const { return panel_->bodyObject(); }
     bool calculatingObjectHeight() const { return calculatingObjectHeight_; }
     QString lengthUnit() const { return lengthUnit_; }
-    const Calendar& cachedCalendar() const { return time_.calendar(); }
+    const Calendar& cachedCalendar() const { return panel_->calendar(); }
     // The drawn shadow's length in points (the shadow picture's width).
     double shadowLengthConstant() const { return shadowLengthConstant_; }
     // The slider, in minutes since midnight (0 to 1439).
@@ -109,7 +109,7 @@ public:
     QLabel* shadowView() const { return shadowView_; }
 
     // The clock "now" comes from (tests hold it still); the system clock when empty.
-    void setClock(std::function<Instant()> clock) { clock_ = std::move(clock); }
+    void setClock(std::function<Instant()> clock) { panel_->setClock(std::move(clock)); }
 
 protected:
     void viewDidLoad() override;
@@ -119,11 +119,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Instant now() const;
     void buildLayout();
     void layoutParts();
     void placeShadow();
-    void placeZoneKnown(const TimeZone& zone);
+    // The shadow, its picture and the apparent-body note for the panel's readout.
+    void showShadow();
     void keyboardWasShown();
     void keyboardWillBeHidden();
     void showMode();
@@ -168,21 +168,14 @@ private:
     QRect infoPanel_;
     int groundY_ = 0;
 
-    TimeSelection time_;
-    MinuteTicker* minuteTicker_ = nullptr;
-    std::shared_ptr<SkyObject> skyObject_;
-    SkyObjectType skyObjectType_ = SkyObjectTypeSun;
-    std::shared_ptr<DateFormatter> timeFormatter_;
-    DateFormatter dateFormatter_;
+    TimePanel* panel_ = nullptr;
     bool dismissKeyboardRecognizerInstalled_ = false;
     QString lengthUnit_ = QStringLiteral("ft");
     bool calculatingObjectHeight_ = false;
     double shadowRatio_ = 0.0;
     double shadowLengthConstant_ = 0.0;
-    std::function<Instant()> clock_;
 
     SelectedPlace place_;
-    ObservationToken timeFormatObservation_;
     ObservationToken unitObservation_;
     QMetaObject::Connection keyboardShown_;
     QMetaObject::Connection keyboardHidden_;
