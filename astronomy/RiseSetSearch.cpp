@@ -3,23 +3,13 @@
 #include "astronomy/AstroUtilities.h"
 #include "astronomy/GmtCalendar.h"
 #include "astronomy/SkyObject.h"
+#include "platform/core/Angles.h"
 #include "platform/core/TimeZoneLookup.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace tarvo {
-
-namespace {
-
-constexpr double kDegToRad = 0.017453292519943295;
-constexpr double kRadToDeg = 57.29577951308232;
-
-double deltaTAtFraction(double jd0, double m) {
-    return AstroUtilities::deltaTForTime(AstroUtilities::dateForJulianDate(jd0 + m));
-}
-
-} // namespace
 
 double RiseSetSearch::zoneOffsetForLocation(const Location& location, Instant at) {
     if (!at.isValid() || !location.coordinate().isValid()) {
@@ -106,8 +96,8 @@ bool RiseSetSearch::Span::prepare(const SkyObject& body, const Location& locatio
     }
     latitude = location.latitude();
     longitude = location.longitude();
-    sinPhi = std::sin(latitude * kDegToRad);
-    cosPhi = std::cos(latitude * kDegToRad);
+    sinPhi = std::sin(latitude * kRadiansPerDegree);
+    cosPhi = std::cos(latitude * kRadiansPerDegree);
     start = windowStart;
     end = windowEnd;
 
@@ -123,8 +113,8 @@ bool RiseSetSearch::Span::prepare(const SkyObject& body, const Location& locatio
         if (!position) {
             return false;
         }
-        alpha[i] = position->rightAscension() * kRadToDeg;
-        delta[i] = position->declination() * kRadToDeg;
+        alpha[i] = position->rightAscension() * kDegreesPerRadian;
+        delta[i] = position->declination() * kDegreesPerRadian;
     }
     if (alpha[1] < alpha[0]) {
         alpha[1] += 360.0;
@@ -135,25 +125,13 @@ bool RiseSetSearch::Span::prepare(const SkyObject& body, const Location& locatio
 
     // A first transit near the window, corrected until the step vanishes. Where it lands does
     // not matter: the culminations are followed from it to both sides of the window, and the
-    // window's own transits are taken from them.
+    // window's own transits are taken from them. ΔT changes by about a millisecond a day: the
+    // day's value serves the whole search.
     double m = (alpha[1] - longitude - theta0) / 360.0;
     const double middle = (start + end) / 2.0;
     m += std::round(middle - m);
     deltaT = deltaT0;
-    double dm = 0.0;
-    for (int step = 0; step <= kMaxRepetitions; ++step) {
-        if (step > 0) {
-            if (!(std::fabs(dm) > kTolerance)) {
-                break;
-            }
-            deltaT = deltaTAtFraction(jd0, m);
-        }
-        const double theta = normalizedAngle360(theta0 + 360.985647 * m);
-        const double n = m + deltaT / 86400.0;
-        const double a = AstroUtilities::interpolatedValueFromYValues(alpha, n);
-        dm = -normalizedAngle180(longitude + theta - a) / 360.0;
-        m += dm;
-    }
+    m = culminationNear(m, 0.0);
     if (!std::isfinite(m)) {
         return false;
     }
@@ -181,9 +159,13 @@ bool RiseSetSearch::Span::prepare(const SkyObject& body, const Location& locatio
         ++count;
     }
     upperParity = anchor % 2;
+    // On the meridian the altitude needs no trigonometry: 90 - |phi - delta| at an upper
+    // culmination, |phi + delta| - 90 at a lower one.
     for (int i = 0; i < count; ++i) {
         const auto index = static_cast<std::size_t>(i);
-        altitudes[index] = sampleAt(culminations[index]).altitude;
+        const double declination = declinationAt(culminations[index]);
+        altitudes[index] = i % 2 == upperParity ? 90.0 - std::fabs(latitude - declination)
+                                                : std::fabs(latitude + declination) - 90.0;
         if (!std::isfinite(altitudes[index])) {
             return false;
         }
@@ -193,24 +175,31 @@ bool RiseSetSearch::Span::prepare(const SkyObject& body, const Location& locatio
 }
 
 RiseSetSearch::Span::Sample RiseSetSearch::Span::sampleAt(double m) const {
-    const double theta = normalizedAngle360(theta0 + 360.985647 * m);
-    // ΔT changes by about a millisecond a day: the day's value serves the whole search.
-    const double n = m + deltaT / 86400.0;
-    const double a = AstroUtilities::interpolatedValueFromYValues(alpha, n);
     Sample sample;
-    sample.declination = AstroUtilities::interpolatedValueFromYValues(delta, n);
-    sample.hourAngle = normalizedAngle180(longitude + theta - a);
-    const double sinAltitude = sinPhi * std::sin(sample.declination * kDegToRad) +
-                               cosPhi * std::cos(sample.declination * kDegToRad) * std::cos(sample.hourAngle * kDegToRad);
-    sample.altitude = std::asin(std::clamp(sinAltitude, -1.0, 1.0)) * kRadToDeg;
+    sample.declination = declinationAt(m);
+    sample.hourAngle = hourAngleAt(m);
+    const double sinAltitude =
+        sinPhi * std::sin(sample.declination * kRadiansPerDegree) +
+        cosPhi * std::cos(sample.declination * kRadiansPerDegree) * std::cos(sample.hourAngle * kRadiansPerDegree);
+    sample.altitude = std::asin(std::clamp(sinAltitude, -1.0, 1.0)) * kDegreesPerRadian;
     return sample;
+}
+
+double RiseSetSearch::Span::hourAngleAt(double m) const {
+    const double theta = theta0 + 360.985647 * m;
+    return normalizedAngle180(longitude + theta -
+                              AstroUtilities::interpolatedValueFromYValues(alpha, m + deltaT / 86400.0));
+}
+
+double RiseSetSearch::Span::declinationAt(double m) const {
+    return AstroUtilities::interpolatedValueFromYValues(delta, m + deltaT / 86400.0);
 }
 
 // The fraction near `guess` at which the hour angle is `hourAngle` (0 upper, 180 lower culmination).
 double RiseSetSearch::Span::culminationNear(double guess, double hourAngle) const {
     double m = guess;
     for (int step = 0; step <= kMaxRepetitions; ++step) {
-        const double dm = -normalizedAngle180(sampleAt(m).hourAngle - hourAngle) / 360.0;
+        const double dm = -normalizedAngle180(hourAngleAt(m) - hourAngle) / 360.0;
         m += dm;
         if (!(std::fabs(dm) > kTolerance)) {
             break;
@@ -230,7 +219,7 @@ double RiseSetSearch::Span::crossingBetween(double a, double b, double guess, do
             break;
         }
         const Sample s = sampleAt(m);
-        dm = (s.altitude - h0) / (360.0 * std::cos(s.declination * kDegToRad) * cosPhi * std::sin(s.hourAngle * kDegToRad));
+        dm = (s.altitude - h0) / (360.0 * std::cos(s.declination * kRadiansPerDegree) * cosPhi * std::sin(s.hourAngle * kRadiansPerDegree));
         m += dm;
     }
     if (std::isfinite(m) && m >= a && m <= b && !(std::fabs(dm) > kTolerance)) {
@@ -252,11 +241,11 @@ double RiseSetSearch::Span::crossingInBracket(int i, double h0, double from) con
     // The first guess: the hour angle of the crossing for the declination at the upper
     // culmination of the pair.
     const double upper = rising ? b : culminations[index];
-    const double declination = sampleAt(upper).declination;
-    const double cosH0 = std::clamp((std::sin(h0 * kDegToRad) - sinPhi * std::sin(declination * kDegToRad)) /
-                                        (cosPhi * std::cos(declination * kDegToRad)),
+    const double declination = declinationAt(upper);
+    const double cosH0 = std::clamp((std::sin(h0 * kRadiansPerDegree) - sinPhi * std::sin(declination * kRadiansPerDegree)) /
+                                        (cosPhi * std::cos(declination * kRadiansPerDegree)),
                                     -1.0, 1.0);
-    const double h = std::acos(cosH0) * kRadToDeg / 360.0;
+    const double h = std::acos(cosH0) * kDegreesPerRadian / 360.0;
     return crossingBetween(a, b, std::clamp(rising ? upper - h : upper + h, a, b), h0);
 }
 
@@ -296,7 +285,21 @@ int RiseSetSearch::Span::events(Kind kind, double h0, double lo, double hi, Inst
 }
 
 double RiseSetSearch::altitudeFor(std::optional<float> altitude, Instant at) const {
-    return static_cast<double>(altitude ? *altitude : static_cast<float>(body_->hValueForKindAtTime(at)));
+    if (altitude) {
+        return static_cast<double>(*altitude);
+    }
+    // The moon's own altitude costs a distance series: each instant asked for (the search's
+    // date and the day's two midnights) is worked out once.
+    for (int i = 0; i < bodyAltitudeCount_; ++i) {
+        if (bodyAltitudes_[static_cast<std::size_t>(i)].at == at) {
+            return bodyAltitudes_[static_cast<std::size_t>(i)].value;
+        }
+    }
+    const double value = static_cast<double>(static_cast<float>(body_->hValueForKindAtTime(at)));
+    if (bodyAltitudeCount_ < static_cast<int>(bodyAltitudes_.size())) {
+        bodyAltitudes_[static_cast<std::size_t>(bodyAltitudeCount_++)] = {at, value};
+    }
+    return value;
 }
 
 const RiseSetSearch::Span* RiseSetSearch::edgeSpan(int side) const {

@@ -132,6 +132,8 @@ private:
         bool prepare(const SkyObject& body, const Location& location, Instant gmtDay, double windowStart,
                      double windowEnd);
         Sample sampleAt(double m) const;
+        double hourAngleAt(double m) const;
+        double declinationAt(double m) const;
         double culminationNear(double guess, double hourAngle) const;
         double crossingBetween(double a, double b, double guess, double h0) const;
         // The crossing of h0 in the bracket from culmination i to i + 1, not before `from`.
@@ -161,6 +163,13 @@ private:
     // an event comes near them.
     mutable std::array<Span, 2> edges_{};
     mutable std::array<bool, 2> edgePrepared_{false, false};
+    // The body's own rise and set altitude at the instants it was read at.
+    struct BodyAltitude {
+        Instant at;
+        double value = 0.0;
+    };
+    mutable std::array<BodyAltitude, 3> bodyAltitudes_{};
+    mutable int bodyAltitudeCount_ = 0;
 };
 
 } // namespace tarvo
