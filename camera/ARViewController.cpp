@@ -163,7 +163,6 @@ ARViewController::~ARViewController() {
     arView_->setViewController(nullptr);
     arView_->setDelegate(nullptr);
     place_.reset();
-    timeFormatObservation_.reset();
     displaySettingObservations_.clear();
     panGesture_.reset();
 }
@@ -314,13 +313,19 @@ void ARViewController::buildLayout() {
                                           [this] { pictureShapeMayHaveChanged(); });
 
     // ---- the controls' actions
-    connect(timeSlider_, &Slider::valueChanged, this, [this] { timeSliderValueChanged(); });
-    connect(incrementDateButton_, &Button::clicked, this, [this] { incrementDate(); });
-    connect(decrementDateButton_, &Button::clicked, this, [this] { decrementDate(); });
-    connect(selectedDateButton_, &Button::clicked, this, [this] { dateButtonAction(); });
-    connect(nowButton_, &Button::clicked, this, [this] { nowButtonPressed(); });
+    TimePanel::Options options;
+    options.screenName = kScreenName;
+    options.bodyIconSize = QSizeF(34, 34);
+    options.compactRiseSet = true;
+    options.noRiseSetAtZeroZero = true;
+    panel_ = new TimePanel({timeSlider_, decrementDateButton_, incrementDateButton_, selectedDateButton_, nowButton_,
+                            sunMoonSwitch_, selectedTimeLabel_, elevationLabel_, angleLabel_, riseTimeLabel_,
+                            setTimeLabel_},
+                           options, place_, this);
+    connect(panel_, &TimePanel::timeChanged, this, [this](TimePanel::Change change) { timeChanged(change); });
+    connect(panel_, &TimePanel::bodyChanged, this, [this] { bodyChanged(); });
+    connect(panel_, &TimePanel::dateButtonPressed, this, [this] { dateButtonAction(); });
     connect(detailsButton_, &Button::clicked, this, [this] { detailsButtonTapped(); });
-    connect(sunMoonSwitch_, &Button::clicked, this, [this] { performSunMoonSwitch(); });
     connect(settingsButton_, &Button::clicked, this, [this] { settingsButtonTapped(); });
     connect(zoomButton_, &Button::clicked, this, [this] { zoomButtonTapped(); });
     connect(screenshotButton_, &Button::clicked, this, [this] { screenshotButtonPressed(); });
@@ -328,9 +333,6 @@ void ARViewController::buildLayout() {
     connect(visualCalibrationButton_, &Button::clicked, this, [this] { visualCalibrationButtonTapped(); });
     connect(closeCalibrationButton_, &Button::clicked, this, [this] { visualCalibrationButtonTapped(); });
     connect(resetCalibrationButton_, &Button::clicked, this, [this] { resetCalibration(); });
-
-    minuteTicker_ = new MinuteTicker(this);
-    connect(minuteTicker_, &MinuteTicker::minutePassed, this, [this] { minutePassed(); });
 
     recordingFrameTimer_ = new QTimer(this);
     recordingFrameTimer_->setInterval(1000 / 30);
@@ -509,7 +511,7 @@ void ARViewController::viewDidLoad() {
         delegate->setArViewController(this); // stopped in the background, resumed on activation
     arView_->setViewController(this);
     arView_->setDelegate(this);
-    arView_->setUpdateRiseSetTimes([this] { updateRiseSetTimes(); });
+    arView_->setUpdateRiseSetTimes([this] { updateUI(); });
     // the floating tools and the calibration's pill or panel, where shown
     arView_->setCoveringControls([this] {
         std::vector<QRectF> covered;
@@ -524,33 +526,14 @@ void ARViewController::viewDidLoad() {
         return covered;
     });
 
-    dateFormatter_ = std::make_shared<DateFormatter>(DateFormatter::shortDateStyle());
-    timeFormatter_ = TRDateFormatterProvider::preferredTimeFormatter();
-
+    // Following a zone that arrives: the panel's calendar and formatters, then the drawn day.
     place_.follow(LocationScreenServices::locationManager(),
-                  {[](const std::shared_ptr<TRLocation>&) {}, [this](const TimeZone& zone) { placeZoneKnown(zone); }});
-    if (const auto zone = place_.timeZone()) {
-        // The place's zone for every formatter and for the calendar: the day arithmetic below is
-        // then in the place's zone at once.
-        timeFormatter_->setTimeZone(*zone);
-        dateFormatter_->setTimeZone(*zone);
-        time_.setTimeZone(*zone);
-    }
+                  {[](const std::shared_ptr<TRLocation>&) {}, [this](const TimeZone& zone) { panel_->setTimeZone(zone); }});
+    arView_->setSkyObject(panel_->bodyObject());
+    panel_->start(); // following now, in the place's zone when known
 
     QPointer<ARViewController> self(this);
     NotificationCenter& center = NotificationCenter::defaultCenter();
-    timeFormatObservation_ = center.addObserver(TRTimeFormatPreferenceChangedNotification, [self](const Notification&) {
-        if (self)
-            self->timeFormatPreferenceDidChange();
-    });
-
-    arView_->setSkyObject(std::make_shared<SunObject>());
-    currentSkyObject_ = SkyObjectTypeSun;
-
-    time_.showNow();
-    arView_->setDate(time_.instant());
-    arView_->setSelectedPositionTime(time_.instant());
-    updateUIIncludingTimeSlider();
 
     dateVC_ = Storyboard::named(QString::fromLatin1(kStoryboardMain))
                   ->instantiate<DateSelectionViewController>(QString::fromLatin1(kSceneDateViewController));
@@ -634,33 +617,7 @@ void ARViewController::resumedFromBackground() {
     // stopped until it appears again.
     if (isInFront())
         startCamera();
-    if (time_.followsNow()) {
-        time_.clockAdvanced();
-        arView_->setDate(time_.instant());
-        arView_->setSelectedPositionTime(time_.instant());
-        updateUIIncludingTimeSlider();
-    }
-}
-
-void ARViewController::minutePassed() {
-    if (!time_.clockAdvanced())
-        return;
-    showSelectedTime();
-    updateUIIncludingTimeSlider();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Place
-
-void ARViewController::placeZoneKnown(const TimeZone& zone) {
-    timeFormatter_->setTimeZone(zone);
-    dateFormatter_->setTimeZone(zone);
-    // Following the current time, the instant stays and its clock reading is the new zone's; a
-    // planned day keeps its date and clock time in the new zone.
-    time_.setTimeZone(zone);
-    arView_->setDate(time_.instant());
-    arView_->setSelectedPositionTime(time_.instant());
-    updateUIIncludingTimeSlider();
+    panel_->clockAdvanced(); // while following now: the current time
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -668,56 +625,31 @@ void ARViewController::placeZoneKnown(const TimeZone& zone) {
 
 void ARViewController::logEvent(const char* name) { TRAnalytics::logEvent(name, kScreenName); }
 
-void ARViewController::showSelectedTime() {
-    const Instant t = time_.instant();
+void ARViewController::showSelectedTime(bool newDay) {
+    const Instant t = panel_->instant();
     const auto drawn = arView_->date();
-    if (!drawn || calendar().startOfDay(*drawn) != calendar().startOfDay(t))
+    if (newDay || !drawn || calendar().startOfDay(*drawn) != calendar().startOfDay(t))
         arView_->setDate(t);
     arView_->setSelectedPositionTime(t);
 }
 
-void ARViewController::showInstant(Instant instant) {
-    time_.setInstant(instant);
-    showSelectedTime();
-    updateUIIncludingTimeSlider();
-}
-
-void ARViewController::timeSliderValueChanged() {
-    const Instant day = arView_->date().value_or(currentTime());
-    // The nearest minute, and never past the shown day's last minute: the slider's end stays on the
-    // day that is drawn.
-    time_.setMinuteOfDay(calendar().components(day), timeSlider_->minuteOfDay());
-    arView_->setSelectedPositionTime(time_.instant());
-    updateUI();
-}
-
-void ARViewController::updateTimeSlider() {
-    if (const auto& t = arView_->selectedPositionTime())
-        timeSlider_->setMinute(minuteOfDayOf(*t, calendar()));
-}
-
-void ARViewController::nowButtonPressed() {
-    logEvent("Jumped_to_'now'");
-    time_.showNow();
-    arView_->setDate(time_.instant());
-    arView_->setSelectedPositionTime(time_.instant());
-    updateUIIncludingTimeSlider();
-}
-
-void ARViewController::incrementDate() {
-    logEvent("Incremented_date");
-    time_.stepDays(1); // following the current time goes on, on the next day
-    arView_->setDate(time_.instant());
-    arView_->setSelectedPositionTime(time_.instant());
-    updateUI();
-}
-
-void ARViewController::decrementDate() {
-    logEvent("Decremented_date");
-    time_.stepDays(-1);
-    arView_->setDate(time_.instant());
-    arView_->setSelectedPositionTime(time_.instant());
-    updateUI();
+void ARViewController::timeChanged(TimePanel::Change change) {
+    switch (change) {
+    case TimePanel::Change::Minute:
+        arView_->setSelectedPositionTime(panel_->instant()); // the day's path is not drawn again
+        return;
+    case TimePanel::Change::Day:
+    case TimePanel::Change::Now:
+    case TimePanel::Change::Zone: // the local day is another one in the new zone
+        showSelectedTime(true);
+        return;
+    case TimePanel::Change::Clock:
+    case TimePanel::Change::Instant:
+        showSelectedTime();
+        return;
+    case TimePanel::Change::Format:
+        return;
+    }
 }
 
 void ARViewController::dateButtonAction() {
@@ -731,100 +663,21 @@ void ARViewController::dateButtonAction() {
 }
 
 void ARViewController::dateSelectionViewController(DateSelectionViewController*, Instant didSelectDate) {
-    TRAnalytics::logEvent("Selected_new_date", kScreenName,
-                          {{"New_date", dateFormatter_->stringFromDate(didSelectDate)}});
-    time_.pickDay(didSelectDate); // the time shown, on the picked day; following now is kept
-    arView_->setDate(time_.instant());
-    arView_->setSelectedPositionTime(time_.instant());
-    updateUI();
+    panel_->pickDay(didSelectDate); // the time shown, on the picked day; following now is kept
     dateSelectionViewControllerDidCancel(nullptr); // the tutorial side is the same as a cancel's
-}
-
-void ARViewController::updateUIIncludingTimeSlider() {
-    updateUI();
-    updateTimeSlider();
-}
-
-void ARViewController::updateUI() {
-    const auto& time = arView_->selectedPositionTime();
-    if (time && arView_->skyObject() && selectedLocation()) {
-        if (const auto c = arView_->skyObject()->horizontalCoordinatesForTime(*time, selectedLocation()->clLocation())) {
-            elevationLabel_->setText(QString::fromStdString(degreesReadout(c->altitude())));
-            angleLabel_->setText(QString::fromStdString(degreesReadout(c->azimuth())));
-        }
-    }
-    if (time) {
-        selectedTimeLabel_->setText(QString::fromStdString(timeFormatter_->stringFromDate(*time)));
-        selectedDateButton_->setTitle(QString::fromStdString(dateFormatter_->stringFromDate(*time)));
-    }
-    updateRiseSetTimes();
-}
-
-void ARViewController::updateRiseSetTimes() {
-    const auto& place = arView_->selectedLocation();
-    if (!place || !arView_->skyObject() || !arView_->date())
-        return;
-    const Location& fix = place->clLocation();
-    if (std::fabs(fix.latitude()) < 1e-6 && std::fabs(fix.longitude()) < 1e-6) {
-        // No rise or set is computed at 0, 0 (the position of "no position"); the labels say none
-        // rather than keep the times of the place shown before.
-        riseTime_.reset();
-        setTime_.reset();
-        updateTimeLabels();
-        return;
-    }
-    const TRRiseSetTimes r = riseSetOfShownDay(*arView_->skyObject(), fix, *arView_->date(), calendar());
-    riseTime_ = r.riseTime();
-    setTime_ = r.setTime();
-    updateTimeLabels();
-}
-
-void ARViewController::updateTimeLabels() {
-    if (!timeFormatter_)
-        return;
-    auto text = [this](const std::optional<Instant>& t) {
-        if (!t)
-            return QString::fromLatin1(kNoReadout);
-        return QString::fromStdString(timeFormatter_->stringFromDate(*t)).remove(QLatin1Char(' '));
-    };
-    riseTimeLabel_->setText(text(riseTime_));
-    setTimeLabel_->setText(text(setTime_));
-}
-
-void ARViewController::timeFormatPreferenceDidChange() {
-    const TimeZone zone = timeFormatter_->timeZone();
-    const bool own = timeFormatter_->hasOwnTimeZone();
-    timeFormatter_ = TRDateFormatterProvider::preferredTimeFormatter();
-    if (own)
-        timeFormatter_->setTimeZone(zone);
-    updateUI();
 }
 
 // ---------------------------------------------------------------------------------------------
 // The body, details, settings, zoom, menu
 
-void ARViewController::performSunMoonSwitch() {
-    if (currentSkyObject_ == SkyObjectTypeMoon) {
-        logEvent("Switched_to_sun_view");
-        arView_->setArrowImage(QString::fromLatin1(kImageSunArrow));
-        arView_->setArrowBackground(QString::fromLatin1(kImageSunArrowBackground));
-        arView_->setSkyObject(std::make_shared<SunObject>());
-        currentSkyObject_ = SkyObjectTypeSun;
-        sunMoonSwitch_->setImage(AssetCatalog::icon(QString::fromLatin1(kImageSunSelectedIcon)),
-                                 Button::ControlState::Normal, QSizeF(34, 34));
-        visualCalibrationInstructionLabel_->setText(
-            QStringLiteral("Drag left or right to align the sun projection with the real sun."));
-    } else {
-        logEvent("Switched_to_moon_view");
-        arView_->setArrowImage(QString::fromLatin1(kImageMoonArrow));
-        arView_->setArrowBackground(QString::fromLatin1(kImageMoonArrowBackground));
-        arView_->setSkyObject(std::make_shared<MoonObject>());
-        currentSkyObject_ = SkyObjectTypeMoon;
-        sunMoonSwitch_->setImage(AssetCatalog::icon(QString::fromLatin1(kImageMoonSelectedIcon)),
-                                 Button::ControlState::Normal, QSizeF(34, 34));
-        visualCalibrationInstructionLabel_->setText(
-            QStringLiteral("Drag left or right to align the moon projection with the real moon."));
-    }
+void ARViewController::bodyChanged() {
+    const bool moon = panel_->body() == SkyObjectTypeMoon;
+    arView_->setArrowImage(QString::fromLatin1(moon ? kImageMoonArrow : kImageSunArrow));
+    arView_->setArrowBackground(QString::fromLatin1(moon ? kImageMoonArrowBackground : kImageSunArrowBackground));
+    arView_->setSkyObject(panel_->bodyObject());
+    visualCalibrationInstructionLabel_->setText(
+        moon ? QStringLiteral("Drag left or right to align the moon projection with the real moon.")
+             : QStringLiteral("Drag left or right to align the sun projection with the real sun."));
     updateUI();
     CustomWalkthroughView::setComplete(CustomWalkthroughView::TRSunMoonWalkthroughCompleteKey(), true);
     QPointer<ARViewController> self(this);
@@ -837,12 +690,7 @@ void ARViewController::performSunMoonSwitch() {
 void ARViewController::detailsButtonTapped() {
     logEvent("detailed_ephemeris_opened");
     const bool moon = arView_->skyObject() && arView_->skyObject()->skyObjectType() == SkyObjectTypeMoon;
-    const Instant day = arView_->date().value_or(currentTime());
-    DateComponents c = calendar().components(day);
-    c.hour = 12;
-    c.minute = 0;
-    c.second = 0;
-    const Instant noon = calendar().dateFromComponents(c);
+    const Instant noon = panel_->atTimeOfDay(arView_->date().value_or(currentTime()), 12, 0);
     // Nothing opens (and nothing else happens) while the pages are not part of the program.
     presentEphemerisPage(this, moon ? EphemerisPageKind::Lunar : EphemerisPageKind::Solar, noon,
                          AssetCatalog::pixmap(QString::fromLatin1(kImageARIconBlue), QSize(24, 24)));

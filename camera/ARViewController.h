@@ -8,7 +8,6 @@
 // Scene "ARViewController". It is the front screen of the side-menu container at start-up and is
 // kept for the life of the process. The application stops it when it goes to the background
 // (stop) and calls resumedFromBackground when it is active again.
-#include "astronomy/SkyObject.h"
 #include "camera/ARView.h"
 #include "platform/camera/CaptureSession.h"
 #include "platform/camera/LatestFrameSlot.h"
@@ -19,10 +18,10 @@
 #include "platform/ui/ViewController.h"
 #include "services/DateFormatter.h"
 #include "services/SelectedPlace.h"
-#include "services/TimeSelection.h"
 #include "shell/CustomWalkthroughView.h"
 #include "shell/DateSelectionViewController.h"
 #include "shell/SkipTutorialDelegate.h"
+#include "shell/TimePanel.h"
 #include "shell/WalkthroughHandling.h"
 
 #include <QImage>
@@ -61,7 +60,7 @@ public:
     static void setCurrentTimeSource(std::function<Instant()> source);
     static Instant currentTime();
     // The calendar of the place's zone that all of the screen's date arithmetic uses.
-    const Calendar& calendar() const { return time_.calendar(); }
+    const Calendar& calendar() const { return panel_->calendar(); }
 
     // ---- application lifecycle ----
     // Stops the camera view (the application entering the background). Invokable by name, so the
@@ -71,7 +70,7 @@ public:
     // this screen is in front; while it follows the current time it jumps to now.
     Q_INVOKABLE void resumedFromBackground();
     // A minute boundary passed: while the screen follows the current time it moves on to it.
-    void minutePassed();
+    void minutePassed() { panel_->clockAdvanced(); }
     // Whether this screen is the one the user sees (appeared, and no screen covers it).
     bool isInFront() const;
 
@@ -79,14 +78,14 @@ public:
     const std::shared_ptr<TRLocation>& selectedLocation() const { return place_.place(); }
 
     // ---- actions (the scene's controls call these) ----
-    void performSunMoonSwitch();
+    void performSunMoonSwitch() { panel_->switchBody(); }
     void dateButtonAction();
-    void timeSliderValueChanged();
-    void nowButtonPressed();
+    void timeSliderValueChanged() { panel_->sliderMoved(); }
+    void nowButtonPressed() { panel_->showNow(); }
     // Shows `instant` as a chosen time (following the current time ends).
-    void showInstant(Instant instant);
-    void incrementDate();
-    void decrementDate();
+    void showInstant(Instant instant) { panel_->showInstant(instant); }
+    void incrementDate() { panel_->stepDays(1); }
+    void decrementDate() { panel_->stepDays(-1); }
     void settingsButtonTapped();
     void detailsButtonTapped();
     void zoomButtonTapped();
@@ -94,12 +93,8 @@ public:
     void goToSettings();
 
     // ---- display ----
-    void updateTimeSlider();
-    void updateUI();
-    void updateUIIncludingTimeSlider();
-    void updateRiseSetTimes();
-    void updateTimeLabels();
-    void timeFormatPreferenceDidChange();
+    // The time panel's texts and readouts (elevation, azimuth, rise, set) again.
+    void updateUI() { panel_->refresh(); }
     void updateArDisplaySettings();
     bool showsHorizon() const { return showsHorizon_; }
     void setShowsHorizon(bool shows);
@@ -177,6 +172,7 @@ public:
     void dateSelectionViewControllerDidCancel(DateSelectionViewController* picker) override;
 
     // ---- parts, for tests and for the screens that look at this one ----
+    TimePanel* timePanel() const { return panel_; }
     ARView* arView() const { return arView_; }
     LocationHeaderViewController* locationHeader() const { return locationHeader_; }
     TimeOfDaySlider* timeSlider() const { return timeSlider_; }
@@ -205,13 +201,11 @@ public:
     QLabel* cameraDisabledMessageLabel() const { return cameraDisabledMessageLabel_; }
     QWidget* screenshotConfirmationView() const { return screenshotConfirmationView_; }
     DateSelectionViewController* dateVC() const { return dateVC_; }
-    SkyObjectType currentSkyObject() const { return currentSkyObject_; }
-    bool usingCurrentTime() const { return time_.followsNow(); }
-    MinuteTicker* minuteTicker() const { return minuteTicker_; }
-    const std::optional<Instant>& riseTime() const { return riseTime_; }
-    const std::optional<Instant>& setTime() const { return setTime_; }
-    const std::shared_ptr<DateFormatter>& dateFormatter() const { return dateFormatter_; }
-    const std::shared_ptr<DateFormatter>& timeFormatter() const { return timeFormatter_; }
+    int currentSkyObject() const { return panel_->body(); }
+    bool usingCurrentTime() const { return panel_->followsNow(); }
+    MinuteTicker* minuteTicker() const { return panel_->minuteTicker(); }
+    const std::optional<Instant>& riseTime() const { return panel_->readout().rise; }
+    const std::optional<Instant>& setTime() const { return panel_->readout().set; }
 
 protected:
     void viewDidLoad() override;
@@ -230,9 +224,11 @@ private:
     void buildLayout();
     void layoutParts();
     void applyCalibrationLayout(double openness);
-    void placeZoneKnown(const TimeZone& zone);
-    // The camera view shows the selection's instant (its day's path drawn again only for another day).
-    void showSelectedTime();
+    void timeChanged(TimePanel::Change change);
+    void bodyChanged();
+    // The camera view shows the selection's instant (its day's path drawn again only for another day,
+    // or always when `newDay`).
+    void showSelectedTime(bool newDay = false);
     void logEvent(const char* name);
     void startWalkthroughIfNeeded();
     void showBubble(const QString& text, double height, QPointF center);
@@ -285,12 +281,8 @@ private:
     QMetaObject::Connection pictureShapeConnection_;
 
     // state
-    std::shared_ptr<DateFormatter> dateFormatter_;
-    std::shared_ptr<DateFormatter> timeFormatter_;
-    SkyObjectType currentSkyObject_ = SkyObjectTypeSun;
+    TimePanel* panel_ = nullptr;
     QPointer<DateSelectionViewController> dateVC_;
-    std::optional<Instant> riseTime_;
-    std::optional<Instant> setTime_;
     std::unique_ptr<PanGestureRecognizer> panGesture_;
     double calibrationOpenness_ = 0;
     double pictureAspect_ = 0; // width / height of the camera's upright picture; 0 until known
@@ -305,12 +297,9 @@ private:
     bool showsWinterSolsticePath_ = false;
     bool showsEquinoxSolsticeDates_ = false;
     bool showsHorizon_ = false;
-    TimeSelection time_{[] { return currentTime(); }};
-    MinuteTicker* minuteTicker_ = nullptr;
 
     // Last: observations end before anything they call into goes away.
     SelectedPlace place_;
-    ObservationToken timeFormatObservation_;
     std::vector<ObservationToken> displaySettingObservations_;
 };
 

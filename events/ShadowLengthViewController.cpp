@@ -22,7 +22,6 @@
 #include "services/TRLocationManager.h"
 #include "services/TRNumberText.h"
 #include "services/TRSettingsManager.h"
-#include "shell/DateSelectionOpening.h"
 #include "shell/EphemerisPageOpening.h"
 #include "shell/LocationHeaderViewController.h"
 #include "shell/LocationScreenServices.h"

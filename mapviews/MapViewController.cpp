@@ -5,7 +5,6 @@
 #include "astronomy/MoonObject.h"
 #include "astronomy/SunObject.h"
 #include "camera/ARScreenArithmetic.h"
-#include "shell/DateSelectionOpening.h"
 #include "mapviews/MapOverlayView.h"
 #include "mapviews/MapSettingsViewController.h"
 #include "platform/assets/AssetCatalog.h"
@@ -48,8 +47,6 @@ constexpr int kHeaderHeight = 64;
 constexpr int kPanelHeight = 196;
 constexpr int kLegendHeight = 26;
 const QColor kSecondaryText(0xBE, 0xBE, 0xBE);
-
-QString qtext(const std::string& s) { return QString::fromStdString(s); }
 
 QLabel* makeLabel(QWidget* parent, const char* face, double points, const QColor& colour, const char* name)
 {
@@ -94,7 +91,7 @@ void setSwatchColour(QWidget* swatch, const QColor& colour)
 } // namespace
 
 MapViewController::MapViewController(QWidget* parent)
-    : ViewController(parent), time_(&ScreenClock::now), dateFormatter_(DateFormatter::shortDateStyle())
+    : ViewController(parent)
 {
     setObjectName(QStringLiteral("MapViewController"));
     buildLayout();
@@ -162,7 +159,6 @@ void MapViewController::buildLayout()
     timeSlider_ = new TimeOfDaySlider(panel_);
     timeSlider_->setObjectName(QStringLiteral("timeSlider"));
     timeSlider_->setMinimumTrackTintColor(colorWithHex(TRPalette::kBlue));
-    connect(timeSlider_, &TimeOfDaySlider::minuteChanged, this, [this] { timeSliderValueChanged(true); });
     connect(timeSlider_, &Slider::pressed, this, [this] { timeSliderActionStarted(); });
     connect(timeSlider_, &Slider::released, this, [this] { timeSliderActionFinished(); });
     // A move by the keys (arrows, Page Up/Down, Home, End) has no press and release: it does the
@@ -191,11 +187,22 @@ void MapViewController::buildLayout()
     detailsButton_ = makeIconButton(panel_, kImageDetailsWhite, "detailsButton", QStringLiteral("Details"));
     settingsButton_ = makeIconButton(panel_, kImageOverlaySettingsWhite, "settingsButton", QStringLiteral("Settings"));
 
-    connect(decrementDateButton_, &QAbstractButton::clicked, this, [this] { decrementDate(); });
-    connect(incrementDateButton_, &QAbstractButton::clicked, this, [this] { incrementDate(); });
-    connect(selectedDateButton_, &QAbstractButton::clicked, this, [this] { dateButtonPressed(); });
-    connect(nowButton_, &QAbstractButton::clicked, this, [this] { nowButtonPressed(); });
-    connect(sunMoonSwitch_, &QAbstractButton::clicked, this, [this] { performSunMoonSwitch(); });
+    TimePanel::Options options;
+    options.screenName = kScreenName;
+    options.bodyIconSize = QSizeF(26, 26);
+    timePanel_ = new TimePanel({timeSlider_, decrementDateButton_, incrementDateButton_, selectedDateButton_, nowButton_,
+                            sunMoonSwitch_, selectedTimeLabel_, elevationLabel_, angleLabel_, riseTimeLabel_,
+                            setTimeLabel_},
+                           options, place_, this);
+    connect(timePanel_, &TimePanel::timeChanged, this, [this](TimePanel::Change change) { timeChanged(change); });
+    connect(timePanel_, &TimePanel::bodyChanged, this, [this] { bodyChanged(); });
+    connect(timePanel_, &TimePanel::dateButtonPressed, this, [this] { dateButtonPressed(); });
+    // after the panel's own handling: the tutorial's day-step and now steps
+    for (Button* step : {decrementDateButton_, incrementDateButton_})
+        connect(step, &QAbstractButton::clicked, this,
+                [this] { walkthroughControlUsed(CustomWalkthroughView::TRIncrementWalkthroughCompleteKey()); });
+    connect(nowButton_, &QAbstractButton::clicked, this,
+            [this] { walkthroughControlUsed(CustomWalkthroughView::TRNowWalkthroughCompleteKey()); });
     connect(rotationButton_, &QAbstractButton::clicked, this, [this] { rotationButtonPressed(); });
     connect(detailsButton_, &QAbstractButton::clicked, this, [this] { detailsButtonTapped(); });
     connect(settingsButton_, &QAbstractButton::clicked, this, [this] { settingsButtonTapped(); });
@@ -291,16 +298,6 @@ void MapViewController::viewDidLoad()
                                                 {KeyAction::NextDay, incrementDateButton_},
                                                 {KeyAction::Now, nowButton_},
                                                 {KeyAction::SunMoon, sunMoonSwitch_}});
-    skyObject_ = std::make_unique<SunObject>();
-    skyObjectType_ = SkyObjectTypeSun;
-
-    time_ = TimeSelection(&ScreenClock::now); // following now, in the zone of the moment
-    timeFormatter_ = TRDateFormatterProvider::preferredTimeFormatter(LocationScreenServices::settingsManager());
-
-    selectedDateButton_->setTitle(qtext(dateFormatter_.stringFromDate(selectedDate())));
-    selectedTimeLabel_->setText(qtext(timeFormatter_->stringFromDate(selectedDate())));
-    timeSlider_->setMinute(time_.minuteOfDay());
-
     applyMapScreenStyle(*mapOverlayView_);
 
     performSegueWithIdentifier(QString::fromLatin1(kSegueEmbedHeader), nullptr, headerHost_);
@@ -308,12 +305,15 @@ void MapViewController::viewDidLoad()
 
     place_.follow(LocationScreenServices::locationManager(),
                   {[this](const std::shared_ptr<TRLocation>& place) { selectedLocationChanged(place); },
-                   [this](const TimeZone& zone) { placeTimeZoneBecameKnown(zone); }});
+                   [this](const TimeZone& zone) {
+                       // calendar, formatters, slider, rise and set, paths and hour labels follow the zone
+                       mapOverlayView_->setTimeZone(zone);
+                       timePanel_->setTimeZone(zone);
+                   }});
     markSelectedLocation();
     // The calendar takes the place's zone as well, so the slider's clock is the one the labels show.
     if (const auto zone = place_.timeZone())
-        applyPlaceTimeZone(*zone);
-    timeSlider_->setMinute(time_.minuteOfDay());
+        mapOverlayView_->setTimeZone(*zone);
     reloadTileSource();
     if (selectedLocation()) {
         moveToLocationAtDefaultZoomLevel(selectedLocation()->clLocation());
@@ -343,10 +343,6 @@ void MapViewController::viewDidLoad()
         if (self)
             self->locationManagerDidUpdateHeading(n);
     }));
-    observations_.push_back(center.addObserver(TRTimeFormatPreferenceChangedNotification, [self](const Notification&) {
-        if (self)
-            self->timeFormatPreferenceDidChange();
-    }));
     PreferenceStore& store = LocationScreenServices::settingsManager().standardStore();
     for (const char* key : {TRMapTileURLTemplatePreferenceKey, TRMapTileAttributionPreferenceKey, TRMapMBTilesPathPreferenceKey}) {
         observations_.push_back(store.observeKey(key, [self](const std::string&) {
@@ -358,17 +354,7 @@ void MapViewController::viewDidLoad()
         }));
     }
 
-    updateSkyObjectPaths();
-    timeSliderValueChanged(false);
-
-    minuteTicker_ = new MinuteTicker(this);
-    connect(minuteTicker_, &MinuteTicker::minutePassed, this, [this] { minutePassed(); });
-}
-
-void MapViewController::minutePassed()
-{
-    if (time_.clockAdvanced())
-        updateUIIncludingTimeSlider();
+    timePanel_->start(); // following now: paths, seasons and labels are drawn
 }
 
 void MapViewController::viewDidAppear(bool animated)
@@ -392,29 +378,6 @@ void MapViewController::markSelectedLocation()
     mapView_->setMarkedCoordinate(place ? std::optional<MapCoordinate>(MapCoordinate{place->clLocation().latitude(),
                                                                                       place->clLocation().longitude()})
                                         : std::nullopt);
-}
-
-void MapViewController::applyPlaceTimeZone(const TimeZone& zone)
-{
-    timeFormatter_->setTimeZone(zone);
-    dateFormatter_.setTimeZone(zone);
-    mapOverlayView_->setTimeZone(zone);
-    // following now the instant stays; a planned local day and clock time are built again in the zone
-    time_.setTimeZone(zone);
-}
-
-void MapViewController::placeTimeZoneBecameKnown(const TimeZone& zone)
-{
-    applyPlaceTimeZone(zone);
-    if (time_.followsNow()) {
-        // the instant stays; the slider shows its clock time in the new zone
-        updateUIIncludingTimeSlider();
-    } else {
-        timeSliderValueChanged(false);
-        updateUI();
-    }
-    // the season dates were recomputed by the refresh; their markers follow them
-    updateUIWIthoutRecalculatingPositions();
 }
 
 void MapViewController::selectedLocationChanged(const std::shared_ptr<TRLocation>& place)
@@ -461,14 +424,6 @@ void MapViewController::revealButtonPressed() { LocationScreenServices::toggleSi
 
 // --- preferences --------------------------------------------------------------------------------------
 
-void MapViewController::timeFormatPreferenceDidChange()
-{
-    auto formatter = TRDateFormatterProvider::preferredTimeFormatter(LocationScreenServices::settingsManager());
-    formatter->keepTimeZoneOf(timeFormatter_.get());
-    timeFormatter_ = std::move(formatter);
-    updateUI();
-}
-
 void MapViewController::setShowsEquinoxPath(bool shows)
 {
     showsEquinoxPath_ = shows;
@@ -508,22 +463,13 @@ void MapViewController::updateMapDisplaySettings()
 
 // --- computation --------------------------------------------------------------------------------------
 
-Instant MapViewController::dayAt(Instant date, int hour, int minute) const
-{
-    DateComponents c = time_.calendar().components(date);
-    c.hour = hour;
-    c.minute = minute;
-    c.second = 0;
-    return time_.calendar().dateFromComponents(c);
-}
-
 std::vector<TRARSkyObjectPosition> MapViewController::hourlySamples(Instant day) const
 {
     std::vector<TRARSkyObjectPosition> samples;
     if (!selectedLocation())
         return samples;
-    for (const SkySample& s : dayPathSamples(*skyObject_, selectedLocation()->clLocation(),
-                                             time_.calendar().components(day), time_.calendar(), 60)) {
+    for (const SkySample& s : dayPathSamples(skyObject(), selectedLocation()->clLocation(),
+                                             cachedCalendar().components(day), cachedCalendar(), 60)) {
         samples.emplace_back(s.coordinate, s.time);
         samples.back().setIsMajorPosition(true);
     }
@@ -534,13 +480,8 @@ double MapViewController::seasonAngle(std::optional<Instant> event) const
 {
     if (!event || !selectedLocation())
         return 361.0;
-    const auto c = skyObject_->horizontalCoordinatesForTime(*event, selectedLocation()->clLocation());
+    const auto c = skyObject().horizontalCoordinatesForTime(*event, selectedLocation()->clLocation());
     return c ? c->azimuth() * 180.0 / kPi - 90.0 : 361.0;
-}
-
-DateComponents MapViewController::drawnDay() const
-{
-    return drawnDay_ ? *drawnDay_ : time_.calendar().components(selectedDate());
 }
 
 void MapViewController::updateSkyObjectPaths()
@@ -550,18 +491,17 @@ void MapViewController::updateSkyObjectPaths()
 
 void MapViewController::updateSkyObjectPaths(double angleAtRise, double angleAtSet)
 {
-    drawnDay_ = time_.calendar().components(selectedDate());
     mapOverlayView_->setDayPath(hourlySamples(selectedDate()), angleAtRise, angleAtSet);
-    if (skyObjectType_ != SkyObjectTypeSun || !selectedLocation())
+    if (skyObjectType() != SkyObjectTypeSun || !selectedLocation())
         return;
-    const DateComponents selected = time_.calendar().components(selectedDate());
-    equinoxDate_ = dayAt(SunObject::vernalEquinoxForYear(selectedDate()), selected.hour, selected.minute);
-    summerSolsticeDate_ = dayAt(SunObject::summerSolsticeForYear(selectedDate()), selected.hour, selected.minute);
-    winterSolsticeDate_ = dayAt(SunObject::winterSolsticeForYear(selectedDate()), selected.hour, selected.minute);
+    equinoxDate_ = SunObject::vernalEquinoxForYear(selectedDate());
+    summerSolsticeDate_ = SunObject::summerSolsticeForYear(selectedDate());
+    winterSolsticeDate_ = SunObject::winterSolsticeForYear(selectedDate());
+    seasonsFollowTimeOfDay();
     const Location& place = selectedLocation()->clLocation();
     const Instant seasons[3] = {equinoxDate_, summerSolsticeDate_, winterSolsticeDate_};
     for (int s = 0; s < 3; ++s) {
-        const TRRiseSetTimes times = riseSetOfShownDay(*skyObject_, place, seasons[s], time_.calendar());
+        const TRRiseSetTimes times = riseSetOfShownDay(skyObject(), place, seasons[s], cachedCalendar());
         const double rise = seasonAngle(times.riseTime());
         const double set = seasonAngle(times.setTime());
         if (s == 0) {
@@ -585,13 +525,10 @@ void MapViewController::updateOverlayForLocation(const std::shared_ptr<TRLocatio
     if (!location)
         return;
     // The day's events: 12:00 GMT of the shown local date names that date in every zone.
-    const Instant day = eventDayInstant(selectedDate(), time_.calendar());
-    mapOverlayView_->setHValue(skyObject_->hValueForKindAtTime(day));
-    const TRRiseSetTimes times = riseSetOfShownDay(*skyObject_, location->clLocation(), selectedDate(), time_.calendar());
-    const auto rise = times.riseTime();
-    const auto set = times.setTime();
-    riseTimeLabel_->setText(rise ? qtext(timeFormatter_->stringFromDate(*rise)) : QString::fromLatin1(kNoReadout));
-    setTimeLabel_->setText(set ? qtext(timeFormatter_->stringFromDate(*set)) : QString::fromLatin1(kNoReadout));
+    const Instant day = eventDayInstant(selectedDate(), cachedCalendar());
+    mapOverlayView_->setHValue(skyObject().hValueForKindAtTime(day));
+    const auto& rise = timePanel_->readout().rise; // the panel's rise and set readouts
+    const auto& set = timePanel_->readout().set;
     mapOverlayView_->setSetBeforeRise(rise && set && !(*rise < *set));
     updateSkyObjectPaths(seasonAngle(rise), seasonAngle(set)); // the day's curve is built once
     mapOverlayView_->update();
@@ -601,36 +538,25 @@ void MapViewController::updateOverlayForLocation(const std::shared_ptr<TRLocatio
 
 void MapViewController::updateUIWIthoutRecalculatingPositions()
 {
-    if (!skyObject_)
-        return;
-    if (const auto zone = place_.timeZone())
-        timeFormatter_->setTimeZone(*zone);
-    std::optional<HorizontalCoordinate> now;
+    timePanel_->refresh();
     if (selectedLocation()) {
         const Location& place = selectedLocation()->clLocation();
-        now = skyObject_->horizontalCoordinatesForTime(selectedDate(), place);
-        if (now) {
+        if (const auto& now = timePanel_->readout().position) {
             mapOverlayView_->setCurrentAngle(now->azimuth() * 180.0 / kPi - 90.0);
             mapOverlayView_->setCurrentAltitude(now->altitude() * 180.0 / kPi);
         }
-        mapOverlayView_->setEquinoxCurrentPosition(
-            TRARSkyObjectPosition(skyObject_->horizontalCoordinatesForTime(equinoxDate_, place), equinoxDate_));
-        mapOverlayView_->setSummerSolsticeCurrentPosition(TRARSkyObjectPosition(
-            skyObject_->horizontalCoordinatesForTime(summerSolsticeDate_, place), summerSolsticeDate_));
-        mapOverlayView_->setWinterSolsticeCurrentPosition(TRARSkyObjectPosition(
-            skyObject_->horizontalCoordinatesForTime(winterSolsticeDate_, place), winterSolsticeDate_));
+        auto seasonPosition = [&](Instant date) {
+            return TRARSkyObjectPosition(skyObject().horizontalCoordinatesForTime(date, place), date);
+        };
+        mapOverlayView_->setEquinoxCurrentPosition(seasonPosition(equinoxDate_));
+        mapOverlayView_->setSummerSolsticeCurrentPosition(seasonPosition(summerSolsticeDate_));
+        mapOverlayView_->setWinterSolsticeCurrentPosition(seasonPosition(winterSolsticeDate_));
     }
-    elevationLabel_->setText(qtext(degreesReadout(now ? std::optional(now->altitude()) : std::nullopt)));
-    angleLabel_->setText(qtext(degreesReadout(now ? std::optional(now->azimuth()) : std::nullopt)));
-    selectedTimeLabel_->setText(qtext(timeFormatter_->stringFromDate(selectedDate())));
-    selectedDateButton_->setTitle(qtext(dateFormatter_.stringFromDate(selectedDate())));
     mapOverlayView_->update();
 }
 
 void MapViewController::updateUI()
 {
-    if (!skyObject_)
-        return;
     updateUIWIthoutRecalculatingPositions();
     updateOverlayForLocation(selectedLocation());
 }
@@ -638,29 +564,43 @@ void MapViewController::updateUI()
 void MapViewController::updateUIIncludingTimeSlider()
 {
     updateUI();
-    timeSlider_->setMinute(time_.minuteOfDay());
+    timeSlider_->setMinute(timePanel_->selection().minuteOfDay());
 }
 
 // --- controls -----------------------------------------------------------------------------------------
 
-void MapViewController::timeSliderValueChanged(bool byUser)
+void MapViewController::seasonsFollowTimeOfDay()
 {
-    if (!skyObject_)
-        return;
-    // The nearest minute (the slider's end is the day's last minute) on the day the paths are drawn
-    // for, so a drag to the end and back never moves the day.
-    if (byUser)
-        time_.setMinuteOfDay(drawnDay(), timeSlider_->minuteOfDay());
-    const int hour = time_.minuteOfDay() / 60;
-    const int minute = time_.minuteOfDay() % 60;
-    equinoxDate_ = dayAt(equinoxDate_, hour, minute);
-    summerSolsticeDate_ = dayAt(summerSolsticeDate_, hour, minute);
-    winterSolsticeDate_ = dayAt(winterSolsticeDate_, hour, minute);
-    updateUIWIthoutRecalculatingPositions();
-    // Only a move of the slider itself completes its tutorial step; set-up and the place handlers
-    // also come through here and must leave the step to be shown.
-    if (byUser)
+    const int minute = timePanel_->selection().minuteOfDay();
+    for (Instant* season : {&equinoxDate_, &summerSolsticeDate_, &winterSolsticeDate_})
+        *season = timePanel_->atTimeOfDay(*season, minute / 60, minute % 60);
+}
+
+void MapViewController::timeChanged(TimePanel::Change change)
+{
+    switch (change) {
+    case TimePanel::Change::Minute:
+        seasonsFollowTimeOfDay();
+        updateUIWIthoutRecalculatingPositions(); // a time of the same day: the paths stay
+        // only a move of the slider itself completes its tutorial step
         CustomWalkthroughView::setComplete(CustomWalkthroughView::TRSliderWalkthroughCompleteKey(), true);
+        return;
+    case TimePanel::Change::Now:
+    case TimePanel::Change::Zone:
+        seasonsFollowTimeOfDay();
+        updateUI();
+        updateUIWIthoutRecalculatingPositions(); // the season markers follow the recomputed dates
+        return;
+    default:
+        updateUI();
+    }
+}
+
+void MapViewController::walkthroughControlUsed(const char* key)
+{
+    if (Walkthrough::isRunning())
+        CustomWalkthroughView::setComplete(key, true);
+    handleWalkthrough();
 }
 
 void MapViewController::timeSliderActionStarted()
@@ -677,39 +617,11 @@ void MapViewController::timeSliderActionFinished()
     handleWalkthrough();
 }
 
-void MapViewController::incrementDate()
+void MapViewController::bodyChanged()
 {
-    TRAnalytics::logEvent("Incremented_date", kScreenName);
-    time_.stepDays(1);
-    updateUI();
-    if (Walkthrough::isRunning())
-        CustomWalkthroughView::setComplete(CustomWalkthroughView::TRIncrementWalkthroughCompleteKey(), true);
-    handleWalkthrough();
-}
-
-void MapViewController::decrementDate()
-{
-    TRAnalytics::logEvent("Decremented_date", kScreenName);
-    time_.stepDays(-1);
-    updateUI();
-    if (Walkthrough::isRunning())
-        CustomWalkthroughView::setComplete(CustomWalkthroughView::TRIncrementWalkthroughCompleteKey(), true);
-    handleWalkthrough();
-}
-
-void MapViewController::performSunMoonSwitch()
-{
-    const bool toMoon = skyObjectType_ == SkyObjectTypeSun;
-    TRAnalytics::logEvent(toMoon ? "Switched_to_moon_view" : "Switched_to_sun_view", kScreenName);
-    if (toMoon)
-        skyObject_ = std::make_unique<MoonObject>();
-    else
-        skyObject_ = std::make_unique<SunObject>();
-    skyObjectType_ = toMoon ? SkyObjectTypeMoon : SkyObjectTypeSun;
-    sunMoonSwitch_->setImage(AssetCatalog::icon(QString::fromLatin1(toMoon ? kImageMoonSelectedIcon : kImageSunSelectedIcon)),
-                             Button::ControlState::Normal, QSizeF(26, 26));
-    mapOverlayView_->setSkyObjectType(skyObjectType_);
-    setSwatchColour(selectedDateLegendSwatch_, colorWithHex(toMoon ? TRPalette::kMoon : TRPalette::kSun));
+    const bool moon = skyObjectType() == SkyObjectTypeMoon;
+    mapOverlayView_->setSkyObjectType(skyObjectType());
+    setSwatchColour(selectedDateLegendSwatch_, colorWithHex(moon ? TRPalette::kMoon : TRPalette::kSun));
     updateUI();
 }
 
@@ -720,32 +632,16 @@ void MapViewController::dateButtonPressed()
 
 void MapViewController::dateSelectionViewController(DateSelectionViewController* picker, Instant didSelectDate)
 {
-    TRAnalytics::logEvent("Selected_new_date", kScreenName, {{"New_date", dateFormatter_.stringFromDate(didSelectDate)}});
-    time_.pickDay(didSelectDate);
-    updateUI();
+    timePanel_->pickDay(didSelectDate);
     if (picker && presentedViewController() == picker)
         dismissViewControllerAnimated(true);
-}
-
-void MapViewController::nowButtonPressed()
-{
-    TRAnalytics::logEvent("Jumped_to_'now'", kScreenName);
-    time_.showNow();
-    const DateComponents now = time_.day();
-    equinoxDate_ = dayAt(equinoxDate_, now.hour, now.minute);
-    summerSolsticeDate_ = dayAt(summerSolsticeDate_, now.hour, now.minute);
-    winterSolsticeDate_ = dayAt(winterSolsticeDate_, now.hour, now.minute);
-    updateUIIncludingTimeSlider();
-    if (Walkthrough::isRunning())
-        CustomWalkthroughView::setComplete(CustomWalkthroughView::TRNowWalkthroughCompleteKey(), true);
-    handleWalkthrough();
 }
 
 void MapViewController::detailsButtonTapped()
 {
     TRAnalytics::logEvent("detailed_ephemeris_opened", kScreenName);
-    const Instant noon = dayAt(selectedDate(), 12, 0);
-    presentEphemerisPage(this, skyObjectType_ == SkyObjectTypeSun ? EphemerisPageKind::Solar : EphemerisPageKind::Lunar,
+    const Instant noon = timePanel_->atTimeOfDay(selectedDate(), 12, 0);
+    presentEphemerisPage(this, skyObjectType() == SkyObjectTypeSun ? EphemerisPageKind::Solar : EphemerisPageKind::Lunar,
                          noon, AssetCatalog::pixmap(QString::fromLatin1(kImageMapBlue), QSize(24, 24)));
 }
 

@@ -15,8 +15,8 @@
 #include "platform/ui/ViewController.h"
 #include "services/DateFormatter.h"
 #include "services/SelectedPlace.h"
-#include "services/TimeSelection.h"
 #include "shell/DateSelectionViewController.h"
+#include "shell/TimePanel.h"
 #include "shell/SkipTutorialDelegate.h"
 #include <QPointer>
 #include <memory>
@@ -65,20 +65,21 @@ public:
     QWidget* selectedDateLegendSwatch() const { return selectedDateLegendSwatch_; }
 
     // --- state ------------------------------------------------------------------------------------
-    Instant selectedDate() const { return time_.instant(); }
+    TimePanel* timePanel() const { return timePanel_; }
+    Instant selectedDate() const { return timePanel_->instant(); }
     // A time handed to the screen: shown as chosen (following the current time ends).
-    void setSelectedDate(Instant date) { time_.setInstant(date); }
+    void setSelectedDate(Instant date) { timePanel_->showInstant(date); }
     // Whether the screen follows the current time (after set-up and the now button, until the user
     // chooses a time of day): it moves on at each minute, and a change of zone keeps the instant.
-    bool followsCurrentTime() const { return time_.followsNow(); }
-    MinuteTicker* minuteTicker() const { return minuteTicker_; }
-    void minutePassed();
+    bool followsCurrentTime() const { return timePanel_->followsNow(); }
+    MinuteTicker* minuteTicker() const { return timePanel_->minuteTicker(); }
+    void minutePassed() { timePanel_->clockAdvanced(); }
     Instant equinoxDate() const { return equinoxDate_; }
     Instant summerSolsticeDate() const { return summerSolsticeDate_; }
     Instant winterSolsticeDate() const { return winterSolsticeDate_; }
-    const SkyObject& skyObject() const { return *skyObject_; }
-    SkyObjectType skyObjectType() const { return skyObjectType_; }
-    const Calendar& cachedCalendar() const { return time_.calendar(); }
+    const SkyObject& skyObject() const { return *timePanel_->bodyObject(); }
+    SkyObjectType skyObjectType() const { return timePanel_->body(); }
+    const Calendar& cachedCalendar() const { return timePanel_->calendar(); }
     const std::shared_ptr<TRLocation>& selectedLocation() const { return place_.place(); }
     bool trackingDeviceRotation() const { return trackingDeviceRotation_; }
     void setTrackingDeviceRotation(bool tracking);
@@ -105,7 +106,6 @@ public:
     void updateSkyObjectPaths();
     // The day's path with the directions of its rise and set (its curve built once), then the seasons'.
     void updateSkyObjectPaths(double angleAtRise, double angleAtSet);
-    void timeFormatPreferenceDidChange();
     void updateMapDisplaySettings();
     // The map source the preferences name now (tile server, MBTiles file, or the basemap alone).
     void reloadTileSource();
@@ -113,16 +113,14 @@ public:
     void revealButtonPressed();
 
     void detailsButtonTapped();
-    // `byUser`: the slider itself moved (only then is the slider's tutorial step complete).
-    void timeSliderValueChanged(bool byUser = false);
     void timeSliderActionStarted();
     void timeSliderActionFinished();
-    void incrementDate();
-    void decrementDate();
-    void performSunMoonSwitch();
+    void incrementDate() { timePanel_->stepDays(1); }
+    void decrementDate() { timePanel_->stepDays(-1); }
+    void performSunMoonSwitch() { timePanel_->switchBody(); }
     void dateButtonPressed();
     void rotationButtonPressed();
-    void nowButtonPressed();
+    void nowButtonPressed() { timePanel_->showNow(); }
     void settingsButtonTapped();
 
     void updateUI();
@@ -143,13 +141,12 @@ private:
     void layoutViews();
     void markSelectedLocation();
     void selectedLocationChanged(const std::shared_ptr<TRLocation>& place);
-    void applyPlaceTimeZone(const TimeZone& zone);
-    // The place's zone has become known: formatters, calendar, instant, paths and labels follow it.
-    void placeTimeZoneBecameKnown(const TimeZone& zone);
-    // The local date whose paths are drawn (the selected date's until the paths are first drawn).
-    DateComponents drawnDay() const;
-    // The day of `date` in the calendar at the hour and minute given (seconds 0).
-    Instant dayAt(Instant date, int hour, int minute) const;
+    void timeChanged(TimePanel::Change change);
+    void bodyChanged();
+    // A day step or the now button: the tutorial's step `key` is done (while it runs) and it goes on.
+    void walkthroughControlUsed(const char* key);
+    // The season dates take the shown clock time.
+    void seasonsFollowTimeOfDay();
     std::vector<TRARSkyObjectPosition> hourlySamples(Instant day) const;
     double seasonAngle(std::optional<Instant> event) const;
     void applyHeading(double heading);
@@ -181,22 +178,16 @@ private:
     QWidget* juneSolsticeLegendSwatch_ = nullptr;
     QWidget* decemberSolsticeLegendSwatch_ = nullptr;
 
-    TimeSelection time_;
-    MinuteTicker* minuteTicker_ = nullptr;
+    TimePanel* timePanel_ = nullptr;
     Instant equinoxDate_;
     Instant summerSolsticeDate_;
     Instant winterSolsticeDate_;
-    std::unique_ptr<SkyObject> skyObject_;
-    SkyObjectType skyObjectType_ = SkyObjectTypeSun;
-    std::shared_ptr<DateFormatter> timeFormatter_;
-    DateFormatter dateFormatter_;
     std::optional<Heading> currentDeviceHeading_;
     bool showsEquinoxPath_ = false;
     bool showsSummerSolsticePath_ = false;
     bool showsWinterSolsticePath_ = false;
     bool showsCompassRing_ = false;
     bool trackingDeviceRotation_ = false;
-    std::optional<DateComponents> drawnDay_;
     // The first region is fitted again while the screen is laid out, until it first appears.
     bool defaultRegionPending_ = false;
 

@@ -5,7 +5,6 @@
 #include "platform/ui/MinuteTicker.h"
 #include "astronomy/MoonObject.h"
 #include "astronomy/SunObject.h"
-#include "shell/DateSelectionOpening.h"
 #include "mapviews/TRSVSettingsViewController.h"
 #include "platform/assets/AssetCatalog.h"
 #include "platform/assets/AssetNames.h"
@@ -138,14 +137,20 @@ void TRSVViewController::buildLayout()
     riseTimeLabel_ = makeLabel(controls_, "AvenirNext-DemiBold", 16, 0xFFFFFF, "riseTimeLabel");
     setTimeLabel_ = makeLabel(controls_, "AvenirNext-DemiBold", 16, 0xFFFFFF, "setTimeLabel");
 
-    connect(timeSlider_, &TimeOfDaySlider::minuteChanged, this, [this] { userMovedTimeSlider(); });
-    connect(incrementDateButton_, &Button::clicked, this, [this] { incrementDate(); });
-    connect(decrementDateButton_, &Button::clicked, this, [this] { decrementDate(); });
-    connect(sunMoonSwitch_, &Button::clicked, this, [this] { performSunMoonSwitch(); });
-    connect(selectedDateButton_, &Button::clicked, this, [this] { dateButtonPressed(); });
-    connect(nowButton_, &Button::clicked, this, [this] { nowButtonPressed(); });
     connect(detailsButton_, &Button::clicked, this, [this] { detailsButtonTapped(); });
     connect(settingsButton_, &Button::clicked, this, [this] { settingsButtonTapped(); });
+
+    TimePanel::Options options;
+    options.screenName = kScreenName;
+    options.datePattern = "M/d/yy"; // the panorama's own fixed pattern
+    options.bodyIconSize = QSizeF(30, 30);
+    panel_ = new TimePanel({timeSlider_, decrementDateButton_, incrementDateButton_, selectedDateButton_, nowButton_,
+                            sunMoonSwitch_, selectedTimeLabel_, elevationLabel_, angleLabel_, riseTimeLabel_,
+                            setTimeLabel_},
+                           options, place_, this);
+    connect(panel_, &TimePanel::timeChanged, this, [this](TimePanel::Change change) { timeChanged(change); });
+    connect(panel_, &TimePanel::bodyChanged, this, [this] { bodyChanged(); });
+    connect(panel_, &TimePanel::dateButtonPressed, this, [this] { dateButtonPressed(); });
 }
 
 void TRSVViewController::layoutParts()
@@ -255,27 +260,18 @@ void TRSVViewController::viewDidLoad()
     header_ = qobject_cast<LocationHeaderViewController*>(performSegueWithIdentifier(kSegueEmbedHeader));
     layoutParts();
 
-    skyObject_ = std::make_unique<SunObject>();
-    skyObjectType_ = SkyObjectTypeSun;
     overlayView_->setSkyObjectType(SkyObjectTypeSun);
     overlayView_->setSkyObjectImage(QString::fromLatin1(SunObject::sunImage()));
-
-    time_ = TimeSelection(&ScreenClock::now); // following now, in the zone of the moment
-    dateFormatter_ = DateFormatter("M/d/yy");
-    timeFormatter_ = TRDateFormatterProvider::preferredTimeFormatter(LocationScreenServices::settingsManager());
-
-    setDateButtonTitle();
-    selectedTimeLabel_->setText(QString::fromStdString(timeFormatter_->stringFromDate(selectedDate())));
-    setSliderFromSelectedDate();
 
     place_.follow(LocationScreenServices::locationManager(),
                   {[this](const std::shared_ptr<TRLocation>& place) { selectedLocationChanged(place); },
                    [this](const TimeZone& zone) {
-                       followPlaceTimeZone(zone);
-                       updateUI();
+                       overlayView_->setTimeZone(zone);
+                       panel_->setTimeZone(zone); // following now the instant stays, else the day and clock time
                    }});
     if (const auto zone = place_.timeZone())
-        followPlaceTimeZone(*zone);
+        overlayView_->setTimeZone(*zone);
+    panel_->start(); // following now, in the place's zone when known
 
     panoramaView_->setDelegate(this);
     movePanoramaToSelectedLocation();
@@ -289,15 +285,11 @@ void TRSVViewController::viewDidLoad()
                 (self->*action)();
         }));
     };
-    observe(TRTimeFormatPreferenceChangedNotification, &TRSVViewController::timeFormatPreferenceDidChange);
     observe(TRSVShowEquinoxPreferenceChangedNotification, &TRSVViewController::updateSvDisplaySettings);
     observe(TRSVShowSummerSolsticePreferenceChangedNotification, &TRSVViewController::updateSvDisplaySettings);
     observe(TRSVShowWinterSolsticePreferenceChangedNotification, &TRSVViewController::updateSvDisplaySettings);
     observe(TRSVShowHorizonPreferenceChangedNotification, &TRSVViewController::updateSvDisplaySettings);
     observe(TRSVShowEquinoxSolsticeDatesPreferenceChangedNotification, &TRSVViewController::updateSvDisplaySettings);
-
-    minuteTicker_ = new MinuteTicker(this);
-    connect(minuteTicker_, &MinuteTicker::minutePassed, this, [this] { minutePassed(); });
 }
 
 // --- redraw coalescing ----------------------------------------------------------------------------
@@ -436,18 +428,6 @@ void TRSVViewController::showLocationPrecisionPopup()
 
 // --- selected place -------------------------------------------------------------------------------
 
-void TRSVViewController::followPlaceTimeZone(const TimeZone& zone)
-{
-    if (timeFormatter_)
-        timeFormatter_->setTimeZone(zone);
-    dateFormatter_.setTimeZone(zone);
-    overlayView_->setTimeZone(zone);
-    // following now the instant stays; a planned day keeps its date and clock time in the new zone
-    time_.setTimeZone(zone);
-    setSliderFromSelectedDate();
-    drawnDay_.reset(); // its local day is drawn next
-}
-
 void TRSVViewController::selectedLocationChanged(const std::shared_ptr<TRLocation>& place)
 {
     if (!place)
@@ -456,14 +436,6 @@ void TRSVViewController::selectedLocationChanged(const std::shared_ptr<TRLocatio
         skipLocationUpdate_ = false; // the place of the panorama walked to: the view stays
     else
         movePanoramaToSelectedLocation();
-    updateUI();
-}
-
-void TRSVViewController::timeFormatPreferenceDidChange()
-{
-    auto formatter = TRDateFormatterProvider::preferredTimeFormatter(LocationScreenServices::settingsManager());
-    formatter->keepTimeZoneOf(timeFormatter_.get());
-    timeFormatter_ = std::move(formatter);
     updateUI();
 }
 
@@ -529,7 +501,7 @@ std::vector<TRSVSkyObjectPosition> TRSVViewController::positionsForDay(int year,
     c.day = day;
     const double nan = std::nan("");
     for (const SkySample& s :
-         dayPathSamples(*skyObject_, selectedLocation()->clLocation(), c, time_.calendar(), 60, lastHour * 60))
+         dayPathSamples(*skyObject(), selectedLocation()->clLocation(), c, cachedCalendar(), 60, lastHour * 60))
         positions.emplace_back(s.time, s.coordinate ? s.coordinate->azimuth() * kDegreesPerRadian : nan,
                                s.coordinate ? s.coordinate->altitude() * kDegreesPerRadian : nan);
     return positions;
@@ -537,25 +509,24 @@ std::vector<TRSVSkyObjectPosition> TRSVViewController::positionsForDay(int year,
 
 void TRSVViewController::calculateSkyObjectPositions()
 {
-    if (!std::isfinite(selectedDate().secondsSince1970()) || !skyObject_ || !selectedLocation())
+    if (!std::isfinite(selectedDate().secondsSince1970()) || !selectedLocation())
         return;
-    const DateComponents day = time_.calendar().components(selectedDate());
-    drawnDay_ = day;
+    const DateComponents day = cachedCalendar().components(selectedDate());
     overlayView_->setSkyObjectPositions(positionsForDay(day.year, day.month, day.day, 23));
 }
 
 void TRSVViewController::calculateEquinoxAndSolstices()
 {
-    if (skyObject_ && skyObject_->skyObjectType() != SkyObjectTypeSun) {
+    if (panel_->body() != SkyObjectTypeSun) {
         overlayView_->setEquinoxSkyObjectPositions(std::nullopt);
         overlayView_->setSummerSolsticeSkyObjectPositions(std::nullopt);
         overlayView_->setWinterSolsticeSkyObjectPositions(std::nullopt);
         return;
     }
-    if (!std::isfinite(selectedDate().secondsSince1970()) || !skyObject_ || !selectedLocation())
+    if (!std::isfinite(selectedDate().secondsSince1970()) || !selectedLocation())
         return;
     auto seasonDay = [&](Instant event) {
-        const DateComponents d = time_.calendar().components(event);
+        const DateComponents d = cachedCalendar().components(event);
         return positionsForDay(d.year, d.month, d.day, 24);
     };
     overlayView_->setEquinoxSkyObjectPositions(seasonDay(SunObject::vernalEquinoxForYear(selectedDate())));
@@ -565,111 +536,34 @@ void TRSVViewController::calculateEquinoxAndSolstices()
 
 void TRSVViewController::updateCurrentPositionUI()
 {
-    if (!skyObject_ || !selectedLocation())
+    if (!selectedLocation())
         return;
-    currentSkyObjectPosition_ = skyObject_->horizontalCoordinatesForTime(selectedDate(), selectedLocation()->clLocation());
-    if (currentSkyObjectPosition_) {
-        const double heading = currentSkyObjectPosition_->azimuth() * kDegreesPerRadian;
-        const double pitch = currentSkyObjectPosition_->altitude() * kDegreesPerRadian;
+    if (const auto& position = panel_->readout().position) {
+        const double heading = position->azimuth() * kDegreesPerRadian;
+        const double pitch = position->altitude() * kDegreesPerRadian;
         overlayView_->setCurrentSkyObjectPosition(TRSVSkyObjectPosition(std::nullopt, heading, pitch));
-        elevationLabel_->setText(QString::fromStdString(degreesReadout(currentSkyObjectPosition_->altitude())));
-        angleLabel_->setText(QString::fromStdString(degreesReadout(currentSkyObjectPosition_->azimuth())));
-    } else {
-        elevationLabel_->setText(QString::fromLatin1(kNoReadout));
-        angleLabel_->setText(QString::fromLatin1(kNoReadout));
     }
     overlayView_->updateWithPanoramaView(*panoramaView_);
-    if (timeFormatter_)
-        selectedTimeLabel_->setText(QString::fromStdString(timeFormatter_->stringFromDate(selectedDate())));
-    setDateButtonTitle();
-}
-
-void TRSVViewController::updateRiseSetTimes()
-{
-    if (!skyObject_ || !selectedLocation() || !timeFormatter_)
-        return;
-    const TRRiseSetTimes times =
-        riseSetOfShownDay(*skyObject_, selectedLocation()->clLocation(), selectedDate(), time_.calendar());
-    riseTimeLabel_->setText(times.riseTime() ? QString::fromStdString(timeFormatter_->stringFromDate(*times.riseTime()))
-                                             : QString::fromLatin1(kNoReadout));
-    setTimeLabel_->setText(times.setTime() ? QString::fromStdString(timeFormatter_->stringFromDate(*times.setTime()))
-                                           : QString::fromLatin1(kNoReadout));
 }
 
 void TRSVViewController::updateUI()
 {
-    if (!isViewLoaded() || !skyObject_)
+    if (!isViewLoaded())
         return;
-    if (skyObjectType_ != SkyObjectTypeSun)
+    if (panel_->body() != SkyObjectTypeSun)
         overlayView_->setSkyObjectImage(QString::fromStdString(MoonObject::phaseImageForDate(selectedDate())));
+    panel_->refresh();
     calculateSkyObjectPositions();
     calculateEquinoxAndSolstices();
     updateCurrentPositionUI();
-    updateRiseSetTimes();
 }
 
-void TRSVViewController::updateUIIncludingTimeSlider()
+void TRSVViewController::timeChanged(TimePanel::Change change)
 {
-    updateUI();
-    setSliderFromSelectedDate();
-}
-
-void TRSVViewController::setSelectedDate(Instant date)
-{
-    if (!std::isfinite(date.secondsSince1970()))
-        return;
-    time_.setInstant(date);
-    updateUIIncludingTimeSlider();
-}
-
-void TRSVViewController::setDateButtonTitle()
-{
-    selectedDateButton_->setTitle(QString::fromStdString(dateFormatter_.stringFromDate(selectedDate())));
-}
-
-void TRSVViewController::setSliderFromSelectedDate()
-{
-    timeSlider_->setMinute(time_.minuteOfDay());
-}
-
-// --- controls -------------------------------------------------------------------------------------
-
-void TRSVViewController::timeSliderValueChanged()
-{
-    // The nearest minute (the slider's end is the day's last minute) on the day the path is drawn
-    // for, so a drag to the end and back never moves the day.
-    time_.setMinuteOfDay(drawnDay_ ? *drawnDay_ : time_.day(), timeSlider_->minuteOfDay());
-    if (isViewLoaded() && skyObject_)
-        updateCurrentPositionUI();
-}
-
-void TRSVViewController::userMovedTimeSlider() { timeSliderValueChanged(); }
-
-void TRSVViewController::minutePassed()
-{
-    if (time_.clockAdvanced())
-        updateUIIncludingTimeSlider();
-}
-
-void TRSVViewController::incrementDate()
-{
-    TRAnalytics::logEvent("Incremented_date", kScreenName);
-    time_.stepDays(1);
-    updateUI();
-}
-
-void TRSVViewController::decrementDate()
-{
-    TRAnalytics::logEvent("Decremented_date", kScreenName);
-    time_.stepDays(-1);
-    updateUI();
-}
-
-void TRSVViewController::nowButtonPressed()
-{
-    TRAnalytics::logEvent("Jumped_to_'now'", kScreenName);
-    time_.showNow();
-    updateUIIncludingTimeSlider();
+    if (change == TimePanel::Change::Minute)
+        updateCurrentPositionUI(); // a time of the same day: the paths stay
+    else
+        updateUI();
 }
 
 void TRSVViewController::dateButtonPressed()
@@ -679,35 +573,15 @@ void TRSVViewController::dateButtonPressed()
 
 void TRSVViewController::dateSelectionViewController(DateSelectionViewController*, Instant didSelectDate)
 {
-    TRAnalytics::logEvent("Selected_new_date", kScreenName,
-                          TRAnalytics::Attributes{{"New_date", dateFormatter_.stringFromDate(didSelectDate)}});
-    time_.pickDay(didSelectDate);
-    updateUI();
+    panel_->pickDay(didSelectDate);
 }
 
-void TRSVViewController::setSunMoonImage()
+void TRSVViewController::bodyChanged()
 {
-    sunMoonSwitch_->setImage(
-        AssetCatalog::icon(QString::fromLatin1(skyObjectType_ == SkyObjectTypeSun ? kImageSunSelectedIcon : kImageMoonSelectedIcon)),
-        Button::ControlState::Normal, QSizeF(30, 30));
-}
-
-void TRSVViewController::performSunMoonSwitch()
-{
-    if (skyObjectType_ != SkyObjectTypeSun) {
-        TRAnalytics::logEvent("Switched_to_sun_view", kScreenName);
-        skyObject_ = std::make_unique<SunObject>();
-        skyObjectType_ = SkyObjectTypeSun;
-        overlayView_->setSkyObjectType(SkyObjectTypeSun);
-        overlayView_->setSkyObjectImage(QString::fromLatin1(SunObject::sunImage()));
-    } else {
-        TRAnalytics::logEvent("Switched_to_moon_view", kScreenName);
-        skyObject_ = std::make_unique<MoonObject>();
-        skyObjectType_ = SkyObjectTypeMoon;
-        overlayView_->setSkyObjectType(SkyObjectTypeMoon);
-        overlayView_->setSkyObjectImage(QString::fromStdString(MoonObject::phaseImageForDate(selectedDate())));
-    }
-    setSunMoonImage();
+    const bool moon = panel_->body() == SkyObjectTypeMoon;
+    overlayView_->setSkyObjectType(moon ? SkyObjectTypeMoon : SkyObjectTypeSun);
+    overlayView_->setSkyObjectImage(moon ? QString::fromStdString(MoonObject::phaseImageForDate(selectedDate()))
+                                         : QString::fromLatin1(SunObject::sunImage()));
     updateUI();
     overlayView_->updateWithPanoramaView(*panoramaView_);
 }
@@ -715,12 +589,8 @@ void TRSVViewController::performSunMoonSwitch()
 void TRSVViewController::detailsButtonTapped()
 {
     TRAnalytics::logEvent("detailed_ephemeris_opened", kScreenName);
-    DateComponents noon = time_.calendar().components(selectedDate());
-    noon.hour = 12;
-    noon.minute = 0;
-    noon.second = 0;
-    presentEphemerisPage(this, skyObjectType_ == SkyObjectTypeSun ? EphemerisPageKind::Solar : EphemerisPageKind::Lunar,
-                         time_.calendar().dateFromComponents(noon),
+    presentEphemerisPage(this, panel_->body() == SkyObjectTypeSun ? EphemerisPageKind::Solar : EphemerisPageKind::Lunar,
+                         panel_->atTimeOfDay(selectedDate(), 12, 0),
                          AssetCatalog::pixmap(QString::fromLatin1(kImageStreetViewBlue), QSize(24, 24)));
 }
 

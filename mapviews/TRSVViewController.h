@@ -16,8 +16,8 @@
 #include "platform/ui/ViewController.h"
 #include "services/DateFormatter.h"
 #include "services/SelectedPlace.h"
-#include "services/TimeSelection.h"
 #include "shell/DateSelectionViewController.h"
+#include "shell/TimePanel.h"
 
 #include <memory>
 #include <optional>
@@ -62,17 +62,18 @@ public:
     LocationHeaderViewController* header() const { return header_; }
 
     // --- state --------------------------------------------------------------------------------
-    Instant selectedDate() const { return time_.instant(); }
+    TimePanel* timePanel() const { return panel_; }
+    Instant selectedDate() const { return panel_->instant(); }
     // Shows another instant as a chosen time (the slider follows; following the current time ends).
-    void setSelectedDate(Instant date);
+    void setSelectedDate(Instant date) { panel_->showInstant(date); }
     // Whether the screen follows the current time (after set-up and the now button, until the user
     // chooses a time of day): it moves on at each minute, and a change of zone keeps the instant.
-    bool followsCurrentTime() const { return time_.followsNow(); }
-    MinuteTicker* minuteTicker() const { return minuteTicker_; }
-    void minutePassed();
-    SkyObjectType skyObjectType() const { return skyObjectType_; }
-    const SkyObject* skyObject() const { return skyObject_.get(); }
-    const Calendar& cachedCalendar() const { return time_.calendar(); }
+    bool followsCurrentTime() const { return panel_->followsNow(); }
+    MinuteTicker* minuteTicker() const { return panel_->minuteTicker(); }
+    void minutePassed() { panel_->clockAdvanced(); }
+    int skyObjectType() const { return panel_->body(); }
+    const SkyObject* skyObject() const { return panel_->bodyObject().get(); }
+    const Calendar& cachedCalendar() const { return panel_->calendar(); }
     bool moveIsProgrammatic() const { return moveIsProgrammatic_; }
     bool isFirstPanoramaAttempt() const { return isFirstPanoramaAttempt_; }
     bool isSecondPanoramaAttempt() const { return isSecondPanoramaAttempt_; }
@@ -96,7 +97,6 @@ public:
 
     // --- behaviour ----------------------------------------------------------------------------
     void displayLinkEvent();
-    void timeFormatPreferenceDidChange();
     void updateSvDisplaySettings();
     void settingsButtonTapped();
     void calculateSkyObjectPositions();
@@ -105,16 +105,16 @@ public:
     void showLocationPrecisionPopup();
     void revealButtonPressed();
     void detailsButtonTapped();
-    void timeSliderValueChanged();
-    void incrementDate();
-    void decrementDate();
-    void performSunMoonSwitch();
+    void timeSliderValueChanged() { panel_->sliderMoved(); }
+    void incrementDate() { panel_->stepDays(1); }
+    void decrementDate() { panel_->stepDays(-1); }
+    void performSunMoonSwitch() { panel_->switchBody(); }
     void dateButtonPressed();
-    void nowButtonPressed();
+    void nowButtonPressed() { panel_->showNow(); }
+    // The body's position at the shown instant on the overlay (the paths stay).
     void updateCurrentPositionUI();
+    // The day's and the seasons' paths, the position and the panel's texts.
     void updateUI();
-    void updateUIIncludingTimeSlider();
-    void updateRiseSetTimes();
 
     // PanoramaViewDelegate
     void panoramaView(PanoramaView* view, const PanoramaCamera& didMoveCamera) override;
@@ -141,13 +141,8 @@ private:
     void buildLayout();
     void layoutParts();
     void selectedLocationChanged(const std::shared_ptr<TRLocation>& place);
-    // The place's zone is known: the instant follows it (kept while following the current time,
-    // else the planned local day and the slider's clock time are kept).
-    void followPlaceTimeZone(const TimeZone& zone);
-    void userMovedTimeSlider();
-    void setSunMoonImage();
-    void setDateButtonTitle();
-    void setSliderFromSelectedDate();
+    void timeChanged(TimePanel::Change change);
+    void bodyChanged();
     std::vector<TRSVSkyObjectPosition> positionsForDay(int year, int month, int day, int lastHour) const;
 
     PanoramaView* panoramaView_ = nullptr;
@@ -178,14 +173,7 @@ private:
     QWidget* controls_ = nullptr;
     QList<QLabel*> captions_;
     LocationHeaderViewController* header_ = nullptr;
-    TimeSelection time_;
-    MinuteTicker* minuteTicker_ = nullptr;
-    std::optional<DateComponents> drawnDay_; // the local date the day's path is drawn for
-    std::unique_ptr<SkyObject> skyObject_;
-    SkyObjectType skyObjectType_ = SkyObjectTypeSun;
-    std::optional<HorizontalCoordinate> currentSkyObjectPosition_;
-    std::shared_ptr<DateFormatter> timeFormatter_;
-    DateFormatter dateFormatter_{"M/d/yy"};
+    TimePanel* panel_ = nullptr;
     bool showsEquinoxPath_ = false;
     bool showsSummerSolsticePath_ = false;
     bool showsWinterSolsticePath_ = false;

@@ -6,6 +6,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/PanelPainting.h"
 #include "platform/ui/Storyboard.h"
+#include "services/TRAnalytics.h"
 #include "shell/LocationPopupStyle.h"
 #include "platform/ui/TRColors.h"
 #include "shell/TRDesignableButton.h"
@@ -187,6 +188,19 @@ void DateSelectionViewController::keyPressEvent(QKeyEvent* event) {
 void DateSelectionViewController::updateSummary() {
     Calendar calendar(datePicker_->effectiveTimeZone());
     summaryLabel_->setText(summaryOf(calendar.components(datePicker_->date())));
+}
+
+void presentDateSelection(ViewController* screen, DateSelectionViewControllerDelegate* delegate, Instant shown,
+                          const char* screenName) {
+    TRAnalytics::logEvent("Opened_date_selector", screenName);
+    auto* picker = Storyboard::named(QString::fromLatin1(kStoryboardMain))
+                       ->instantiate<DateSelectionViewController>(QString::fromLatin1(kSceneDateViewController));
+    if (!picker)
+        return;
+    picker->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
+    picker->setDelegate(delegate);
+    picker->setCurrentDate(shown);
+    screen->presentViewController(picker, true);
 }
 
 } // namespace tarvo

@@ -67,4 +67,9 @@ private:
     DelegatePointer<DateSelectionViewControllerDelegate> delegate_;
 };
 
+// Opens the day picker for a time screen: logged as "Opened_date_selector" for the screen, full
+// screen over it, on the shown instant, reporting the chosen day to `delegate`.
+void presentDateSelection(ViewController* screen, DateSelectionViewControllerDelegate* delegate, Instant shown,
+                          const char* screenName);
+
 } // namespace tarvo

@@ -54,6 +54,7 @@ TimePanel::TimePanel(Parts parts, Options options, const SelectedPlace& place, Q
     connectButton(parts_.nowButton, [this] { showNow(); });
     connectButton(parts_.bodySwitch, [this] { switchBody(); });
     connectButton(parts_.dateButton, [this] { emit dateButtonPressed(); });
+    showBody();
 }
 
 TimePanel::~TimePanel() = default;
@@ -64,8 +65,10 @@ void TimePanel::start() {
     time_ = TimeSelection([this] { return now(); }, Calendar(TimeZone::defaultZone())); // following now
     timeFormatter_ = preferredTimeFormatter();
     dateFormatter_ = dateFormatterFor(options_.datePattern);
-    body_ = SkyObjectTypeSun;
-    bodyObject_ = std::make_shared<SunObject>();
+    if (body_ != SkyObjectTypeSun) {
+        body_ = SkyObjectTypeSun;
+        bodyObject_ = std::make_shared<SunObject>();
+    }
     showBody();
     if (const auto zone = place_.timeZone()) {
         timeFormatter_->setTimeZone(*zone);
