@@ -88,7 +88,7 @@ TEST(ARScreenKeyboard, ReturnAndSpacePressTheFocusedButtonAndShortcutsWorkWithou
     UiHarness::key(window, Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(date->currentTitle(), today);
     EXPECT_TRUE(bench.screen->usingCurrentTime());
-    const SkyObjectType body = bench.screen->currentSkyObject();
+    const int body = bench.screen->currentSkyObject();
     UiHarness::key(window, Qt::Key_B, Qt::ControlModifier);
     EXPECT_NE(bench.screen->currentSkyObject(), body);
 }
