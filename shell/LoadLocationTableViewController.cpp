@@ -9,17 +9,14 @@
 #include "services/TRLocation.h"
 #include "services/TRLocationManager.h"
 #include "services/TRLocationPersistenceManager.h"
-#include "shell/LoadLocationTableViewCell.h"
 #include "shell/LocationListScreen.h"
-#include "shell/LocationLabel.h"
 #include "shell/LocationScreenServices.h"
-#include "shell/LocationTableView.h"
+#include "shell/PlaceListView.h"
+#include "shell/SavedPlacesModel.h"
 #include "shell/ScreenHeaderButtons.h"
 
 #include <QKeyEvent>
-#include <QLabel>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace tarvo {
 
@@ -43,13 +40,14 @@ void LoadLocationTableViewController::buildLayout() {
     bar->setLeadingControl(backButton_);
     layout->addWidget(navigationBar_);
 
-    tableView_ = locationlist::makeTable(
-        this, [this] { return tableViewNumberOfRowsInSection(0); },
-        [this](int row) { return tableViewCellForRowAtIndexPath(row); },
-        [this](int row) { tableViewDidSelectRowAtIndexPath(row); });
+    savedLocations_ = new SavedPlacesModel(this);
+    tableView_ = new PlaceListView(this);
+    tableView_->setObjectName(QStringLiteral("tableView"));
+    tableView_->setModel(savedLocations_);
     tableView_->setRowsDeletable(true);
     tableView_->setEmptyText(QStringLiteral("No saved locations"));
-    connect(tableView_, &LocationTableView::deleteRequested, this, [this](int row) {
+    connect(tableView_, &PlaceListView::rowSelected, this, [this](int row) { tableViewDidSelectRowAtIndexPath(row); });
+    connect(tableView_, &PlaceListView::deleteRequested, this, [this](int row) {
         tableViewCommitEditingStyle(tableViewEditingStyleForRowAtIndexPath(row), row);
     });
     layout->addWidget(tableView_, 1);
@@ -57,12 +55,9 @@ void LoadLocationTableViewController::buildLayout() {
 
 void LoadLocationTableViewController::viewDidLoad() {
     ViewController::viewDidLoad();
-    savedLocations_.clear();
-    for (auto& file : LocationScreenServices::persistenceManager().savedLocationFiles().value_or(
-             std::vector<std::filesystem::path>{}))
-        savedLocations_.push_back(SavedEntry{std::move(file), nullptr, false});
+    savedLocations_->setFiles(LocationScreenServices::persistenceManager().savedLocationFiles().value_or(
+        std::vector<std::filesystem::path>{}));
     tableView_->setBackgroundColor(locationlist::tableBackground());
-    tableView_->reloadData();
 }
 
 void LoadLocationTableViewController::viewDidAppear(bool animated) {
@@ -71,37 +66,14 @@ void LoadLocationTableViewController::viewDidAppear(bool animated) {
     tableView_->setFocus(Qt::OtherFocusReason);
 }
 
-int LoadLocationTableViewController::tableViewNumberOfRowsInSection(int) const {
-    return static_cast<int>(savedLocations_.size());
+std::size_t LoadLocationTableViewController::numberOfSavedLocations() const {
+    return static_cast<std::size_t>(savedLocations_->rowCount());
 }
+
+int LoadLocationTableViewController::tableViewNumberOfRowsInSection(int) const { return savedLocations_->rowCount(); }
 
 std::shared_ptr<TRLocation> LoadLocationTableViewController::savedLocationAt(int row) {
-    if (row < 0 || row >= static_cast<int>(savedLocations_.size()))
-        return nullptr;
-    SavedEntry& entry = savedLocations_[static_cast<std::size_t>(row)];
-    if (!entry.read) {
-        entry.place = TRLocationPersistenceManager::readSavedLocation(entry.file);
-        entry.read = true;
-    }
-    return entry.place;
-}
-
-QWidget* LoadLocationTableViewController::tableViewCellForRowAtIndexPath(int row) {
-    auto* cell = qobject_cast<LoadLocationTableViewCell*>(
-        storyboard()->dequeueReusableCellWithIdentifier(QString::fromLatin1(kCellLoadLocation)));
-    if (!cell)
-        cell = new LoadLocationTableViewCell;
-    if (row >= 0 && row < static_cast<int>(savedLocations_.size())) {
-        if (const auto place = savedLocationAt(row)) {
-            cell->nicknameLabel()->setText(QString::fromStdString(place->nickname().value_or(std::string())));
-            cell->addressLabel()->setText(QString::fromStdString(place->formattedAddress()));
-        } else {
-            cell->nicknameLabel()->setText(QStringLiteral("This saved place cannot be read"));
-            cell->addressLabel()->setText(
-                QString::fromStdString(savedLocations_[static_cast<std::size_t>(row)].file.filename().string()));
-        }
-    }
-    return cell;
+    return savedLocations_->placeAt(row);
 }
 
 void LoadLocationTableViewController::tableViewDidSelectRowAtIndexPath(int row) {
@@ -120,14 +92,13 @@ LoadLocationTableViewController::tableViewEditingStyleForRowAtIndexPath(int) con
 }
 
 void LoadLocationTableViewController::tableViewCommitEditingStyle(EditingStyle style, int row) {
-    if (style != EditingStyle::Delete || row < 0 || row >= static_cast<int>(savedLocations_.size()))
+    if (style != EditingStyle::Delete || row < 0 || row >= savedLocations_->rowCount())
         return;
     TRAnalytics::logEvent("User_deleted_saved_location");
     const std::shared_ptr<TRLocation> place = savedLocationAt(row);
     if (!place) {
-        LocationScreenServices::persistenceManager().deleteUnreadableFile(savedLocations_[static_cast<std::size_t>(row)].file);
-        savedLocations_.erase(savedLocations_.begin() + row);
-        tableView_->deleteRow(row, true);
+        LocationScreenServices::persistenceManager().deleteUnreadableFile(savedLocations_->fileAt(row));
+        savedLocations_->removePlace(row);
         return;
     }
     LocationScreenServices::persistenceManager().deleteLocation(place);
@@ -139,8 +110,7 @@ void LoadLocationTableViewController::tableViewCommitEditingStyle(EditingStyle s
         selected->setIsSaved(false);
         unsavedSelection = selected;
     }
-    savedLocations_.erase(savedLocations_.begin() + row);
-    tableView_->deleteRow(row, true);
+    savedLocations_->removePlace(row); // its row fades out
     // Deleting is at once, with a few seconds to take it back (as a desktop's file manager offers)
     const QString name = QString::fromStdString(place->nickname().value_or(place->formattedAddress()));
     QPointer<LoadLocationTableViewController> self(this);
@@ -158,9 +128,7 @@ void LoadLocationTableViewController::undoDelete(QPointer<LoadLocationTableViewC
         unsavedSelection->setIsSaved(true);
     if (!screen)
         return;
-    auto& list = screen->savedLocations_;
-    list.insert(list.begin() + std::clamp(row, 0, static_cast<int>(list.size())), SavedEntry{{}, place, true});
-    screen->tableView_->reloadData();
+    screen->savedLocations_->insertPlace(row, place);
 }
 
 void LoadLocationTableViewController::backButtonPressed() { dismissViewControllerAnimated(true); }

@@ -1,20 +1,21 @@
 #pragma once
 // The saved places: choose one to make it the selected place, or delete one (swipe its row to the
-// left, or Delete on the current row). A place file is read when its row is first shown, so a long
-// list opens as fast as a short one; a file that cannot be read shows as such and can be deleted. A
+// left, or Delete on the current row). The list is an item view over the saved places' model: a
+// place file is read when its row first comes near the view and rows are painted, not made, so a
+// long list opens as fast as a short one; a file that cannot be read shows as such and can be
+// deleted. A
 // deletion is written at once; a notice offers "Undo" for a few seconds, which saves the place again
 // (and puts it back in the list while it is shown).
 #include "platform/ui/ViewController.h"
 
 #include <QPointer>
-#include <filesystem>
 #include <memory>
-#include <vector>
 
 namespace tarvo {
 
 class Button;
-class LocationTableView;
+class PlaceListView;
+class SavedPlacesModel;
 class TRLocation;
 
 class LoadLocationTableViewController : public ViewController {
@@ -26,15 +27,15 @@ public:
     ~LoadLocationTableViewController() override;
 
     // The saved places listed (their files; each is read when its row is first shown).
-    std::size_t numberOfSavedLocations() const { return savedLocations_.size(); }
+    std::size_t numberOfSavedLocations() const;
     // The place of a row (read now if it was not yet); nullptr for a file that cannot be read.
     std::shared_ptr<TRLocation> savedLocationAt(int row);
-    LocationTableView* tableView() const { return tableView_; }
+    PlaceListView* tableView() const { return tableView_; }
+    SavedPlacesModel* savedLocations() const { return savedLocations_; }
     Button* backButton() const { return backButton_; }
 
     int numberOfSectionsInTableView() const { return 1; }
     int tableViewNumberOfRowsInSection(int section) const;
-    QWidget* tableViewCellForRowAtIndexPath(int row);
     void tableViewDidSelectRowAtIndexPath(int row);
     EditingStyle tableViewEditingStyleForRowAtIndexPath(int row) const;
     void tableViewCommitEditingStyle(EditingStyle style, int row);
@@ -52,13 +53,8 @@ private:
 
     QWidget* navigationBar_ = nullptr;
     Button* backButton_ = nullptr;
-    LocationTableView* tableView_ = nullptr;
-    struct SavedEntry {
-        std::filesystem::path file;
-        std::shared_ptr<TRLocation> place;
-        bool read = false;
-    };
-    std::vector<SavedEntry> savedLocations_;
+    PlaceListView* tableView_ = nullptr;
+    SavedPlacesModel* savedLocations_ = nullptr;
 };
 
 } // namespace tarvo

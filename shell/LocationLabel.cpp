@@ -43,19 +43,25 @@ void LocationLabel::setMaximumLines(int lines) {
 }
 
 QStringList LocationLabel::layoutLines(int width, bool* truncated) const {
+    return wrappedLines(text(), font(), width, maxLines_, truncated);
+}
+
+QStringList LocationLabel::wrappedLines(const QString& text, const QFont& font, int width, int maxLines,
+                                        bool* truncated) {
     if (truncated)
         *truncated = false;
     QStringList lines;
     if (width <= 0)
         return lines;
-    const QFontMetricsF metrics(font());
+    const QFontMetricsF metrics(font);
     QTextOption option;
-    option.setWrapMode(maxLines_ == 1 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
-    bool cut = false;
-    const QStringList paragraphs = shownText(&cut).split(QLatin1Char('\n'));
+    option.setWrapMode(maxLines == 1 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const qsizetype most = maxLines > 0 ? maxLines * kMostCharactersPerLine : text.size();
+    const bool cut = text.size() > most;
+    const QStringList paragraphs = (cut ? text.left(most) : text).split(QLatin1Char('\n'));
     for (int p = 0; p < paragraphs.size(); ++p) {
         const QString& paragraph = paragraphs[p];
-        QTextLayout layout(paragraph, font());
+        QTextLayout layout(paragraph, font);
         layout.setTextOption(option);
         layout.beginLayout();
         for (;;) {
@@ -63,7 +69,7 @@ QStringList LocationLabel::layoutLines(int width, bool* truncated) const {
             if (!line.isValid())
                 break;
             line.setLineWidth(width);
-            const bool last = maxLines_ > 0 && lines.size() == maxLines_ - 1;
+            const bool last = maxLines > 0 && lines.size() == maxLines - 1;
             const int start = line.textStart();
             if (last) {
                 // Everything from here on goes on this line, elided when it is more than fits.

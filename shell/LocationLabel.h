@@ -20,6 +20,11 @@ public:
 
     // The lines drawn at `width` points (the widget's own width when negative).
     QStringList displayedLines(int width = -1) const;
+    // The lines `text` takes in `font` at `width` points with at most `maxLines` lines (0: any
+    // number), the last one elided when the rest does not fit (`truncated` then set), as a label
+    // draws them; for rows painted without a label.
+    static QStringList wrappedLines(const QString& text, const QFont& font, int width, int maxLines,
+                                    bool* truncated = nullptr);
     // True when the text does not fit in full at the widget's width.
     bool isTruncated() const;
 

@@ -5,9 +5,16 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
+class QScrollBar;
 class QVBoxLayout;
 class QWidget;
+
+namespace tarvo {
+class Button;
+class LocationLabel;
+} // namespace tarvo
 
 namespace tarvo::locationlist {
 
@@ -18,5 +25,19 @@ LocationTableView* makeTable(QWidget* screen, LocationTableView::RowCount rowCou
                              LocationTableView::CellForRow cellForRow, std::function<void(int row)> rowSelected);
 // The list's own background, set once the screen is loaded.
 QColor tableBackground();
+
+// The look the lists share: a thin light scroll bar, the white separator lines under rows (from
+// this far in from the left), the red delete button uncovered by a swipe, and the grey text in
+// the middle of an empty list.
+inline constexpr int kSeparatorInset = 16;
+QColor separatorColour();
+void styleScrollBar(QScrollBar* bar);
+Button* makeDeleteButton(QWidget* parent);
+LocationLabel* makeEmptyLabel(QWidget* viewport);
+// The row Up or Down moves to from `current` (-1: none; from none Down takes the first, Up the
+// last) among `count` rows; nullopt for another key or an empty list.
+std::optional<int> rowForArrowKey(int key, int current, int count);
+// Places the empty list's text in the upper half of the list's viewport.
+void placeEmptyLabel(LocationLabel* label, const QWidget* viewport);
 
 } // namespace tarvo::locationlist

@@ -5,6 +5,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/RowAccessibility.h"
 #include "shell/LocationLabel.h"
+#include "shell/LocationListScreen.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -19,21 +20,15 @@ namespace {
 constexpr double kSwipeSlop = 8.0;         // points a press may move before it counts as a swipe
 constexpr double kRevealSeconds = 0.2;
 constexpr double kDeleteFadeSeconds = 0.25;
-constexpr int kSeparatorInset = 16;
 // Rows made at a time, and the first time (more than a screenful of the tallest rows).
 constexpr int kRowsPerBatch = 16;
-const QColor kSeparatorColour(255, 255, 255, 38);
-const QColor kDeleteColour(0xE6, 0x00, 0x26);
 } // namespace
 
 // One row: the cell on top, the delete button under its right end, a separator line at the bottom.
 class LocationTableRow : public QWidget {
 public:
     LocationTableRow(LocationTableView* table, QWidget* cell) : QWidget(nullptr), table_(table), cell_(cell) {
-        deleteButton_ = new Button(QStringLiteral("Delete"), this);
-        deleteButton_->setTitleColor(Qt::white);
-        deleteButton_->setBackgroundColor(kDeleteColour);
-        deleteButton_->setTitleFont(Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 16));
+        deleteButton_ = locationlist::makeDeleteButton(this);
         deleteButton_->hide();
         QObject::connect(deleteButton_, &QAbstractButton::clicked, this, [this] { table_->rowDeleteTapped(this); });
         cell_->setParent(this);
@@ -42,7 +37,7 @@ public:
         separator_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
         separator_->setAutoFillBackground(true);
         QPalette p = separator_->palette();
-        p.setColor(QPalette::Window, kSeparatorColour);
+        p.setColor(QPalette::Window, locationlist::separatorColour());
         separator_->setPalette(p);
         // Rows are as tall as their cell needs at the table's width.
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
@@ -159,7 +154,7 @@ private:
         cell_->setGeometry(static_cast<int>(std::lround(offset_)), 0, width(), h);
         deleteButton_->setGeometry(width() - LocationTableView::kDeleteButtonWidth, 0,
                                    LocationTableView::kDeleteButtonWidth, h);
-        separator_->setGeometry(kSeparatorInset, h - 1, std::max(0, width() - kSeparatorInset), 1);
+        separator_->setGeometry(locationlist::kSeparatorInset, h - 1, std::max(0, width() - locationlist::kSeparatorInset), 1);
         separator_->raise();
     }
 
@@ -188,12 +183,7 @@ LocationTableView::LocationTableView(QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // A thin light bar over the list instead of the desktop's grey trough.
-    verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { background: transparent; width: 6px; margin: 2px 1px 2px 0; }"
-        " QScrollBar::handle:vertical { background: rgba(255, 255, 255, 80); border-radius: 2px; min-height: 32px; }"
-        " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+    locationlist::styleScrollBar(verticalScrollBar());
     setFocusPolicy(Qt::StrongFocus);
     content_ = new QWidget;
     auto* layout = new QVBoxLayout(content_);
@@ -201,14 +191,7 @@ LocationTableView::LocationTableView(QWidget* parent)
     layout->setSpacing(0);
     layout->addStretch(1);
     setWidget(content_);
-    emptyLabel_ = new LocationLabel(viewport());
-    emptyLabel_->setAlignment(Qt::AlignCenter);
-    emptyLabel_->setMaximumLines(2);
-    emptyLabel_->setFont(Fonts::font(QStringLiteral("AvenirNext-Medium"), 17));
-    QPalette lp = emptyLabel_->palette();
-    lp.setColor(QPalette::WindowText, QColor(0xBE, 0xBE, 0xBE));
-    emptyLabel_->setPalette(lp);
-    emptyLabel_->hide();
+    emptyLabel_ = locationlist::makeEmptyLabel(viewport());
     setBackgroundColor(background_);
 }
 
@@ -406,8 +389,7 @@ void LocationTableView::refreshRows() {
         nameRow(rows_[i], accessibleTextOfCell(rows_[i]->cell()));
     }
     emptyLabel_->setVisible(count == 0 && !emptyLabel_->text().isEmpty());
-    emptyLabel_->setGeometry(24, 0, std::max(0, viewport()->width() - 48), std::max(0, viewport()->height() / 2));
-    emptyLabel_->raise();
+    locationlist::placeEmptyLabel(emptyLabel_, viewport());
 }
 
 void LocationTableView::resizeEvent(QResizeEvent* event) {
@@ -418,15 +400,12 @@ void LocationTableView::resizeEvent(QResizeEvent* event) {
 
 void LocationTableView::keyPressEvent(QKeyEvent* event) {
     const int count = numberOfRows();
+    if (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) {
+        if (const auto row = locationlist::rowForArrowKey(event->key(), current_, count))
+            setCurrentRow(*row);
+        return;
+    }
     switch (event->key()) {
-    case Qt::Key_Down:
-        if (count > 0)
-            setCurrentRow(current_ < 0 ? 0 : std::min(current_ + 1, count - 1));
-        return;
-    case Qt::Key_Up:
-        if (count > 0)
-            setCurrentRow(current_ < 0 ? count - 1 : std::max(current_ - 1, 0));
-        return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (current_ >= 0 && current_ < count) {

@@ -1,5 +1,7 @@
-// The saved-places list: from making the screen to its first painted frame, with 10, 100 and 1000
-// places in the store (goal: under 50 ms at 1000; on a loaded machine compare the CPU column).
+// The saved places with 10, 100 and 1000 places in the store: opening the list (from making the
+// screen to its first painted frame; goal: under 50 ms at 1000) and saving one more place, the
+// first save after the program starts and a later one (goal: the same cost at every size). On a
+// loaded machine compare the CPU column.
 #include "platform/ui/UiHarness.h"
 #include "platform/ui/ViewController.h"
 #include "services/TRLocationPersistenceManager.h"
@@ -15,18 +17,31 @@
 namespace tarvo {
 namespace {
 
+std::shared_ptr<TRLocation> numberedPlace(int i) {
+    auto placemark = std::make_shared<Placemark>(Location(-60.0 + i * 0.01, 10.0 + i * 0.013));
+    placemark->locality = "Town " + std::to_string(i);
+    placemark->formattedAddressLines = {"Street " + std::to_string(i), "Town " + std::to_string(i), "Country"};
+    auto place = TRLocation::initWithPlacemark(placemark);
+    place->setNickname("Place " + std::to_string(i));
+    return place;
+}
+
+std::filesystem::path storeFolder(const QTemporaryDir& folder) {
+    return std::filesystem::path(folder.path().toStdString()) / "SavedLocations";
+}
+
+void fillStore(TRLocationPersistenceManager& store, int count) {
+    for (int i = 0; i < count; ++i)
+        store.persistLocation(numberedPlace(i), false);
+}
+
+const char* sameCostGoal(int count) { return count == 1000 ? "goal: as at 10" : ""; }
+
 void BM_OpenSavedPlaces(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     QTemporaryDir folder;
-    TRLocationPersistenceManager store(std::filesystem::path(folder.path().toStdString()) / "SavedLocations");
-    for (int i = 0; i < count; ++i) {
-        auto placemark = std::make_shared<Placemark>(Location(-60.0 + i * 0.01, 10.0 + i * 0.013));
-        placemark->locality = "Town " + std::to_string(i);
-        placemark->formattedAddressLines = {"Street " + std::to_string(i), "Town " + std::to_string(i), "Country"};
-        auto place = TRLocation::initWithPlacemark(placemark);
-        place->setNickname("Place " + std::to_string(i));
-        store.persistLocation(place, false);
-    }
+    TRLocationPersistenceManager store(storeFolder(folder));
+    fillStore(store, count);
     LocationScreenServices::install(nullptr, &store, nullptr);
     auto window = UiHarness::showInWindow(new ViewController);
     UiHarness::settle();
@@ -52,6 +67,32 @@ void BM_OpenSavedPlaces(benchmark::State& state) {
     state.SetLabel(count == 1000 ? "goal < 50 ms" : "");
 }
 BENCHMARK(BM_OpenSavedPlaces)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One more place saved, as the save popup does; the store keeps its size (the place is deleted again
+// untimed). `afterStart`: each save is the first of a store just opened, as after the program starts.
+void saveOneMore(benchmark::State& state, bool afterStart) {
+    const int count = static_cast<int>(state.range(0));
+    QTemporaryDir folder;
+    auto store = std::make_unique<TRLocationPersistenceManager>(storeFolder(folder));
+    fillStore(*store, count);
+    int next = count;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (afterStart)
+            store = std::make_unique<TRLocationPersistenceManager>(storeFolder(folder));
+        auto place = numberedPlace(next++);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(store->persistLocation(place, false));
+        state.PauseTiming();
+        store->deleteLocation(place);
+        state.ResumeTiming();
+    }
+    state.SetLabel(sameCostGoal(count));
+}
+void BM_SavePlaceFirstAfterStart(benchmark::State& state) { saveOneMore(state, true); }
+void BM_SavePlaceLater(benchmark::State& state) { saveOneMore(state, false); }
+BENCHMARK(BM_SavePlaceFirstAfterStart)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_SavePlaceLater)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 } // namespace tarvo

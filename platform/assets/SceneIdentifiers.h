@@ -68,15 +68,14 @@ inline constexpr const char* kAllSceneIdentifiers[] = {
 
 // Reusable table cells (cell class in the comment).
 inline constexpr char kCellSearchCompletion[] = "SearchCompletionCell";  // LocationSearchTableViewCell
-inline constexpr char kCellLoadLocation[] = "LoadLocationCell";          // LoadLocationTableViewCell
 inline constexpr char kCellSunCalendarOne[] = "SunCalendarCellOne";      // SunCalendarCell
 inline constexpr char kCellSunCalendarTwo[] = "SunCalendarCellTwo";      // SunCalendarCell
 inline constexpr char kCellMoonCalendarOne[] = "MoonCalendarCellOne";    // MoonCalendarCell
 inline constexpr char kCellMoonCalendarTwo[] = "MoonCalendarCellTwo";    // MoonCalendarCell
 
 inline constexpr const char* kAllCellIdentifiers[] = {
-    kCellSearchCompletion, kCellLoadLocation,   kCellSunCalendarOne,
-    kCellSunCalendarTwo,   kCellMoonCalendarOne, kCellMoonCalendarTwo,
+    kCellSearchCompletion, kCellSunCalendarOne,  kCellSunCalendarTwo,
+    kCellMoonCalendarOne,  kCellMoonCalendarTwo,
 };
 
 // The embed segue that gives the camera screen its LocationHeaderViewController.

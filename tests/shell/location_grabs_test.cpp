@@ -13,6 +13,7 @@
 #include "shell/LocationSearchTableViewController.h"
 #include "shell/LoadLocationTableViewController.h"
 #include "shell/LocationTableView.h"
+#include "shell/PlaceListView.h"
 #include "shell/CoordinateEntryViewController.h"
 #include "shell/NotesViewController.h"
 #include "shell/SaveLocationViewController.h"

@@ -175,7 +175,6 @@ TEST(LocationScenes, RegisteredByIdentifier) {
     }
     const std::pair<const char*, const char*> cells[] = {
         {kCellSearchCompletion, "tarvo::LocationSearchTableViewCell"},
-        {kCellLoadLocation, "tarvo::LoadLocationTableViewCell"},
     };
     for (const auto& [identifier, className] : cells) {
         std::unique_ptr<QWidget> cell(board->dequeueReusableCellWithIdentifier(identifier));

@@ -3,15 +3,15 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Toast.h"
-#include "shell/LoadLocationTableViewCell.h"
 #include "shell/LoadLocationTableViewController.h"
 #include "shell/LocationLabel.h"
 #include "shell/LocationPopupViewController.h"
-#include "shell/LocationTableView.h"
+#include "shell/PlaceListView.h"
 #include "shell/NotesViewController.h"
 #include "shell/SaveLocationViewController.h"
 #include "shell/TRDesignableButton.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <fstream>
 #include <QPointer>
@@ -49,9 +49,20 @@ protected:
         return popup;
     }
 
+    static QString rowText(LoadLocationTableViewController* list, int row, int role = Qt::DisplayRole) {
+        PlaceListView* table = list->tableView();
+        if (row < 0 || row >= table->numberOfRows())
+            return QStringLiteral("<no row>");
+        return table->model()->index(row, 0).data(role).toString();
+    }
     static std::string nicknameInRow(LoadLocationTableViewController* list, int row) {
-        auto* cell = qobject_cast<LoadLocationTableViewCell*>(list->tableView()->cellForRow(row));
-        return cell ? cell->nicknameLabel()->text().toStdString() : std::string("<no row>");
+        return rowText(list, row).toStdString();
+    }
+    static void tapRow(LoadLocationTableViewController* list, int row) {
+        PlaceListView* table = list->tableView();
+        const QRect r = table->rowRect(row);
+        ASSERT_FALSE(r.isEmpty()) << "row " << row;
+        UiHarness::tap(table->viewport(), r.center());
     }
 
     HeldGeocoding geocoding;
@@ -69,12 +80,19 @@ TEST_F(SavedPlacesTest, ListShowsTheStoreAndIsEmptyWithoutOne) {
     ASSERT_TRUE(store().persistLocation(place, false));
     auto* list = openList();
     ASSERT_EQ(list->tableView()->numberOfRows(), 1);
-    auto* cell = qobject_cast<LoadLocationTableViewCell*>(list->tableView()->cellForRow(0));
-    ASSERT_NE(cell, nullptr);
-    EXPECT_EQ(cell->nicknameLabel()->text().toStdString(), "<b>Home</b> & away");
-    EXPECT_EQ(cell->nicknameLabel()->textFormat(), Qt::PlainText);
-    EXPECT_EQ(cell->addressLabel()->text().toStdString(), "Paris\nFrance");
+    EXPECT_EQ(nicknameInRow(list, 0), "<b>Home</b> & away");
+    EXPECT_EQ(rowText(list, 0, PlaceListView::SubtitleRole).toStdString(), "Paris\nFrance");
+    // Drawn as it stands (no markup), on two lines as the address has them.
+    EXPECT_EQ(list->tableView()->displayedLines(0, Qt::DisplayRole), QStringList{QStringLiteral("<b>Home</b> & away")});
+    EXPECT_EQ(list->tableView()->displayedLines(0, PlaceListView::SubtitleRole),
+              (QStringList{QStringLiteral("Paris"), QStringLiteral("France")}));
     EXPECT_FALSE(list->tableView()->emptyLabel()->isVisible());
+
+    // Assistive technology reads the row as its nickname and address.
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(list->tableView());
+    ASSERT_NE(face, nullptr);
+    ASSERT_GE(face->childCount(), 1);
+    EXPECT_EQ(face->child(0)->text(QAccessible::Name), QStringLiteral("<b>Home</b> & away, Paris France"));
 }
 
 // Hostile files: a name of a megabyte is cut when read and elided when drawn; a file that is not
@@ -85,10 +103,8 @@ TEST_F(SavedPlacesTest, AHugeNameIsBoundedAndAnUnreadableFileShowsAsSuch) {
     auto* list = openList();
     ASSERT_EQ(list->tableView()->numberOfRows(), 2);
     const int huge = nicknameInRow(list, 0).size() > 100 ? 0 : 1;
-    auto* cell = qobject_cast<LoadLocationTableViewCell*>(list->tableView()->cellForRow(huge));
-    ASSERT_NE(cell, nullptr);
-    EXPECT_EQ(cell->nicknameLabel()->text().size(), static_cast<qsizetype>(TRLocationMaxNicknameCharacters));
-    const QStringList lines = cell->nicknameLabel()->displayedLines();
+    EXPECT_EQ(rowText(list, huge).size(), static_cast<qsizetype>(TRLocationMaxNicknameCharacters));
+    const QStringList lines = list->tableView()->displayedLines(huge, Qt::DisplayRole);
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_LE(lines.size(), 2);
     EXPECT_TRUE(lines.back().endsWith(QChar(0x2026))) << lines.back().toStdString();
@@ -100,12 +116,43 @@ TEST_F(SavedPlacesTest, AHugeNameIsBoundedAndAnUnreadableFileShowsAsSuch) {
     EXPECT_EQ(savedFileCount(), 1u);
 }
 
+// A long list reads only the place files of the rows near the view; Up from no row takes the last,
+// which is then read, in view and chosen by Return.
+TEST_F(SavedPlacesTest, ALongListReadsOnlyTheRowsNearTheView) {
+    constexpr int kCount = 60;
+    for (int i = 0; i < kCount; ++i)
+        storePlace(-50.0 + i, 10.0 + i, ("Spot " + std::to_string(i)).c_str());
+    auto* list = openList();
+    PlaceListView* table = list->tableView();
+    ASSERT_EQ(table->numberOfRows(), kCount);
+    auto isRead = [&](int row) { return table->model()->index(row, 0).data(PlaceListView::TextsReadyRole).toBool(); };
+    auto rowsRead = [&] {
+        int read = 0;
+        for (int row = 0; row < kCount; ++row)
+            read += isRead(row) ? 1 : 0;
+        return read;
+    };
+    EXPECT_TRUE(isRead(0));
+    EXPECT_LT(rowsRead(), kCount / 2);
+
+    UiHarness::key(table, Qt::Key_Up);
+    UiHarness::settle();
+    ASSERT_EQ(table->currentRow(), kCount - 1);
+    EXPECT_TRUE(isRead(kCount - 1));
+    EXPECT_TRUE(table->viewport()->rect().contains(table->visualRect(table->model()->index(kCount - 1, 0))));
+    EXPECT_FALSE(isRead(kCount / 2)); // nothing on the way was read
+    const std::string last = nicknameInRow(list, kCount - 1);
+    UiHarness::key(table, Qt::Key_Return);
+    ASSERT_NE(manager().selectedLocation(), nullptr);
+    EXPECT_EQ(manager().selectedLocation()->nickname(), last);
+}
+
 TEST_F(SavedPlacesTest, ChoosingARowSelectsThatPlaceAndRefreshesItsAddress) {
     storePlace(10, 20, "Cabin");
     auto* list = openList();
     QPointer<LoadLocationTableViewController> guard(list);
     const std::size_t lookups = geocoding.pending();
-    UiHarness::tap(list->tableView()->cellForRow(0));
+    tapRow(list, 0);
     EXPECT_TRUE(logged("User_opened_saved_location"));
     ASSERT_NE(manager().selectedLocation(), nullptr);
     EXPECT_EQ(manager().selectedLocation()->nickname(), "Cabin");
@@ -122,7 +169,7 @@ TEST_F(SavedPlacesTest, DeletingTheSelectedPlaceClearsItsSavedFlag) {
     auto* list = openList();
     ASSERT_EQ(list->tableView()->numberOfRows(), 2);
     const int cabinRow = nicknameInRow(list, 0) == "Cabin" ? 0 : 1;
-    UiHarness::tap(list->tableView()->cellForRow(cabinRow));
+    tapRow(list, cabinRow);
     auto selected = manager().selectedLocation();
     ASSERT_TRUE(selected && selected->isSaved());
 
@@ -131,7 +178,7 @@ TEST_F(SavedPlacesTest, DeletingTheSelectedPlaceClearsItsSavedFlag) {
     const int row = nicknameInRow(list, 0) == "Cabin" ? 0 : 1;
     list->tableView()->setDeleteRevealed(row, true);
     ASSERT_TRUE(list->tableView()->isDeleteRevealed(row));
-    UiHarness::tap(list->tableView()->deleteButtonForRow(row));
+    UiHarness::tap(list->tableView()->deleteButton());
     EXPECT_TRUE(logged("User_deleted_saved_location"));
     EXPECT_EQ(list->tableView()->numberOfRows(), 1);
     EXPECT_EQ(list->numberOfSavedLocations(), 1u);
@@ -161,7 +208,7 @@ TEST_F(SavedPlacesTest, DeleteKeyAndASwipeGestureRemoveRows) {
     storePlace(30, 40, "B");
     storePlace(50, 60, "C");
     auto* list = openList();
-    LocationTableView* table = list->tableView();
+    PlaceListView* table = list->tableView();
     ASSERT_EQ(table->numberOfRows(), 3);
 
     EXPECT_TRUE(table->hasFocus());
@@ -172,12 +219,13 @@ TEST_F(SavedPlacesTest, DeleteKeyAndASwipeGestureRemoveRows) {
     EXPECT_EQ(savedFileCount(), 2u);
 
     // A drag to the left uncovers the delete button; a short drag does not.
-    QWidget* row = table->cellForRow(0)->parentWidget();
+    QWidget* area = table->viewport();
     auto drag = [&](int dx) {
-        const QPointF start(row->width() - 40, row->height() / 2.0);
+        const QRect row = table->rowRect(0);
+        const QPointF start(row.right() - 40, row.center().y());
         auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
-            QMouseEvent e(type, at, at, row->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
-            QApplication::sendEvent(row, &e);
+            QMouseEvent e(type, at, at, area->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(area, &e);
         };
         send(QEvent::MouseButtonPress, start, Qt::LeftButton);
         for (int step = 1; step <= 5; ++step)
@@ -190,12 +238,13 @@ TEST_F(SavedPlacesTest, DeleteKeyAndASwipeGestureRemoveRows) {
     drag(-120);
     EXPECT_TRUE(table->isDeleteRevealed(0));
     EXPECT_EQ(table->numberOfRows(), 2); // uncovering deletes nothing
-    UiHarness::tap(table->deleteButtonForRow(0));
+    EXPECT_EQ(table->deleteButton()->geometry().top(), table->rowRect(0).top()); // over its row
+    UiHarness::tap(table->deleteButton());
     EXPECT_EQ(table->numberOfRows(), 1);
-    EXPECT_TRUE(table->deleteButtonForRow(0)->isHidden());
+    EXPECT_TRUE(table->deleteButton()->isHidden());
 
     table->setDeleteRevealed(0, true);
-    UiHarness::tap(table->deleteButtonForRow(0));
+    UiHarness::tap(table->deleteButton());
     EXPECT_EQ(table->numberOfRows(), 0);
     EXPECT_EQ(savedFileCount(), 0u);
     EXPECT_TRUE(table->emptyLabel()->isVisible());

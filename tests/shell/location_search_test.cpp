@@ -5,7 +5,6 @@
 #include "platform/ui/Button.h"
 #include "shell/CoordinateEntryViewController.h"
 #include "platform/ui/TextField.h"
-#include "shell/LoadLocationTableViewCell.h"
 #include "shell/LoadLocationTableViewController.h"
 #include "shell/LocationActivityIndicator.h"
 #include "shell/LocationHeaderViewController.h"
@@ -16,6 +15,7 @@
 #include "shell/CoordinateEntryViewController.h"
 #include "shell/LocationSearchTableViewController.h"
 #include "shell/LocationTableView.h"
+#include "shell/PlaceListView.h"
 #include "shell/SaveLocationViewController.h"
 #include "shell/TRVerticalButton.h"
 
@@ -313,10 +313,10 @@ TEST_F(LocationSearchEndToEnd, ParisIsFoundSavedAndListedAfterARestart) {
     root()->presentViewController(list, false);
     UiHarness::settle();
     ASSERT_EQ(list->tableView()->numberOfRows(), 1);
-    auto* cell = qobject_cast<LoadLocationTableViewCell*>(list->tableView()->cellForRow(0));
-    ASSERT_NE(cell, nullptr);
-    EXPECT_EQ(cell->nicknameLabel()->text().toStdString(), "Left Bank");
-    EXPECT_TRUE(cell->addressLabel()->text().contains(QStringLiteral("France"))) << cell->addressLabel()->text().toStdString();
+    const QModelIndex row = list->tableView()->model()->index(0, 0);
+    EXPECT_EQ(row.data(Qt::DisplayRole).toString().toStdString(), "Left Bank");
+    const QString address = row.data(PlaceListView::SubtitleRole).toString();
+    EXPECT_TRUE(address.contains(QStringLiteral("France"))) << address.toStdString();
 }
 
 } // namespace
