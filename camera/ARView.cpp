@@ -10,7 +10,6 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/FirstFrame.h"
 #include "platform/ui/UiLog.h"
-#include "services/TRLocationManager.h"
 #include <QRegion>
 #include <QResizeEvent>
 #include <QThread>
@@ -67,24 +66,11 @@ ARView::ARView(QWidget* parent) : QWidget(parent)
     arrowView_->setCenter(arrowBackground_->center());
     arrowView_->setHidden(true);
     markerLayer_->addSubview(arrowView_);
-
-    NotificationCenter& center = NotificationCenter::defaultCenter();
-    selectedLocationObservation_ = center.addObserver(
-        TRLocationManagerDidUpdateSelectedLocationNotification,
-        [this](const Notification& n) { locationManagerDidUpdateLocation(n); });
-    headingObservation_ = center.addObserver(TRLocationManagerDidUpdateHeadingNotification,
-                                             [this](const Notification& n) { locationManagerDidUpdateHeading(n); });
-    failObservation_ = center.addObserver(TRLocationManagerDidFailNotification,
-                                          [this](const Notification& n) { locationManagerDidFail(n); });
 }
 
 ARView::~ARView()
 {
     releaseCaptureSession();
-    placemarkStatusObservation_.reset();
-    selectedLocationObservation_.reset();
-    headingObservation_.reset();
-    failObservation_.reset();
     displayLink_.reset();
     if (motionManager_)
         motionManager_->stopDeviceMotionUpdates();
@@ -144,7 +130,6 @@ void ARView::configureProjection(float fieldOfView, double zoomFactor)
 void ARView::start()
 {
     const bool wasStarted = started_;
-    startLocation();
     startDeviceMotion();
     startDisplayLink();
     started_ = true;
@@ -445,13 +430,6 @@ double ARView::toggleZoom()
     return static_cast<double>(level) / zoomUITranslationFactor_;
 }
 
-void ARView::startLocation()
-{
-    TRLocationManager& service = TRLocationManager::sharedInstance();
-    service.startUpdatingLocation();
-    setSelectedLocation(service.selectedLocation());
-}
-
 void ARView::startDeviceMotion()
 {
     if (motionManager_)
@@ -657,15 +635,9 @@ void ARView::reserveLabelRoom()
 }
 
 // ---------------------------------------------------------------------------------------------
-// Notices
+// What the screen hears from the location service
 
-void ARView::locationManagerDidUpdateLocation(const Notification& notification)
-{
-    if (const auto* place = notification.value<std::shared_ptr<TRLocation>>(TRLocationManagerNewLocationKey))
-        setSelectedLocation(*place);
-}
-
-void ARView::locationManagerDidFail(const Notification&)
+void ARView::locationDidFail()
 {
     setNeedsFrame();
     for (const auto& view : skyObjectViews_)
@@ -674,12 +646,9 @@ void ARView::locationManagerDidFail(const Notification&)
     markerLayer_->update();
 }
 
-void ARView::locationManagerDidUpdateHeading(const Notification& notification)
+void ARView::headingDidChange(const Heading& heading)
 {
-    const auto* heading = notification.value<Heading>(TRLocationManagerHeadingKey);
-    if (!heading)
-        return;
-    if (heading->trueHeading < 0) {
+    if (heading.trueHeading < 0) {
         stopDisplayLink();
         return;
     }
@@ -715,11 +684,9 @@ void ARView::setSkyObjectViews(std::vector<std::shared_ptr<SkyObjectView>> views
 {
     setNeedsFrame();
     skyObjectViews_ = std::move(views);
-    if (selectedLocation_ && selectedLocation_->placemarkStatus() == TRPlacemarkStatusFound &&
-        selectedLocation_->placemark()) {
-        const std::optional<TimeZone> zone = selectedLocation_->placemark()->timeZone;
+    if (selectedLocation_ && selectedLocation_->addressTimeZone()) {
         for (const auto& view : skyObjectViews_)
-            view->setTimeZone(zone);
+            view->setTimeZone(placeZone_);
     }
 }
 
@@ -742,50 +709,30 @@ void ARView::setSelectedPositionTime(std::optional<Instant> time)
 void ARView::setSelectedLocation(std::shared_ptr<TRLocation> place)
 {
     setNeedsFrame();
-    placemarkStatusObservation_.reset();
     selectedLocation_ = std::move(place);
-    if (selectedLocation_) {
-        std::weak_ptr<TRLocation> observed = selectedLocation_;
-        placemarkStatusObservation_ = selectedLocation_->observePlacemarkStatus(
-            [this, observed](const PropertyChange<TRPlacemarkStatus>& change) {
-                if (change.phase != ChangePhase::After)
-                    return;
-                const auto reporter = observed.lock();
-                if (!reporter || reporter != selectedLocation_) {
-                    placemarkStatusObservation_.reset();
-                    return;
-                }
-                if (change.newValue == TRPlacemarkStatusFound)
-                    placementStatusChanged();
-            });
-    }
-    handZoneToDrawing();
+    // the labels and samples keep the zone they have until the shown place's address names one
+    if (const auto zone = selectedLocation_ ? selectedLocation_->addressTimeZone() : std::nullopt)
+        placeZone_ = zone;
+    if (placeZone_)
+        arDrawingView_->setTimeZone(*placeZone_);
     if (updateRiseSetTimes_)
         updateRiseSetTimes_();
     calculateSkyObjectPositions();
     calculateEquinoxAndSolstices();
 }
 
-void ARView::placementStatusChanged()
+void ARView::setPlaceTimeZone(const TimeZone& zone)
 {
-    handZoneToDrawing();
+    placeZone_ = zone;
+    arDrawingView_->setTimeZone(zone);
     calculateSkyObjectPositions();
     calculateEquinoxAndSolstices();
 }
 
-void ARView::handZoneToDrawing()
-{
-    // the labels keep the zone they have until the shown place's address names one
-    if (selectedLocation_)
-        if (const auto zone = selectedLocation_->addressTimeZone())
-            arDrawingView_->setTimeZone(*zone);
-}
-
 void ARView::applySampleCalendarZone()
 {
-    if (selectedLocation_)
-        if (const auto zone = selectedLocation_->addressTimeZone())
-            sampleCalendar_.setTimeZone(*zone);
+    if (placeZone_)
+        sampleCalendar_.setTimeZone(*placeZone_);
 }
 
 std::vector<TRARSkyObjectPosition> ARView::daySamples(const DateComponents& day,

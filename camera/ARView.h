@@ -25,7 +25,7 @@
 #include "platform/motion/DeviceMotionManager.h"
 #include "platform/motion/DisplayLink.h"
 #include "platform/ui/ViewController.h"
-#include "platform/system/NotificationCenter.h"
+#include "platform/system/LocationProvider.h"
 #include "services/TRLocation.h"
 #include <QPointer>
 #include <QString>
@@ -98,8 +98,8 @@ public:
     const ARMatrix4& projectionCameraTransform() const { return projectionCameraTransform_; }
 
     // ---- running ----
-    // start: the camera (when not started), then the location request, device motion and the
-    // display link. stop: the camera, motion and the link (the location service keeps running).
+    // start: the camera (when not started), device motion and the display link. stop: the camera,
+    // motion and the link. The place comes from the screen (setSelectedLocation, setPlaceTimeZone).
     void start();
     void stop();
     bool isStarted() const { return started_; }
@@ -147,7 +147,6 @@ public:
     const QString& cameraFailureReason() const { return cameraFailureReason_; }
     // The serial queue the frames are handed over on ("myQueue").
     const std::shared_ptr<SerialQueue>& captureQueue() const { return captureQueue_; }
-    void startLocation();
     void startDeviceMotion();
     void stopDeviceMotion();
     void startDisplayLink();
@@ -178,16 +177,22 @@ public:
     // Frames drawn so far (tests and measurements).
     int framesDrawn() const { return framesDrawn_; }
 
-    // ---- notices ----
-    void locationManagerDidUpdateLocation(const Notification& notification);
-    void locationManagerDidFail(const Notification& notification);
-    void locationManagerDidUpdateHeading(const Notification& notification);
+    // ---- what the screen hears from the location service ----
+    // No position can be had: the day's markers go (the path stays).
+    void locationDidFail();
+    // A heading below zero (none) stops the frame loop; a valid one brings back a loop it stopped
+    // while the view runs.
+    void headingDidChange(const Heading& heading);
 
     // ---- model ----
     const std::shared_ptr<SkyObject>& skyObject() const { return skyObject_; }
     void setSkyObject(std::shared_ptr<SkyObject> body);
     const std::shared_ptr<TRLocation>& selectedLocation() const { return selectedLocation_; }
+    // The shown place; the zone of its address when it is known already (else the zone comes later,
+    // through setPlaceTimeZone).
     void setSelectedLocation(std::shared_ptr<TRLocation> place);
+    // The zone of the shown place's address is known: the hour labels and the day's samples follow it.
+    void setPlaceTimeZone(const TimeZone& zone);
     const std::vector<std::shared_ptr<SkyObjectView>>& skyObjectViews() const { return skyObjectViews_; }
     void setSkyObjectViews(std::vector<std::shared_ptr<SkyObjectView>> views);
     const std::optional<Instant>& date() const { return date_; }
@@ -265,8 +270,6 @@ private:
     std::vector<TRARSkyObjectPosition> daySamples(const DateComponents& day,
                                                   std::vector<std::shared_ptr<SkyObjectView>>* views);
     void removeSelectedMarkers();
-    void placementStatusChanged();
-    void handZoneToDrawing();
     double arrowY() const;
     // Tells the overlay where the marker layer and the screen's controls lie over its labels.
     void reserveLabelRoom();
@@ -291,6 +294,7 @@ private:
     std::shared_ptr<SkyObject> skyObject_;
     Calendar sampleCalendar_;
     std::shared_ptr<TRLocation> selectedLocation_;
+    std::optional<TimeZone> placeZone_; // of the shown place's address, once known
     std::vector<std::shared_ptr<SkyObjectView>> skyObjectViews_;
     std::optional<Instant> date_;
     std::optional<Instant> selectedPositionTime_;
@@ -352,12 +356,6 @@ private:
     std::shared_ptr<SerialQueue> captureQueue_;
     QString cameraFailureReason_;
     std::optional<std::pair<float, double>> pendingProjection_; // asked for before the view had a size
-
-    // Last: observations end before anything they call into goes away.
-    ObservationToken placemarkStatusObservation_;
-    ObservationToken selectedLocationObservation_;
-    ObservationToken headingObservation_;
-    ObservationToken failObservation_;
 };
 
 } // namespace tarvo

@@ -25,6 +25,7 @@
 #include "shell/CustomWalkthroughView.h"
 #include "shell/EphemerisPageOpening.h"
 #include "shell/LocationHeaderViewController.h"
+#include "services/TRLocationManager.h"
 #include "shell/LocationScreenServices.h"
 #include "platform/ui/TRColors.h"
 #include "shell/TRPopupViewController.h"
@@ -157,6 +158,7 @@ ARViewController::~ARViewController() {
     arView_->setViewController(nullptr);
     arView_->setDelegate(nullptr);
     place_.reset();
+    locationObservations_.clear();
     displaySettingObservations_.clear();
     panGesture_.reset();
 }
@@ -521,13 +523,27 @@ void ARViewController::viewDidLoad() {
     });
 
     // Following a zone that arrives: the panel's calendar and formatters, then the drawn day.
+    // The view is handed the place and its zone; it watches no service itself.
     place_.follow(LocationScreenServices::locationManager(),
-                  {[](const std::shared_ptr<TRLocation>&) {}, [this](const TimeZone& zone) { panel_->setTimeZone(zone); }});
+                  {[this](const std::shared_ptr<TRLocation>& place) { arView_->setSelectedLocation(place); },
+                   [this](const TimeZone& zone) {
+                       panel_->setTimeZone(zone);
+                       arView_->setPlaceTimeZone(zone);
+                   }});
     arView_->setSkyObject(panel_->bodyObject());
     panel_->start(); // following now, in the place's zone when known
 
     QPointer<ARViewController> self(this);
     NotificationCenter& center = NotificationCenter::defaultCenter();
+    locationObservations_.push_back(center.addObserver(TRLocationManagerDidFailNotification, [self](const Notification&) {
+        if (self)
+            self->arView_->locationDidFail();
+    }));
+    locationObservations_.push_back(
+        center.addObserver(TRLocationManagerDidUpdateHeadingNotification, [self](const Notification& n) {
+            if (const auto* heading = n.value<Heading>(TRLocationManagerHeadingKey); self && heading)
+                self->arView_->headingDidChange(*heading);
+        }));
 
     dateVC_ = Storyboard::named(QString::fromLatin1(kStoryboardMain))
                   ->instantiate<DateSelectionViewController>(QString::fromLatin1(kSceneDateViewController));
@@ -564,6 +580,8 @@ bool ARViewController::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ARViewController::startCamera() {
+    LocationScreenServices::locationManager().startUpdatingLocation();
+    arView_->setSelectedLocation(place_.place());
     arView_->start();
     arView_->setInForeground(true);
 }

@@ -299,6 +299,7 @@ private:
     // Last: observations end before anything they call into goes away.
     SelectedPlace place_;
     std::vector<ObservationToken> displaySettingObservations_;
+    std::vector<ObservationToken> locationObservations_; // the service's failures and headings, for the view
 };
 
 } // namespace tarvo

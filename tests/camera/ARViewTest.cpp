@@ -99,6 +99,7 @@ TEST(ARViewDayPath, AnAddressArrivingLaterMovesThePathToThePlacesZone)
     EXPECT_EQ(utc.components(view.arDrawingView()->skyObjectPositions()[10].time()).hour, 5);
 
     place->setPlacemarkStatus(TRPlacemarkStatusFound);
+    view.setPlaceTimeZone(*place->addressTimeZone()); // as its screen hands it, following the place
     const Calendar newYork(*TimeZone::named("America/New_York"));
     const auto& path = view.arDrawingView()->skyObjectPositions();
     EXPECT_EQ(newYork.components(path[10].time()).hour, 5);
@@ -106,7 +107,7 @@ TEST(ARViewDayPath, AnAddressArrivingLaterMovesThePathToThePlacesZone)
     EXPECT_EQ(view.skyObjectViews()[0]->timeZone()->identifier(), "America/New_York");
     EXPECT_EQ(view.arDrawingView()->equinoxSkyObjectPositions().size(), 49u);
 
-    // a place no longer selected is no longer listened to
+    // the view watches no place itself
     view.setSelectedLocation(placeIn("UTC", 0, 1));
     auto* body = static_cast<ScriptedBody*>(view.skyObject().get());
     const int calls = body->calls;
@@ -196,7 +197,7 @@ TEST(ARViewDayPath, LocationFailureRemovesTheMarkersButKeepsThePath)
     view.setSelectedLocation(placeIn("UTC", 0, 1));
     view.setDate(at("UTC", 2024, 6, 1, 9));
     const auto marker = view.skyObjectViews().front();
-    NotificationCenter::defaultCenter().post(TRLocationManagerDidFailNotification);
+    view.locationDidFail();
     EXPECT_TRUE(view.skyObjectViews().empty());
     EXPECT_FALSE(view.markerLayer()->contains(marker.get()));
     EXPECT_EQ(view.arDrawingView()->skyObjectPositions().size(), 49u);
@@ -315,12 +316,11 @@ TEST(ARViewFrames, HeadingLossStopsTheFrameLoopAndAValidHeadingRestartsIt)
     ARView& view = *rig.view;
     view.start();
     ASSERT_TRUE(view.displayLink());
-    auto heading = [](double trueHeading) {
+    auto heading = [&view](double trueHeading) {
         Heading h;
         h.magneticHeading = 12;
         h.trueHeading = trueHeading;
-        NotificationCenter::defaultCenter().post(TRLocationManagerDidUpdateHeadingNotification,
-                                                 UserInfo{{TRLocationManagerHeadingKey, h}});
+        view.headingDidChange(h);
     };
     heading(-1);
     EXPECT_EQ(view.displayLink(), nullptr);

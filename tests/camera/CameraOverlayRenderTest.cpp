@@ -52,7 +52,7 @@ TEST(CameraOverlayRender, ParisInJuneLookingSouthWest)
     view.setShowsEquinoxSolsticeDates(true);
     // the place is the service's selected place, so hour labels read in its zone
     TRLocationManager::sharedInstance().setSelectedLocation(test::placeIn("Europe/Paris", 48.8566, 2.3522));
-    ASSERT_EQ(view.selectedLocation(), TRLocationManager::sharedInstance().selectedLocation());
+    view.setSelectedLocation(TRLocationManager::sharedInstance().selectedLocation()); // as its screen hands it
     view.setSkyObject(std::make_shared<SunObject>());
     view.setDate(test::at("Europe/Paris", 2024, 6, 10, 12));
     view.setSelectedPositionTime(test::at("Europe/Paris", 2024, 6, 10, 16, 30));
@@ -111,6 +111,7 @@ TEST(CameraOverlayRender, MoonOnATiltedDeviceAndItsArrow)
     view.configureProjection(0.0f, 0.5);
     view.setShowsHorizon(true);
     TRLocationManager::sharedInstance().setSelectedLocation(test::placeIn("Europe/Paris", 48.8566, 2.3522));
+    view.setSelectedLocation(TRLocationManager::sharedInstance().selectedLocation());
     view.setSkyObject(std::make_shared<MoonObject>());
     // The screen gives the arrow the moon's pictures when the moon is chosen.
     view.setArrowBackground(QString::fromLatin1(kImageMoonArrowBackground));
