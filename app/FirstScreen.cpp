@@ -5,7 +5,7 @@
 #include "platform/ui/FirstFrame.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Storyboard.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 
 #include <QPainter>
 

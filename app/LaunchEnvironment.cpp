@@ -21,7 +21,7 @@
 #include "services/TRLocationManager.h"
 #include "services/TRSettingsManager.h"
 #include "shell/SettingsViewController.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 
 #include <QThreadPool>
 #include <memory>

@@ -1,4 +1,6 @@
 #include "camera/ARDrawingView.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/TRColors.h"
 #include "camera/OverlayLabelSpace.h"
 #include "camera/ARPolyline.h"
 #include "camera/ARShared.h"
@@ -55,7 +57,7 @@ ARDrawingView::ARDrawingView(QWidget* parent) : QWidget(parent)
     summerSolsticePath_.setShouldStrokeMajorPositions(true);
     winterSolsticePath_.setShouldStrokeMajorPositions(true);
 
-    const QFont font = ar::font("AvenirNextCondensed-DemiBold", 14);
+    const QFont font = Fonts::font(QStringLiteral("AvenirNextCondensed-DemiBold"), 14);
     const struct {
         const char* text;
         double azimuth;
@@ -108,12 +110,12 @@ void ARDrawingView::setSkyObjectType(SkyObjectType type)
 {
     skyObjectType_ = type;
     if (type == SkyObjectTypeSun) {
-        skyObjectPath_.setPathColor(ar::colorWithHex(kSunColor, kPathAlpha));
-        equinoxPath_.setPathColor(ar::colorWithHex(kEquinoxColor, kPathAlpha));
-        summerSolsticePath_.setPathColor(ar::colorWithHex(kJuneSolsticeColor, kPathAlpha));
-        winterSolsticePath_.setPathColor(ar::colorWithHex(kDecemberSolsticeColor, kPathAlpha));
+        skyObjectPath_.setPathColor(colorWithHexAlpha(kSunColor, kPathAlpha));
+        equinoxPath_.setPathColor(colorWithHexAlpha(kEquinoxColor, kPathAlpha));
+        summerSolsticePath_.setPathColor(colorWithHexAlpha(kJuneSolsticeColor, kPathAlpha));
+        winterSolsticePath_.setPathColor(colorWithHexAlpha(kDecemberSolsticeColor, kPathAlpha));
     } else {
-        skyObjectPath_.setPathColor(ar::colorWithHex(kMoonColor, kPathAlpha));
+        skyObjectPath_.setPathColor(colorWithHexAlpha(kMoonColor, kPathAlpha));
     }
 }
 
@@ -122,7 +124,7 @@ void ARDrawingView::setSkyObjectPositions(std::vector<TRARSkyObjectPosition> pos
     skyObjectPositions_ = std::move(positions);
     skyObjectPath_.setPathPositions(skyObjectPositions_);
     skyObjectLabels_.clear();
-    const QFont font = ar::font("AvenirNextCondensed-DemiBold", 12);
+    const QFont font = Fonts::font(QStringLiteral("AvenirNextCondensed-DemiBold"), 12);
     for (const TRARSkyObjectPosition& p : skyObjectPositions_) {
         if (p.isMajorPosition())
             skyObjectLabels_.emplace_back(labelText(timeFormatter(), p.time()), QColor(Qt::white), font, p);
@@ -132,7 +134,7 @@ void ARDrawingView::setSkyObjectPositions(std::vector<TRARSkyObjectPosition> pos
 std::vector<TRAROverlayText> ARDrawingView::seasonLabels(const std::vector<TRARSkyObjectPosition>& positions) const
 {
     std::vector<TRAROverlayText> labels;
-    const QFont font = ar::font("AvenirNextCondensed-DemiBold", 12);
+    const QFont font = Fonts::font(QStringLiteral("AvenirNextCondensed-DemiBold"), 12);
     for (const TRARSkyObjectPosition& p : positions) {
         if (!p.isMajorPosition())
             continue;
@@ -398,7 +400,7 @@ void ARDrawingView::drawHorizon(QPainter& context)
     // drawn opaque through a layer laid over at 0.8 (see drawPaths)
     drawThroughLayer(context, bounds, horizonPath_.controlPointRect().adjusted(-10, -10, 10, 10), 0.8,
                      [this](QPainter& layer) {
-                         QPen pen(ar::colorWithHex(kHorizonColor), 5);
+                         QPen pen(colorWithHex(kHorizonColor), 5);
                          pen.setCapStyle(Qt::FlatCap);
                          layer.setPen(pen);
                          layer.setBrush(Qt::NoBrush);

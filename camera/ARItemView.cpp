@@ -1,4 +1,5 @@
 #include "camera/ARItemView.h"
+#include "platform/assets/AssetCatalog.h"
 #include "platform/ui/RowBands.h"
 #include "camera/ARImageTurn.h"
 #include "camera/ARShared.h"
@@ -128,7 +129,7 @@ void ARImageView::paintImage(QPainter& painter, const QRectF& bounds, const QStr
     if (name.isEmpty() || !(opacity > 0))
         return;
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QImage picture = ar::image(name, pictureSize_.isEmpty() ? bounds.size() : pictureSize_, dpr);
+    const QImage picture = AssetCatalog::image(name, pictureSize_.isEmpty() ? bounds.size() : pictureSize_, dpr);
     if (picture.isNull())
         return;
     const double old = painter.opacity();
@@ -141,7 +142,7 @@ QImage ARImageView::sharedPicture(qreal dpr) const
 {
     if (!previousImageName_.isEmpty() && transition_ < 1.0)
         return QImage();
-    return ar::image(imageName_, pictureSize_.isEmpty() ? size() : pictureSize_, dpr);
+    return AssetCatalog::image(imageName_, pictureSize_.isEmpty() ? size() : pictureSize_, dpr);
 }
 
 void ARImageView::paintContent(QPainter& painter, const QRectF& bounds) const

@@ -27,7 +27,7 @@
 #include "shell/LocationHeaderViewController.h"
 #include "services/TRLocationManager.h"
 #include "shell/LocationScreenServices.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 #include "shell/TRPopupViewController.h"
 
 #include <QKeyEvent>

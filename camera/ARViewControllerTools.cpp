@@ -14,7 +14,7 @@
 #include "platform/ui/TimeOfDaySlider.h"
 #include "platform/ui/Toast.h"
 #include "services/TRAnalytics.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -2,6 +2,7 @@
 // The half-hour dot of a day path: a small picture, nothing else. The sun's and the moon's dots
 // differ only in their picture.
 #include "camera/ARShared.h"
+#include "platform/assets/AssetCatalog.h"
 #include "camera/SkyObjectView.h"
 
 namespace tarvo {
@@ -18,7 +19,7 @@ protected:
         picture_.paint(painter);
     }
 
-    QImage sharedPicture(qreal dpr) const override { return ar::image(picture_.imageName(), size(), dpr); }
+    QImage sharedPicture(qreal dpr) const override { return AssetCatalog::image(picture_.imageName(), size(), dpr); }
 
 private:
     mutable ARImageView picture_;

@@ -1,4 +1,6 @@
 #include "camera/MoonLabelView.h"
+#include "platform/assets/AssetCatalog.h"
+#include "platform/ui/TRColors.h"
 #include "astronomy/AstroUtilities.h"
 #include "camera/ARLabelFormatters.h"
 #include "camera/ARShared.h"
@@ -31,13 +33,13 @@ const std::array<const char*, 30> kPhaseDayImages = {
 } // namespace
 
 MoonLabelView::MoonLabelView(const QRectF& frame)
-    : imageName_(QStringLiteral("moon_first_quarter")), labelFont_(Fonts::system(20)), labelColor_(ar::colorWithHex(0x1B02C0))
+    : imageName_(QStringLiteral("moon_first_quarter")), labelFont_(Fonts::system(20)), labelColor_(colorWithHex(0x1B02C0))
 {
     setFrame(frame);
 }
 
 MoonLabelView::MoonLabelView(const QRectF& frame, std::optional<Instant> time)
-    : labelHidden_(true), labelFont_(ar::font("AvenirNextCondensed-Bold", 20)), labelColor_(ar::colorWithHex(0x1B02C0))
+    : labelHidden_(true), labelFont_(Fonts::font(QStringLiteral("AvenirNextCondensed-Bold"), 20)), labelColor_(colorWithHex(0x1B02C0))
 {
     setFrame(frame);
     imageName_ = time ? moonImageForPhaseDay(phaseDayForDate(*time)) : QStringLiteral("moon_new");
@@ -93,7 +95,7 @@ void MoonLabelView::setShowsTimeLabel(bool shows)
 QImage MoonLabelView::sharedPicture(qreal dpr) const
 {
     // without a visible hour text the marker is its picture alone
-    return (labelHidden_ || labelText_.isEmpty()) ? ar::image(imageName_, size(), dpr) : QImage();
+    return (labelHidden_ || labelText_.isEmpty()) ? AssetCatalog::image(imageName_, size(), dpr) : QImage();
 }
 
 void MoonLabelView::paintContent(QPainter& painter, const QRectF& bounds) const

@@ -1,4 +1,6 @@
 #include "camera/SunLabelView.h"
+#include "platform/ui/Fonts.h"
+#include "platform/assets/AssetCatalog.h"
 #include "camera/ARLabelFormatters.h"
 #include "camera/ARShared.h"
 
@@ -14,7 +16,7 @@ ar::LabelFormatters& formatters()
 
 SunLabelView::SunLabelView(const QRectF& frame)
     : imageName_(QStringLiteral("sun_image")), labelText_(QStringLiteral("12pm")),
-      labelFont_(ar::font("AvenirNextCondensed-DemiBold", 20)), labelColor_(Qt::red)
+      labelFont_(Fonts::font(QStringLiteral("AvenirNextCondensed-DemiBold"), 20)), labelColor_(Qt::red)
 {
     setFrame(frame);
 }
@@ -46,7 +48,7 @@ void SunLabelView::setLabelText()
 QImage SunLabelView::sharedPicture(qreal dpr) const
 {
     // without a visible hour text the marker is its picture alone
-    return labelText_.isEmpty() ? ar::image(imageName_, size(), dpr) : QImage();
+    return labelText_.isEmpty() ? AssetCatalog::image(imageName_, size(), dpr) : QImage();
 }
 
 void SunLabelView::paintContent(QPainter& painter, const QRectF& bounds) const

@@ -4,7 +4,7 @@
 #include "platform/assets/SceneIdentifiers.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Storyboard.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 
 #include <QPainter>
 #include <algorithm>

@@ -1,4 +1,5 @@
 #include "events/CalendarViewController.h"
+#include "platform/assets/AssetCatalog.h"
 
 #include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/MinuteTicker.h"
@@ -22,7 +23,7 @@
 #include "shell/EphemerisPageOpening.h"
 #include "shell/LocationHeaderViewController.h"
 #include "shell/LocationScreenServices.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -353,7 +354,7 @@ QWidget* CalendarViewController::tableViewCellForRowAtIndexPath(SectionedTableVi
             phase = CalendarYear::phaseImageForDay(record->times, d);
         else
             phase = MoonObject::phaseImageForDate(d);
-        moonCell->phaseImageView()->setPixmap(eventscreens::phasePixmap(QString::fromStdString(phase), 34));
+        moonCell->phaseImageView()->setPixmap(AssetCatalog::pixmap(QString::fromStdString(phase), QSize(34, 34)));
         moonCell->phaseImageView()->setProperty("imageName", QString::fromStdString(phase));
     }
     return cell;

@@ -20,7 +20,7 @@
 #include "services/TRSettingsManager.h"
 #include "shell/LocationScreenServices.h"
 #include "shell/ScreenHeaderButtons.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 #include "shell/TRPopupViewController.h"
 
 #include <QHBoxLayout>

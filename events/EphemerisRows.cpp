@@ -3,7 +3,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/PanelPainting.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -12,7 +12,6 @@
 #include "shell/LocationScreenServices.h"
 
 #include <QCoreApplication>
-#include <QHash>
 #include <QLabel>
 #include <QPointer>
 
@@ -96,27 +95,6 @@ std::shared_ptr<SkyObject> makeSkyObject(SkyObjectType type) {
     if (type == SkyObjectTypeMoon)
         return std::make_shared<MoonObject>();
     return std::make_shared<SunObject>();
-}
-
-namespace {
-QHash<QString, QPixmap>& phaseCache() {
-    static QHash<QString, QPixmap> cache;
-    static const bool cleared = [] {
-        qAddPostRoutine([] { phaseCache().clear(); }); // pixmaps go before the application does
-        return true;
-    }();
-    Q_UNUSED(cleared);
-    return cache;
-}
-} // namespace
-
-QPixmap phasePixmap(const QString& name, int side) {
-    QHash<QString, QPixmap>& cache = phaseCache();
-    const QString key = name + QLatin1Char('@') + QString::number(side);
-    auto it = cache.find(key);
-    if (it == cache.end())
-        it = cache.insert(key, AssetCatalog::pixmap(name, QSize(side, side)));
-    return *it;
 }
 
 } // namespace tarvo::eventscreens

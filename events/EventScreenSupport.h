@@ -60,8 +60,5 @@ void showBodyOnSwitch(Button* sunMoonSwitch, SkyObjectType type);
 // A new body of that kind.
 std::shared_ptr<SkyObject> makeSkyObject(SkyObjectType type);
 
-// A phase picture of the catalogue at `side` points, kept once made.
-QPixmap phasePixmap(const QString& name, int side);
-
 } // namespace eventscreens
 } // namespace tarvo

@@ -7,7 +7,7 @@
 #include "platform/ui/Storyboard.h"
 #include "services/TRSettingsManager.h"
 #include "shell/LocationScreenServices.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

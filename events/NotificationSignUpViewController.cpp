@@ -8,7 +8,7 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 #include "shell/TRDesignableButton.h"
 
 #include <QHBoxLayout>

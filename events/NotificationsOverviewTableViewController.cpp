@@ -13,7 +13,7 @@
 #include "platform/ui/Storyboard.h"
 #include "services/TRAnalytics.h"
 #include "shell/ScreenHeaderButtons.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 #include "shell/TRPopupViewController.h"
 
 #include <QHBoxLayout>
@@ -154,15 +154,15 @@ NotificationsOverviewTableViewController::NotificationsOverviewTableViewControll
 
     solarRows_[0] = makeHeaderRow(kSolarSection, QStringLiteral("Solar Reminders"), &solarChevron_);
     column->addWidget(solarRows_[0]);
-    for (long type = 0; type <= 12; ++type) {
+    for (long type = TRNotificationTypeSolarDawnAstronomical; type <= TRNotificationTypeSolarDuskAstronomical; ++type) {
         solarRows_[std::size_t(type + 1)] = makeTypeRow(type);
         column->addWidget(solarRows_[std::size_t(type + 1)]);
     }
     lunarRows_[0] = makeHeaderRow(kLunarSection, QStringLiteral("Lunar Reminders"), &lunarChevron_);
     column->addWidget(lunarRows_[0]);
-    for (long type = 13; type <= 21; ++type) {
-        lunarRows_[std::size_t(type - 12)] = makeTypeRow(type);
-        column->addWidget(lunarRows_[std::size_t(type - 12)]);
+    for (long type = TRNotificationTypeLunarRise; type <= TRNotificationTypeLunarLastQuarter; ++type) {
+        lunarRows_[std::size_t(type - TRNotificationTypeLunarRise + 1)] = makeTypeRow(type);
+        column->addWidget(lunarRows_[std::size_t(type - TRNotificationTypeLunarRise + 1)]);
     }
     column->addStretch(1);
     scrollArea_->setWidget(content);
@@ -194,8 +194,9 @@ QWidget* NotificationsOverviewTableViewController::makeHeaderRow(int section, co
 }
 
 QWidget* NotificationsOverviewTableViewController::makeTypeRow(long type) {
-    const int section = type <= 12 ? kSolarSection : kLunarSection;
-    const int rowIndex = type <= 12 ? int(type) + 1 : int(type) - 12;
+    const bool solar = isSolarNotificationType(type);
+    const int section = solar ? kSolarSection : kLunarSection;
+    const int rowIndex = solar ? int(type) + 1 : int(type - TRNotificationTypeLunarRise) + 1;
     auto* row = new OverviewRow(
         nullptr, false, [this, section, rowIndex] { didSelectRow(section, rowIndex); },
         [this, section, rowIndex](int key) { return rowKeyPressed(section, rowIndex, key); });

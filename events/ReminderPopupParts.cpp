@@ -11,7 +11,7 @@
 #include <QRegularExpressionValidator>
 #include "services/TRNumberText.h"
 #include "shell/LocationPopupStyle.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

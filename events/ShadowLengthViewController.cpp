@@ -20,7 +20,7 @@
 #include "shell/EphemerisPageOpening.h"
 #include "shell/LocationHeaderViewController.h"
 #include "shell/LocationScreenServices.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 #include "shell/TRDesignableButton.h"
 
 #include <QApplication>

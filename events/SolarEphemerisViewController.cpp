@@ -5,7 +5,7 @@
 #include "platform/assets/AssetCatalog.h"
 #include "platform/assets/AssetNames.h"
 #include "platform/ui/Storyboard.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -41,11 +41,20 @@ std::string notificationTypeDisplayName(long type);
 
 inline bool isValidNotificationType(long type) { return type >= TRNotificationTypeFirst && type <= TRNotificationTypeLast; }
 // Types 0 to 12 come from the sun's day record, 13 to 21 from the moon's.
-inline bool isSolarNotificationType(long type) { return type >= 0 && type <= 12; }
+inline bool isSolarNotificationType(long type) {
+    return type >= TRNotificationTypeSolarDawnAstronomical && type <= TRNotificationTypeSolarDuskAstronomical;
+}
 // Types 16 to 21 remind some days before the event at a time of day; 0 to 15 every chosen weekday.
-inline bool isDaysBeforeNotificationType(long type) { return type >= 16 && type <= 21; }
-inline bool isDailyNotificationType(long type) { return type >= 0 && type <= 15; }
+inline bool isDaysBeforeNotificationType(long type) {
+    return type >= TRNotificationTypeLunarPerigee && type <= TRNotificationTypeLunarLastQuarter;
+}
+inline bool isDailyNotificationType(long type) {
+    return type >= TRNotificationTypeSolarDawnAstronomical && type <= TRNotificationTypeLunarSet;
+}
 // Blue and golden hours: an event with a start and an end.
-inline bool isIntervalNotificationType(long type) { return type == 3 || type == 5 || type == 7 || type == 9; }
+inline bool isIntervalNotificationType(long type) {
+    return type == TRNotificationTypeBlueHourAM || type == TRNotificationTypeGoldenHourAM ||
+           type == TRNotificationTypeGoldenHourPM || type == TRNotificationTypeBlueHourPM;
+}
 
 } // namespace tarvo

@@ -250,7 +250,7 @@ void TRUserNotificationsManager::updateAllScheduledNotifications() {
         }
     }
 
-    for (long type = 16; type <= 21; ++type) {
+    for (long type = TRNotificationTypeLunarPerigee; type <= TRNotificationTypeLunarLastQuarter; ++type) {
         const auto& preference = preferencesByType[std::size_t(type)];
         if (!preference || !preference->enabled) continue;
         const TRNotificationEvent event = eventForNotificationType(type, start, *fix);
@@ -273,7 +273,7 @@ void TRUserNotificationsManager::updateAllScheduledNotifications() {
 std::vector<long> TRUserNotificationsManager::notificationTypesForWeekdayOrdinal(int weekday) const {
     std::vector<long> types;
     if (weekday < 1 || weekday > 7) return types;
-    for (long type = 0; type <= 17; ++type) {
+    for (long type = TRNotificationTypeFirst; type <= TRNotificationTypeLunarApogee; ++type) {
         const auto preference = userPreferenceForNotificationType(type);
         if (preference && preference->enabled && preference->weekdayFlag(weekday)) types.push_back(type);
     }
@@ -321,12 +321,12 @@ NotificationContent TRUserNotificationsManager::contentForType(long type, const 
         // Without an end (the period runs past the day) the text ends with its start.
         if (event.endTime()) content.body += " and last until " + time(event.endTime());
         content.body += in;
-    } else if (type == 16 || type == 17) {
+    } else if (type == TRNotificationTypeLunarPerigee || type == TRNotificationTypeLunarApogee) {
         const std::string distance = formatters.metric ? printf0f("%.0f km", event.distance())
                                                        : printf0f("%.0f miles", event.distance() * 0.62137119);
         content.body = name + " will occur at " + time(event.startTime()) + " on " + date(event.startTime()) + in +
                        ". The moon will be " + distance + " from earth.";
-    } else if (type >= 18) {
+    } else if (type >= TRNotificationTypeLunarNewMoon) {
         content.body = name + " will occur at " + time(event.startTime()) + " on " + date(event.startTime()) + in + ".";
     } else {
         content.body = name + " will occur at " + time(event.startTime()) + in + ".";
@@ -372,33 +372,33 @@ TRNotificationEvent TRUserNotificationsManager::eventForNotificationType(long ty
     if (isSolarNotificationType(type)) {
         const TRSolarEphemeris e = SunObject().fullEphemerisForDate(day, location);
         switch (type) {
-        case 0: event.setStartTime(e.astronomicalDawn()); break;
-        case 1: event.setStartTime(e.nauticalDawn()); break;
-        case 2: event.setStartTime(e.civilDawn()); break;
-        case 3: event.setStartTime(e.morningBlueHourStart()); event.setEndTime(e.morningBlueHourEnd()); break;
-        case 4: event.setStartTime(e.sunrise()); break;
-        case 5: event.setStartTime(e.morningGoldenHourStart()); event.setEndTime(e.morningGoldenHourEnd()); break;
-        case 6: event.setStartTime(e.solarNoon()); break;
-        case 7: event.setStartTime(e.eveningGoldenHourStart()); event.setEndTime(e.eveningGoldenHourEnd()); break;
-        case 8: event.setStartTime(e.sunset()); break;
-        case 9: event.setStartTime(e.eveningBlueHourStart()); event.setEndTime(e.eveningBlueHourEnd()); break;
-        case 10: event.setStartTime(e.civilDusk()); break;
-        case 11: event.setStartTime(e.nauticalDusk()); break;
-        case 12: event.setStartTime(e.astronomicalDusk()); break;
+        case TRNotificationTypeSolarDawnAstronomical: event.setStartTime(e.astronomicalDawn()); break;
+        case TRNotificationTypeSolarDawnNautical: event.setStartTime(e.nauticalDawn()); break;
+        case TRNotificationTypeSolarDawnCivil: event.setStartTime(e.civilDawn()); break;
+        case TRNotificationTypeBlueHourAM: event.setStartTime(e.morningBlueHourStart()); event.setEndTime(e.morningBlueHourEnd()); break;
+        case TRNotificationTypeSunrise: event.setStartTime(e.sunrise()); break;
+        case TRNotificationTypeGoldenHourAM: event.setStartTime(e.morningGoldenHourStart()); event.setEndTime(e.morningGoldenHourEnd()); break;
+        case TRNotificationTypeSolarNoon: event.setStartTime(e.solarNoon()); break;
+        case TRNotificationTypeGoldenHourPM: event.setStartTime(e.eveningGoldenHourStart()); event.setEndTime(e.eveningGoldenHourEnd()); break;
+        case TRNotificationTypeSunset: event.setStartTime(e.sunset()); break;
+        case TRNotificationTypeBlueHourPM: event.setStartTime(e.eveningBlueHourStart()); event.setEndTime(e.eveningBlueHourEnd()); break;
+        case TRNotificationTypeSolarDuskCivil: event.setStartTime(e.civilDusk()); break;
+        case TRNotificationTypeSolarDuskNautical: event.setStartTime(e.nauticalDusk()); break;
+        case TRNotificationTypeSolarDuskAstronomical: event.setStartTime(e.astronomicalDusk()); break;
         default: break;
         }
     } else if (isValidNotificationType(type)) {
         const TRLunarEphemeris e = MoonObject().fullEphemerisForDate(day, location);
         switch (type) {
-        case 13: event.setStartTime(e.rise()); break;
-        case 14: event.setStartTime(e.transit()); break;
-        case 15: event.setStartTime(e.set()); break;
-        case 16: event.setStartTime(validInstant(e.perigeeDate())); event.setDistance(e.perigeeDistance()); break;
-        case 17: event.setStartTime(validInstant(e.apogeeDate())); event.setDistance(e.apogeeDistance()); break;
-        case 18: event.setStartTime(validInstant(e.nextNewMoon())); break;
-        case 19: event.setStartTime(validInstant(e.nextFirstQuarter())); break;
-        case 20: event.setStartTime(validInstant(e.nextFullMoon())); break;
-        case 21: event.setStartTime(validInstant(e.nextLastQuarter())); break;
+        case TRNotificationTypeLunarRise: event.setStartTime(e.rise()); break;
+        case TRNotificationTypeLunarTransit: event.setStartTime(e.transit()); break;
+        case TRNotificationTypeLunarSet: event.setStartTime(e.set()); break;
+        case TRNotificationTypeLunarPerigee: event.setStartTime(validInstant(e.perigeeDate())); event.setDistance(e.perigeeDistance()); break;
+        case TRNotificationTypeLunarApogee: event.setStartTime(validInstant(e.apogeeDate())); event.setDistance(e.apogeeDistance()); break;
+        case TRNotificationTypeLunarNewMoon: event.setStartTime(validInstant(e.nextNewMoon())); break;
+        case TRNotificationTypeLunarFirstQuarter: event.setStartTime(validInstant(e.nextFirstQuarter())); break;
+        case TRNotificationTypeLunarFullMoon: event.setStartTime(validInstant(e.nextFullMoon())); break;
+        case TRNotificationTypeLunarLastQuarter: event.setStartTime(validInstant(e.nextLastQuarter())); break;
         default: break;
         }
     }

@@ -72,7 +72,8 @@ public:
     // have theirs removed.
     void updateAllScheduledNotifications() override;
 
-    // The daily types (0 to 15) enabled on weekday 1 (Sunday) to 7; empty for another number.
+    // The types 0 to 17 (the daily ones, perigee and apogee) enabled on weekday 1 (Sunday) to 7, in
+    // ascending order; empty for another number.
     std::vector<long> notificationTypesForWeekdayOrdinal(int weekday) const;
 
     // Removes delivered notifications delivered more than a day ago.

@@ -3,7 +3,7 @@
 #include "platform/core/Calendar.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/PanelPainting.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,11 +1,13 @@
 #include "mapviews/MapOverlayView.h"
+#include "platform/ui/Fonts.h"
+#include "platform/assets/AssetCatalog.h"
 #include "camera/OverlayLabelSpace.h"
 #include "camera/TRAROverlayPath.h"
 #include "camera/ARLabelFormatters.h"
 #include "camera/ARShared.h"
 #include "mapviews/BezierConfiguration.h"
 #include "platform/assets/AssetNames.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 #include <QHideEvent>
 #include <QPaintDevice>
 #include <QPaintEvent>
@@ -54,9 +56,9 @@ MapOverlayView::MapOverlayView(QWidget* parent) : QWidget(parent)
         }
     }
 
-    const QFont letter = ar::font("AvenirNextCondensed-Bold", 14);
-    const QFont north = ar::font("AvenirNextCondensed-Bold", 16);
-    const QFont degrees = ar::font("AvenirNextCondensed-DemiBold", 12);
+    const QFont letter = Fonts::font(QStringLiteral("AvenirNextCondensed-Bold"), 14);
+    const QFont north = Fonts::font(QStringLiteral("AvenirNextCondensed-Bold"), 16);
+    const QFont degrees = Fonts::font(QStringLiteral("AvenirNextCondensed-DemiBold"), 12);
     const QColor white(Qt::white);
     const struct {
         const char* text;
@@ -68,7 +70,7 @@ MapOverlayView::MapOverlayView(QWidget* parent) : QWidget(parent)
         compassPositionLabels_.emplace_back(QString::fromLatin1(l.text), isNorth ? QColor(Qt::red) : white,
                                             isNorth ? north : letter, 0.0, l.azimuth);
     }
-    const QColor grey = ar::colorWithHex(0xBEBEBE);
+    const QColor grey = colorWithHex(0xBEBEBE);
     for (int b = 15; b < 360; b += 15) {
         if (b % 45 == 0)
             continue;
@@ -113,7 +115,7 @@ void MapOverlayView::setSkyObjectPositions(std::vector<TRARSkyObjectPosition> po
 {
     skyObjectPositions_ = sortedByTime(std::move(positions));
     skyObjectLabels_.clear();
-    const QFont font = ar::font("AvenirNextCondensed-DemiBold", 12);
+    const QFont font = Fonts::font(QStringLiteral("AvenirNextCondensed-DemiBold"), 12);
     for (std::size_t i = 0; i < skyObjectPositions_.size(); ++i) {
         const TRARSkyObjectPosition& p = skyObjectPositions_[i];
         if (!p.isMajorPosition())
@@ -358,7 +360,7 @@ void MapOverlayView::paintEvent(QPaintEvent*)
 void MapOverlayView::drawGlyph(QPainter& context, const QString& name, const QPointF& centre)
 {
     const qreal dpr = context.device() ? context.device()->devicePixelRatioF() : 1.0;
-    const QImage picture = ar::image(name, QSizeF(kGlyphSide, kGlyphSide), dpr);
+    const QImage picture = AssetCatalog::image(name, QSizeF(kGlyphSide, kGlyphSide), dpr);
     if (!picture.isNull())
         context.drawImage(QRectF(centre.x() - kGlyphSide / 2, centre.y() - kGlyphSide / 2, kGlyphSide, kGlyphSide),
                           picture);
@@ -393,7 +395,7 @@ void MapOverlayView::paintRingPicture(const QRectF& rect, const QPointF& c, doub
         label.draw(context, rect, at, rotation, 0.0, 0.0);
     }
 
-    const QColor grey = ar::colorWithHex(0xBEBEBE);
+    const QColor grey = colorWithHex(0xBEBEBE);
     for (int t = 0; t < 360; t += 5) {
         QColor colour = grey;
         double width = 1, length = 4;
@@ -538,13 +540,13 @@ void MapOverlayView::drawRect(QPainter& context, const QRectF& rect)
     if (riseIconVisible_) {
         riseIconCenter_ = c + QPointF(std::cos((angleAtRise_ - heading_) * kDegrees),
                                       std::sin((angleAtRise_ - heading_) * kDegrees)) * r;
-        line(riseIconCenter_, ar::colorWithHex(0x2486F8));
+        line(riseIconCenter_, colorWithHex(0x2486F8));
     }
     setIconVisible_ = angleAtSet_ <= kAbsent;
     if (setIconVisible_) {
         setIconCenter_ = c + QPointF(std::cos((angleAtSet_ - heading_) * kDegrees),
                                      std::sin((angleAtSet_ - heading_) * kDegrees)) * r;
-        line(setIconCenter_, ar::colorWithHex(0x1F3B58));
+        line(setIconCenter_, colorWithHex(0x1F3B58));
     }
     const bool up = currentAltitude_ >= h;
     const double distance = r * std::cos(currentAltitude_ * kDegrees);

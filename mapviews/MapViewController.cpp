@@ -23,7 +23,7 @@
 #include "shell/CustomWalkthroughView.h"
 #include "shell/EphemerisPageOpening.h"
 #include "shell/LocationScreenServices.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 #include "shell/WalkthroughLabelView.h"
 #include <QHBoxLayout>
 #include <QLabel>

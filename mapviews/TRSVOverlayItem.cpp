@@ -1,9 +1,10 @@
 #include "mapviews/TRSVOverlayItem.h"
+#include "platform/assets/AssetCatalog.h"
 #include "camera/ARPolyline.h"
 #include "camera/ARShared.h"
 #include "camera/TRAROverlayPath.h"
 #include "platform/panorama/PanoramaView.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 
 #include <QPaintDevice>
 #include <algorithm>
@@ -123,7 +124,7 @@ void TRSVOverlayImage::draw(QPainter& context, const QRectF& inRect)
     if (!frame.intersects(inRect))
         return;
     const qreal dpr = context.device() ? context.device()->devicePixelRatioF() : 1.0;
-    const QImage picture = ar::image(image_, frame.size(), dpr);
+    const QImage picture = AssetCatalog::image(image_, frame.size(), dpr);
     if (!picture.isNull())
         context.drawImage(frame, picture);
 }

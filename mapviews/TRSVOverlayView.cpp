@@ -1,9 +1,10 @@
 #include "mapviews/TRSVOverlayView.h"
+#include "platform/ui/Fonts.h"
 #include "camera/OverlayLabelSpace.h"
 #include "camera/ARLabelFormatters.h"
 #include "camera/ARShared.h"
 #include "platform/panorama/PanoramaView.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 
 #include <QPaintEvent>
 
@@ -14,9 +15,9 @@ namespace {
 constexpr double kDotRadius = 0.02;
 constexpr const char* kLabelFace = "AvenirNextCondensed-DemiBold";
 
-QColor bodyColour(int type, double alpha)
+QColor bodyColour(SkyObjectType type, double alpha)
 {
-    return colorWithHexAlpha(type != 0 ? TRPalette::kMoon : TRPalette::kSun, alpha);
+    return colorWithHexAlpha(type != SkyObjectTypeSun ? TRPalette::kMoon : TRPalette::kSun, alpha);
 }
 
 QString textOf(const std::optional<Instant>& time, DateFormatter& formatter)
@@ -47,10 +48,10 @@ void TRSVOverlayView::initialize()
     };
     static constexpr Bearing cardinals[] = {{"N", 0}, {"E", 90}, {"S", 180}, {"W", 270}};
     for (const Bearing& b : cardinals)
-        horizonTextOverlayItems_.emplace_back(QString::fromLatin1(b.text), white, ar::font(kLabelFace, 14),
+        horizonTextOverlayItems_.emplace_back(QString::fromLatin1(b.text), white, Fonts::font(QString::fromLatin1(kLabelFace), 14),
                                               static_cast<float>(b.bearing), 0.0f);
     for (int bearing : {30, 60, 120, 150, 210, 240, 300, 330})
-        horizonTextOverlayItems_.emplace_back(QString::number(bearing) + QChar(0x00B0), white, ar::font(kLabelFace, 12),
+        horizonTextOverlayItems_.emplace_back(QString::number(bearing) + QChar(0x00B0), white, Fonts::font(QString::fromLatin1(kLabelFace), 12),
                                               static_cast<float>(bearing), 0.0f);
 }
 
@@ -74,7 +75,7 @@ void TRSVOverlayView::rebuildDayItems()
     const QColor dot = bodyColour(skyObjectType_, 1);
     if (skyObjectPositions_) {
         DateFormatter& formatter = timeFormatter();
-        const QFont font = ar::font(kLabelFace, 12);
+        const QFont font = Fonts::font(QString::fromLatin1(kLabelFace), 12);
         for (const TRSVSkyObjectPosition& s : *skyObjectPositions_) {
             const auto heading = static_cast<float>(s.heading());
             const auto pitch = static_cast<float>(s.pitch());
@@ -117,7 +118,7 @@ void TRSVOverlayView::setSeasonPositions(Positions positions, std::uint32_t colo
     if (stored) {
         DateFormatter& time = timeFormatter();
         DateFormatter& date = dateLabelFormatter();
-        const QFont font = ar::font(kLabelFace, 12);
+        const QFont font = Fonts::font(QString::fromLatin1(kLabelFace), 12);
         for (const TRSVSkyObjectPosition& s : *stored) {
             const auto heading = static_cast<float>(s.heading());
             const auto pitch = static_cast<float>(s.pitch());
@@ -188,7 +189,7 @@ void TRSVOverlayView::drawRect(QPainter& context, const QRectF& rect)
     context.setRenderHint(QPainter::Antialiasing);
     // The overlay starts transparent over the panorama (a child widget is painted over what lies
     // below it in the same backing store, so it must not clear its area).
-    const bool sun = skyObjectType_ == 0;
+    const bool sun = skyObjectType_ == SkyObjectTypeSun;
     auto drawAll = [&](auto& items, double dx, double dy) {
         for (auto& item : items)
             item.draw(context, rect, dx, dy);

@@ -3,6 +3,7 @@
 // a time label at every hour, the March equinox, June solstice and December solstice paths with
 // dated labels (sun only), the horizon with twelve bearing labels, and the body's picture at its
 // current direction with a dot on the horizon below it. Touches pass through to the panorama.
+#include "astronomy/SkyObject.h"
 #include "mapviews/TRSVOverlayItem.h"
 #include "mapviews/TRSVSkyObjectPosition.h"
 #include "services/DateFormatter.h"
@@ -57,8 +58,8 @@ public:
     void setShowsEquinoxSolsticeDates(bool shows) { showsEquinoxSolsticeDates_ = shows; }
     bool showsHorizon() const { return showsHorizon_; }
     void setShowsHorizon(bool shows) { showsHorizon_ = shows; }
-    int skyObjectType() const { return skyObjectType_; }
-    void setSkyObjectType(int type) { skyObjectType_ = type; }
+    SkyObjectType skyObjectType() const { return skyObjectType_; }
+    void setSkyObjectType(SkyObjectType type) { skyObjectType_ = type; }
     const QString& skyObjectImage() const { return skyObjectImage_; }
     void setSkyObjectImage(const QString& image) { skyObjectImage_ = image; }
 
@@ -119,7 +120,7 @@ private:
     bool showsWinterSolsticePath_ = false;
     bool showsEquinoxSolsticeDates_ = false;
     bool showsHorizon_ = false;
-    int skyObjectType_ = 0;
+    SkyObjectType skyObjectType_ = SkyObjectTypeSun;
     Positions skyObjectPositions_;
     Positions equinoxSkyObjectPositions_;
     Positions summerSolsticeSkyObjectPositions_;

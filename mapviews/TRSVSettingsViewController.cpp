@@ -6,7 +6,7 @@
 #include "services/TRSettingsManager.h"
 #include "shell/LocationPopupStyle.h"
 #include "shell/LocationScreenServices.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 #include "shell/TRDesignableButton.h"
 
 #include <QHBoxLayout>

@@ -21,7 +21,7 @@
 #include "shell/EphemerisPageOpening.h"
 #include "shell/LocationHeaderViewController.h"
 #include "shell/LocationScreenServices.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -258,7 +258,7 @@ void TRSVViewController::viewDidLoad()
     header_ = qobject_cast<LocationHeaderViewController*>(performSegueWithIdentifier(kSegueEmbedHeader));
     layoutParts();
 
-    overlayView_->setSkyObjectType(0);
+    overlayView_->setSkyObjectType(SkyObjectTypeSun);
     overlayView_->setSkyObjectImage(QString::fromLatin1(SunObject::sunImage()));
 
     place_.follow(LocationScreenServices::locationManager(),
@@ -577,7 +577,7 @@ void TRSVViewController::dateSelectionViewController(DateSelectionViewController
 void TRSVViewController::bodyChanged()
 {
     const bool moon = panel_->body() == SkyObjectTypeMoon;
-    overlayView_->setSkyObjectType(moon ? 1 : 0);
+    overlayView_->setSkyObjectType(moon ? SkyObjectTypeMoon : SkyObjectTypeSun);
     overlayView_->setSkyObjectImage(moon ? QString::fromStdString(MoonObject::phaseImageForDate(selectedDate()))
                                          : QString::fromLatin1(SunObject::sunImage()));
     updateUI();

@@ -8,7 +8,7 @@
 #include "platform/ui/Storyboard.h"
 #include "services/TRAnalytics.h"
 #include "shell/LocationPopupStyle.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 #include "shell/TRDesignableButton.h"
 
 #include <QHBoxLayout>

@@ -15,7 +15,7 @@
 #include "services/TRAnalytics.h"
 #include "shell/NavigationMenuTableViewController.h"
 #include "shell/ScreenHeaderButtons.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 #include "shell/TRDesignableButton.h"
 
 #include <QClipboard>

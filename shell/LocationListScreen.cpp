@@ -2,8 +2,8 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/TRColors.h"
 #include "shell/LocationLabel.h"
-#include "shell/TRColors.h"
 
 #include <QScrollBar>
 #include <QVBoxLayout>

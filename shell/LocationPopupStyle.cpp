@@ -3,7 +3,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/TextField.h"
 #include "shell/LocationLabel.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 #include "shell/TRDesignableButton.h"
 
 #include <QHBoxLayout>

@@ -21,7 +21,7 @@
 #include "shell/LocationTexts.h"
 #include "shell/NotesViewController.h"
 #include "shell/SaveLocationViewController.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 #include "shell/TRVerticalButton.h"
 #include "shell/WalkthroughLabelView.h"
 

@@ -3,6 +3,7 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/RowAccessibility.h"
 #include "shell/LocationLabel.h"
 #include "shell/LocationListScreen.h"
 
@@ -249,6 +250,7 @@ void LocationTableView::makeRowsUpTo(int last) const {
         rows_.emplace_back(row);
         row->setShowsSeparator(i < count_ - 1);
         row->setCurrent(i == current_);
+        nameRow(row, accessibleTextOfCell(row->cell()));
         row->show();
         madeHeight_ += row->heightForWidth(std::max(1, viewport()->width()));
     }
@@ -336,8 +338,11 @@ void LocationTableView::setCurrentRow(int row) {
     current_ = (row >= 0 && row < numberOfRows()) ? row : -1;
     makeRowsUpTo(current_);
     refreshRows();
-    if (current_ >= 0 && rows_[current_])
+    if (current_ >= 0 && rows_[current_]) {
         ensureWidgetVisible(rows_[current_], 0, 0);
+        if (hasFocus())
+            announceCurrentRow(rows_[current_]);
+    }
 }
 
 void LocationTableView::setEmptyText(const QString& text) {
@@ -381,6 +386,7 @@ void LocationTableView::refreshRows() {
             continue;
         rows_[i]->setShowsSeparator(i < count - 1);
         rows_[i]->setCurrent(i == current_);
+        nameRow(rows_[i], accessibleTextOfCell(rows_[i]->cell()));
     }
     emptyLabel_->setVisible(count == 0 && !emptyLabel_->text().isEmpty());
     locationlist::placeEmptyLabel(emptyLabel_, viewport());

@@ -4,6 +4,8 @@
 // Backspace on the current row). Rows are separated by thin lines; no lines follow the last row.
 // Rows are made as they come into view (a screenful and a little more at first, more as the list
 // is scrolled, or when a row is asked for), so a long list opens as fast as a short one.
+// Each row carries its cell's label texts as its accessible name, and the row that Up/Down move to
+// is announced to assistive technology.
 #include <QColor>
 #include <QPointer>
 #include <QScrollArea>

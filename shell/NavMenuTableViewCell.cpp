@@ -1,7 +1,7 @@
 #include "shell/NavMenuTableViewCell.h"
 
 #include "platform/ui/Fonts.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 
 #include <QGraphicsBlurEffect>
 #include <QGraphicsPixmapItem>

@@ -20,7 +20,7 @@
 #include "shell/MenuTour.h"
 #include "shell/NavMenuTableViewCell.h"
 #include "shell/SettingsViewController.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 #include "shell/WalkthroughHandling.h"
 #include "shell/WalkthroughLabelView.h"
 

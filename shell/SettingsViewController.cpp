@@ -17,7 +17,7 @@
 #include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
 #include "services/TRSettingsManager.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 
 #include <QDoubleSpinBox>
 #include <QWheelEvent>

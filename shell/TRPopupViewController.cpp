@@ -9,7 +9,7 @@
 #include "platform/ui/PhoneWindow.h"
 #include "platform/assets/SceneIdentifiers.h"
 #include "platform/ui/Storyboard.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 #include "shell/TRDesignableButton.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
 #include "shell/CustomWalkthroughView.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -409,6 +409,14 @@ QImage AssetCatalog::image(const QString& name, QSize logicalSize, qreal dpr, As
   return cachedRender(name, logicalSize, dpr, mode);
 }
 
+QImage AssetCatalog::image(const QString& name, QSizeF logicalSize, qreal dpr) {
+  const double w = std::ceil(logicalSize.width());
+  const double h = std::ceil(logicalSize.height());
+  if (!std::isfinite(w) || !std::isfinite(h) || w < 1 || h < 1 || w > kMaxPixelSide || h > kMaxPixelSide)
+    return QImage();
+  return cachedRender(name, QSize(int(w), int(h)), dpr, AspectMode::Fit);
+}
+
 QPixmap AssetCatalog::pixmap(const QString& name, QSize logicalSize, qreal dpr, AspectMode mode) {
   if (!qGuiApp) {
     warnOnce(QStringLiteral("noapp"), QStringLiteral("AssetCatalog: pixmaps need a QGuiApplication"));

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QSize>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,9 @@ class AssetCatalog {
   // ceil(logicalSize * dpr) pixels and carries dpr.
   static QImage image(const QString& name, QSize logicalSize, qreal dpr,
                       AspectMode mode = AspectMode::Fit);
+  // The same for a view measured in fractional points (painted items): each side
+  // is rounded up to whole points. Null for an empty or non-finite size.
+  static QImage image(const QString& name, QSizeF logicalSize, qreal dpr);
 
   // The same as a pixmap; dpr 0 means defaultDevicePixelRatio(). Null without a
   // QGuiApplication.

@@ -8,7 +8,7 @@
 // a delegate any more. Late frames are dropped: an output whose queue still holds an undelivered
 // frame skips the next one, and a preview shows only the newest frame.
 #include "platform/camera/CaptureDevice.h"
-#include "platform/camera/SerialQueue.h"
+#include "platform/system/SerialQueue.h"
 #include <QImage>
 #include <QObject>
 #include <QPointer>

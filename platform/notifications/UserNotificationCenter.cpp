@@ -5,6 +5,7 @@
 #include "platform/system/AlertPresenter.h"
 #include "platform/system/FileUtilities.h"
 #include "platform/system/MainThread.h"
+#include "platform/system/SerialQueue.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -16,13 +17,10 @@
 #include <algorithm>
 #include <cmath>
 #include <atomic>
-#include <condition_variable>
 #include <cstdlib>
-#include <deque>
 #include <future>
 #include <mutex>
 #include <set>
-#include <thread>
 
 namespace tarvo {
 
@@ -50,61 +48,6 @@ constexpr double kRetryAfterFailureSeconds = 30.0;
 constexpr const char* kPromptTitle = "\u201CTarvo\u201D Would Like to Send You Notifications";
 constexpr const char* kPromptMessage =
     "Notifications may include alerts and sounds. These can be configured in Settings.";
-
-// One worker thread running queued work in order. The thread keeps its state alive, so the queue
-// may be destroyed by work running on it (it then finishes on its own).
-class SerialQueue {
-public:
-    SerialQueue() : state_(std::make_shared<State>()) {
-        thread_ = std::thread([state = state_] { run(*state); });
-    }
-    ~SerialQueue() {
-        {
-            std::lock_guard lock(state_->mutex);
-            state_->stopping = true;
-        }
-        state_->wake.notify_all();
-        if (std::this_thread::get_id() == thread_.get_id()) thread_.detach();
-        else thread_.join();
-    }
-    void async(std::function<void()> work) {
-        {
-            std::lock_guard lock(state_->mutex);
-            state_->queue.push_back(std::move(work));
-        }
-        state_->wake.notify_all();
-    }
-    void waitUntilIdle() {
-        if (std::this_thread::get_id() == thread_.get_id()) return;
-        std::promise<void> done;
-        auto finished = done.get_future();
-        async([&done] { done.set_value(); });
-        finished.wait();
-    }
-
-private:
-    struct State {
-        std::mutex mutex;
-        std::condition_variable wake;
-        std::deque<std::function<void()>> queue;
-        bool stopping = false;
-    };
-    static void run(State& state) {
-        for (;;) {
-            std::function<void()> work;
-            {
-                std::unique_lock lock(state.mutex);
-                state.wake.wait(lock, [&] { return state.stopping || !state.queue.empty(); });
-                if (state.queue.empty()) return;
-                work = std::move(state.queue.front());
-                state.queue.pop_front();
-            }
-            work();
-        }
-    }
-    std::shared_ptr<State> state_;
-    std::thread thread_;
-};
 
 std::mutex& currentMutex() {
     static std::mutex m;
@@ -158,10 +101,10 @@ struct UserNotificationCenter::Impl {
         queue->async([this, ids] {
             for (const std::string& id : ids) store->releaseLease(id);
         });
-        queue->waitUntilIdle();
+        queue->sync([] {}); // everything queued before has run
     }
     // Last: its thread stops (finishing queued work) before the rest goes.
-    std::unique_ptr<SerialQueue> queue = std::make_unique<SerialQueue>();
+    std::unique_ptr<SerialQueue> queue = std::make_unique<SerialQueue>("tarvo.notify");
 
     Instant now() const { return clock ? clock() : Instant::now(); }
     bool applicationIsActive() {
@@ -246,7 +189,7 @@ UserNotificationCenter::UserNotificationCenter(std::filesystem::path directory,
 
 UserNotificationCenter::~UserNotificationCenter() {
     impl_->releaseInFlight();
-    impl_->queue->waitUntilIdle();
+    impl_->queue->sync([] {}); // everything queued before has run
     if (impl_->timer) impl_->timer->deleteLater();
     impl_->timer = nullptr;
 }
@@ -607,6 +550,6 @@ int UserNotificationCenter::deliverDueNotifications() {
     return look.claimed;
 }
 
-void UserNotificationCenter::waitUntilIdle() { impl_->queue->waitUntilIdle(); }
+void UserNotificationCenter::waitUntilIdle() { impl_->queue->sync([] {}); }
 
 } // namespace tarvo

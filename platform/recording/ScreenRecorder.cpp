@@ -1,5 +1,5 @@
 #include "platform/recording/ScreenRecorder.h"
-#include "platform/camera/SerialQueue.h"
+#include "platform/system/SerialQueue.h"
 #include "platform/recording/MediaFolders.h"
 #include "platform/recording/RecordingFiles.h"
 #include "platform/recording/RecordingPreviewViewController.h"

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Fonts.h"
 #include "platform/ui/KeyboardNavigation.h"
+#include "platform/ui/RowAccessibility.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/UiLog.h"
 
@@ -36,6 +37,11 @@ protected:
     }
 };
 } // namespace
+
+QString TableViewDataSource::tableViewAccessibleNameForRowAtIndexPath(SectionedTableView*, IndexPath,
+                                                                      const QWidget* cell) {
+    return accessibleTextOfCell(cell);
+}
 
 SectionedTableView::SectionedTableView(QWidget* parent) : QAbstractScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
@@ -250,6 +256,7 @@ void SectionedTableView::setCurrentIndexPath(IndexPath p) {
     if (r.top() - offset < header) setContentOffset(r.top() - header);
     else if (r.bottom() - offset >= viewport()->height()) setContentOffset(r.bottom() + 1 - viewport()->height());
     placeCurrentRing();
+    if (hasFocus()) announceCurrentRow(cellForRowAtIndexPath(p));
 }
 
 QRect SectionedTableView::currentRingRect() const {
@@ -339,6 +346,8 @@ void SectionedTableView::layoutVisible() {
                 cell->setAttribute(Qt::WA_TransparentForMouseEvents, true);
             }
             slot = cell;
+            if (cell)
+                nameRow(cell, dataSource_->tableViewAccessibleNameForRowAtIndexPath(this, p, cell));
         }
         if (slot) {
             slot->setGeometry(0, rowsTop(p.section) + p.row * rowHeight_ - offset, w, rowHeight_);

@@ -8,7 +8,9 @@
 // (ringed while the table has the focus, kept in view): Up/Down a row, Page Up/Page Down a screen,
 // Home/End the first and last; Return, Enter or Space reach the delegate with it as a tap does. A
 // tap on a row (press and release without dragging) reaches the delegate and becomes the current
-// row. Mouse events of the viewport arrive in viewport coordinates.
+// row. Mouse events of the viewport arrive in viewport coordinates. Each cell shown carries the
+// accessible name the data source gives its row, and the row the keys move to is announced to
+// assistive technology as the focused object.
 #include <QColor>
 #include <QPointer>
 #include <QAbstractScrollArea>
@@ -40,6 +42,9 @@ public:
         Q_UNUSED(tableView);
         return {};
     }
+    // What assistive technology reads for a row; by default the texts of the cell's labels.
+    virtual QString tableViewAccessibleNameForRowAtIndexPath(SectionedTableView* tableView, IndexPath indexPath,
+                                                             const QWidget* cell);
     // The section an index title leads to.
     virtual int tableViewSectionForSectionIndexTitle(SectionedTableView* tableView, const QString& title, int index) {
         Q_UNUSED(tableView); Q_UNUSED(title);

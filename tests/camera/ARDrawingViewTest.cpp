@@ -1,5 +1,6 @@
 // The overlay: path pieces and clipping, dots, the horizon, labels and the display switches.
 #include "CameraTestSupport.h"
+#include "platform/ui/Fonts.h"
 #include "camera/ARDrawingView.h"
 #include "camera/OverlayLabelSpace.h"
 #include "camera/TRAROverlayText.h"
@@ -224,7 +225,7 @@ TEST(ARDrawingView, DisplaySwitchesChooseWhatIsDrawn)
 
 TEST(TRAROverlayText, DrawsCentredOnItsPointWithTurningOffsets)
 {
-    const QFont font = ar::font("AvenirNextCondensed-DemiBold", 14);
+    const QFont font = Fonts::font(QStringLiteral("AvenirNextCondensed-DemiBold"), 14);
     TRAROverlayText label(QStringLiteral("E"), Qt::white, font, 0.0, M_PI / 2);
     EXPECT_EQ(label.azimuth(), static_cast<float>(M_PI / 2));
     EXPECT_EQ(label.coord(), HorizontalCoordinate(0.0, static_cast<double>(static_cast<float>(M_PI / 2))));

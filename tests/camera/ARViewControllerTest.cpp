@@ -215,12 +215,12 @@ TEST(ARScreenLabels, ElevationAzimuthRiseAndSetForLondonAtMidsummer) {
 
     // switching to the moon and back
     screen.performSunMoonSwitch();
-    EXPECT_EQ(screen.currentSkyObject(), 1);
+    EXPECT_EQ(screen.currentSkyObject(), SkyObjectTypeMoon);
     EXPECT_EQ(bench.view().skyObject()->skyObjectType(), SkyObjectTypeMoon);
     EXPECT_EQ(screen.visualCalibrationInstructionLabel()->text(),
               QStringLiteral("Drag left or right to align the moon projection with the real moon."));
     screen.performSunMoonSwitch();
-    EXPECT_EQ(screen.currentSkyObject(), 0);
+    EXPECT_EQ(screen.currentSkyObject(), SkyObjectTypeSun);
     EXPECT_EQ(screen.visualCalibrationInstructionLabel()->text(),
               QStringLiteral("Drag left or right to align the sun projection with the real sun."));
     EXPECT_EQ(bench.count("Switched_to_moon_view"), 1);

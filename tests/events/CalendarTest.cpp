@@ -12,7 +12,7 @@
 #include "platform/ui/MinuteTicker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 
 #include <QCoreApplication>
 #include <QLabel>

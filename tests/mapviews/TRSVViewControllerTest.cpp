@@ -438,7 +438,7 @@ TEST_F(PanoramaScreen, TheSideMenuMakesItByIdentifierAndDetailsWaitForTheEphemer
     }
     UiHarness::tap(screen->sunMoonSwitch());
     EXPECT_EQ(events.back(), "Switched_to_moon_view");
-    EXPECT_EQ(screen->overlayView()->skyObjectType(), 1);
+    EXPECT_EQ(screen->overlayView()->skyObjectType(), SkyObjectTypeMoon);
     EXPECT_FALSE(screen->overlayView()->equinoxSkyObjectPositions().has_value());
     EXPECT_TRUE(screen->overlayView()->skyObjectImage().startsWith(QStringLiteral("moon_")));
 }

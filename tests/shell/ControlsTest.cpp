@@ -1,5 +1,5 @@
 // Colour functions and the vertical button's layout numbers.
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 #include "shell/TRVerticalButton.h"
 
 #include <QPixmap>

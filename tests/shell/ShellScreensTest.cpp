@@ -13,7 +13,7 @@
 #include "shell/DateSelectionViewController.h"
 #include "shell/EphemerisPageOpening.h"
 #include "platform/core/Calendar.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 #include "shell/TRPopupViewController.h"
 #include "shell/TRVerticalButton.h"
 #include "shell/WalkthroughLabelView.h"

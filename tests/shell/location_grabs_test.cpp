@@ -19,7 +19,7 @@
 #include "shell/SaveLocationViewController.h"
 #include "shell/CustomWalkthroughView.h"
 #include "shell/LocationSearchService.h"
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 #include "platform/ui/AlertController.h"
 #include "shell/TRVerticalButton.h"
 #include "shell/WalkthroughLabelView.h"

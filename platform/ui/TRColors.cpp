@@ -1,4 +1,4 @@
-#include "shell/TRColors.h"
+#include "platform/ui/TRColors.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/camera/SerialQueue.h"
+#include "platform/system/SerialQueue.h"
 #include <pthread.h>
 
 namespace tarvo {
