@@ -5,10 +5,8 @@
 // and its shadow follow the ratio. Own time controls: a slider in minutes of the day, day steps,
 // the current time, the date picker, the sun/moon switch and the ephemeris page of the day.
 #include "astronomy/SkyObject.h"
-#include "platform/core/Calendar.h"
 #include "platform/system/NotificationCenter.h"
 #include "platform/ui/ViewController.h"
-#include "services/DateFormatter.h"
 #include "services/SelectedPlace.h"
 #include "shell/DateSelectionViewController.h"
 #include "shell/TimePanel.h"

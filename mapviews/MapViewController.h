@@ -7,13 +7,11 @@
 // of the side-menu container. Runs tutorial steps 6 to 8; a drag of the map selects a new place.
 #include "astronomy/SkyObject.h"
 #include "camera/TRARSkyObjectPosition.h"
-#include "platform/core/Calendar.h"
 #include "platform/core/Instant.h"
 #include "platform/map/MapView.h"
 #include "platform/system/LocationProvider.h"
 #include "platform/system/NotificationCenter.h"
 #include "platform/ui/ViewController.h"
-#include "services/DateFormatter.h"
 #include "services/SelectedPlace.h"
 #include "shell/DateSelectionViewController.h"
 #include "shell/TimePanel.h"

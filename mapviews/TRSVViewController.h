@@ -10,11 +10,9 @@
 // Walking through the panorama makes the place under it the selected place of the application.
 #include "astronomy/SkyObject.h"
 #include "mapviews/TRSVOverlayView.h"
-#include "platform/core/Calendar.h"
 #include "platform/panorama/PanoramaView.h"
 #include "platform/system/NotificationCenter.h"
 #include "platform/ui/ViewController.h"
-#include "services/DateFormatter.h"
 #include "services/SelectedPlace.h"
 #include "shell/DateSelectionViewController.h"
 #include "shell/TimePanel.h"
