@@ -2,6 +2,7 @@
 
 #include "platform/assets/SceneIdentifiers.h"
 #include "platform/ui/ApplicationDelegate.h"
+#include "platform/ui/FirstFrame.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Storyboard.h"
 #include "shell/TRColors.h"
@@ -33,9 +34,6 @@ ViewController* sceneOrNull(const char* identifier) {
 } // namespace
 
 RevealViewController* makeFirstScreen() {
-    ViewController* rear = sceneOrNull(kSceneNavigationMenuTableViewController);
-    if (!rear) rear = new PlaceholderScreen();
-
     ViewController* front = sceneOrNull(kSceneARViewController);
     if (front) {
         if (ApplicationDelegate* delegate = ApplicationDelegate::shared(); delegate && !delegate->arViewController())
@@ -43,7 +41,15 @@ RevealViewController* makeFirstScreen() {
     } else {
         front = new PlaceholderScreen(QStringLiteral("Sky View (the camera screen) is not part of this build."));
     }
-    return new RevealViewController(rear, front);
+    // The menu lies behind the camera screen, unseen until it opens: it is made once the first
+    // frame is out (or when it opens first).
+    auto* reveal = new RevealViewController(nullptr, front);
+    reveal->setRearViewControllerMaker([]() -> ViewController* {
+        ViewController* rear = sceneOrNull(kSceneNavigationMenuTableViewController);
+        return rear ? rear : new PlaceholderScreen();
+    });
+    FirstFrame::runAfter(reveal, [reveal] { reveal->makeRearIfNeeded(); });
+    return reveal;
 }
 
 } // namespace tarvo

@@ -59,13 +59,12 @@ void SystemLaunchEnvironment::installPlatformServices() {
         alert.addAction("Okay", AlertActionStyle::Cancel);
         AlertPresenter::presentOnce("zone file: " + zones->file(), std::move(alert));
     });
-    // Once the first frame is out, so that neither competes with it: the towns (names of places, the
-    // search; a lookup that needs them sooner reads them itself) and the recordings left by a crash or
-    // a preview that never closed.
-    FirstFrame::runAfter(nullptr, [] {
-        QThreadPool::globalInstance()->start([] { Gazetteer::sharedPointer(); });
-        QThreadPool::globalInstance()->start([] { removeStaleRecordings(); });
-    });
+    // The towns (the place's name, the search) are read at once (the program starts reading them
+    // before this; a lookup that needs them sooner reads them itself). The recordings left by a
+    // crash or a preview that never closed are cleared once the first frame is out, not to compete
+    // with it.
+    QThreadPool::globalInstance()->start([] { Gazetteer::sharedPointer(); });
+    FirstFrame::runAfter(nullptr, [] { QThreadPool::globalInstance()->start([] { removeStaleRecordings(); }); });
     AlertPresenterWindow::install();
     DesktopLinkOpener::install();
     SettingsViewController::installAsApplicationSettingsPage(); // the desktop has no settings page of ours

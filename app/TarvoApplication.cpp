@@ -6,6 +6,7 @@
 #include "app/FirstScreen.h"
 #include "app/LaunchEnvironment.h"
 #include "events/ReminderBackgroundMode.h"
+#include "platform/core/Gazetteer.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/FirstFrame.h"
 #include "platform/system/LocationProvider.h"
@@ -14,9 +15,11 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLocale>
+#include <QThreadPool>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fontconfig/fontconfig.h>
 #include <memory>
 #include <unicode/locid.h>
 
@@ -36,7 +39,17 @@ bool environmentSet(const char* name) {
     return value && *value;
 }
 
+// Reading that the first screen waits for and that needs no application object starts at once, on
+// the pool, beside the application's own start: the font configuration (the first text measured
+// waits for it) and the towns (the name of the place in the header).
+void startEarlyLoads() {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->start([] { FcInit(); });
+    pool->start([] { Gazetteer::sharedPointer(); });
+}
+
 int runApplication(int argc, char** argv, std::int64_t start) {
+    startEarlyLoads();
     QApplication app(argc, argv);
     initApplicationResources();
     QApplication::setApplicationName(QStringLiteral("tarvo"));

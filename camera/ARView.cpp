@@ -149,11 +149,17 @@ void ARView::start()
     startDisplayLink();
     started_ = true;
     if (!wasStarted) {
-        // Finding and opening a camera waits until the first frame is out: the sky comes first.
-        FirstFrame::runAfter(this, [this, start = ++startCount_] {
-            if (started_ && start == startCount_)
-                startCameraPreview();
-        });
+        // Finding and opening a camera waits until the first frame is out: the sky comes first. A
+        // camera known at once (the simulated one, whose picture is the sky) is part of that frame.
+        if (!FirstFrame::isPainted() && CaptureDeviceProvider::shared().listsAtOnce()) {
+            ++startCount_;
+            startCameraPreview();
+        } else {
+            FirstFrame::runAfter(this, [this, start = ++startCount_] {
+                if (started_ && start == startCount_)
+                    startCameraPreview();
+            });
+        }
     }
 }
 
@@ -415,7 +421,10 @@ bool ARView::setActiveCamera(CaptureDevicePtr device)
     if (delegate_)
         delegate_->arViewDidConfigureCamera(this);
 
-    QThreadPool::globalInstance()->start([session] { session->startRunning(); });
+    if (FirstFrame::isPainted())
+        QThreadPool::globalInstance()->start([session] { session->startRunning(); });
+    else
+        session->startRunning(); // its first picture goes into the first frame
     return true;
 }
 

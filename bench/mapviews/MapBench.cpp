@@ -2,7 +2,8 @@
 // the sky samples the screen computes), one paint of the overlay, and the map and overlay painted over
 // the whole screen at device pixel ratio 2 with real PNG tiles: the first frame read from the tile
 // server's disk cache and from an MBTiles file (reading, decoding, scaling), frames with the tiles in
-// memory, and frames during a zoom. Each figure's goal is printed beside it.
+// memory, and frames during a zoom (with the basemap alone: at one level, and a pinch over a country
+// across tile levels). Each figure's goal is printed beside it.
 #include "astronomy/SunObject.h"
 #include "mapviews/MapOverlayView.h"
 #include "platform/map/MBTilesTileSource.h"
@@ -280,11 +281,15 @@ struct Screen {
         scene.overlay.setHeading(heading);
         image.setDevicePixelRatio(2.0);
     }
-    void paint()
+    // A frame; `mapNs`, when given, receives the nanoseconds the map took (without the overlay).
+    void paint(qint64* mapNs = nullptr)
     {
         QPainter painter(&image);
-        const QRectF whole(QPointF(0, 0), QSizeF(kScreenSize));
-        map.drawMap(painter, whole);
+        QElapsedTimer timer;
+        timer.start();
+        map.drawMap(painter, QRectF(QPointF(0, 0), QSizeF(kScreenSize)));
+        if (mapNs)
+            *mapNs = timer.nsecsElapsed();
         const double top = (kScreenSize.height() - kOverlaySize.height()) / 2.0;
         painter.translate(0, top);
         scene.overlay.drawRect(painter, QRectF(QPointF(0, 0), QSizeF(kOverlaySize)));
@@ -394,19 +399,71 @@ void BM_BasemapFirstFrame(benchmark::State& state)
 }
 BENCHMARK(BM_BasemapFirstFrame)->Arg(5)->Arg(16)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-// A frame in the middle of a zoom gesture over the basemap.
+// The basemap's own share of a frame (the map drawn, without the overlay above it), in ms a frame.
+struct MapShare {
+    void paint(BasemapScreen& screen)
+    {
+        qint64 ns = 0;
+        screen.paint(&ns);
+        const double ms = static_cast<double>(ns) / 1e6;
+        total += ms;
+        worst = std::max(worst, ms);
+        ++frames;
+    }
+    void report(benchmark::State& state) const
+    {
+        state.counters["basemap_ms"] = frames ? total / frames : 0;
+        state.counters["basemap_worst_ms"] = worst;
+    }
+    double total = 0, worst = 0;
+    int frames = 0;
+};
+
+// A frame in the middle of a zoom gesture over the basemap: the whole screen, and the map's own share
+// beside it. Argument: the zoom level (5: a country, 16: streets).
 void BM_BasemapFrameWhileZooming(benchmark::State& state)
 {
     setGoal(state, "< 10 ms");
     BasemapScreen screen(static_cast<double>(state.range(0)));
     screen.paint();
+    MapShare share;
     int step = 0;
     for (auto _ : state) {
         screen.map.setZoomLevel(static_cast<double>(state.range(0)) + 0.01 * (++step % 20));
-        screen.paint();
+        share.paint(screen);
     }
+    share.report(state);
 }
 BENCHMARK(BM_BasemapFrameWhileZooming)->Arg(5)->Arg(16)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// A pinch over a country as a user makes it: from the whole of Finland (zoom 4.6) in to its south
+// (6.4) and back out, 0.03 a frame, so the gesture crosses tile levels both ways (a frame of 60 a
+// second each); the figure is a frame's mean, with the worst frame beside it.
+void BM_BasemapZoomGestureOverCountry(benchmark::State& state)
+{
+    setGoal(state, "< 10 ms (worst < 16 ms)");
+    BasemapScreen screen(4.6);
+    screen.map.setCenterCoordinate(MapCoordinate{62.5, 25.5}, false);
+    screen.paint();
+    std::vector<double> zooms;
+    for (int i = 0; i <= 60; ++i)
+        zooms.push_back(4.6 + 0.03 * i);
+    for (int i = 59; i > 0; --i)
+        zooms.push_back(4.6 + 0.03 * i);
+    MapShare share;
+    std::size_t step = 0;
+    double worst = 0;
+    QElapsedTimer frame;
+    for (auto _ : state) {
+        frame.start();
+        screen.map.setZoomLevel(zooms[step++ % zooms.size()]);
+        share.paint(screen);
+        worst = std::max(worst, static_cast<double>(frame.nsecsElapsed()) / 1e6);
+    }
+    share.report(state);
+    state.counters["worst_ms"] = worst;
+}
+BENCHMARK(BM_BasemapZoomGestureOverCountry)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(240);
 
 } // namespace
 } // namespace tarvo

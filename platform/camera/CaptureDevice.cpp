@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 
 namespace tarvo {
@@ -62,12 +63,24 @@ void CaptureDeviceProvider::setShared(std::shared_ptr<CaptureDeviceProvider> pro
     installedProvider = std::move(provider);
 }
 
-bool SystemCaptureDeviceProvider::usesSimulatedCamera()
+bool SystemCaptureDeviceProvider::simulatedCameraKnownAtOnce()
 {
     const char* forced = std::getenv(kSimulatedCameraEnvironmentVariable);
     if (forced && std::strcmp(forced, "1") == 0)
         return true;
-    return QMediaDevices::videoInputs().isEmpty();
+    // Every camera Qt Multimedia can list on Linux (V4L2 directly, or through GStreamer, PipeWire
+    // or libcamera) has a video device node: without one there is no camera to ask about.
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev", ec)) {
+        if (entry.path().filename().string().rfind("video", 0) == 0)
+            return false;
+    }
+    return !ec;
+}
+
+bool SystemCaptureDeviceProvider::usesSimulatedCamera()
+{
+    return simulatedCameraKnownAtOnce() || QMediaDevices::videoInputs().isEmpty();
 }
 
 std::vector<CaptureDevicePtr> SystemCaptureDeviceProvider::devices()

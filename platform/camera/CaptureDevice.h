@@ -100,6 +100,9 @@ class CaptureDeviceProvider {
 public:
     virtual ~CaptureDeviceProvider() = default;
     virtual std::vector<CaptureDevicePtr> devices() = 0;
+    // Whether devices() answers at once, without loading the machine's camera system (a camera
+    // screen then opens its camera with its first frame rather than after it).
+    virtual bool listsAtOnce() { return true; }
 
     // The installed provider; without one, the system provider.
     static CaptureDeviceProvider& shared();
@@ -111,8 +114,12 @@ public:
 class SystemCaptureDeviceProvider : public CaptureDeviceProvider {
 public:
     std::vector<CaptureDevicePtr> devices() override;
+    // True when the simulated camera is known to stand in without asking Qt Multimedia (whose
+    // backend takes a while to load): asked for, or no video device node on the machine.
+    bool listsAtOnce() override { return simulatedCameraKnownAtOnce(); }
     // True when the simulated camera stands in (asked for, or no camera on the machine).
     static bool usesSimulatedCamera();
+    static bool simulatedCameraKnownAtOnce();
 };
 
 // A fixed list (tests, or a program that chooses its cameras itself).

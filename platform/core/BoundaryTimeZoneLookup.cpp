@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <system_error>
+#include <zlib.h>
 
 #ifndef TARVO_ZONE_FILE_INSTALLED
 #define TARVO_ZONE_FILE_INSTALLED "/usr/share/tarvo/timezones.bin"
@@ -34,22 +35,6 @@ std::uint32_t readU32(const unsigned char* at) {
     return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16 | std::uint32_t{at[3]} << 24;
 }
 constexpr std::uintmax_t kMaxFileBytes = 64u << 20; // far above any real grid; refuses a wrong file early
-
-std::uint32_t crc32(std::uint32_t crc, const unsigned char* data, std::size_t size) {
-    static const auto table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    for (std::size_t i = 0; i < size; ++i)
-        crc = table[(crc ^ data[i]) & 0xFFu] ^ (crc >> 8);
-    return crc;
-}
 
 bool onTheGlobe(double latitude, double longitude) {
     return latitude >= -90.0 && latitude <= 90.0 && longitude >= -180.0 && longitude <= 180.0; // false for NaN
@@ -190,14 +175,19 @@ BoundaryTimeZoneLookup::BoundaryTimeZoneLookup(std::string file, std::shared_ptr
 BoundaryTimeZoneLookup::~BoundaryTimeZoneLookup() = default;
 
 std::uint32_t BoundaryTimeZoneLookup::gridChecksum(std::string_view grid) {
+    // The CRC-32 of ISO 3309 (zlib's, which reads several bytes a step), over the file with its
+    // checksum field taken as zero.
     const auto* data = reinterpret_cast<const unsigned char*>(grid.data());
+    const auto sum = [](uLong crc, const unsigned char* from, std::size_t size) {
+        return ::crc32_z(crc, from, static_cast<z_size_t>(size));
+    };
     if (grid.size() < kHeaderBytes)
-        return crc32(0xFFFFFFFFu, data, grid.size()) ^ 0xFFFFFFFFu;
+        return static_cast<std::uint32_t>(sum(0, data, grid.size()));
     constexpr unsigned char zero[4] = {0, 0, 0, 0};
-    std::uint32_t crc = crc32(0xFFFFFFFFu, data, kChecksumAt);
-    crc = crc32(crc, zero, sizeof zero);
-    crc = crc32(crc, data + kChecksumAt + 4, grid.size() - kChecksumAt - 4);
-    return crc ^ 0xFFFFFFFFu;
+    uLong crc = sum(0, data, kChecksumAt);
+    crc = sum(crc, zero, sizeof zero);
+    crc = sum(crc, data + kChecksumAt + 4, grid.size() - kChecksumAt - 4);
+    return static_cast<std::uint32_t>(crc);
 }
 
 std::vector<std::string> BoundaryTimeZoneLookup::candidateFiles() {

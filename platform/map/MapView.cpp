@@ -27,6 +27,7 @@ constexpr double kAnimationSeconds = 0.3;
 constexpr quint64 kVectorTileBit = 1ULL << 63;
 constexpr int kRasterCacheKiB = 32 * 1024; // 128 decoded tiles of 256 pixels a side
 constexpr int kZoomSettleMs = 250;
+constexpr int kTownLabelCacheKiB = 4 * 1024; // some hundreds of town names at ratio 2
 
 double wrapX(double x)
 {
@@ -49,6 +50,7 @@ MapView::MapView(QWidget* parent) : QWidget(parent)
 {
     // Costs in KiB. The pictures in view set the bounds of the other two caches at every frame.
     raster_.setMaxCost(kRasterCacheKiB);
+    townLabels_.setMaxCost(kTownLabelCacheKiB);
     settle_.setSingleShot(true);
     settle_.setInterval(kZoomSettleMs);
     connect(&settle_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
@@ -384,6 +386,48 @@ void MapView::trimTileCaches(int z, long long tiles, double pixels)
 
 // --- drawing ----------------------------------------------------------------------------------------
 
+// A town's dot and name with its white halo, drawn once at the pixel ratio: stroking the outline of
+// the letters anew at every frame cost more than all the rest of a frame of the basemap.
+const MapView::TownLabel* MapView::townLabel(const QString& name, qreal dpr)
+{
+    if (dpr != townLabelDpr_) {
+        townLabels_.clear();
+        townLabelDpr_ = dpr;
+    }
+    if (const TownLabel* cached = townLabels_.object(name))
+        return cached;
+    QFont font = this->font();
+    font.setPointSizeF(10);
+    font.setWeight(QFont::DemiBold);
+    const QFontMetricsF metrics(font);
+    auto* made = new TownLabel;
+    made->label = QRectF(5, -metrics.height() / 2, metrics.horizontalAdvance(name) + 2, metrics.height());
+    QPainterPath text;
+    text.addText(made->label.left(), made->label.top() + metrics.ascent(), font, name);
+    // the halo reaches 1.5 points past the letters, the dot's ring 3 points from the town
+    const QRectF reach = text.boundingRect().adjusted(-3, -3, 3, 3).united(QRectF(-4, -4, 8, 8));
+    made->offset = QPointF(std::floor(reach.left() * dpr) / dpr, std::floor(reach.top() * dpr) / dpr);
+    made->image = QImage(static_cast<int>(std::ceil((reach.right() - made->offset.x()) * dpr)),
+                         static_cast<int>(std::ceil((reach.bottom() - made->offset.y()) * dpr)),
+                         QImage::Format_ARGB32_Premultiplied);
+    made->image.setDevicePixelRatio(dpr);
+    made->image.fill(Qt::transparent);
+    QPainter painter(&made->image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(-made->offset);
+    painter.setPen(QPen(Qt::white, 1));
+    painter.setBrush(QColor(0x4A, 0x4A, 0x4A));
+    painter.drawEllipse(QPointF(0, 0), 2.5, 2.5);
+    painter.setPen(QPen(QColor(255, 255, 255, 220), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(text);
+    painter.fillPath(text, QColor(0x33, 0x33, 0x33));
+    painter.end();
+    const int cost = static_cast<int>(std::max<qsizetype>(1, made->image.sizeInBytes() / 1024));
+    townLabels_.insert(name, made, cost);
+    return townLabels_.object(name);
+}
+
 void MapView::drawTile(QPainter& painter, const QRectF& target, const QRectF& visible, quint64 key,
                        const QImage& image, bool asIs, qreal dpr, bool zooming)
 {
@@ -522,32 +566,33 @@ void MapView::drawMap(QPainter& painter, const QRectF& rect)
     if (anyVector && basemap_) {
         // Towns: more of them the closer the view.
         const long long minimumPopulation = zoom_ < 4 ? 5000000 : zoom_ < 6 ? 1000000 : zoom_ < 8 ? 200000 : 0;
-        QFont font = this->font();
-        font.setPointSizeF(10);
-        font.setWeight(QFont::DemiBold);
-        painter.setFont(font);
-        const QFontMetricsF metrics(font);
         std::vector<QRectF> taken;
+        // Device pixels a point as the painter lays them down (a picture of the view made through a
+        // scaled painter has more than the view's own ratio).
+        const QTransform toDevice = painter.combinedTransform();
+        const qreal ratio = toDevice.isScaling() && !toDevice.isRotating()
+                                ? std::max(std::fabs(toDevice.m11()), std::fabs(toDevice.m22()))
+                                : dpr;
+        const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         for (const VectorBasemap::Town& town : basemap_->townsIn(visibleMapRect(), minimumPopulation, 60)) {
             const QPointF at = viewPointForMapPoint(town.point);
             if (!rect.contains(at))
                 continue;
-            const QRectF label(at.x() + 5, at.y() - metrics.height() / 2, metrics.horizontalAdvance(town.name) + 2,
-                               metrics.height());
+            const TownLabel* picture = townLabel(town.name, ratio);
+            if (!picture)
+                continue;
+            const QRectF label = picture->label.translated(at);
             if (!rect.contains(label) ||
                 std::any_of(taken.begin(), taken.end(), [&](const QRectF& t) { return t.intersects(label); }))
                 continue;
             taken.push_back(label);
-            painter.setPen(QPen(Qt::white, 1));
-            painter.setBrush(QColor(0x4A, 0x4A, 0x4A));
-            painter.drawEllipse(at, 2.5, 2.5);
-            QPainterPath text;
-            text.addText(label.left(), label.top() + metrics.ascent(), font, town.name);
-            painter.setPen(QPen(QColor(255, 255, 255, 220), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawPath(text);
-            painter.fillPath(text, QColor(0x33, 0x33, 0x33));
+            // laid down on whole device pixels, as it was drawn
+            const QPointF corner = at + picture->offset;
+            painter.drawImage(QPointF(std::round(corner.x() * ratio) / ratio, std::round(corner.y() * ratio) / ratio),
+                              picture->image);
         }
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
     }
     if (marked_) {
         const QPointF at = viewPointForMapPoint(mapPointForCoordinate(*marked_));
@@ -615,6 +660,7 @@ void MapView::hideEvent(QHideEvent* event)
     raster_.clear();
     vector_.clear();
     scaled_.clear();
+    townLabels_.clear();
     lastWanted_.clear();
     if (source_)
         source_->setWantedTiles({});
@@ -727,6 +773,8 @@ void MapView::keyPressEvent(QKeyEvent* event)
 
 bool MapView::event(QEvent* event)
 {
+    if (event->type() == QEvent::FontChange)
+        townLabels_.clear();
     if (event->type() == QEvent::NativeGesture && zoomEnabled_) {
         auto* gesture = static_cast<QNativeGestureEvent*>(event);
         if (gesture->gestureType() == Qt::ZoomNativeGesture) {

@@ -136,6 +136,14 @@ private:
     // size is scaled while painting (no copy is made for a size that lasts one frame).
     void drawTile(QPainter& painter, const QRectF& target, const QRectF& visible, quint64 key, const QImage& image,
                   bool asIs, qreal dpr, bool zooming = false);
+    // A town's dot and name (see drawMap): the picture, its top-left corner from the town's point, and
+    // the name's rectangle from the town's point (for keeping names apart).
+    struct TownLabel {
+        QImage image;
+        QPointF offset;
+        QRectF label;
+    };
+    const TownLabel* townLabel(const QString& name, qreal dpr);
     void drawNotice(QPainter& painter, const QRectF& rect, const QString& text);
 
     MapPoint centre_{kMapWorldSize / 2, kMapWorldSize / 2};
@@ -155,6 +163,8 @@ private:
     QCache<quint64, QImage> raster_;
     QCache<quint64, QImage> vector_;
     QCache<quint64, QImage> scaled_; // tiles scaled to their size on the screen
+    QCache<QString, TownLabel> townLabels_;
+    qreal townLabelDpr_ = 0;
     qreal vectorDpr_ = 0;
     double lastFrameZoom_ = -1;
     QElapsedTimer zoomChanged_; // since the zoom of the frames last changed

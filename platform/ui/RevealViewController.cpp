@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <algorithm>
+#include <utility>
 
 namespace tarvo {
 
@@ -68,6 +69,11 @@ void RevealViewController::setRearViewController(ViewController* rear) {
     layoutScreens(openness_);
 }
 
+void RevealViewController::makeRearIfNeeded() {
+    if (rear_ || !rearMaker_) return;
+    setRearViewController(std::exchange(rearMaker_, {})());
+}
+
 void RevealViewController::pushFrontViewController(ViewController* front, bool animated) {
     if (!front) return;
     if (front == front_) {
@@ -98,6 +104,7 @@ void RevealViewController::revealToggleAnimated(bool animated) { setRearOpen(!op
 
 void RevealViewController::setRearOpen(bool open, bool animated) {
     if (open == open_) return;
+    if (open) makeRearIfNeeded();
     open_ = open;
     ViewController* rear = rear_;
     const bool onScreen = appearance() == Appearance::Appeared;

@@ -10,6 +10,8 @@
 // module for the life of the process); they stay hidden children of the container.
 #include "platform/ui/ViewController.h"
 
+#include <functional>
+
 namespace tarvo {
 
 class RevealViewController : public ViewController {
@@ -26,6 +28,10 @@ public:
 
     ViewController* rearViewController() const { return rear_; }
     void setRearViewController(ViewController* rear);
+    // Makes the rear screen when it is first needed (the menu opens, or makeRearIfNeeded() is
+    // called) rather than now: a menu nobody sees yet costs nothing at the start.
+    void setRearViewControllerMaker(std::function<ViewController*()> maker) { rearMaker_ = std::move(maker); }
+    void makeRearIfNeeded();
     ViewController* frontViewController() const { return front_; }
     // Takes `front` as the front screen and closes the menu; the previous front is kept hidden.
     void pushFrontViewController(ViewController* front, bool animated);
@@ -49,6 +55,7 @@ private:
     void focusFrontAfterMenu();
     QPointer<QWidget> menuOpener_;
     QPointer<ViewController> rear_;
+    std::function<ViewController*()> rearMaker_;
     QPointer<ViewController> front_;
     QWidget* frontCatcher_ = nullptr; // takes taps on the front screen while the menu is open
     bool open_ = false;

@@ -729,3 +729,28 @@ TEST(MapViewMemory, TheBasemapIsDrawnAtItsSizeAndOnlyTheLevelInViewIsKept)
     EXPECT_NE(moving, frame);
 }
 } // namespace tarvo
+
+namespace tarvo {
+// A town's name is drawn at the pixels the painter lays it down at, also when a picture of the map is
+// made through a painter scaled beyond the view's own ratio (as a grab of the window is): its letters
+// are then finer than the view's pixels, not blocks of them.
+TEST(MapBasemap, TownNamesAreDrawnAtThePixelsTheyAreLaidDownAt)
+{
+    MapView map;
+    map.resize(300, 200);
+    map.setCenterCoordinate({48.8566, 2.3522}, false); // Paris, its name right of the middle
+    map.setZoomLevel(5);
+    QImage frame(600, 400, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&frame);
+        painter.scale(2, 2);
+        map.drawMap(painter, QRectF(0, 0, 300, 200));
+    }
+    ASSERT_GT(map.lastFrame().vectorTiles, 0);
+    int fine = 0; // 2x2 blocks within the name that are not of one colour
+    for (int y = 190; y < 210; y += 2)
+        for (int x = 312; x < 370; x += 2)
+            fine += frame.pixel(x, y) != frame.pixel(x + 1, y) || frame.pixel(x, y) != frame.pixel(x, y + 1);
+    EXPECT_GT(fine, 20);
+}
+} // namespace tarvo

@@ -59,3 +59,31 @@ TEST(RevealViewController, MenuOpensClosesAndSwapsModulesWithoutDeletingThem) {
     EXPECT_FALSE(reveal->isRearOpen());
     EXPECT_EQ(camera->appeared, 2);
 }
+
+TEST(RevealViewController, AMenuMadeLaterIsMadeOnceWhenItFirstOpens) {
+    auto* camera = new Counting;
+    auto* reveal = new RevealViewController(nullptr, camera);
+    int made = 0;
+    QPointer<Counting> menu;
+    reveal->setRearViewControllerMaker([&]() -> ViewController* {
+        ++made;
+        menu = new Counting;
+        return menu;
+    });
+    auto window = UiHarness::showInWindow(reveal);
+    EXPECT_EQ(reveal->rearViewController(), nullptr); // nothing made while nobody looks
+    EXPECT_EQ(made, 0);
+
+    reveal->revealToggleAnimated(false);
+    ASSERT_FALSE(menu.isNull());
+    EXPECT_EQ(reveal->rearViewController(), menu.data());
+    EXPECT_EQ(menu->appeared, 1);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(camera->x(), reveal->revealWidth());
+
+    reveal->revealToggleAnimated(false);
+    reveal->makeRearIfNeeded();
+    reveal->revealToggleAnimated(false);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(menu->appeared, 2);
+}
