@@ -166,7 +166,7 @@ void CalendarViewController::viewDidLoad() {
 void CalendarViewController::minutePassed() {
     // Only a new day changes what is shown: the row marked as today (and the year that follows it).
     const DateComponents today = calendar_.components(now());
-    if (today.year == shownToday_.year && today.month == shownToday_.month && today.day == shownToday_.day)
+    if (sameDate(today, shownToday_))
         return;
     const bool newYear = !firstOfDisplayYear_ && today.year != shownToday_.year;
     shownToday_ = today;
@@ -332,7 +332,7 @@ QWidget* CalendarViewController::tableViewCellForRowAtIndexPath(SectionedTableVi
     const Instant d = calendar_.dateFromComponents(c);
     cell->dateLabel()->setText(QString::fromStdString(dateFormat_.stringFromDate(d)));
     const DateComponents today = calendar_.components(now());
-    cell->setIsToday(today.year == c.year && today.month == c.month && today.day == c.day);
+    cell->setIsToday(sameDate(today, c));
     const CalendarDay* record = riseSetRecord(calendar_.ordinalDay(d));
     if (record && record->allDay != CalendarDay::AllDay::No) {
         // a day without a rise or a set says whether the body stays up or down

@@ -1,6 +1,7 @@
 #include "events/EphemerisPageViewController.h"
 
 #include "platform/ui/KeyboardNavigation.h"
+#include "platform/ui/MinuteTicker.h"
 #include "astronomy/EventDay.h"
 #include "events/ReminderPopupOpening.h"
 #include "events/TRUserNotificationsManager.h"
@@ -163,6 +164,8 @@ void EphemerisPageViewController::viewDidLoad() {
                                                               },
                                                               [this](const TimeZone&) { placeShown(); }});
     placeShown();
+    minuteTicker_ = new MinuteTicker(this);
+    connect(minuteTicker_, &MinuteTicker::minutePassed, this, [this] { minutePassed(); });
 }
 
 void EphemerisPageViewController::viewDidAppear(bool animated) {
@@ -204,6 +207,22 @@ void EphemerisPageViewController::placeShown() {
     eventscreens::moveToAddressTimeZone(selectedLocation(), calendar_, dateFormat_, timeFormat_.get());
     calculateEphemeris();
     updateUI();
+    noteWhetherTodayIsShown();
+}
+
+void EphemerisPageViewController::noteWhetherTodayIsShown() {
+    showsToday_ = sameDate(calendar_.components(selectedDate_), calendar_.components(ScreenClock::now()));
+}
+
+void EphemerisPageViewController::minutePassed() {
+    if (!showsToday_)
+        return;
+    const Instant now = ScreenClock::now();
+    if (sameDate(calendar_.components(selectedDate_), calendar_.components(now)))
+        return;
+    selectedDate_ = noonOfDay(now, calendar_);
+    calculateEphemeris();
+    updateUI();
 }
 
 void EphemerisPageViewController::timeFormatPreferenceDidChange() {
@@ -228,6 +247,7 @@ void EphemerisPageViewController::stepDay(int days) {
     selectedDate_ = calendar_.addingDays(selectedDate_, days);
     calculateEphemeris();
     updateUI();
+    noteWhetherTodayIsShown();
 }
 
 void EphemerisPageViewController::updateUI() {

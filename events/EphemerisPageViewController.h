@@ -27,6 +27,7 @@ class QVBoxLayout;
 namespace tarvo {
 
 class Button;
+class MinuteTicker;
 class TRLocation;
 
 class EphemerisPageViewController : public ViewController, public EphemerisPage {
@@ -54,6 +55,10 @@ public:
     void backButtonTapped();
     // Shows the day `days` days after the shown one (before it when negative), recomputed.
     void stepDay(int days);
+    // A minute boundary of the screens' clock passed: a page showing today moves on to the new
+    // today when the day ends; a page showing another day stays on it.
+    void minutePassed();
+    MinuteTicker* minuteTicker() const { return minuteTicker_; }
     // Opens the reminder popup of the bell's event; a sender that is no bell of the page does nothing.
     void alertButtonTapped(QObject* sender);
     // Gives every bell the picture of its reminder's state.
@@ -116,6 +121,8 @@ private:
     void buildBar(QVBoxLayout* column);
     void showBackIcon();
     void placeShown();
+    // Notes whether the shown day is today in the page's calendar (a page on today follows the clock).
+    void noteWhetherTodayIsShown();
     static bool reminderIsEnabled(int type);
 
     const char* analyticsEvent_;
@@ -126,6 +133,8 @@ private:
     DateFormatter dateFormat_;
     std::shared_ptr<DateFormatter> timeFormat_;
     std::vector<Bell> bells_;
+    bool showsToday_ = false;
+    MinuteTicker* minuteTicker_ = nullptr;
 
     Button* backButton_ = nullptr;
     QLabel* backButtonImageView_ = nullptr;

@@ -18,6 +18,11 @@ struct DateComponents {
     bool operator==(const DateComponents&) const = default;
 };
 
+// Whether two readings name the same calendar date (year, month and day).
+inline bool sameDate(const DateComponents& a, const DateComponents& b) {
+    return a.year == b.year && a.month == b.month && a.day == b.day;
+}
+
 // Instants are held within about +-3.17 million years of 1970. A non-finite instant gives components
 // whose fraction is NaN, is returned unchanged by the adding and start-of-day steps, and counts as 0
 // in wholeDaysBetween, ordinalDay and daysInYear. A clock time skipped by a change of offset is read

@@ -6,26 +6,46 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace tarvo {
 namespace {
+
+// Every string in the program that starts with the build folder, except names of source files: the
+// sanitizer runtimes keep each compiled file's name as the compiler was given it (generated files live
+// in the build folder), which names no folder the program reads from.
+std::string buildFolderPathsOtherThanSources(const QByteArray& bytes) {
+    const QByteArray folder = QByteArrayLiteral(TARVO_BUILD_DIR "/");
+    std::string found;
+    for (qsizetype at = bytes.indexOf(folder); at >= 0; at = bytes.indexOf(folder, at + 1)) {
+        qsizetype end = at;
+        while (end < bytes.size() && bytes[end] >= 0x20 && bytes[end] < 0x7f) ++end;
+        const QByteArray path = bytes.mid(at, end - at);
+        if (path.endsWith(".cpp") || path.endsWith(".h")) continue;
+        found += path.toStdString() + "\n";
+    }
+    return found;
+}
 
 TEST(InstallLayout, ProgramDesktopEntryIconAndAutostartEntries) {
     QTemporaryDir prefix;
     QProcess install;
     install.start(QStringLiteral(TARVO_CMAKE_COMMAND),
-                  {QStringLiteral("--install"), QStringLiteral(TARVO_BUILD_DIR), QStringLiteral("--prefix"), prefix.path()});
+                  {QStringLiteral("--install"), QStringLiteral(TARVO_BUILD_DIR), QStringLiteral("--prefix"), prefix.path(),
+                   QStringLiteral("--strip")});
     ASSERT_TRUE(install.waitForFinished(60000));
     ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
 
     const QDir root(prefix.path());
     EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral("bin/tarvo"))).isExecutable());
     // Its data beside it, and no folder of the build machine named in it (a data file could otherwise be
-    // read from a build folder, say under /tmp, on a user's machine).
+    // read from a build folder, say a temporary one, on a user's machine). Installed stripped, as a package
+    // is: line tables name the folders the build compiled in.
     EXPECT_TRUE(QFile::exists(root.filePath(QStringLiteral("share/tarvo/timezones.bin"))));
     QFile program(root.filePath(QStringLiteral("bin/tarvo")));
     ASSERT_TRUE(program.open(QIODevice::ReadOnly));
     const QByteArray bytes = program.readAll();
-    EXPECT_FALSE(bytes.contains(QByteArrayLiteral(TARVO_BUILD_DIR "/"))) << "the program names its build folder";
+    EXPECT_EQ(buildFolderPathsOtherThanSources(bytes), "") << "the program names its build folder";
     const QString entry = root.filePath(QStringLiteral("share/applications/tarvo.desktop"));
     ASSERT_TRUE(QFile::exists(entry));
     EXPECT_TRUE(QFile::exists(root.filePath(QStringLiteral("share/icons/hicolor/scalable/apps/tarvo.svg"))));

@@ -6,6 +6,7 @@
 #include "events/EphemerisTexts.h"
 #include "platform/assets/AssetCatalog.h"
 #include "platform/assets/AssetNames.h"
+#include "platform/ui/MinuteTicker.h"
 #include "platform/ui/NavigationController.h"
 
 #include <QRegularExpression>
@@ -123,6 +124,30 @@ TEST_F(SolarPageTest, SteppingADayRecomputesForTheNextDate) {
     UiHarness::key(page, Qt::Key_Left);
     EXPECT_EQ(text(page->dateLabel()), "3/29/24");
     EXPECT_EQ(localDate("Europe/London", *page->ephemeris().sunrise()), "2024-03-29");
+}
+
+// A page on today moves to the new today when the day ends, at a minute boundary of the screens'
+// clock; a page stepped to another day stays on it.
+TEST_F(SolarPageTest, APageOnTodayMovesOnAtMidnightAndAnotherDayStays) {
+    Instant clock = at("Europe/London", 2024, 6, 21, 23, 59);
+    ScreenClock::setSource([&clock] { return clock; });
+    const std::shared_ptr<void> restore(nullptr, [](void*) { ScreenClock::setSource({}); });
+    auto* page = openSolar(placeIn("Europe/London", 51.5074, -0.1278, "London"), clock);
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->minuteTicker(), nullptr);
+    page->minuteTicker()->minuteBoundaryReached(); // the same day: nothing moves
+    EXPECT_EQ(text(page->dateLabel()), "6/21/24");
+
+    clock = clock + 60;
+    page->minuteTicker()->minuteBoundaryReached();
+    EXPECT_EQ(text(page->dateLabel()), "6/22/24");
+    EXPECT_EQ(localDate("Europe/London", *page->ephemeris().sunrise()), "2024-06-22");
+
+    UiHarness::tap(page->previousDayButton());
+    clock = clock + 86400;
+    page->minuteTicker()->minuteBoundaryReached();
+    EXPECT_EQ(text(page->dateLabel()), "6/21/24");
+    EXPECT_EQ(localDate("Europe/London", *page->ephemeris().sunrise()), "2024-06-21");
 }
 
 TEST_F(SolarPageTest, FollowsTheSelectedPlaceAndItsLateAddress) {

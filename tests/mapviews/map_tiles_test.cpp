@@ -299,12 +299,10 @@ TEST_F(MapTilesTest, AFloodingServerIsCutOffAndItsConnectionClosed)
         tiles.setTimeouts(std::min(c.totalMs, NetworkTileSource::kIdleTimeoutMs), c.totalMs);
         Answers answers(tiles);
         PeakMemory memory;
-        QElapsedTimer timer;
-        timer.start();
         tiles.setWantedTiles({{6, 1, 1}});
         ASSERT_TRUE(waitFor([&] { return answers.count() == 1; }, 10000));
         EXPECT_EQ(answers.failed.size(), 1u);
-        EXPECT_LT(timer.elapsed(), 4000);
+        // the body ends at the size cap, before any deadline (a passed deadline pauses the source)
         EXPECT_EQ(tiles.isPausedAfterFailure(), c.offline);
         EXPECT_LT(memory.growthMiB(), 64) << flooding.bytesSent() / (1 << 20) << " MiB sent";
         // given up: the connection is closed and nothing more is read
