@@ -22,12 +22,15 @@ void SelectedPlace::follow(TRLocationManager& manager, Handlers handlers, Notifi
 void SelectedPlace::reset() {
     selection_.reset();
     status_.reset();
+    nickname_.reset();
     place_.reset();
     handlers_ = {};
+    detailsChanged_ = {};
 }
 
 void SelectedPlace::watch(std::shared_ptr<TRLocation> place) {
     status_.reset();
+    nickname_.reset();
     place_ = std::move(place);
     if (!place_)
         return;
@@ -35,6 +38,23 @@ void SelectedPlace::watch(std::shared_ptr<TRLocation> place) {
     status_ = place_->observePlacemarkStatus([this, reporter](const PropertyChange<TRPlacemarkStatus>& change) {
         if (change.phase == ChangePhase::After)
             statusChanged(reporter);
+    });
+    watchNickname();
+}
+
+void SelectedPlace::setDetailsChanged(DetailsChanged changed) {
+    detailsChanged_ = std::move(changed);
+    watchNickname();
+}
+
+void SelectedPlace::watchNickname() {
+    nickname_.reset();
+    if (!place_ || !detailsChanged_)
+        return;
+    std::weak_ptr<TRLocation> reporter = place_;
+    nickname_ = place_->observeNickname([this, reporter](const PropertyChange<std::optional<std::string>>& change) {
+        if (change.phase == ChangePhase::After)
+            nicknameChanged(reporter);
     });
 }
 
@@ -51,8 +71,19 @@ void SelectedPlace::statusChanged(const std::weak_ptr<TRLocation>& reporter) {
     const auto place = reporter.lock();
     if (!place || place != place_)
         return;
+    if (detailsChanged_) {
+        detailsChanged_(place);
+        if (place != place_)
+            return; // the handler has shown another place
+    }
     if (const auto zone = place->addressTimeZone(); zone && handlers_.zoneKnown)
         handlers_.zoneKnown(*zone);
+}
+
+void SelectedPlace::nicknameChanged(const std::weak_ptr<TRLocation>& reporter) {
+    const auto place = reporter.lock();
+    if (place && place == place_ && detailsChanged_)
+        detailsChanged_(place);
 }
 
 std::optional<TimeZone> SelectedPlace::timeZone() const {

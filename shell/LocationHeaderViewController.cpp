@@ -39,11 +39,9 @@ LocationHeaderViewController::~LocationHeaderViewController() = default;
 
 void LocationHeaderViewController::commonInit() {
     QPointer<LocationHeaderViewController> self(this);
-    selectionObservation_ = NotificationCenter::defaultCenter().addObserver(
-        TRLocationManagerDidUpdateSelectedLocationNotification, [self](const Notification& notification) {
-            if (self)
-                self->locationManagerDidUpdateSelectedLocation(notification);
-        });
+    const auto refill = [this](const std::shared_ptr<TRLocation>&) { repopulateFieldsForCurrentLocation(); };
+    selectedPlace_.follow(LocationScreenServices::locationManager(), {refill, {}});
+    selectedPlace_.setDetailsChanged(refill);
     trackObservation_ = LocationScreenServices::locationManager().observeTrackUserLocation(
         [self](const PropertyChange<bool>&) {
             if (self)
@@ -131,7 +129,7 @@ void LocationHeaderViewController::viewDidLoad() {
 void LocationHeaderViewController::refreshArrow() {
     // A simulated position is not the user's: its arrow stays unlit.
     const bool real = followsRealPosition(LocationScreenServices::locationManager().trackUserLocation(),
-                                          selectedLocation_.get());
+                                          selectedLocation().get());
     locationArrowButton_->setSelected(real);
     locationArrowButton_->setAccessibleName(real ? QStringLiteral("Follows your position")
                                                  : QStringLiteral("Does not follow a real position"));
@@ -153,33 +151,17 @@ void LocationHeaderViewController::locationButtonPressed() {
 }
 
 void LocationHeaderViewController::setSelectedLocation(std::shared_ptr<TRLocation> location) {
-    placeObservation_.reset();
-    selectedLocation_ = std::move(location);
-    repopulateFieldsForCurrentLocation();
-    placeObservation_.observe(selectedLocation_, this,
-                              [this](const std::weak_ptr<TRLocation>& reporter) { placeDidChange(reporter); });
-}
-
-void LocationHeaderViewController::placeDidChange(const std::weak_ptr<TRLocation>& reporter) {
-    // Observations end when another place is shown, so a report always comes from the place shown;
-    // anything else is ignored.
-    auto place = reporter.lock();
-    if (place && place == selectedLocation_)
-        repopulateFieldsForCurrentLocation();
+    selectedPlace_.show(std::move(location));
 }
 
 void LocationHeaderViewController::repopulateFieldsForCurrentLocation() {
-    if (!selectedLocation_)
+    if (!selectedLocation())
         return;
     refreshArrow();
-    if (auto texts = locationHeaderTexts(*selectedLocation_)) {
+    if (auto texts = locationHeaderTexts(*selectedLocation())) {
         cityLabel_->setText(texts->cityLine);
         addressLabel_->setText(texts->addressLine);
     }
-}
-
-void LocationHeaderViewController::locationManagerDidUpdateSelectedLocation(const Notification&) {
-    setSelectedLocation(LocationScreenServices::locationManager().selectedLocation());
 }
 
 } // namespace tarvo

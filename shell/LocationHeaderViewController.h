@@ -5,7 +5,7 @@
 #include "platform/system/NotificationCenter.h"
 #include "platform/ui/ScreenHeader.h"
 #include "platform/ui/ViewController.h"
-#include "shell/PlaceChangeObservation.h"
+#include "services/SelectedPlace.h"
 
 #include <memory>
 
@@ -31,13 +31,13 @@ public:
     Button* revealButton() const { return revealButton_; }
     Button* locationButton() const { return locationButton_; }
 
-    const std::shared_ptr<TRLocation>& selectedLocation() const { return selectedLocation_; }
+    // The place shown: the selected place, followed as it changes (and its address and nickname).
+    const std::shared_ptr<TRLocation>& selectedLocation() const { return selectedPlace_.place(); }
     void setSelectedLocation(std::shared_ptr<TRLocation> location);
     void repopulateFieldsForCurrentLocation();
 
     void revealButtonPressed();
     void locationButtonPressed();
-    void locationManagerDidUpdateSelectedLocation(const Notification& notification);
 
     QSize sizeHint() const override { return {390, kPreferredHeight}; }
 
@@ -50,7 +50,6 @@ private:
     void commonInit();
     void buildLayout();
     void layoutParts();
-    void placeDidChange(const std::weak_ptr<TRLocation>& reporter);
     void refreshArrow();
 
     PaintCache background_;
@@ -59,11 +58,9 @@ private:
     Button* locationArrowButton_ = nullptr;
     Button* revealButton_ = nullptr;
     Button* locationButton_ = nullptr;
-    std::shared_ptr<TRLocation> selectedLocation_;
 
-    ObservationToken selectionObservation_;
     ObservationToken trackObservation_;
-    PlaceChangeObservation placeObservation_;
+    SelectedPlace selectedPlace_;
 };
 
 } // namespace tarvo

@@ -48,11 +48,9 @@ LocationPopupViewController::LocationPopupViewController(QWidget* parent) : TRPo
     setObjectName(QStringLiteral("LocationPopupViewController"));
     buildLayout();
     QPointer<LocationPopupViewController> self(this);
-    selectionObservation_ = NotificationCenter::defaultCenter().addObserver(
-        TRLocationManagerDidUpdateSelectedLocationNotification, [self](const Notification& notification) {
-            if (self)
-                self->locationManagerDidUpdateSelectedLocation(notification);
-        });
+    const auto refill = [this](const std::shared_ptr<TRLocation>&) { repopulateFieldsForCurrentLocation(); };
+    selectedPlace_.follow(LocationScreenServices::locationManager(), {refill, {}});
+    selectedPlace_.setDetailsChanged(refill);
     trackObservation_ = LocationScreenServices::locationManager().observeTrackUserLocation(
         [self](const PropertyChange<bool>&) {
             if (self)
@@ -64,9 +62,9 @@ LocationPopupViewController::LocationPopupViewController(QWidget* parent) : TRPo
 LocationPopupViewController::~LocationPopupViewController() = default;
 
 void LocationPopupViewController::refreshGpsButton() {
-    const bool simulated = selectedLocation_ && selectedLocation_->isSimulated();
+    const bool simulated = selectedLocation() && selectedLocation()->isSimulated();
     gpsButton_->setSelected(
-        followsRealPosition(LocationScreenServices::locationManager().trackUserLocation(), selectedLocation_.get()));
+        followsRealPosition(LocationScreenServices::locationManager().trackUserLocation(), selectedLocation().get()));
     // A made-up position says so, and choosing a real place is the next step offered.
     simulatedLabel_->setVisible(simulated);
     searchButton_->setBackgroundColor(colorWithHex(simulated ? TRPalette::kBlue : TRPalette::kNavy));
@@ -241,7 +239,7 @@ void LocationPopupViewController::handleWalkthrough() {
         return;
     WalkthroughLabelView* bubble = walkthrough->helpLabel();
     // The words stay true where the position is made up.
-    const bool simulated = selectedLocation_ && selectedLocation_->isSimulated();
+    const bool simulated = selectedLocation() && selectedLocation()->isSimulated();
     bubble->setText(QString::fromUtf8(simulated ? kSimulatedWalkthroughText : kWalkthroughText));
     const double top = safeAreaInsets().top();
     QRectF frame(0, 0, kBubbleWidth, kBubbleHeight);
@@ -288,45 +286,30 @@ void LocationPopupViewController::skipTutorial() {
 }
 
 void LocationPopupViewController::setSelectedLocation(std::shared_ptr<TRLocation> location) {
-    placeObservation_.reset();
-    selectedLocation_ = std::move(location);
-    repopulateFieldsForCurrentLocation();
-    placeObservation_.observe(selectedLocation_, this,
-                              [this](const std::weak_ptr<TRLocation>& reporter) { placeDidChange(reporter); });
-}
-
-void LocationPopupViewController::placeDidChange(const std::weak_ptr<TRLocation>& reporter) {
-    // Observations end when another place is shown, so only the place shown reports.
-    auto place = reporter.lock();
-    if (place && place == selectedLocation_)
-        repopulateFieldsForCurrentLocation();
+    selectedPlace_.show(std::move(location));
 }
 
 void LocationPopupViewController::repopulateFieldsForCurrentLocation() {
-    if (!selectedLocation_)
+    if (!selectedLocation())
         return;
-    const Location& fix = selectedLocation_->clLocation();
+    const Location& fix = selectedLocation()->clLocation();
     latitudeLabel_->setText(degreesText(fix.latitude()));
     longitudeLabel_->setText(degreesText(fix.longitude()));
     // A simulated position has no measured elevation.
-    elevationLabel_->setText(selectedLocation_->isSimulated()
+    elevationLabel_->setText(selectedLocation()->isSimulated()
                                  ? QStringLiteral("---")
                                  : elevationText(fix.altitude(),
                                                  LocationScreenServices::settingsManager().preferredUnitType() != 0));
-    if (auto texts = locationPopupAddressTexts(*selectedLocation_)) {
+    if (auto texts = locationPopupAddressTexts(*selectedLocation())) {
         addressLabel_->setText(texts->address);
         timezoneLabel_->setText(texts->timeZone);
     }
-    const auto nickname = nonEmptyNickname(*selectedLocation_);
+    const auto nickname = nonEmptyNickname(*selectedLocation());
     nicknameLabel_->setText(nickname.value_or(QString()));
     nicknameHeightConstraint_->setConstant(nickname ? kNicknameRowHeight : 0);
     editButton_->setHidden(!nickname || renaming_);
     refreshGpsButton();
     applyNicknameRowHeight();
-}
-
-void LocationPopupViewController::locationManagerDidUpdateSelectedLocation(const Notification&) {
-    setSelectedLocation(LocationScreenServices::locationManager().selectedLocation());
 }
 
 void LocationPopupViewController::presentAlert(Alert alert) {
@@ -358,7 +341,7 @@ void LocationPopupViewController::openButtonTapped() {
 
 void LocationPopupViewController::saveButtonTapped() {
     TRAnalytics::logEvent("Location_popup_tapped_save");
-    if (selectedLocation_ && selectedLocation_->isSaved()) {
+    if (selectedLocation() && selectedLocation()->isSaved()) {
         Alert alert;
         alert.message = kLocationAlreadySavedMessage;
         alert.addAction("Okay", AlertActionStyle::Cancel);
@@ -368,7 +351,7 @@ void LocationPopupViewController::saveButtonTapped() {
     auto* save = storyboard()->instantiate<SaveLocationViewController>(kSceneSaveLocationViewController);
     if (!save)
         return;
-    save->setLocation(selectedLocation_);
+    save->setLocation(selectedLocation());
     save->presentFromViewController(this, true);
 }
 
@@ -380,11 +363,11 @@ void LocationPopupViewController::enterButtonTapped() {
 
 void LocationPopupViewController::notesButtonTapped() {
     TRAnalytics::logEvent("Location_popup_tapped_notes");
-    if (selectedLocation_ && selectedLocation_->isSaved()) {
+    if (selectedLocation() && selectedLocation()->isSaved()) {
         auto* notes = storyboard()->instantiate<NotesViewController>(kSceneNotesViewController);
         if (!notes)
             return;
-        notes->setLocation(selectedLocation_);
+        notes->setLocation(selectedLocation());
         notes->presentFromViewController(this, true);
         return;
     }
@@ -424,11 +407,11 @@ void LocationPopupViewController::textFieldDidEndEditing(TextField* field) {
     nicknameTextField_->hide();
     nicknameLabel_->show();
     editButton_->show();
-    if (!text.isEmpty() && selectedLocation_) {
+    if (!text.isEmpty() && selectedLocation()) {
         TRAnalytics::logEvent("User_edited_nickname_of_a_saved_location");
-        selectedLocation_->setNickname(text.toStdString());
+        selectedLocation()->setNickname(text.toStdString());
         // Only a place that is still saved is written again; renaming never creates a file.
-        LocationScreenServices::rewriteSavedPlace(selectedLocation_);
+        LocationScreenServices::rewriteSavedPlace(selectedLocation());
     }
     repopulateFieldsForCurrentLocation();
 }

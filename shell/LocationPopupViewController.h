@@ -5,7 +5,7 @@
 // place, save, enter coordinates and notes. Shows a tutorial sub-step over the GPS button.
 #include "platform/system/AlertPresenter.h"
 #include "platform/system/NotificationCenter.h"
-#include "shell/PlaceChangeObservation.h"
+#include "services/SelectedPlace.h"
 #include "shell/SkipTutorialDelegate.h"
 #include "shell/TRPopupViewController.h"
 
@@ -63,10 +63,10 @@ public:
     const std::function<void()>& dismissCallback() const { return dismissCallback_; }
     void setDismissCallback(std::function<void()> callback) { dismissCallback_ = std::move(callback); }
 
-    const std::shared_ptr<TRLocation>& selectedLocation() const { return selectedLocation_; }
+    // The place shown: the selected place, followed as it changes (and its address and nickname).
+    const std::shared_ptr<TRLocation>& selectedLocation() const { return selectedPlace_.place(); }
     void setSelectedLocation(std::shared_ptr<TRLocation> location);
     void repopulateFieldsForCurrentLocation();
-    void locationManagerDidUpdateSelectedLocation(const Notification& notification);
 
     void handleWalkthrough();
     void skipTutorial() override;
@@ -91,7 +91,6 @@ protected:
 private:
     void buildLayout();
     TRVerticalButton* makeActionButton(const QString& title, const char* image, void (LocationPopupViewController::*action)());
-    void placeDidChange(const std::weak_ptr<TRLocation>& reporter);
     void presentAlert(Alert alert);
     void applyNicknameRowHeight();
     void layoutForTutorial();
@@ -115,15 +114,13 @@ private:
     TRVerticalButton* enterButton_ = nullptr;
     TRVerticalButton* notesButton_ = nullptr;
     std::function<void()> dismissCallback_;
-    std::shared_ptr<TRLocation> selectedLocation_;
     bool renaming_ = false;
     QWidget* coordinateArea_ = nullptr;
     std::optional<int> tutorialPanelTop_; // the panel's lowest top while the tutorial's bubble is up
 
     void refreshGpsButton();
-    ObservationToken selectionObservation_;
     ObservationToken trackObservation_;
-    PlaceChangeObservation placeObservation_;
+    SelectedPlace selectedPlace_;
 };
 
 } // namespace tarvo

@@ -466,5 +466,32 @@ TEST_F(TRLocationManagerTest, SelectedPlaceShowsAPendingPlaceThenItsZoneWhenFoun
     EXPECT_TRUE(reports.empty()) << "no reports once reset";
 }
 
+// A screen that shows the place's names hears of every change of its lookup (found or failed) and of
+// its nickname, for the place shown only; zones come after the details of the same change.
+TEST_F(TRLocationManagerTest, SelectedPlaceTellsOfAddressAndNicknameChangesOfThePlaceShown) {
+    std::vector<std::string> reports;
+    SelectedPlace selected;
+    selected.follow(manager(),
+                    {[&](const std::shared_ptr<TRLocation>&) { reports.push_back("place"); },
+                     [&](const TimeZone& zone) { reports.push_back(zone.identifier()); }},
+                    &center_);
+    selected.setDetailsChanged([&](const std::shared_ptr<TRLocation>& p) {
+        reports.push_back(std::string(p->placemarkStatus() == TRPlacemarkStatusPending ? "pending" : "details") + ":" +
+                          p->nickname().value_or("-"));
+    });
+    auto pending = TRLocation::initWithCLLocation(Location(40.7, -74.0));
+    manager().setSelectedLocation(pending);
+    geocoding_.succeedLast(makePlacemark(40.7, -74.0, "New York", "America/New_York"));
+    pending->setNickname("Office");
+    EXPECT_EQ(reports, (std::vector<std::string>{"place", "details:-", "America/New_York", "details:Office"}));
+
+    reports.clear();
+    auto failing = TRLocation::initWithCLLocation(Location(1.87, -157.4));
+    manager().setSelectedLocation(failing);
+    geocoding_.failLast();
+    pending->setNickname("Not shown any more");
+    EXPECT_EQ(reports, (std::vector<std::string>{"place", "details:-"})) << "a failed lookup is told, without a zone";
+}
+
 } // namespace
 } // namespace tarvo
