@@ -61,8 +61,8 @@ public:
     static double firstQuarterForDate(Instant date);
     static double lastQuarterForDate(Instant date);
 
-    // The last new moon not after the instant, and the first phase not before it (phase
-    // times in dynamical time read as universal time). An invalid instant for invalid input.
+    // The last new moon not after the instant, and the first phase not before it (the series'
+    // dynamical times turned into universal time, ΔT earlier). An invalid instant for invalid input.
     static Instant mostRecentNewMoonForDate(Instant date);
     static Instant nextNewMoonForDate(Instant date);
     static Instant nextFirstQuarterForDate(Instant date);
@@ -74,8 +74,8 @@ public:
     // Distance between the centres of the Earth and the moon, km.
     static double distanceFromEarthForDate(Instant date);
 
-    // The first true apogee or perigee at or after the instant (in dynamical time read as
-    // universal time, like the phases). An invalid instant for invalid input.
+    // The first true apogee or perigee at or after the instant (in universal time, like the
+    // phases). An invalid instant for invalid input.
     static Instant timeOfNextApogeeFromDate(Instant date);
     static Instant timeOfNextPerigeeFromDate(Instant date);
 };

@@ -71,8 +71,6 @@ DayOffsets RiseSetSearch::zoneOffsetsForLocation(const Location& location, Insta
     return zone ? DayOffsets::forZone(*zone, date) : DayOffsets{};
 }
 
-RiseSetSearch::RiseSetSearch(const SkyObject& body, Instant date, const Location& location, double secondsFromGMT)
-    : RiseSetSearch(body, date, location, DayOffsets::constant(secondsFromGMT)) {}
 
 RiseSetSearch::RiseSetSearch(const SkyObject& body, Instant date, const Location& location, DayOffsets offsets)
     : body_(&body), location_(location), date_(date) {

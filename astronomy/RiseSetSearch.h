@@ -29,11 +29,9 @@ struct DayOffsets {
 
 class RiseSetSearch {
 public:
-    // The search of the GMT calendar date of `date`, read as a local date at the place's zone
-    // offset `secondsFromGMT` (one offset for the whole day). The search keeps a reference to
-    // `body`, which must outlive it.
-    RiseSetSearch(const SkyObject& body, Instant date, const Location& location, double secondsFromGMT);
-    // The same, the local day bounded by the zone's offsets at its own start and end.
+    // The search of the GMT calendar date of `date`, read as a local date bounded by the zone's
+    // offsets at its own start and end (DayOffsets::constant for one offset the whole day). The
+    // search keeps a reference to `body`, which must outlive it.
     RiseSetSearch(const SkyObject& body, Instant date, const Location& location, DayOffsets offsets);
 
     // The offset from GMT in seconds of the zone the shared coordinate-to-zone lookup gives for

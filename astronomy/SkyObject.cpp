@@ -18,11 +18,6 @@ TRRiseSetTimes SkyObject::altitudeTimesForDate(Instant date, const Location& loc
 }
 
 TRRiseSetTimes SkyObject::altitudeTimesForDate(Instant date, const Location& location, float altitude,
-                                               double secondsFromGMT) const {
-    return RiseSetSearch(*this, date, location, secondsFromGMT).timesForAltitude(altitude);
-}
-
-TRRiseSetTimes SkyObject::altitudeTimesForDate(Instant date, const Location& location, float altitude,
                                                DayOffsets offsets) const {
     return RiseSetSearch(*this, date, location, offsets).timesForAltitude(altitude);
 }

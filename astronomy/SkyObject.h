@@ -24,11 +24,8 @@ public:
     // The same with the zone's offsets at the local day's start and end given (a year of days).
     TRRiseSetTimes riseSetTimesForDate(Instant date, const Location& location, DayOffsets offsets) const;
     TRRiseSetTimes altitudeTimesForDate(Instant date, const Location& location, float altitude) const;
-    // The same search with the place's offset from GMT given in seconds instead of looked up
-    // (for callers that run many searches for one place, e.g. a year of days).
-    TRRiseSetTimes altitudeTimesForDate(Instant date, const Location& location, float altitude,
-                                        double secondsFromGMT) const;
-    // The same with the zone's offsets at the local day's start and end (clock-change days).
+    // The same with the zone's offsets at the local day's start and end given instead of looked up
+    // (clock-change days; callers that run many searches for one place, e.g. a year of days).
     TRRiseSetTimes altitudeTimesForDate(Instant date, const Location& location, float altitude,
                                         DayOffsets offsets) const;
 

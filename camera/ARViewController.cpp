@@ -52,11 +52,6 @@ constexpr int kToolColumnMargin = 10;
 constexpr int kPanelHeight = 122;
 constexpr int kCalibrationPanelHeight = 118;
 
-QPointer<ARViewController>& registered() {
-    static QPointer<ARViewController> screen;
-    return screen;
-}
-
 QColor secondaryText() { return colorWithHex(TRPalette::kMoon); }
 
 // A translucent navy plate behind the controls that lie over the camera picture.
@@ -163,7 +158,6 @@ ARViewController::~ARViewController() {
     panGesture_.reset();
 }
 
-ARViewController* ARViewController::registeredInstance() { return registered(); }
 
 void ARViewController::setCurrentTimeSource(std::function<Instant()> source) {
     ScreenClock::setSource(std::move(source));
@@ -502,7 +496,6 @@ void ARViewController::viewDidLoad() {
     performSegueWithIdentifier(QString::fromLatin1(kSegueEmbedHeader), this, headerContainer_);
     layoutParts();
 
-    registered() = this;
     if (ApplicationDelegate* delegate = ApplicationDelegate::shared())
         delegate->setArViewController(this); // stopped in the background, resumed on activation
     arView_->setViewController(this);

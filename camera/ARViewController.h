@@ -52,8 +52,6 @@ public:
     explicit ARViewController(QWidget* parent = nullptr);
     ~ARViewController() override;
 
-    // The camera screen made last that has loaded (what the application stops and resumes).
-    static ARViewController* registeredInstance();
     // The clock the screens read for "now" (tests fix it); empty goes back to the system clock.
     static void setCurrentTimeSource(std::function<Instant()> source);
     static Instant currentTime();

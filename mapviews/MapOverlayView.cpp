@@ -1,3 +1,4 @@
+#include "platform/core/Angles.h"
 #include "mapviews/MapOverlayView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/assets/AssetCatalog.h"
@@ -19,13 +20,11 @@
 namespace tarvo {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegrees = kPi / 180.0;
 constexpr double kAbsent = 360.0;      // direction values above this: the event does not happen
 constexpr double kGlyphSide = 28.0;    // rise and set glyphs, points
 
-double altitudeDegrees(const TRARSkyObjectPosition& p) { return p.coordinate()->altitude() / kDegrees; }
-double screenAngle(const TRARSkyObjectPosition& p) { return p.coordinate()->azimuth() / kDegrees - 90.0; }
+double altitudeDegrees(const TRARSkyObjectPosition& p) { return p.coordinate()->altitude() / kRadiansPerDegree; }
+double screenAngle(const TRARSkyObjectPosition& p) { return p.coordinate()->azimuth() / kRadiansPerDegree - 90.0; }
 
 // Samples sorted by time; those without a position are left out of the geometry.
 std::vector<TRARSkyObjectPosition> sortedByTime(std::vector<TRARSkyObjectPosition> positions)
@@ -93,8 +92,8 @@ QPointF MapOverlayView::planPoint(double altitude, double angle) const
 {
     const QRectF bounds(QPointF(0, 0), QSizeF(size()));
     const QPointF c = bounds.center();
-    const double distance = radiusOf(bounds) * std::cos(altitude * kDegrees);
-    return c + QPointF(distance * std::cos(angle * kDegrees), distance * std::sin(angle * kDegrees));
+    const double distance = radiusOf(bounds) * std::cos(altitude * kRadiansPerDegree);
+    return c + QPointF(distance * std::cos(angle * kRadiansPerDegree), distance * std::sin(angle * kRadiansPerDegree));
 }
 
 QPointF MapOverlayView::screenObjectPositionForAltitudeDegrees(double altitude, double azimuthDegrees) const
@@ -391,7 +390,7 @@ void MapOverlayView::paintRingPicture(const QRectF& rect, const QPointF& c, doub
     for (TRAROverlayText& label : compassPositionLabels_) {
         const float angle = static_cast<float>(label.azimuth() * 180.0f / static_cast<float>(kPi));
         const QPointF at = screenObjectPositionForAltitudeDegrees(0.0, static_cast<double>(angle)) - QRectF(QPointF(0, 0), QSizeF(size())).center() + c;
-        const float rotation = static_cast<float>(static_cast<double>(label.azimuth()) + kPi / 2 - heading_ * kDegrees);
+        const float rotation = static_cast<float>(static_cast<double>(label.azimuth()) + kPi / 2 - heading_ * kRadiansPerDegree);
         label.draw(context, rect, at, rotation, 0.0, 0.0);
     }
 
@@ -408,7 +407,7 @@ void MapOverlayView::paintRingPicture(const QRectF& rect, const QPointF& c, doub
         } else if (t % 15 == 0) {
             width = 2, length = 6;
         }
-        const double direction = (t - heading_) * kDegrees;
+        const double direction = (t - heading_) * kRadiansPerDegree;
         const QPointF unit(std::cos(direction), std::sin(direction));
         context.setPen(QPen(colour, width, Qt::SolidLine, Qt::FlatCap));
         context.drawLine(c + unit * (r + 16), c + unit * (r + 16 - length));
@@ -422,7 +421,7 @@ void MapOverlayView::drawCompassRing(QPainter& context, const QRectF& rect, cons
     context.drawImage(ringPictureRect_, ringPicture_);
 
     auto ringDot = [&](double angle, const QColor& colour) {
-        const double direction = (angle - heading_) * kDegrees;
+        const double direction = (angle - heading_) * kRadiansPerDegree;
         const QPointF at = c + QPointF(std::cos(direction), std::sin(direction)) * (r + 16);
         context.setPen(Qt::NoPen);
         context.setBrush(colour);
@@ -538,19 +537,19 @@ void MapOverlayView::drawRect(QPainter& context, const QRectF& rect)
     };
     riseIconVisible_ = angleAtRise_ <= kAbsent;
     if (riseIconVisible_) {
-        riseIconCenter_ = c + QPointF(std::cos((angleAtRise_ - heading_) * kDegrees),
-                                      std::sin((angleAtRise_ - heading_) * kDegrees)) * r;
+        riseIconCenter_ = c + QPointF(std::cos((angleAtRise_ - heading_) * kRadiansPerDegree),
+                                      std::sin((angleAtRise_ - heading_) * kRadiansPerDegree)) * r;
         line(riseIconCenter_, colorWithHex(0x2486F8));
     }
     setIconVisible_ = angleAtSet_ <= kAbsent;
     if (setIconVisible_) {
-        setIconCenter_ = c + QPointF(std::cos((angleAtSet_ - heading_) * kDegrees),
-                                     std::sin((angleAtSet_ - heading_) * kDegrees)) * r;
+        setIconCenter_ = c + QPointF(std::cos((angleAtSet_ - heading_) * kRadiansPerDegree),
+                                     std::sin((angleAtSet_ - heading_) * kRadiansPerDegree)) * r;
         line(setIconCenter_, colorWithHex(0x1F3B58));
     }
     const bool up = currentAltitude_ >= h;
-    const double distance = r * std::cos(currentAltitude_ * kDegrees);
-    const double direction = (currentAngle_ - heading_) * kDegrees;
+    const double distance = r * std::cos(currentAltitude_ * kRadiansPerDegree);
+    const double direction = (currentAngle_ - heading_) * kRadiansPerDegree;
     const QPointF current = c + QPointF(std::cos(direction), std::sin(direction)) * distance;
     const QColor darkGrey(85, 85, 85);
     line(current, up ? bodyPath : QColor(85, 85, 85, 204));

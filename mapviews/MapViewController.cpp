@@ -1,3 +1,4 @@
+#include "platform/core/Angles.h"
 #include "mapviews/MapViewController.h"
 #include "platform/ui/KeyboardNavigation.h"
 #include "astronomy/EventDay.h"
@@ -38,7 +39,6 @@ namespace tarvo {
 TARVO_REGISTER_SCENE(kStoryboardMain, kSceneMapViewController, MapViewController);
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kDefaultSpanDegrees = 0.0025;
 constexpr int kHeaderHeight = 64;
 constexpr int kPanelHeight = 196;

@@ -1,3 +1,4 @@
+#include "platform/core/Angles.h"
 #include "mapviews/TRSVViewController.h"
 #include "camera/ARScreenArithmetic.h"
 #include "camera/TRAROverlayPath.h"
@@ -34,7 +35,6 @@ TARVO_REGISTER_SCENE(kStoryboardMain, kSceneStreetViewViewController, TRSVViewCo
 
 namespace {
 
-constexpr double kDegreesPerRadian = 180.0 / 3.141592653589793;
 constexpr int kControlsHeight = 150;
 
 

@@ -4,6 +4,7 @@
 // server's disk cache and from an MBTiles file (reading, decoding, scaling), frames with the tiles in
 // memory, and frames during a zoom (with the basemap alone: at one level, and a pinch over a country
 // across tile levels). Each figure's goal is printed beside it.
+#include "platform/core/Angles.h"
 #include "astronomy/SunObject.h"
 #include "mapviews/MapOverlayView.h"
 #include "platform/map/MBTilesTileSource.h"
@@ -29,7 +30,6 @@
 namespace tarvo {
 namespace {
 
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
 const QSize kOverlaySize(390, 530);
 const Location kParis(48.8566, 2.3522);
 

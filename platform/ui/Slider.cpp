@@ -51,16 +51,6 @@ void Slider::setMinimumTrackTintColor(const QColor& color) {
     update();
 }
 
-void Slider::setMaximumTrackTintColor(const QColor& color) {
-    maximumTint_ = color;
-    update();
-}
-
-void Slider::setThumbTintColor(const QColor& color) {
-    thumbTint_ = color;
-    update();
-}
-
 void Slider::stepBy(int steps) { userSet(value_ + steps * step_); }
 
 void Slider::userSet(double value) {

@@ -30,8 +30,6 @@ public:
     void setSnapsToKeyboardStep(bool snaps) { snaps_ = snaps; }
 
     void setMinimumTrackTintColor(const QColor& color);
-    void setMaximumTrackTintColor(const QColor& color);
-    void setThumbTintColor(const QColor& color);
 
     // Moves the value by `steps` keyboard steps as the user would (valueChanged when it moved).
     void stepBy(int steps);

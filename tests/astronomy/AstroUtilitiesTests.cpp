@@ -13,7 +13,6 @@ namespace {
 
 using testing::gmtInstant;
 
-using testing::kPi;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(AstroUtilitiesJulianDate, KnownInstantsDropSecondsAndLandOnMinutes) {

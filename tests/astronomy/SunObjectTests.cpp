@@ -1,3 +1,4 @@
+#include "platform/core/Angles.h"
 #include "astronomy/AstroUtilities.h"
 #include "astronomy/SunObject.h"
 #include "SunTestSupport.h"
@@ -11,8 +12,6 @@ namespace {
 
 using testing::gmtInstant;
 
-using testing::kPi;
-constexpr double kRad = kPi / 180.0;
 
 // A kind that adds nothing: what the base itself answers.
 class BareSkyObject : public SkyObject {};
@@ -56,14 +55,14 @@ TEST(SunObject, PositionAtJ2000AndThroughTheFrames) {
     // Equatorial position of the sun on 1992-10-13 0h (right ascension 198.38 deg, declination -7.785 deg).
     const auto equatorial = sun.equatorialCoordinatesForJulianDate(2448908.5, Location());
     ASSERT_TRUE(equatorial);
-    EXPECT_NEAR(equatorial->rightAscension() / kRad, 198.38, 0.02);
-    EXPECT_NEAR(equatorial->declination() / kRad, -7.785, 0.02);
+    EXPECT_NEAR(equatorial->rightAscension() / kRadiansPerDegree, 198.38, 0.02);
+    EXPECT_NEAR(equatorial->declination() / kRadiansPerDegree, -7.785, 0.02);
 
     // At Greenwich at the March 2024 equinox noon the sun stands due south at 90 - 51.48 degrees.
     const auto noon = sun.horizontalCoordinatesForTime(gmtInstant(2024, 3, 20, 12, 7), Location(51.4779, 0.0));
     ASSERT_TRUE(noon);
-    EXPECT_NEAR(noon->altitude() / kRad, 90.0 - 51.4779, 0.2);
-    EXPECT_NEAR(noon->azimuth() / kRad, 180.0, 0.3);
+    EXPECT_NEAR(noon->altitude() / kRadiansPerDegree, 90.0 - 51.4779, 0.2);
+    EXPECT_NEAR(noon->azimuth() / kRadiansPerDegree, 180.0, 0.3);
 }
 
 TEST(SunObject, PositionsMoveInWholeMinuteSteps) {

@@ -51,7 +51,7 @@ TEST(SunRealZones, GazetteerZonesGiveTheLocalDayOfThePlace) {
     EXPECT_EQ(RiseSetSearch::zoneOffsetForLocation(london, noon), 3600);
     EXPECT_EQ(RiseSetSearch::zoneOffsetForLocation(london, gmtInstant(2024, 3, 31, 0, 30)), 0);
     const TRSolarEphemeris record = sun.fullEphemerisForDate(noon, london);
-    EXPECT_EQ(record.sunrise(), sun.altitudeTimesForDate(noon, london, -0.83333f, 3600.0).riseTime());
+    EXPECT_EQ(record.sunrise(), sun.altitudeTimesForDate(noon, london, -0.83333f, DayOffsets::constant(3600.0)).riseTime());
     EXPECT_TRUE(eventNear(record.sunrise(), gmtInstant(2024, 3, 31, 5, 37)));
 
     // At sea and for a coordinate off the globe the search still ends with a full or empty record.

@@ -18,7 +18,6 @@ using testing::eventNear;
 using testing::gmtInstant;
 using testing::ScopedTimeZoneLookup;
 
-using testing::kPi;
 constexpr int kHourSeconds = 3600;
 
 // The local day the search covers for `date`: the GMT date of the instant read at the offset.
@@ -96,7 +95,8 @@ TEST(SunRiseSet, KnownPlacesAndDays) {
         EXPECT_TRUE(insideDay(times.transit(), day));
         EXPECT_TRUE(insideDay(times.setTime(), day));
         // The offset passed in gives the same as the one looked up.
-        EXPECT_EQ(sun.altitudeTimesForDate(c.query, place, static_cast<float>(SunObject::hValue()), c.offsetSeconds),
+        EXPECT_EQ(sun.altitudeTimesForDate(c.query, place, static_cast<float>(SunObject::hValue()),
+                                           DayOffsets::constant(c.offsetSeconds)),
                   times);
     }
 }
@@ -156,7 +156,7 @@ TEST(SunRiseSet, EachEventBelongsToExactlyOneLocalDay) {
     const int kDays = 90;
     for (int i = 0; i < kDays; ++i) {
         const Instant noonLocal = gmtInstant(2024, 1, 1 + i, 12);
-        const TRRiseSetTimes times = body.altitudeTimesForDate(noonLocal, place, 0.0f, kOffset);
+        const TRRiseSetTimes times = body.altitudeTimesForDate(noonLocal, place, 0.0f, DayOffsets::constant(kOffset));
         const LocalDay day = localDayOf(noonLocal, kOffset);
         ASSERT_TRUE(insideDay(times.transit(), day)) << i;
         ASSERT_TRUE(insideDay(times.riseTime(), day)) << i;
@@ -195,7 +195,8 @@ TEST(SunRiseSet, EveryDayOfAYearAtManyOffsets) {
         for (int i = 0; i < 366; ++i) {
             const Instant noon = gmtInstant(2024, 1, 1 + i, 12);
             const TRRiseSetTimes times =
-                sun.altitudeTimesForDate(noon, place, static_cast<float>(SunObject::hValue()), offsetHours * kHourSeconds);
+                sun.altitudeTimesForDate(noon, place, static_cast<float>(SunObject::hValue()),
+                                         DayOffsets::constant(offsetHours * kHourSeconds));
             const LocalDay day = localDayOf(noon, offsetHours * kHourSeconds);
             ASSERT_TRUE(insideDay(times.riseTime(), day)) << i;
             ASSERT_TRUE(insideDay(times.transit(), day)) << i;

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the sun tests: GMT instants, a fixed-offset zone lookup installed for the
 // length of a scope, and event-time checks.
+#include "platform/core/Angles.h"
 #include "astronomy/GmtCalendar.h"
 #include "platform/core/TimeZoneLookup.h"
 
@@ -14,7 +15,6 @@
 
 namespace tarvo::testing {
 
-inline constexpr double kPi = std::numbers::pi;
 inline constexpr double kDay = 86400.0;
 inline constexpr double kHour = 3600.0;
 

@@ -11,6 +11,7 @@
 //   interpolation, culminations or day windows of the search under test.
 // - The moon's year scan walks the engine's own position series minute by minute, which checks
 //   the search (its days, windows and culminations), not the series.
+#include "platform/core/Angles.h"
 #include "SunTestSupport.h"
 #include "astronomy/AstroUtilities.h"
 #include "astronomy/MoonObject.h"
@@ -37,21 +38,20 @@ using testing::kHour;
 using testing::OneZoneLookup;
 using testing::ScopedTimeZoneLookup;
 
-constexpr double kRad = M_PI / 180.0;
 
 // The sun's geometric altitude in degrees from the Almanac's low-precision formulas.
 double almanacSunAltitude(const Location& place, Instant t) {
     const double n = t.secondsSince1970() / kDay + 2440587.5 - 2451545.0;
     const double L = 280.460 + 0.9856474 * n;
-    const double g = (357.528 + 0.9856003 * n) * kRad;
-    const double lambda = (L + 1.915 * std::sin(g) + 0.020 * std::sin(2.0 * g)) * kRad;
-    const double epsilon = (23.439 - 0.0000004 * n) * kRad;
+    const double g = (357.528 + 0.9856003 * n) * kRadiansPerDegree;
+    const double lambda = (L + 1.915 * std::sin(g) + 0.020 * std::sin(2.0 * g)) * kRadiansPerDegree;
+    const double epsilon = (23.439 - 0.0000004 * n) * kRadiansPerDegree;
     const double ra = std::atan2(std::cos(epsilon) * std::sin(lambda), std::cos(lambda));
     const double dec = std::asin(std::sin(epsilon) * std::sin(lambda));
     const double gmst = 280.46061837 + 360.98564736629 * n;
-    const double hourAngle = (gmst + place.longitude()) * kRad - ra;
-    const double phi = place.latitude() * kRad;
-    return std::asin(std::sin(phi) * std::sin(dec) + std::cos(phi) * std::cos(dec) * std::cos(hourAngle)) / kRad;
+    const double hourAngle = (gmst + place.longitude()) * kRadiansPerDegree - ra;
+    const double phi = place.latitude() * kRadiansPerDegree;
+    return std::asin(std::sin(phi) * std::sin(dec) + std::cos(phi) * std::cos(dec) * std::cos(hourAngle)) / kRadiansPerDegree;
 }
 
 // Seconds in [from, to) in which f is positive, sampled every 20 s with the crossings interpolated.
@@ -322,7 +322,7 @@ double hourAngleOf(const SkyObject& body, const Location& place, Instant t) {
     const double jd = AstroUtilities::julianDateForDate(t) + std::fmod(t.secondsSince1970(), 60.0) / kDay;
     const auto equatorial = body.equatorialCoordinatesForJulianDate(jd, place);
     const double gmst = 280.46061837 + 360.98564736629 * (jd - 2451545.0);
-    return normalized180(gmst + place.longitude() - equatorial->rightAscension() / kRad);
+    return normalized180(gmst + place.longitude() - equatorial->rightAscension() / kRadiansPerDegree);
 }
 
 // At five places (two above 64 degrees, one at UTC-10, one at +13) every rise, set and transit of
@@ -376,8 +376,8 @@ TEST(EdgeDays, AYearOfDaysGivesEveryEventOnExactlyOneDay) {
                     return almanacSunAltitude(where, t) - SunObject::hValue();
                 // The search works on the geocentric altitude: the topocentric one plus the parallax.
                 const double jd = AstroUtilities::julianDateForDate(t) + std::fmod(t.secondsSince1970(), 60.0) / kDay;
-                const double parallax = std::asin(6378.14 / MoonObject::distanceFromEarthForDate(t)) / kRad;
-                return moon.horizontalCoordinatesForJulianDate(jd, where)->altitude() / kRad + parallax -
+                const double parallax = std::asin(6378.14 / MoonObject::distanceFromEarthForDate(t)) / kRadiansPerDegree;
+                return moon.horizontalCoordinatesForJulianDate(jd, where)->altitude() / kRadiansPerDegree + parallax -
                        MoonObject::hValueForTime(t);
             };
             const auto hourAngle = [&](Instant t) { return hourAngleOf(*body, where, t); };

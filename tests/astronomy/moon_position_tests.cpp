@@ -1,4 +1,5 @@
 // The moon's position, distance, rise/set altitude and its rise, transit and set.
+#include "platform/core/Angles.h"
 #include "SunTestSupport.h"
 #include "astronomy/AstroUtilities.h"
 #include "astronomy/GmtCalendar.h"
@@ -14,7 +15,6 @@
 namespace tarvo {
 namespace {
 
-constexpr double kDeg = std::numbers::pi / 180.0;
 
 using testing::gmtInstant;
 
@@ -99,12 +99,12 @@ TEST_F(MoonPosition, TopocentricAltitudeLiesBelowTheGeocentricOne) {
             const double parallax = std::asin(1.0 / p.parallaxDistance);
             EXPECT_GE(drop, 0.0);
             EXPECT_NEAR(drop, parallax * std::cos(geocentric.altitude()), 1e-12);
-            EXPECT_LT(drop, 1.05 * kDeg);
+            EXPECT_LT(drop, 1.05 * kRadiansPerDegree);
             EXPECT_EQ(topocentric->azimuth(), geocentric.azimuth());
             largest = std::max(largest, drop);
         }
     }
-    EXPECT_GT(largest, 0.9 * kDeg); // close to the horizon the whole parallax applies
+    EXPECT_GT(largest, 0.9 * kRadiansPerDegree); // close to the horizon the whole parallax applies
 }
 
 TEST_F(MoonPosition, PositionChangesInWholeMinuteSteps) {
@@ -130,7 +130,7 @@ TEST_F(MoonPosition, KeplersEquationIsSolvedAndAlwaysEnds) {
     for (double e : {0.0, 0.0549, 0.3, 0.9}) {
         for (double M = 0.0; M < 360.0; M += 15.0) {
             const double E = MoonObject::eccentricAnomalyForMeanAnomaly(M, e);
-            EXPECT_NEAR(E - 57.29577951308232 * e * std::sin(E * kDeg), M, e > 0.5 ? 0.01 : 0.001) << e << " " << M;
+            EXPECT_NEAR(E - 57.29577951308232 * e * std::sin(E * kRadiansPerDegree), M, e > 0.5 ? 0.01 : 0.001) << e << " " << M;
         }
     }
     const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -18,7 +18,6 @@
 namespace tarvo {
 namespace {
 
-using test::kDeg;
 constexpr double W = 390, H = 844;
 
 ARMatrix4 viewMatrix(const DevicePose& pose)
@@ -39,7 +38,7 @@ QImage blank()
 
 TRARSkyObjectPosition sample(double altDeg, double azDeg, bool major = false)
 {
-    TRARSkyObjectPosition p(HorizontalCoordinate(altDeg * kDeg, azDeg * kDeg), Instant(0));
+    TRARSkyObjectPosition p(HorizontalCoordinate(altDeg * kRadiansPerDegree, azDeg * kRadiansPerDegree), Instant(0));
     p.setIsMajorPosition(major);
     return p;
 }
@@ -60,7 +59,7 @@ TEST(TRAROverlayPath, SegmentsTowardInfinityAreClippedNotLostOrSmeared)
     // the second sample lies all but square to the camera axis: it projects ever further right
     for (double nearlySquare : {89.9999, 90.0 - 1e-10, 90.0 - 1e-14}) {
         SCOPED_TRACE(nearlySquare);
-        const QPointF far = ARUtilities::projectAltitudeAzimuth(0.5 * kDeg, nearlySquare * kDeg, W, H, north, false);
+        const QPointF far = ARUtilities::projectAltitudeAzimuth(0.5 * kRadiansPerDegree, nearlySquare * kRadiansPerDegree, W, H, north, false);
         ASSERT_TRUE(ARPointIsShown(far));
         EXPECT_GT(far.x(), 1e7);
 
@@ -77,7 +76,7 @@ TEST(TRAROverlayPath, SegmentsTowardInfinityAreClippedNotLostOrSmeared)
         EXPECT_LT(box.right(), 1e5) << box.right(); // nothing absurdly far handed to the rasteriser
 
         // the line runs from the middle to the right edge, close to the horizon row
-        const QPointF start = ARUtilities::projectAltitudeAzimuth(0.5 * kDeg, 0, W, H, north, false);
+        const QPointF start = ARUtilities::projectAltitudeAzimuth(0.5 * kRadiansPerDegree, 0, W, H, north, false);
         const double slope = (far.y() - start.y()) / (far.x() - start.x());
         for (double x : {W / 2 + 20, W - 30, W - 2}) {
             const double y = start.y() + slope * (x - start.x());
@@ -177,9 +176,9 @@ TEST(ARDrawingView, DisplaySwitchesChooseWhatIsDrawn)
     overlay.setWinterSolsticeSkyObjectPositions(row(-20));
     // the screen row of an altitude at screen column x (circles of altitude bend a little)
     auto yAt = [](double altDeg, double x) {
-        const double t = std::tan(static_cast<double>(55.7f) * kDeg / 2);
+        const double t = std::tan(static_cast<double>(55.7f) * kRadiansPerDegree / 2);
         const double az = std::atan((2 * x / W - 1) * (W / H) * t);
-        return ARUtilities::projectAltitudeAzimuth(altDeg * kDeg, az, W, H, viewMatrix({0, 0, 0}), false).y();
+        return ARUtilities::projectAltitudeAzimuth(altDeg * kRadiansPerDegree, az, W, H, viewMatrix({0, 0, 0}), false).y();
     };
     auto y = [&](double altDeg) { return yAt(altDeg, W / 2); };
 

@@ -8,7 +8,6 @@
 namespace tarvo {
 namespace {
 
-using test::kDeg;
 
 // ---- an independent camera: east-north-up vectors, pinhole with vertical field of view ----
 struct V3 {
@@ -19,8 +18,8 @@ V3 operator+(V3 a, V3 b) { return {a.e + b.e, a.n + b.n, a.u + b.u}; }
 double dot(V3 a, V3 b) { return a.e * b.e + a.n * b.n + a.u * b.u; }
 V3 skyDirection(double altDeg, double azDeg)
 {
-    return {std::cos(altDeg * kDeg) * std::sin(azDeg * kDeg), std::cos(altDeg * kDeg) * std::cos(azDeg * kDeg),
-            std::sin(altDeg * kDeg)};
+    return {std::cos(altDeg * kRadiansPerDegree) * std::sin(azDeg * kRadiansPerDegree), std::cos(altDeg * kRadiansPerDegree) * std::cos(azDeg * kRadiansPerDegree),
+            std::sin(altDeg * kRadiansPerDegree)};
 }
 
 struct PinholeCamera {
@@ -31,15 +30,15 @@ struct PinholeCamera {
     bool project(V3 d, double& x, double& y) const
     {
         const V3 fwd = skyDirection(pitch, yaw);
-        const V3 right0{std::cos(yaw * kDeg), -std::sin(yaw * kDeg), 0.0};
+        const V3 right0{std::cos(yaw * kRadiansPerDegree), -std::sin(yaw * kRadiansPerDegree), 0.0};
         const V3 up0 = skyDirection(pitch + 90.0, yaw);
-        const double c = std::cos(roll * kDeg), s = std::sin(roll * kDeg);
+        const double c = std::cos(roll * kRadiansPerDegree), s = std::sin(roll * kRadiansPerDegree);
         const V3 right = c * right0 + (-s) * up0;
         const V3 up = c * up0 + s * right0;
         const double z = dot(d, fwd);
         if (z <= 0)
             return false;
-        const double t = std::tan(fovyDeg * kDeg / 2);
+        const double t = std::tan(fovyDeg * kRadiansPerDegree / 2);
         const double aspect = width / height;
         x = width / 2 * (1 + dot(d, right) / z / (aspect * t));
         y = height / 2 * (1 - dot(d, up) / z / t);
@@ -50,7 +49,7 @@ struct PinholeCamera {
 ARMatrix4 viewMatrix(const DevicePose& pose, double fovyDeg, double w, double h)
 {
     ARMatrix4 projection, camera, combined;
-    makePerspectiveMatrix(projection, fovyDeg * kDeg, w / h, kARNearPlane, kARFarPlane);
+    makePerspectiveMatrix(projection, fovyDeg * kRadiansPerDegree, w / h, kARNearPlane, kARFarPlane);
     matrixFromRotationMatrix(camera, attitudeForPose(pose));
     multiplyMatrices(combined, projection, camera);
     return combined;
@@ -77,7 +76,7 @@ TEST(ARProjection, AgreesWithAnIndependentPinholeCamera)
         double ex = 0, ey = 0;
         ASSERT_TRUE(cam.project(skyDirection(c.alt, c.az), ex, ey));
         const QPointF p =
-            ARUtilities::getViewLocationOfHorizontalCoordinate(HorizontalCoordinate(c.alt * kDeg, c.az * kDeg),
+            ARUtilities::getViewLocationOfHorizontalCoordinate(HorizontalCoordinate(c.alt * kRadiansPerDegree, c.az * kRadiansPerDegree),
                                                                QRectF(0, 0, W, H), m, false);
         ASSERT_TRUE(ARPointIsShown(p));
         EXPECT_NEAR(p.x(), ex, 1e-6 * W);
@@ -92,15 +91,15 @@ TEST(ARProjection, FacingADirectionPutsItAtTheCentreWithEastToTheRightOfNorth)
         for (double pitch : {-40.0, 0.0, 25.0, 60.0}) {
             const ARMatrix4 m = viewMatrix({yaw, pitch, 0}, 55.7, W, H);
             // the horizon band is flattened, so use the general branch unless the pitch is 0
-            const QPointF p = ARUtilities::projectAltitudeAzimuth(pitch * kDeg, yaw * kDeg, W, H, m, false);
+            const QPointF p = ARUtilities::projectAltitudeAzimuth(pitch * kRadiansPerDegree, yaw * kRadiansPerDegree, W, H, m, false);
             EXPECT_NEAR(p.x(), W / 2, 1e-9);
             EXPECT_NEAR(p.y(), H / 2, 1e-9);
         }
     }
     const ARMatrix4 north = viewMatrix({0, 0, 0}, 55.7, W, H);
-    const QPointF east = ARUtilities::projectAltitudeAzimuth(0, 20 * kDeg, W, H, north, false);
-    const QPointF west = ARUtilities::projectAltitudeAzimuth(0, -20 * kDeg, W, H, north, false);
-    const QPointF up = ARUtilities::projectAltitudeAzimuth(20 * kDeg, 0, W, H, north, false);
+    const QPointF east = ARUtilities::projectAltitudeAzimuth(0, 20 * kRadiansPerDegree, W, H, north, false);
+    const QPointF west = ARUtilities::projectAltitudeAzimuth(0, -20 * kRadiansPerDegree, W, H, north, false);
+    const QPointF up = ARUtilities::projectAltitudeAzimuth(20 * kRadiansPerDegree, 0, W, H, north, false);
     EXPECT_GT(east.x(), W / 2);
     EXPECT_LT(west.x(), W / 2);
     EXPECT_NEAR(east.y(), H / 2, 1e-9);
@@ -111,7 +110,7 @@ TEST(ARProjection, PointsBehindTheCameraAreHiddenUnlessAllowed)
 {
     const double W = 390, H = 844;
     const ARMatrix4 m = viewMatrix({0, 0, 0}, 55.7, W, H);
-    const HorizontalCoordinate south(10 * kDeg, M_PI);
+    const HorizontalCoordinate south(10 * kRadiansPerDegree, M_PI);
     EXPECT_FALSE(ARPointIsShown(ARUtilities::getViewLocationOfHorizontalCoordinate(south, QRectF(0, 0, W, H), m, false)));
     const QPointF behind = ARUtilities::getViewLocationOfHorizontalCoordinate(south, QRectF(0, 0, W, H), m, true);
     ASSERT_TRUE(ARPointIsShown(behind));
@@ -138,7 +137,7 @@ TEST(ARProjection, DirectionVectorBandsAndZenith)
         {0.001, a, true, -k * std::cos(a), k * std::sin(a)}, // band edge takes the general branch
         {-0.001, a, false, -k * std::cos(a), k * std::sin(a)},
         {M_PI / 2, a, true, 0.0, 0.0},                       // zenith: k = 0
-        {89.9995 * kDeg, a, true, 0.0, 0.0},
+        {89.9995 * kRadiansPerDegree, a, true, 0.0, 0.0},
         {M_PI / 4, 0.0, true, -1.0, 0.0},
     };
     for (const Case& c : cases) {
@@ -165,7 +164,7 @@ TEST(ARProjection, ZeroMatrixAndBadInputGiveTheHiddenPoint)
 TEST(ARProjection, FrameOriginIsIgnored)
 {
     const ARMatrix4 m = viewMatrix({30, 20, 10}, 55.7, 390, 844);
-    const HorizontalCoordinate c(25 * kDeg, 40 * kDeg);
+    const HorizontalCoordinate c(25 * kRadiansPerDegree, 40 * kRadiansPerDegree);
     const QPointF p = ARUtilities::getViewLocationOfHorizontalCoordinate(c, QRectF(0, 0, 390, 844), m, false);
     const QPointF q = ARUtilities::getViewLocationOfHorizontalCoordinate(c, QRectF(-50, 120, 390, 844), m, false);
     EXPECT_EQ(p, q);

@@ -13,7 +13,6 @@ namespace {
 
 using test::at;
 using test::CameraRig;
-using test::kDeg;
 using test::placeIn;
 using test::ScriptedBody;
 
@@ -22,7 +21,7 @@ std::shared_ptr<ScriptedBody> clockBody(SkyObjectType kind = SkyObjectTypeSun)
 {
     return std::make_shared<ScriptedBody>(
         [](Instant t) {
-            return HorizontalCoordinate(20 * kDeg, std::fmod(t.secondsSince1970() / 86400.0, 1.0) * 2 * M_PI);
+            return HorizontalCoordinate(20 * kRadiansPerDegree, std::fmod(t.secondsSince1970() / 86400.0, 1.0) * 2 * M_PI);
         },
         kind);
 }
@@ -235,7 +234,7 @@ TEST(ARViewFrames, MarkersFollowTheAttitudeAndTheCalibrationOffset)
     CameraRig rig;
     ARView& view = *rig.view;
     // every sample due east at 10 degrees
-    view.setSkyObject(std::make_shared<ScriptedBody>([](Instant) { return HorizontalCoordinate(10 * kDeg, M_PI / 2); }));
+    view.setSkyObject(std::make_shared<ScriptedBody>([](Instant) { return HorizontalCoordinate(10 * kRadiansPerDegree, M_PI / 2); }));
     view.setSelectedLocation(placeIn("UTC", 0, 1));
     view.setDate(at("UTC", 2024, 6, 1, 9));
 
@@ -256,10 +255,10 @@ TEST(ARViewFrames, MarkersFollowTheAttitudeAndTheCalibrationOffset)
     EXPECT_GT(view.currentSkyObjectHorizonProjection()->center().y(), marker->center().y());
 
     // a calibration offset moves the markers but not the overlay
-    view.setAzimuthOffset(-5 * kDeg);
+    view.setAzimuthOffset(-5 * kRadiansPerDegree);
     rig.frameAt({90, 10, 0});
     EXPECT_LT(marker->center().x(), 195 - 10);
-    EXPECT_NEAR(view.arDrawingView()->getViewLocationOfHorizontalCoordinate(HorizontalCoordinate(10 * kDeg, M_PI / 2),
+    EXPECT_NEAR(view.arDrawingView()->getViewLocationOfHorizontalCoordinate(HorizontalCoordinate(10 * kRadiansPerDegree, M_PI / 2),
                                                                              false)
                     .x(),
                 195, 1e-6);
@@ -416,7 +415,7 @@ TEST(ARViewFrames, ArrowPointsTowardTheBodyAlsoBehindTheCamera)
 {
     CameraRig rig;
     ARView& view = *rig.view;
-    HorizontalCoordinate target(5 * kDeg, 60 * kDeg); // behind a camera facing north-west, on its right
+    HorizontalCoordinate target(5 * kRadiansPerDegree, 60 * kRadiansPerDegree); // behind a camera facing north-west, on its right
     view.setSkyObject(std::make_shared<ScriptedBody>([&target](Instant) { return target; }));
     view.setSelectedLocation(placeIn("UTC", 0, 1));
     view.setDate(at("UTC", 2024, 6, 1, 9));
@@ -429,13 +428,13 @@ TEST(ARViewFrames, ArrowPointsTowardTheBodyAlsoBehindTheCamera)
     const double angle = view.arrowView()->rotation();
     EXPECT_GT(std::cos(angle), 0.9);
 
-    target = HorizontalCoordinate(5 * kDeg, 180 * kDeg); // behind on the left
+    target = HorizontalCoordinate(5 * kRadiansPerDegree, 180 * kRadiansPerDegree); // behind on the left
     view.setSelectedPositionTime(at("UTC", 2024, 6, 1, 10));
     rig.frameAt({300, 0, 0});
     EXPECT_LT(std::cos(view.arrowView()->rotation()), -0.9);
 
     // the marker comes well on screen: the arrow goes and its background shrinks to the centre
-    target = HorizontalCoordinate(0, 300 * kDeg);
+    target = HorizontalCoordinate(0, 300 * kRadiansPerDegree);
     view.setDate(at("UTC", 2024, 6, 2, 9));
     rig.frameAt({300, 0, 0});
     EXPECT_TRUE(view.arrowView()->isHidden());

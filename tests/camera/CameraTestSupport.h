@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the camera tests: bodies with positions chosen by the test, places with a known
 // zone, and a camera view running on a hand-driven clock and a simulated device.
+#include "platform/core/Angles.h"
 #include "astronomy/SkyObject.h"
 #include "camera/ARView.h"
 #include "platform/core/Calendar.h"
@@ -14,7 +15,6 @@
 
 namespace tarvo::test {
 
-constexpr double kDeg = M_PI / 180.0;
 
 // A body whose position is any function of time the test likes (a sun by kind).
 class ScriptedBody : public SkyObject {
@@ -95,7 +95,7 @@ struct CameraRig {
 // north with a camera of 55.7 degrees (an independent pinhole inverse).
 inline HorizontalCoordinate coordinateAt(QPointF p, double W = 390, double H = 844)
 {
-    const double t = std::tan(static_cast<double>(55.7f) * kDeg / 2);
+    const double t = std::tan(static_cast<double>(55.7f) * kRadiansPerDegree / 2);
     const double xn = 2 * p.x() / W - 1;
     const double yn = 1 - 2 * p.y() / H;
     const double e = xn * (W / H) * t, n = 1.0, u = yn * t;

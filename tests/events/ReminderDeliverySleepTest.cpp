@@ -14,17 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-NotificationRequest firingAt(const std::string& id, Instant at) {
-    NotificationRequest r;
-    r.identifier = id;
-    r.content = {"Title " + id, "Body " + id, kDefaultNotificationSound};
-    r.trigger.timeZoneIdentifier = "Europe/Paris";
-    r.trigger.dateComponents = Calendar(*TimeZone::named("Europe/Paris")).components(at);
-    r.trigger.dateComponents.fraction = 0;
-    r.trigger.dateComponents.weekday = 0;
-    return r;
-}
-
 using ReminderDeliverySleepTest = ReminderWorld;
 
 // Lets the event loop run for `ms` and answers how many looks at the store it took.
@@ -57,7 +46,7 @@ TEST_F(ReminderDeliverySleepTest, ItSleepsUntilTheStoreChangesOrARequestFallsDue
     auto otherPresenter = std::make_shared<RecordingNotificationPresenter>();
     UserNotificationCenter other(folder.path().toStdString(), otherPresenter, [this] { return clock; });
     other.setAuthorizationStatus(NotificationAuthorizationStatus::Authorized);
-    other.addNotificationRequest(firingAt("later", clock + 3600));
+    other.addNotificationRequest(requestDueAt("later", clock + 3600));
     other.waitUntilIdle();
     ASSERT_TRUE(fs::exists(file));
     ASSERT_TRUE(processMainThreadEventsUntil([&] { return center->looksAtStore() >= 2; }));
@@ -65,7 +54,7 @@ TEST_F(ReminderDeliverySleepTest, ItSleepsUntilTheStoreChangesOrARequestFallsDue
     EXPECT_EQ(looksDuring(*center, 2500), 0);
 
     // One falls due two seconds on by the centre's clock: delivery wakes for it, not before.
-    other.addNotificationRequest(firingAt("soon", clock + 2));
+    other.addNotificationRequest(requestDueAt("soon", clock + 2));
     other.waitUntilIdle();
     looksDuring(*center, 300);
     EXPECT_TRUE(presenter->snapshot().empty());

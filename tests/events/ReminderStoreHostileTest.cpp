@@ -25,17 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-NotificationRequest dueAt(const std::string& id, Instant at) {
-    NotificationRequest r;
-    r.identifier = id;
-    r.content = {"Title " + id, "Body " + id, kDefaultNotificationSound};
-    r.trigger.timeZoneIdentifier = "Europe/Paris";
-    r.trigger.dateComponents = Calendar(*TimeZone::named("Europe/Paris")).components(at);
-    r.trigger.dateComponents.fraction = 0;
-    r.trigger.dateComponents.weekday = 0;
-    return r;
-}
-
 std::string readAll(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -110,7 +99,7 @@ TEST_F(ReminderStoreHostileTest, ADamagedDatabaseIsSetAsideAndAFreshOneStarted) 
                  ASSERT_TRUE(store) << error;
                  std::vector<NotificationRequest> many;
                  for (int i = 0; i < 300; ++i)
-                     many.push_back(dueAt("r" + std::to_string(i) + std::string(200, 'x'), Instant(2e9)));
+                     many.push_back(requestDueAt("r" + std::to_string(i) + std::string(200, 'x'), Instant(2e9)));
                  ASSERT_TRUE(store->replaceAllPending(many, Instant(1e9)));
              }
              fs::resize_file(f, fs::file_size(f) / 3);
@@ -145,7 +134,7 @@ TEST_F(ReminderStoreHostileTest, ADamagedDatabaseIsSetAsideAndAFreshOneStarted) 
         std::optional<NotificationAuthorizationStatus> status;
         centre.getNotificationSettings([&](NotificationAuthorizationStatus s) { status = s; });
         std::optional<std::string> added = "not run";
-        centre.addNotificationRequest(dueAt("after", clock + 60), [&](const std::optional<std::string>& e) { added = e; });
+        centre.addNotificationRequest(requestDueAt("after", clock + 60), [&](const std::optional<std::string>& e) { added = e; });
         centre.waitUntilIdle();
         EXPECT_EQ(status, NotificationAuthorizationStatus::NotDetermined);
         EXPECT_FALSE(added.has_value());
@@ -156,7 +145,7 @@ TEST_F(ReminderStoreHostileTest, ADamagedDatabaseIsSetAsideAndAFreshOneStarted) 
 // 20 ms timer keeps firing) and the reminder is shown once the lock is let go.
 TEST_F(ReminderStoreHostileTest, AnotherProgramsWriteLockNeverStallsTheWindow) {
     center->setAuthorizationStatus(NotificationAuthorizationStatus::Authorized);
-    center->addNotificationRequest(dueAt("due", clock + 1));
+    center->addNotificationRequest(requestDueAt("due", clock + 1));
     center->waitUntilIdle();
     clock = clock + 2;
 
@@ -222,7 +211,7 @@ TEST_F(ReminderStoreHostileTest, AReminderThatCouldNotBeShownIsNotMarkedDelivere
     Instant now = clock;
     UserNotificationCenter centre(fs::path(folder.path().toStdString()) / "own", failing, [&now] { return now; });
     centre.setAuthorizationStatus(NotificationAuthorizationStatus::Authorized);
-    centre.addNotificationRequest(dueAt("due", clock + 1));
+    centre.addNotificationRequest(requestDueAt("due", clock + 1));
     centre.waitUntilIdle();
     now = clock + 2;
     EXPECT_EQ(centre.deliverDueNotifications(), 1);
@@ -257,7 +246,7 @@ TEST_F(ReminderStoreHostileTest, RemindersWaitingBehindAnAlertAreDeliveredOnlyWh
     auto first = std::make_unique<UserNotificationCenter>(dir, std::make_shared<WindowNotificationPresenter>(),
                                                           [&now] { return now; });
     first->setAuthorizationStatus(NotificationAuthorizationStatus::Authorized);
-    for (const char* id : {"a", "b", "c"}) first->addNotificationRequest(dueAt(id, clock + 1));
+    for (const char* id : {"a", "b", "c"}) first->addNotificationRequest(requestDueAt(id, clock + 1));
     first->waitUntilIdle();
     const auto deliveredIds = [&](UserNotificationCenter& c) {
         std::vector<std::string> ids;

@@ -3,6 +3,7 @@
 // clock the test sets, a device position the test gives or withholds, and a presenter that
 // records what would have been shown. Installs its engine and centre as the application's.
 #include "events/TRUserNotificationsManager.h"
+#include "platform/core/Calendar.h"
 #include "platform/core/TimeZone.h"
 #include "platform/notifications/NotificationPresenter.h"
 #include "platform/notifications/UserNotificationCenter.h"
@@ -16,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace tarvo::test {
@@ -39,6 +41,18 @@ public:
 // Components of an instant in a named zone.
 inline Instant instantIn(const char* zone, int year, int month, int day, int hour, int minute, int second = 0) {
     return Calendar(*TimeZone::named(zone)).dateFromComponents({year, month, day, hour, minute, second});
+}
+
+// A one-off request named `id` that falls due at `at`, on the Paris clock.
+inline NotificationRequest requestDueAt(const std::string& id, Instant at) {
+    NotificationRequest r;
+    r.identifier = id;
+    r.content = {"Title " + id, "Body " + id, kDefaultNotificationSound};
+    r.trigger.timeZoneIdentifier = "Europe/Paris";
+    r.trigger.dateComponents = Calendar(*TimeZone::named("Europe/Paris")).components(at);
+    r.trigger.dateComponents.fraction = 0;
+    r.trigger.dateComponents.weekday = 0;
+    return r;
 }
 
 class ReminderWorld : public ::testing::Test {

@@ -1,6 +1,7 @@
 // The shadow tool: the ratio and what it writes, typing, the two modes, units, the time controls,
 // the day's events and the ephemeris page. Pictures of the screen:
 //   TARVO_GRAB_DIR=out/screens build/tests/events/tarvo_events_tests --gtest_filter='ShadowGrabs.*'
+#include "platform/core/Angles.h"
 #include "EventScreensTestSupport.h"
 
 #include "astronomy/AstroUtilities.h"
@@ -24,10 +25,9 @@ using namespace tarvo::eventstest;
 
 namespace {
 
-constexpr double kDegree = std::numbers::pi / 180.0;
 
 double ratioAt(double altitudeDegrees) {
-    return AstroUtilities::shadowRatioForHorizontalCoordinate(HorizontalCoordinate(altitudeDegrees * kDegree, 0.0));
+    return AstroUtilities::shadowRatioForHorizontalCoordinate(HorizontalCoordinate(altitudeDegrees * kRadiansPerDegree, 0.0));
 }
 
 class ShadowScreen : public EventScreensTest {
@@ -194,8 +194,8 @@ TEST_F(ShadowScreen, ShowsTheBodyAtTheChosenTimeAndTheDaysEvents) {
     const SunObject sun;
     const HorizontalCoordinate hc = *sun.horizontalCoordinatesForTime(start, london);
     const double seen = AstroUtilities::apparentAltitude(hc.altitude());
-    EXPECT_EQ(vc->elevationLabel()->text(), QString::asprintf("%.1f°", seen / kDegree));
-    EXPECT_EQ(vc->angleLabel()->text(), QString::asprintf("%.1f°", hc.azimuth() / kDegree));
+    EXPECT_EQ(vc->elevationLabel()->text(), QString::asprintf("%.1f°", seen / kRadiansPerDegree));
+    EXPECT_EQ(vc->angleLabel()->text(), QString::asprintf("%.1f°", hc.azimuth() / kRadiansPerDegree));
     EXPECT_NEAR(vc->shadowRatio(), 1.0 / std::tan(seen), 1e-9);
     EXPECT_EQ(vc->apparentNote()->text(), QStringLiteral("Apparent sun, refraction included"));
     const TRRiseSetTimes day = sun.riseSetTimesForDate(eventDayInstant(2024, 6, 18), london);
@@ -223,7 +223,7 @@ TEST_F(ShadowScreen, ShowsTheBodyAtTheChosenTimeAndTheDaysEvents) {
     UiHarness::tap(vc->sunMoonSwitch());
     EXPECT_EQ(vc->skyObjectType(), SkyObjectTypeMoon);
     EXPECT_EQ(vc->sunMoonSwitch()->property("imageName").toString(), QStringLiteral("moon_selected_icon"));
-    EXPECT_NE(vc->elevationLabel()->text(), QString::asprintf("%.1f°", hc.altitude() / kDegree));
+    EXPECT_NE(vc->elevationLabel()->text(), QString::asprintf("%.1f°", hc.altitude() / kRadiansPerDegree));
 }
 
 // A low sun: the shadow is cast by the sun as seen, lifted by refraction. Reference: an
@@ -235,10 +235,10 @@ TEST_F(ShadowScreen, ShowsTheBodyAtTheChosenTimeAndTheDaysEvents) {
 // altitude (apparent less refraction) is seen at the apparent one.
 TEST_F(ShadowScreen, LowSunCastsTheShadowOfTheApparentSun) {
     for (const auto& [seen, arcMinutes] : {std::pair{0.0, 34.5}, {1.0, 24.3}, {10.0, 5.3}, {45.0, 1.0}})
-        EXPECT_NEAR(AstroUtilities::apparentAltitude((seen - arcMinutes / 60.0) * kDegree) / kDegree * 60.0,
+        EXPECT_NEAR(AstroUtilities::apparentAltitude((seen - arcMinutes / 60.0) * kRadiansPerDegree) / kRadiansPerDegree * 60.0,
                     seen * 60.0, 0.3)
             << seen;
-    EXPECT_EQ(AstroUtilities::apparentAltitude(-3.0 * kDegree), -3.0 * kDegree); // well below: nothing seen
+    EXPECT_EQ(AstroUtilities::apparentAltitude(-3.0 * kRadiansPerDegree), -3.0 * kRadiansPerDegree); // well below: nothing seen
 
     setMetric(true);
     selectPlace("Tromso", 69.6492, 18.9553, "Europe/Oslo");

@@ -1,5 +1,6 @@
 // The plan-view overlay: how a day's samples split into runs above and below the horizon, turning by
 // the heading, the hour labels, and what is drawn for the moon and on days without a rise or set.
+#include "platform/core/Angles.h"
 #include "mapviews/MapOverlayView.h"
 #include "platform/system/PreferenceStore.h"
 #include "services/TRSettingsManager.h"
@@ -12,13 +13,12 @@
 namespace tarvo {
 namespace {
 
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
 constexpr double kDayStart = 1781308800; // 2026-06-13 00:00 UTC
 
 // One whole-hour sample at altitude and azimuth in degrees.
 TRARSkyObjectPosition sample(int hour, double altitude, double azimuth)
 {
-    TRARSkyObjectPosition p(HorizontalCoordinate(altitude * kDeg, azimuth * kDeg), Instant(kDayStart + hour * 3600.0));
+    TRARSkyObjectPosition p(HorizontalCoordinate(altitude * kRadiansPerDegree, azimuth * kRadiansPerDegree), Instant(kDayStart + hour * 3600.0));
     p.setIsMajorPosition(true);
     return p;
 }
@@ -144,7 +144,7 @@ TEST_F(MapOverlayTest, SeasonDayStartsAtItsRisePoint)
     overlay.setEquinoxSetAngle(361);
     overlay.setEquinoxPathPositions(day(runs({{6, -10}, {13, 20}, {6, -10}})));
     const MapSeasonRuns& r = overlay.seasonRuns(MapOverlayView::Equinox);
-    const QPointF firstDirection = QPointF(150, 150) + 126 * QPointF(std::cos(-45 * kDeg), std::sin(-45 * kDeg));
+    const QPointF firstDirection = QPointF(150, 150) + 126 * QPointF(std::cos(-45 * kRadiansPerDegree), std::sin(-45 * kRadiansPerDegree));
     EXPECT_NEAR(r.above.front().x(), firstDirection.x(), 1e-9);
     EXPECT_NEAR(r.above.front().y(), firstDirection.y(), 1e-9);
     EXPECT_EQ(r.above.size(), 15u);   // rise point, 13 samples, set point
@@ -204,7 +204,7 @@ TEST_F(MapOverlayTest, CompassLabels)
     EXPECT_EQ(labels[0].color(), QColor(Qt::red));
     EXPECT_EQ(labels[7].text(), QStringLiteral("NW"));
     EXPECT_EQ(labels[8].text(), QStringLiteral("15\u00B0"));
-    EXPECT_FLOAT_EQ(labels[8].azimuth(), static_cast<float>(-75 * kDeg));
+    EXPECT_FLOAT_EQ(labels[8].azimuth(), static_cast<float>(-75 * kRadiansPerDegree));
     EXPECT_EQ(labels[23].text(), QStringLiteral("345\u00B0"));
     for (const auto& label : labels)
         EXPECT_TRUE(label.hideBackground());

@@ -1,6 +1,7 @@
 // The time screens' readout: position, the shown local day's rise and set, the day's path samples
 // and the readout texts. Reference values from the engine's own almanac checks (London midsummer noon
 // about 62 degrees high due south; no sunrise at Tromso in mid December).
+#include "platform/core/Angles.h"
 #include "services/SkyReadout.h"
 
 #include "astronomy/SunObject.h"
@@ -13,7 +14,6 @@
 namespace tarvo {
 namespace {
 
-constexpr double kDegree = std::numbers::pi / 180.0;
 
 Calendar in(const char* zone) { return Calendar(*TimeZone::named(zone)); }
 
@@ -23,8 +23,8 @@ TEST(SkyReadout, PositionAndTheShownLocalDaysRiseAndSet) {
     const Location greenwich(51.4779, 0.0);
     const SkyReadout noon = SkyReadout::at(sun, greenwich, london.dateFromComponents({2024, 6, 21, 13, 2, 0}), london);
     ASSERT_TRUE(noon.position);
-    EXPECT_NEAR(noon.position->altitude() / kDegree, 62.0, 0.5);
-    EXPECT_NEAR(noon.position->azimuth() / kDegree, 180.0, 1.5);
+    EXPECT_NEAR(noon.position->altitude() / kRadiansPerDegree, 62.0, 0.5);
+    EXPECT_NEAR(noon.position->azimuth() / kRadiansPerDegree, 180.0, 1.5);
     ASSERT_TRUE(noon.rise && noon.set);
     EXPECT_EQ(london.components(*noon.rise).day, 21);
     EXPECT_EQ(london.components(*noon.rise).hour, 4);
@@ -42,8 +42,8 @@ TEST(SkyReadout, PositionAndTheShownLocalDaysRiseAndSet) {
     EXPECT_FALSE(none.position || none.rise || none.set);
     EXPECT_EQ(degreesReadout(std::nullopt), kNoReadout);
     EXPECT_EQ(degreesReadout(std::nan("")), kNoReadout);
-    EXPECT_EQ(degreesReadout(12.34 * kDegree), "12.3\u00B0");
-    EXPECT_EQ(degreesReadout(-0.04 * kDegree), "-0.0\u00B0");
+    EXPECT_EQ(degreesReadout(12.34 * kRadiansPerDegree), "12.3\u00B0");
+    EXPECT_EQ(degreesReadout(-0.04 * kRadiansPerDegree), "-0.0\u00B0");
 }
 
 TEST(SkyReadout, DayPathSamplesRunFromLocalMidnightToTheNextOnShortAndLongDays) {

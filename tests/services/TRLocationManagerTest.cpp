@@ -1,3 +1,4 @@
+#include "platform/core/Angles.h"
 #include "services/TRLocationManager.h"
 
 #include "ServicesTestSupport.h"
@@ -15,7 +16,7 @@ namespace {
 using testing::FakeGeocoding;
 using testing::makePlacemark;
 
-constexpr double kMetresPerDegree = 6371000.0 * 3.14159265358979323846 / 180.0;
+constexpr double kMetresPerDegree = 6371000.0 * kRadiansPerDegree;
 
 class CountingReminders : public ReminderScheduling {
 public:
