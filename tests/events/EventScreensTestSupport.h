@@ -5,7 +5,7 @@
 #include "shell/EphemerisPageOpening.h"
 #include "platform/core/Calendar.h"
 #include "platform/core/TimeZoneLookup.h"
-#include "tests/shell/location_test_support.h"
+#include "tests/shell/LocationTestSupport.h"
 
 #include <QPixmap>
 

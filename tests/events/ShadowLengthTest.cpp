@@ -4,6 +4,7 @@
 #include "platform/core/Angles.h"
 #include "EventScreensTestSupport.h"
 
+#include "platform/ui/MinuteTicker.h"
 #include "astronomy/AstroUtilities.h"
 #include "astronomy/EventDay.h"
 #include "astronomy/SunObject.h"

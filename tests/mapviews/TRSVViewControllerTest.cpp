@@ -1,7 +1,7 @@
 // The panorama screen: the fallback ladder and its popup, walking, redraw coalescing, a new search
 // replacing a pending one, the time controls and the rise and set of the shown day.
 #include "tests/mapviews/PanoramaTestSupport.h"
-#include "tests/mapviews/slider_minute_cases.h"
+#include "tests/mapviews/SliderMinuteCases.h"
 #include "platform/ui/TimeOfDaySlider.h"
 
 #include "astronomy/EventDay.h"

@@ -1,6 +1,6 @@
 // The location header follows the selected place, its address state and nickname, and the
 // tracking switch; its buttons toggle the menu and open the location popup.
-#include "location_test_support.h"
+#include "LocationTestSupport.h"
 #include "platform/assets/SceneIdentifiers.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RevealViewController.h"

@@ -1,7 +1,7 @@
 // The texts of the pages' rows: day length, intervals, distances, illumination and age.
 #include "astronomy/EventDay.h"
 #include "astronomy/SunObject.h"
-#include "ephemeris_page_support.h"
+#include "EphemerisPageSupport.h"
 #include "events/EphemerisTexts.h"
 #include "platform/core/Calendar.h"
 #include "platform/core/TimeZone.h"

@@ -1,6 +1,6 @@
 // Pictures of both pages for London at midsummer and Tromsø in the polar night, at the phone's
 // size and at a small one (written to $TARVO_GRAB_DIR, default out/screens).
-#include "ephemeris_page_support.h"
+#include "EphemerisPageSupport.h"
 
 namespace tarvo::ephemeristest {
 namespace {

@@ -17,9 +17,9 @@
 #include "shell/DateSelectionViewController.h"
 #include "shell/TRDesignableButton.h"
 #include "shell/WalkthroughLabelView.h"
-#include "tests/mapviews/map_tile_server.h"
-#include "tests/mapviews/slider_minute_cases.h"
-#include "tests/shell/location_test_support.h"
+#include "tests/mapviews/MapTileServer.h"
+#include "tests/mapviews/SliderMinuteCases.h"
+#include "tests/shell/LocationTestSupport.h"
 
 #include <QLabel>
 #include "platform/ui/TimeOfDaySlider.h"

@@ -1,6 +1,6 @@
 // The solar page: the day it shows, its texts in both time formats, polar days, stepping, places
 // and zones, back behaviour.
-#include "ephemeris_page_support.h"
+#include "EphemerisPageSupport.h"
 
 #include "astronomy/EventDay.h"
 #include "events/EphemerisTexts.h"

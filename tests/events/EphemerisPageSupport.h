@@ -12,7 +12,7 @@
 #include "platform/core/TimeZoneLookup.h"
 #include "platform/ui/Button.h"
 #include "shell/EphemerisPageOpening.h"
-#include "tests/shell/location_test_support.h"
+#include "tests/shell/LocationTestSupport.h"
 
 #include <QLabel>
 

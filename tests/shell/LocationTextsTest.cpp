@@ -1,5 +1,5 @@
 // What the location header and popup print for a place, and the coordinate fields' rules.
-#include "location_test_support.h"
+#include "LocationTestSupport.h"
 #include "shell/LocationTexts.h"
 
 #include <gtest/gtest.h>

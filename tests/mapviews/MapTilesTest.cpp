@@ -7,8 +7,8 @@
 #include "platform/map/NetworkTileSource.h"
 #include "platform/map/VectorBasemap.h"
 #include "platform/system/PreferenceStore.h"
-#include "tests/mapviews/flooding_server.h"
-#include "tests/mapviews/map_tile_server.h"
+#include "tests/mapviews/FloodingServer.h"
+#include "tests/mapviews/MapTileServer.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 // The location popup: its labels for each address state and unit, renaming, the six buttons
 // with their alerts, and the tutorial sub-step over the GPS button.
-#include "location_test_support.h"
+#include "LocationTestSupport.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/TextField.h"

@@ -2,7 +2,7 @@
 // $TARVO_GRAB_DIR (default out/screens) for a person to look at:
 //   TARVO_GRAB_DIR=out/screens build/tests/shell/tarvo_shell_tests --gtest_filter='LocationGrabs*'
 // Each picture is also checked for what a person would notice first: text that does not fit.
-#include "location_test_support.h"
+#include "LocationTestSupport.h"
 #include "platform/assets/SceneIdentifiers.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"

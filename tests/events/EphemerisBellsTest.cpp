@@ -1,6 +1,6 @@
 // The pages' bells: which popup each opens, with which type, and the bell's picture once the popup
 // has closed.
-#include "ephemeris_page_support.h"
+#include "EphemerisPageSupport.h"
 
 #include "events/NonDailyNotificationSignUpViewController.h"
 #include "events/NotificationSignUpViewController.h"

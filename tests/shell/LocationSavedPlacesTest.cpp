@@ -1,5 +1,5 @@
 // Saved places: the list (choose, delete by swipe or key), the save popup, the notes popup.
-#include "location_test_support.h"
+#include "LocationTestSupport.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Toast.h"

@@ -1,7 +1,7 @@
 // The place search: completions follow the typed text, a chosen completion or the search key
 // selects the best match, failures show the error alert and leave the screen ready for another
 // try. Last, the whole road through the real gazetteer: search Paris, save it, restart, find it.
-#include "location_test_support.h"
+#include "LocationTestSupport.h"
 #include "platform/ui/Button.h"
 #include "shell/CoordinateEntryViewController.h"
 #include "platform/ui/TextField.h"

@@ -1,5 +1,5 @@
 // The lunar page: its texts, units, a day without moonrise, the day it shows far east of Greenwich.
-#include "ephemeris_page_support.h"
+#include "EphemerisPageSupport.h"
 
 #include "astronomy/EventDay.h"
 #include "astronomy/MoonObject.h"

@@ -1,5 +1,5 @@
 // Typed coordinates: the typing filter, Return between the fields, and what Go accepts.
-#include "location_test_support.h"
+#include "LocationTestSupport.h"
 #include "platform/ui/TextField.h"
 #include "shell/CoordinateEntryViewController.h"
 #include "shell/LocationTexts.h"
