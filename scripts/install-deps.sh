@@ -16,7 +16,7 @@ packages=(
   libexiv2-dev libjpeg-dev
   dbus dbus-x11 xvfb xauth x11-utils imagemagick openbox wmctrl
   appstream desktop-file-utils
-  valgrind
+  valgrind at-spi2-core clang-format
 )
 
 missing=()
