@@ -21,7 +21,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     environment_.setStatusBarStyle(window_);
     // Text fields of search bars are white by their own style (the place search sets it).
     environment_.startUpdatingLocation();
-    if (environment_.notificationsAreEnabled()) environment_.updateAllScheduledNotifications();
+    if (environment_.notificationsAreEnabled())
+        environment_.updateAllScheduledNotifications();
     environment_.becomeNotificationCenterDelegate();
     environment_.clearOldNotifications();
     return true;
@@ -29,7 +30,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::applicationDidEnterBackground() {
     QObject::disconnect(pendingResume_);
-    if (ViewController* camera = arViewController()) environment_.stopCameraView(*camera);
+    if (ViewController* camera = arViewController())
+        environment_.stopCameraView(*camera);
     backgrounded_ = true;
 }
 
@@ -45,7 +47,8 @@ void AppDelegate::applicationDidBecomeActive() {
 
 void AppDelegate::resumeCameraScreen() {
     ViewController* camera = arViewController();
-    if (!camera) return;
+    if (!camera)
+        return;
     if (camera->appearance() == ViewController::Appearance::Appeared) {
         environment_.resumeCameraScreen(*camera);
         return;

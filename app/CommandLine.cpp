@@ -16,12 +16,12 @@ namespace {
 
 // Qt's own options (one or two dashes): those that take a value, and those that do not.
 constexpr std::array<std::string_view, 12> kQtOptionsWithValue = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
-    "qwindowtitle", "session", "display", "geometry", "style", "stylesheet"};
+    "platform",        "platformpluginpath", "platformtheme", "plugin",
+    "qwindowgeometry", "qwindowicon",        "qwindowtitle",  "session",
+    "display",         "geometry",           "style",         "stylesheet"};
 constexpr std::array<std::string_view, 2> kQtFlags = {"reverse", "widgetcount"};
 
-template <std::size_t N>
-bool contains(const std::array<std::string_view, N>& list, std::string_view name) {
+template <std::size_t N> bool contains(const std::array<std::string_view, N>& list, std::string_view name) {
     return std::find(list.begin(), list.end(), name) != list.end();
 }
 
@@ -36,7 +36,8 @@ CommandLineOptions usageError(const std::string& message) {
 
 CommandLineOptions parseCommandLine(int argc, const char* const* argv) {
     std::vector<std::string> arguments;
-    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i] ? argv[i] : "");
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i] ? argv[i] : "");
     return parseCommandLine(arguments);
 }
 
@@ -56,19 +57,24 @@ CommandLineOptions parseCommandLine(const std::vector<std::string>& arguments) {
             options.action = CommandLineOptions::Action::RunReminders;
             continue;
         }
-        if (argument.size() < 2 || argument[0] != '-') return usageError("unexpected argument '" + argument + "'");
+        if (argument.size() < 2 || argument[0] != '-')
+            return usageError("unexpected argument '" + argument + "'");
         std::string_view name(argument);
         name.remove_prefix(name.starts_with("--") ? 2 : 1);
         const std::size_t equals = name.find('=');
         const std::string_view bare = name.substr(0, equals);
         if (contains(kQtOptionsWithValue, bare)) {
-            if (bare == "platform" || bare == "display") options.displayOptionGiven = true;
-            if (equals != std::string_view::npos) continue;
-            if (i + 1 >= arguments.size()) return usageError("option '" + argument + "' needs a value");
+            if (bare == "platform" || bare == "display")
+                options.displayOptionGiven = true;
+            if (equals != std::string_view::npos)
+                continue;
+            if (i + 1 >= arguments.size())
+                return usageError("option '" + argument + "' needs a value");
             ++i;
             continue;
         }
-        if (equals == std::string_view::npos && contains(kQtFlags, bare)) continue;
+        if (equals == std::string_view::npos && contains(kQtFlags, bare))
+            continue;
         return usageError("unknown option '" + argument + "'");
     }
     return options;

@@ -9,7 +9,7 @@ namespace tarvo {
 struct CommandLineOptions {
     enum class Action { RunApplication, ShowHelp, ShowVersion, RunReminders, UsageError };
     Action action = Action::RunApplication;
-    std::string error;           // UsageError: one line saying what was wrong
+    std::string error;               // UsageError: one line saying what was wrong
     bool displayOptionGiven = false; // -platform or -display: Qt is told where to show the window
 };
 

@@ -19,7 +19,8 @@ std::int64_t monotonicNanoseconds() {
 
 void FirstFrameReport::installIfRequested(QWidget* window, std::int64_t startNanoseconds) {
     const char* value = std::getenv(kExitAfterFirstFrameVariable);
-    if (!window || !value || std::string_view(value) != "1") return;
+    if (!window || !value || std::string_view(value) != "1")
+        return;
     new FirstFrameReport(window, startNanoseconds);
 }
 

@@ -18,7 +18,8 @@ PlaceholderScreen::PlaceholderScreen(const QString& text, QWidget* parent) : Vie
 void PlaceholderScreen::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), colorWithHex(TRPalette::kNavy));
-    if (text_.isEmpty()) return;
+    if (text_.isEmpty())
+        return;
     p.setPen(colorWithHex(TRPalette::kMoon));
     p.setFont(Fonts::font(QStringLiteral("AvenirNext-Medium"), 17));
     p.drawText(rect().adjusted(32, 0, -32, 0), Qt::AlignCenter | Qt::TextWordWrap, text_);

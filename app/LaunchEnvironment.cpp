@@ -30,7 +30,6 @@ namespace tarvo {
 
 namespace {
 
-
 SystemLaunchEnvironment::PanoramaKeyReceiver& panoramaKeyReceiver() {
     static SystemLaunchEnvironment::PanoramaKeyReceiver receiver;
     return receiver;
@@ -50,7 +49,8 @@ void SystemLaunchEnvironment::installPlatformServices() {
                                                           std::make_shared<GazetteerTimeZoneLookup>());
     TimeZoneLookup::setShared(zones);
     QThreadPool::globalInstance()->start([zones] {
-        if (zones->preload()) return;
+        if (zones->preload())
+            return;
         // Said once on screen too (it waits for the alert window): times near borders may be off.
         Alert alert;
         alert.title = "Time Zone File Not Used";
@@ -124,14 +124,17 @@ void SystemLaunchEnvironment::configureRatingPrompt(RatingPromptDelegate& delega
 }
 
 void SystemLaunchEnvironment::setStatusBarStyle(PhoneWindow* window) {
-    if (!window) return;
+    if (!window)
+        return;
     window->setStatusBarStyle(StatusBarStyle::LightContent);
     window->setStatusBarHidden(false);
 }
 
 void SystemLaunchEnvironment::startUpdatingLocation() { TRLocationManager::sharedInstance().startUpdatingLocation(); }
 
-bool SystemLaunchEnvironment::notificationsAreEnabled() { return ReminderScheduling::shared()->notificationsAreEnabled(); }
+bool SystemLaunchEnvironment::notificationsAreEnabled() {
+    return ReminderScheduling::shared()->notificationsAreEnabled();
+}
 
 void SystemLaunchEnvironment::updateAllScheduledNotifications() {
     ReminderScheduling::shared()->updateAllScheduledNotifications();
@@ -141,16 +144,20 @@ void SystemLaunchEnvironment::becomeNotificationCenterDelegate() {
     UserNotificationCenter::current().setDelegate(&TRUserNotificationsManager::sharedInstance());
 }
 
-void SystemLaunchEnvironment::clearOldNotifications() { TRUserNotificationsManager::sharedInstance().clearOldNotifications(); }
+void SystemLaunchEnvironment::clearOldNotifications() {
+    TRUserNotificationsManager::sharedInstance().clearOldNotifications();
+}
 
 void SystemLaunchEnvironment::ratingPromptAppEnteredForeground() { RatingPrompt::shared().appEnteredForeground(true); }
 
 void SystemLaunchEnvironment::stopCameraView(ViewController& cameraScreen) {
-    if (auto* camera = qobject_cast<ARViewController*>(&cameraScreen)) camera->stop();
+    if (auto* camera = qobject_cast<ARViewController*>(&cameraScreen))
+        camera->stop();
 }
 
 void SystemLaunchEnvironment::resumeCameraScreen(ViewController& cameraScreen) {
-    if (auto* camera = qobject_cast<ARViewController*>(&cameraScreen)) camera->resumedFromBackground();
+    if (auto* camera = qobject_cast<ARViewController*>(&cameraScreen))
+        camera->resumedFromBackground();
 }
 
 } // namespace tarvo

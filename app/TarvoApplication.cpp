@@ -83,7 +83,8 @@ int runApplication(int argc, char** argv, std::int64_t start) {
 } // namespace
 
 bool displayAvailable(bool displayOptionGiven) {
-    if (displayOptionGiven || environmentSet("QT_QPA_PLATFORM")) return true;
+    if (displayOptionGiven || environmentSet("QT_QPA_PLATFORM"))
+        return true;
     return environmentSet("DISPLAY") || environmentSet("WAYLAND_DISPLAY");
 }
 

@@ -4,8 +4,7 @@
 #include <malloc.h>
 #endif
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
 #if defined(M_ARENA_MAX)
     // Pictures of megabytes come and go (map tiles, photos, layers of the screen at ratio 2): blocks
     // of a quarter mebibyte and more are mapped and given back on their own, freed memory at the top

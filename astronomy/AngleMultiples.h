@@ -21,8 +21,7 @@ struct UnitPair {
 };
 
 // The pairs of -N to N times an angle given in degrees.
-template <int N>
-class AngleMultiples {
+template <int N> class AngleMultiples {
 public:
     explicit AngleMultiples(double degrees) {
         const double x = degrees * kRadiansPerDegree;

@@ -89,8 +89,7 @@ double AstroUtilities::deltaTForMonth(int64_t year, int month) {
     if (y > 1986.0 && y < 2005.0) {
         const double t2 = t * t;
         const double t3 = t2 * t;
-        return 63.86 + 0.3345 * t - 0.060374 * t2 + 0.0017275 * t3 + 0.000651814 * t2 * t2 +
-               0.00002373599 * t3 * t2;
+        return 63.86 + 0.3345 * t - 0.060374 * t2 + 0.0017275 * t3 + 0.000651814 * t2 * t2 + 0.00002373599 * t3 * t2;
     }
     if (y > 2005.0 && y < 2050.0) {
         return 62.92 + 0.32217 * t + 0.005589 * t * t;
@@ -117,8 +116,7 @@ double AstroUtilities::greenwichSiderealTimeInDegreesAtMidnightForJulianDate(dou
     // and still the start of the day before the Julian period.
     const double jd0 = std::floor(jd - 0.5) + 0.5;
     const double t = (jd0 - kJ2000) / 36525.0;
-    const double theta0 =
-        100.46061837 + 36000.770053608 * t + 0.000387933 * t * t - t * t * t / 38710000.0;
+    const double theta0 = 100.46061837 + 36000.770053608 * t + 0.000387933 * t * t - t * t * t / 38710000.0;
     return normalizedAngle360(theta0);
 }
 
@@ -139,8 +137,7 @@ EquatorialCoordinate eclipticToEquatorial(const EclipticCoordinate& ecliptic, do
     const double cosE = std::cos(obliquity);
     const double sinL = std::sin(lambda);
     const double alpha = std::atan2(sinL * cosE - std::tan(beta) * sinE, std::cos(lambda));
-    const double delta =
-        std::asin(std::clamp(std::sin(beta) * cosE + std::cos(beta) * sinE * sinL, -1.0, 1.0));
+    const double delta = std::asin(std::clamp(std::sin(beta) * cosE + std::cos(beta) * sinE * sinL, -1.0, 1.0));
     return EquatorialCoordinate(alpha, delta);
 }
 
@@ -162,12 +159,12 @@ HorizontalCoordinate equatorialToHorizontal(const EquatorialCoordinate& equatori
 } // namespace
 
 EquatorialCoordinate AstroUtilities::equatorialCoordinatesForEclipticCoordinate(const EclipticCoordinate& ecliptic,
-                                                                               Instant time) {
+                                                                                Instant time) {
     return eclipticToEquatorial(ecliptic, obliquityForTime(time));
 }
 
 EquatorialCoordinate AstroUtilities::equatorialCoordinatesForEclipticCoordinate(const EclipticCoordinate& ecliptic,
-                                                                               double julianDate) {
+                                                                                double julianDate) {
     EquatorialCoordinate c = eclipticToEquatorial(ecliptic, obliquityForJulianDate(julianDate));
     if (c.rightAscension() < 0.0) {
         c.setRightAscension(c.rightAscension() + 2.0 * kPi);
@@ -175,21 +172,21 @@ EquatorialCoordinate AstroUtilities::equatorialCoordinatesForEclipticCoordinate(
     return c;
 }
 
-HorizontalCoordinate AstroUtilities::horizontalCoordinatesForEquatorialCoordinate(
-    const EquatorialCoordinate& equatorial, Instant time, const Location& observerLocation) {
+HorizontalCoordinate
+AstroUtilities::horizontalCoordinatesForEquatorialCoordinate(const EquatorialCoordinate& equatorial, Instant time,
+                                                             const Location& observerLocation) {
     return equatorialToHorizontal(equatorial, localSiderealTimeForTime(time, observerLocation.longitude()),
                                   observerLocation);
 }
 
-HorizontalCoordinate AstroUtilities::horizontalCoordinatesForEquatorialCoordinate(
-    const EquatorialCoordinate& equatorial, double julianDate, const Location& observerLocation) {
+HorizontalCoordinate
+AstroUtilities::horizontalCoordinatesForEquatorialCoordinate(const EquatorialCoordinate& equatorial, double julianDate,
+                                                             const Location& observerLocation) {
     return equatorialToHorizontal(equatorial, localSiderealTimeForJulianDate(julianDate, observerLocation.longitude()),
                                   observerLocation);
 }
 
-double AstroUtilities::shadowRatioForAltitude(double altitude) {
-    return 1.0 / std::tan(altitude);
-}
+double AstroUtilities::shadowRatioForAltitude(double altitude) { return 1.0 / std::tan(altitude); }
 
 double AstroUtilities::apparentAltitude(double altitude) {
     constexpr double kDegree = 0.017453292519943295;

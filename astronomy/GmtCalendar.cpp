@@ -39,8 +39,6 @@ Instant GmtCalendar::dateFromComponents(int64_t year, int64_t month, int64_t day
                    second);
 }
 
-double GmtCalendar::wholeDaysBetween(Instant a, Instant b) {
-    return std::trunc((b - a) / kSecondsPerDay);
-}
+double GmtCalendar::wholeDaysBetween(Instant a, Instant b) { return std::trunc((b - a) / kSecondsPerDay); }
 
 } // namespace tarvo

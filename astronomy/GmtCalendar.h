@@ -32,10 +32,10 @@ public:
     static constexpr int64_t daysFromCivil(int64_t year, int month, int day) {
         year -= month <= 2 ? 1 : 0;
         const int64_t era = (year >= 0 ? year : year - 399) / 400;
-        const int64_t yoe = year - era * 400;                                   // [0, 399]
-        const int64_t mp = month > 2 ? month - 3 : month + 9;                   // March = 0
-        const int64_t doy = (153 * mp + 2) / 5 + day - 1;                       // [0, 365]
-        const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;              // [0, 146096]
+        const int64_t yoe = year - era * 400;                      // [0, 399]
+        const int64_t mp = month > 2 ? month - 3 : month + 9;      // March = 0
+        const int64_t doy = (153 * mp + 2) / 5 + day - 1;          // [0, 365]
+        const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy; // [0, 146096]
         return era * 146097 + doe - 719468;
     }
 
@@ -49,18 +49,16 @@ public:
     static constexpr CivilDate civilFromDays(int64_t days) {
         days += 719468;
         const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-        const int64_t doe = days - era * 146097;                                 // [0, 146096]
+        const int64_t doe = days - era * 146097;                                   // [0, 146096]
         const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365; // [0, 399]
-        const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);            // [0, 365]
-        const int64_t mp = (5 * doy + 2) / 153;                                 // [0, 11]
+        const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);               // [0, 365]
+        const int64_t mp = (5 * doy + 2) / 153;                                    // [0, 11]
         const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
         const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
         return {yoe + era * 400 + (month <= 2 ? 1 : 0), month, day};
     }
 
-    static constexpr bool isLeapYear(int64_t year) {
-        return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    }
+    static constexpr bool isLeapYear(int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
     // Whole days since 1970-01-01 and the seconds into that day ([0, 86400)); nullopt for
     // an instant that is not finite or lies outside the calendar's span.
@@ -101,8 +99,8 @@ public:
     }
 
     // An instant from components; every field may roll over (month 13, day 0, second -69 ...).
-    static Instant dateFromComponents(int64_t year, int64_t month, int64_t day, int64_t hour = 0,
-                                      int64_t minute = 0, double second = 0.0);
+    static Instant dateFromComponents(int64_t year, int64_t month, int64_t day, int64_t hour = 0, int64_t minute = 0,
+                                      double second = 0.0);
 
     // Whole days from a to b; a started day does not count, negative when b is before a.
     static double wholeDaysBetween(Instant a, Instant b);

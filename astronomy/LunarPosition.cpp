@@ -8,7 +8,6 @@
 namespace tarvo {
 namespace {
 
-
 double sinDeg(double x) { return std::sin(x * kRadiansPerDegree); }
 double cosDeg(double x) { return std::cos(x * kRadiansPerDegree); }
 

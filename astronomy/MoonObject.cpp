@@ -100,13 +100,13 @@ double MoonObject::distanceFromEarthForDate(Instant date) {
     const double T3 = T2 * T;
     const double T4 = T3 * T;
 
-    const double D = reducedDegrees(297.8501921 + 445267.1114034 * T - 0.0018819 * T2 + T3 / 545868.0 -
-                                    T4 / 113065000.0);
+    const double D =
+        reducedDegrees(297.8501921 + 445267.1114034 * T - 0.0018819 * T2 + T3 / 545868.0 - T4 / 113065000.0);
     const double M = reducedDegrees(357.5291092 + 35999.0502909 * T - 0.0001536 * T2 + T3 / 24490000.0);
-    const double Mp = reducedDegrees(134.9633964 + 477198.8675055 * T + 0.0087414 * T2 + T3 / 69699.0 -
-                                     T4 / 14712000.0);
-    const double F = reducedDegrees(93.2720950 + 483202.0175233 * T - 0.0036539 * T2 - T3 / 3526000.0 +
-                                    T4 / 863310000.0);
+    const double Mp =
+        reducedDegrees(134.9633964 + 477198.8675055 * T + 0.0087414 * T2 + T3 / 69699.0 - T4 / 14712000.0);
+    const double F =
+        reducedDegrees(93.2720950 + 483202.0175233 * T - 0.0036539 * T2 - T3 / 3526000.0 + T4 / 863310000.0);
     const double E = 1.0 - 0.002516 * T - 0.0000074 * T2;
 
     static_assert(multiplesWithin(meeus::kLunarDistanceTerms, 4, [](const auto& t) { return t.d; }) &&

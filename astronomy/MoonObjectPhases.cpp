@@ -34,8 +34,8 @@ double decimalYearForDate(Instant date) {
     const int hour = minuteOfDay / 60;
     const int minute = minuteOfDay % 60;
 
-    const float yearFraction = static_cast<float>(civil.year) +
-                               static_cast<float>(ordinalDay) / static_cast<float>(daysInYear);
+    const float yearFraction =
+        static_cast<float>(civil.year) + static_cast<float>(ordinalDay) / static_cast<float>(daysInYear);
     return static_cast<double>(yearFraction) + hour / (daysInYear * 24.0) + minute / (daysInYear * 1440.0);
 }
 
@@ -43,10 +43,14 @@ enum class Phase { New, FirstQuarter, Full, LastQuarter };
 
 double phaseOffset(Phase phase) {
     switch (phase) {
-    case Phase::New: return 0.0;
-    case Phase::FirstQuarter: return 0.25;
-    case Phase::Full: return 0.5;
-    case Phase::LastQuarter: return 0.75;
+    case Phase::New:
+        return 0.0;
+    case Phase::FirstQuarter:
+        return 0.25;
+    case Phase::Full:
+        return 0.5;
+    case Phase::LastQuarter:
+        return 0.75;
     }
     return 0.0;
 }
@@ -59,8 +63,7 @@ struct PhaseArguments {
     AngleMultiples<1> om;
 };
 
-template <std::size_t N>
-constexpr bool phaseTermsFit(const std::array<meeus::LunarPhaseTerm, N>& terms) {
+template <std::size_t N> constexpr bool phaseTermsFit(const std::array<meeus::LunarPhaseTerm, N>& terms) {
     return multiplesWithin(terms, 3, [](const auto& t) { return t.m; }) &&
            multiplesWithin(terms, 4, [](const auto& t) { return t.mp; }) &&
            multiplesWithin(terms, 2, [](const auto& t) { return t.f; }) &&
@@ -70,12 +73,10 @@ static_assert(phaseTermsFit(meeus::kNewMoonTerms) && phaseTermsFit(meeus::kFullM
               phaseTermsFit(meeus::kQuarterTerms) && phaseTermsFit(meeus::kQuarterWTerms));
 
 template <std::size_t N>
-double phaseTermSum(const std::array<meeus::LunarPhaseTerm, N>& terms, double E, const PhaseArguments& x,
-                    bool cosine) {
+double phaseTermSum(const std::array<meeus::LunarPhaseTerm, N>& terms, double E, const PhaseArguments& x, bool cosine) {
     double sum = 0.0;
     for (const meeus::LunarPhaseTerm& term : terms) {
-        const UnitPair argument =
-            x.m.at(term.m).plus(x.mp.at(term.mp)).plus(x.f.at(term.f)).plus(x.om.at(term.om));
+        const UnitPair argument = x.m.at(term.m).plus(x.mp.at(term.mp)).plus(x.f.at(term.f)).plus(x.om.at(term.om));
         double coefficient = term.coefficient;
         for (int i = 0; i < term.ePower; ++i)
             coefficient *= E;
@@ -95,10 +96,8 @@ double phaseJDE(double k, Phase phase) {
 
     const double E = 1.0 - 0.002516 * T - 0.0000074 * T2;
     const double M = reducedDegrees(2.5534 + 29.1053567 * k - 0.0000014 * T2 - 0.00000011 * T3);
-    const double Mp = reducedDegrees(201.5643 + 385.81693528 * k + 0.0107582 * T2 + 0.00001238 * T3 -
-                                     0.000000058 * T4);
-    const double F = reducedDegrees(160.7108 + 390.67050284 * k - 0.0016118 * T2 - 0.00000227 * T3 +
-                                    0.000000011 * T4);
+    const double Mp = reducedDegrees(201.5643 + 385.81693528 * k + 0.0107582 * T2 + 0.00001238 * T3 - 0.000000058 * T4);
+    const double F = reducedDegrees(160.7108 + 390.67050284 * k - 0.0016118 * T2 - 0.00000227 * T3 + 0.000000011 * T4);
     const double Om = reducedDegrees(124.7746 - 1.56375588 * k + 0.0020672 * T2 + 0.00000215 * T3);
 
     const PhaseArguments x{AngleMultiples<3>(M), AngleMultiples<4>(Mp), AngleMultiples<2>(F), AngleMultiples<1>(Om)};
@@ -191,8 +190,7 @@ double apsisJDE(double k, bool perigee) {
     const double T2 = T * T;
     const double T3 = T2 * T;
     const double T4 = T3 * T;
-    const double D = reducedDegrees(171.9179 + 335.9106046 * k - 0.0100383 * T2 - 0.00001156 * T3 +
-                                    0.000000055 * T4);
+    const double D = reducedDegrees(171.9179 + 335.9106046 * k - 0.0100383 * T2 - 0.00001156 * T3 + 0.000000055 * T4);
     const double M = reducedDegrees(347.3477 + 27.1577721 * k - 0.0008130 * T2 - 0.0000010 * T3);
     const double F = reducedDegrees(316.6109 + 364.5287911 * k - 0.0125053 * T2 - 0.0000148 * T3);
 
@@ -246,15 +244,14 @@ Instant apsisForDate(Instant date, bool perigee) {
 }
 
 // Bounds of the numbered pictures; each bound belongs to the next picture.
-constexpr double kWaxingCrescentBounds[] = {0.09166666666666666, 0.16833333333333333, 0.245,
-                                            0.32166666666666666, 0.3983333333333333};
+constexpr double kWaxingCrescentBounds[] = {0.09166666666666666, 0.16833333333333333, 0.245, 0.32166666666666666,
+                                            0.3983333333333333};
 constexpr double kWaningCrescentBounds[] = {0.13, 0.245, 0.36};
 constexpr double kGibbousBounds[] = {0.616, 0.7070000000000001, 0.798, 0.889};
 // The second gibbous bound is the double just above 0.707, so k = 0.707 still shows picture 2.
 static_assert(kGibbousBounds[1] > 0.707);
 
-template <std::size_t N>
-int pictureNumber(double k, const double (&bounds)[N]) {
+template <std::size_t N> int pictureNumber(double k, const double (&bounds)[N]) {
     int number = 1;
     for (double bound : bounds) {
         if (k < bound)

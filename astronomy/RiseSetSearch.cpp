@@ -71,7 +71,6 @@ DayOffsets RiseSetSearch::zoneOffsetsForLocation(const Location& location, Insta
     return zone ? DayOffsets::forZone(*zone, date) : DayOffsets{};
 }
 
-
 RiseSetSearch::RiseSetSearch(const SkyObject& body, Instant date, const Location& location, DayOffsets offsets)
     : body_(&body), location_(location), date_(date) {
     const double start = -offsets.atStart / 86400.0;
@@ -183,8 +182,8 @@ bool RiseSetSearch::Span::prepare(const RiseSetSearch& search, Instant gmtDay, d
     for (int i = 0; i < count; ++i) {
         const auto index = static_cast<std::size_t>(i);
         const double declination = declinationAt(culminations[index]);
-        altitudes[index] = i % 2 == upperParity ? 90.0 - std::fabs(latitude - declination)
-                                                : std::fabs(latitude + declination) - 90.0;
+        altitudes[index] =
+            i % 2 == upperParity ? 90.0 - std::fabs(latitude - declination) : std::fabs(latitude + declination) - 90.0;
         if (!std::isfinite(altitudes[index])) {
             return false;
         }
@@ -207,7 +206,8 @@ RiseSetSearch::Span::Sample RiseSetSearch::Span::sampleAt(double m) const {
 
 double RiseSetSearch::Span::sinAltitudeAt(double m) const {
     const double declination = declinationAt(m) * kRadiansPerDegree;
-    return sinPhi * std::sin(declination) + cosPhi * std::cos(declination) * std::cos(hourAngleAt(m) * kRadiansPerDegree);
+    return sinPhi * std::sin(declination) +
+           cosPhi * std::cos(declination) * std::cos(hourAngleAt(m) * kRadiansPerDegree);
 }
 
 double RiseSetSearch::Span::hourAngleAt(double m) const {
@@ -267,9 +267,10 @@ double RiseSetSearch::Span::crossingInBracket(int i, double h0, double from) con
     // culmination of the pair.
     const double upper = rising ? b : culminations[index];
     const double declination = declinationAt(upper);
-    const double cosH0 = std::clamp((std::sin(h0 * kRadiansPerDegree) - sinPhi * std::sin(declination * kRadiansPerDegree)) /
-                                        (cosPhi * std::cos(declination * kRadiansPerDegree)),
-                                    -1.0, 1.0);
+    const double cosH0 =
+        std::clamp((std::sin(h0 * kRadiansPerDegree) - sinPhi * std::sin(declination * kRadiansPerDegree)) /
+                       (cosPhi * std::cos(declination * kRadiansPerDegree)),
+                   -1.0, 1.0);
     const double h = std::acos(cosH0) * kDegreesPerRadian / 360.0;
     return crossingBetween(a, b, std::clamp(rising ? upper - h : upper + h, a, b), h0);
 }
@@ -282,9 +283,7 @@ int RiseSetSearch::Span::bracketOf(double m) const {
     return i;
 }
 
-Instant RiseSetSearch::Span::instantAt(double m) const {
-    return AstroUtilities::dateForJulianDate(jd0 + m);
-}
+Instant RiseSetSearch::Span::instantAt(double m) const { return AstroUtilities::dateForJulianDate(jd0 + m); }
 
 int RiseSetSearch::Span::events(Kind kind, double h0, double lo, double hi, Instant* out, int capacity) const {
     int n = 0;
@@ -384,8 +383,8 @@ int RiseSetSearch::decide(Kind kind, std::optional<float> altitude, Instant* out
                 if (!edge) {
                     break;
                 }
-                sharedCount = edge->events(kind, altitudeFor(altitude, midnight), edge->start, edge->end, shared,
-                                           kMaxPerDay);
+                sharedCount =
+                    edge->events(kind, altitudeFor(altitude, midnight), edge->start, edge->end, shared, kMaxPerDay);
             }
             for (int k = 0; k < sharedCount; ++k) {
                 if (std::fabs(shared[k] - found[i]) < kEdgeSeconds) {
@@ -409,9 +408,7 @@ int RiseSetSearch::decide(Kind kind, std::optional<float> altitude, Instant* out
     return count;
 }
 
-int RiseSetSearch::transits(Instant* out, int capacity) const {
-    return decide(Kind::Transit, 0.0f, out, capacity);
-}
+int RiseSetSearch::transits(Instant* out, int capacity) const { return decide(Kind::Transit, 0.0f, out, capacity); }
 
 std::optional<Instant> RiseSetSearch::transit() const {
     Instant transits[kMaxPerDay];
@@ -426,9 +423,7 @@ RiseSetSearch::Crossings RiseSetSearch::crossingsFor(std::optional<float> altitu
     return c;
 }
 
-RiseSetSearch::Crossings RiseSetSearch::crossings(float altitude) const {
-    return crossingsFor(altitude);
-}
+RiseSetSearch::Crossings RiseSetSearch::crossings(float altitude) const { return crossingsFor(altitude); }
 
 RiseSetSearch::Crossings RiseSetSearch::bodyCrossings() const {
     return day_.valid ? crossingsFor(std::nullopt) : Crossings{};
@@ -446,13 +441,9 @@ TRRiseSetTimes RiseSetSearch::timesFor(std::optional<float> altitude) const {
     return times;
 }
 
-TRRiseSetTimes RiseSetSearch::timesForAltitude(float altitude) const {
-    return timesFor(altitude);
-}
+TRRiseSetTimes RiseSetSearch::timesForAltitude(float altitude) const { return timesFor(altitude); }
 
-TRRiseSetTimes RiseSetSearch::bodyTimes() const {
-    return timesFor(std::nullopt);
-}
+TRRiseSetTimes RiseSetSearch::bodyTimes() const { return timesFor(std::nullopt); }
 
 RiseSetSearch::Period RiseSetSearch::period(const Crossings& from, const Crossings& to, bool rising) const {
     Period p;
@@ -485,8 +476,7 @@ RiseSetSearch::Period RiseSetSearch::period(const Crossings& from, const Crossin
     if (std::fabs(end - dayEnd_) < kEdgeSeconds) {
         if (const Span* edge = edgeSpan(1)) {
             Instant shared[kMaxPerDay];
-            const int m =
-                edge->events(rising ? Kind::Rise : Kind::Set, h0, edge->start, edge->end, shared, kMaxPerDay);
+            const int m = edge->events(rising ? Kind::Rise : Kind::Set, h0, edge->start, edge->end, shared, kMaxPerDay);
             for (int k = 0; k < m; ++k) {
                 if (std::fabs(shared[k] - end) < kEdgeSeconds) {
                     p.end = shared[k];
@@ -512,7 +502,8 @@ double RiseSetSearch::secondsAbove(const Crossings& c) const {
     int r = 0;
     int s = 0;
     while (r < c.riseCount || s < c.setCount) {
-        const bool riseNext = s >= c.setCount || (r < c.riseCount && c.rises[static_cast<std::size_t>(r)] < c.sets[static_cast<std::size_t>(s)]);
+        const bool riseNext = s >= c.setCount || (r < c.riseCount && c.rises[static_cast<std::size_t>(r)] <
+                                                                         c.sets[static_cast<std::size_t>(s)]);
         const Instant t = riseNext ? c.rises[static_cast<std::size_t>(r++)] : c.sets[static_cast<std::size_t>(s++)];
         if (above) {
             seconds += t - since;

@@ -23,7 +23,7 @@ TRRiseSetTimes SkyObject::altitudeTimesForDate(Instant date, const Location& loc
 }
 
 std::optional<HorizontalCoordinate> SkyObject::horizontalCoordinatesForTime(Instant time,
-                                                                           const Location& location) const {
+                                                                            const Location& location) const {
     return horizontalCoordinatesForJulianDate(AstroUtilities::julianDateForDate(time), location);
 }
 
@@ -35,12 +35,10 @@ std::optional<EclipticCoordinate> SkyObject::eclipticCoordinatesForTime(Instant 
     return eclipticCoordinatesForJulianDate(AstroUtilities::julianDateForDate(time));
 }
 
-std::optional<EclipticCoordinate> SkyObject::eclipticCoordinatesForJulianDate(double) const {
-    return std::nullopt;
-}
+std::optional<EclipticCoordinate> SkyObject::eclipticCoordinatesForJulianDate(double) const { return std::nullopt; }
 
 std::optional<EquatorialCoordinate> SkyObject::equatorialCoordinatesForJulianDate(double julianDate,
-                                                                                 const Location&) const {
+                                                                                  const Location&) const {
     const auto ecliptic = eclipticCoordinatesForJulianDate(julianDate);
     if (!ecliptic) {
         return std::nullopt;
@@ -48,8 +46,6 @@ std::optional<EquatorialCoordinate> SkyObject::equatorialCoordinatesForJulianDat
     return AstroUtilities::equatorialCoordinatesForEclipticCoordinate(*ecliptic, julianDate);
 }
 
-double SkyObject::hValueForKindAtTime(Instant time) const {
-    return hValueForTime(time);
-}
+double SkyObject::hValueForKindAtTime(Instant time) const { return hValueForTime(time); }
 
 } // namespace tarvo

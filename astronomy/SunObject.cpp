@@ -14,9 +14,7 @@ namespace {
 
 constexpr double kDegToRad = 0.017453292519943295;
 
-double reduced360(double x) {
-    return x - 360.0 * std::floor(x / 360.0);
-}
+double reduced360(double x) { return x - 360.0 * std::floor(x / 360.0); }
 
 Instant seasonForYear(Instant date, seasons::SeasonEvent event) {
     const auto day = GmtCalendar::date(date);
@@ -31,9 +29,7 @@ Instant seasonForYear(Instant date, seasons::SeasonEvent event) {
     return SunObject::equinoxOrSolsticeForJDE0(jde0, y);
 }
 
-std::optional<Instant> finiteOrNone(Instant t) {
-    return t.isValid() ? std::optional<Instant>(t) : std::nullopt;
-}
+std::optional<Instant> finiteOrNone(Instant t) { return t.isValid() ? std::optional<Instant>(t) : std::nullopt; }
 
 } // namespace
 
@@ -52,19 +48,19 @@ HorizontalCoordinate SunObject::sunHorizontalCoordinatesForJulianDate(double jul
 }
 
 std::optional<HorizontalCoordinate> SunObject::horizontalCoordinatesForJulianDate(double julianDate,
-                                                                                 const Location& location) const {
+                                                                                  const Location& location) const {
     return sunHorizontalCoordinatesForJulianDate(julianDate, location);
 }
 
 std::optional<HorizontalCoordinate> SunObject::horizontalCoordinatesForTime(Instant time,
-                                                                           const Location& location) const {
+                                                                            const Location& location) const {
     return sunHorizontalCoordinatesForJulianDate(AstroUtilities::julianDateForDate(time), location);
 }
 
 std::optional<EquatorialCoordinate> SunObject::equatorialCoordinatesForJulianDate(double julianDate,
-                                                                                 const Location&) const {
+                                                                                  const Location&) const {
     return AstroUtilities::equatorialCoordinatesForEclipticCoordinate(sunEclipticCoordinatesForJulianDate(julianDate),
-                                                                     julianDate);
+                                                                      julianDate);
 }
 
 std::optional<EclipticCoordinate> SunObject::eclipticCoordinatesForJulianDate(double julianDate) const {
@@ -150,20 +146,12 @@ Instant SunObject::equinoxOrSolsticeForJDE0(double jde0, double) {
     return AstroUtilities::dateForJulianDate(jde - deltaT / 86400.0);
 }
 
-Instant SunObject::vernalEquinoxForYear(Instant date) {
-    return seasonForYear(date, seasons::MarchEquinox);
-}
+Instant SunObject::vernalEquinoxForYear(Instant date) { return seasonForYear(date, seasons::MarchEquinox); }
 
-Instant SunObject::summerSolsticeForYear(Instant date) {
-    return seasonForYear(date, seasons::JuneSolstice);
-}
+Instant SunObject::summerSolsticeForYear(Instant date) { return seasonForYear(date, seasons::JuneSolstice); }
 
-Instant SunObject::autumnalEquinoxForYear(Instant date) {
-    return seasonForYear(date, seasons::SeptemberEquinox);
-}
+Instant SunObject::autumnalEquinoxForYear(Instant date) { return seasonForYear(date, seasons::SeptemberEquinox); }
 
-Instant SunObject::winterSolsticeForYear(Instant date) {
-    return seasonForYear(date, seasons::DecemberSolstice);
-}
+Instant SunObject::winterSolsticeForYear(Instant date) { return seasonForYear(date, seasons::DecemberSolstice); }
 
 } // namespace tarvo

@@ -31,24 +31,23 @@ struct OverlayFormatters {
     DateFormatter twelveHour{"ha"};
     std::optional<DateFormatter> twentyFourHour;
     DateFormatter date{"MMM d"};
-    OverlayFormatters()
-    {
+    OverlayFormatters() {
         twelveHour.setAMSymbol("am");
         twelveHour.setPMSymbol("pm");
     }
 };
 
-OverlayFormatters& formatters()
-{
+OverlayFormatters& formatters() {
     static OverlayFormatters f;
     return f;
 }
 
-QString labelText(const DateFormatter& formatter, Instant t) { return QString::fromStdString(formatter.stringFromDate(t)); }
+QString labelText(const DateFormatter& formatter, Instant t) {
+    return QString::fromStdString(formatter.stringFromDate(t));
+}
 } // namespace
 
-ARDrawingView::ARDrawingView(QWidget* parent) : QWidget(parent)
-{
+ARDrawingView::ARDrawingView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
@@ -79,15 +78,13 @@ ARDrawingView::ARDrawingView(QWidget* parent) : QWidget(parent)
         horizonLabels_.emplace_back(QString::fromUtf8(c.text), QColor(Qt::white), font, 0.0, c.azimuth);
 }
 
-void ARDrawingView::paintEvent(QPaintEvent*)
-{
+void ARDrawingView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     drawRect(painter, QRectF(rect()));
 }
 
-DateFormatter& ARDrawingView::timeFormatter() const
-{
+DateFormatter& ARDrawingView::timeFormatter() const {
     OverlayFormatters& f = formatters();
     if (!f.twentyFourHour)
         f.twentyFourHour = ar::shared24HourTimeFormatter();
@@ -98,16 +95,14 @@ DateFormatter& ARDrawingView::timeFormatter() const
     return ar::prefers24HourTime() ? *f.twentyFourHour : f.twelveHour;
 }
 
-DateFormatter& ARDrawingView::dateLabelFormatter() const
-{
+DateFormatter& ARDrawingView::dateLabelFormatter() const {
     OverlayFormatters& f = formatters();
     if (timeZone_)
         f.date.setTimeZone(*timeZone_);
     return f.date;
 }
 
-void ARDrawingView::setSkyObjectType(SkyObjectType type)
-{
+void ARDrawingView::setSkyObjectType(SkyObjectType type) {
     skyObjectType_ = type;
     if (type == SkyObjectTypeSun) {
         skyObjectPath_.setPathColor(colorWithHexAlpha(kSunColor, kPathAlpha));
@@ -119,8 +114,7 @@ void ARDrawingView::setSkyObjectType(SkyObjectType type)
     }
 }
 
-void ARDrawingView::setSkyObjectPositions(std::vector<TRARSkyObjectPosition> positions)
-{
+void ARDrawingView::setSkyObjectPositions(std::vector<TRARSkyObjectPosition> positions) {
     skyObjectPositions_ = std::move(positions);
     skyObjectPath_.setPathPositions(skyObjectPositions_);
     skyObjectLabels_.clear();
@@ -131,43 +125,38 @@ void ARDrawingView::setSkyObjectPositions(std::vector<TRARSkyObjectPosition> pos
     }
 }
 
-std::vector<TRAROverlayText> ARDrawingView::seasonLabels(const std::vector<TRARSkyObjectPosition>& positions) const
-{
+std::vector<TRAROverlayText> ARDrawingView::seasonLabels(const std::vector<TRARSkyObjectPosition>& positions) const {
     std::vector<TRAROverlayText> labels;
     const QFont font = Fonts::font(QStringLiteral("AvenirNextCondensed-DemiBold"), 12);
     for (const TRARSkyObjectPosition& p : positions) {
         if (!p.isMajorPosition())
             continue;
-        const QString text = labelText(timeFormatter(), p.time()) + QLatin1Char(' ') +
-                             labelText(dateLabelFormatter(), p.time());
+        const QString text =
+            labelText(timeFormatter(), p.time()) + QLatin1Char(' ') + labelText(dateLabelFormatter(), p.time());
         labels.emplace_back(text, QColor(Qt::white), font, p);
     }
     return labels;
 }
 
-void ARDrawingView::setEquinoxSkyObjectPositions(std::vector<TRARSkyObjectPosition> positions)
-{
+void ARDrawingView::setEquinoxSkyObjectPositions(std::vector<TRARSkyObjectPosition> positions) {
     equinoxSkyObjectPositions_ = std::move(positions);
     equinoxPath_.setPathPositions(equinoxSkyObjectPositions_);
     equinoxLabels_ = seasonLabels(equinoxSkyObjectPositions_);
 }
 
-void ARDrawingView::setSummerSolsticeSkyObjectPositions(std::vector<TRARSkyObjectPosition> positions)
-{
+void ARDrawingView::setSummerSolsticeSkyObjectPositions(std::vector<TRARSkyObjectPosition> positions) {
     summerSolsticeSkyObjectPositions_ = std::move(positions);
     summerSolsticePath_.setPathPositions(summerSolsticeSkyObjectPositions_);
     summerSolsticeLabels_ = seasonLabels(summerSolsticeSkyObjectPositions_);
 }
 
-void ARDrawingView::setWinterSolsticeSkyObjectPositions(std::vector<TRARSkyObjectPosition> positions)
-{
+void ARDrawingView::setWinterSolsticeSkyObjectPositions(std::vector<TRARSkyObjectPosition> positions) {
     winterSolsticeSkyObjectPositions_ = std::move(positions);
     winterSolsticePath_.setPathPositions(winterSolsticeSkyObjectPositions_);
     winterSolsticeLabels_ = seasonLabels(winterSolsticeSkyObjectPositions_);
 }
 
-void ARDrawingView::setProjectionCameraTransform(const ARMatrix4& matrix)
-{
+void ARDrawingView::setProjectionCameraTransform(const ARMatrix4& matrix) {
     givenProjectionCameraTransform_ = matrix;
     if (azimuthOffset_ == 0) {
         projectionCameraTransform_ = matrix;
@@ -181,22 +170,19 @@ void ARDrawingView::setProjectionCameraTransform(const ARMatrix4& matrix)
     multiplyMatrices(projectionCameraTransform_, matrix, turn);
 }
 
-void ARDrawingView::setAzimuthOffset(double radians)
-{
+void ARDrawingView::setAzimuthOffset(double radians) {
     azimuthOffset_ = std::isfinite(radians) ? radians : 0.0;
     setProjectionCameraTransform(givenProjectionCameraTransform_);
     update();
 }
 
 QPointF ARDrawingView::getViewLocationOfHorizontalCoordinate(const HorizontalCoordinate& coordinate,
-                                                             bool allowingPointsBehind) const
-{
+                                                             bool allowingPointsBehind) const {
     return ARUtilities::projectAltitudeAzimuth(coordinate.altitude(), coordinate.azimuth(), width(), height(),
                                                projectionCameraTransform_, allowingPointsBehind);
 }
 
-float ARDrawingView::labelRotation() const
-{
+float ARDrawingView::labelRotation() const {
     Acceleration g;
     if (motionManager_) {
         if (const auto motion = motionManager_->deviceMotion())
@@ -205,8 +191,7 @@ float ARDrawingView::labelRotation() const
     return static_cast<float>(-(std::atan2(g.y, g.x) + M_PI / 2));
 }
 
-void ARDrawingView::drawRect(QPainter& context, const QRectF& r)
-{
+void ARDrawingView::drawRect(QPainter& context, const QRectF& r) {
     const ARMatrix4& m = projectionCameraTransform_;
     if (showsHorizon_)
         drawHorizon(context);
@@ -246,8 +231,7 @@ void ARDrawingView::drawRect(QPainter& context, const QRectF& r)
     labelPlaces_ = labelSpace.asked();
 }
 
-void ARDrawingView::setReservedLabelRects(std::vector<QRectF> rects)
-{
+void ARDrawingView::setReservedLabelRects(std::vector<QRectF> rects) {
     if (rects == reservedLabelRects_)
         return;
     // The labels that make way, or come back, are those whose places meet an old or a new
@@ -273,18 +257,17 @@ void ARDrawingView::setReservedLabelRects(std::vector<QRectF> rects)
 
 // Put away (another module in front; not a minimised window), the view gives back its layer: the
 // size of the whole view, 5 MiB at ratio 2. The next frame makes it anew.
-void ARDrawingView::hideEvent(QHideEvent* event)
-{
+void ARDrawingView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     if (!event->spontaneous())
         pathLayer_ = QImage();
 }
 
 void ARDrawingView::drawThroughLayer(QPainter& context, const QRectF& view, const QRectF& area, double alpha,
-                                     const std::function<void(QPainter&)>& paint)
-{
+                                     const std::function<void(QPainter&)>& paint) {
     const qreal dpr = context.device() ? context.device()->devicePixelRatioF() : 1.0;
-    const QSize pixels(static_cast<int>(std::ceil(view.width() * dpr)), static_cast<int>(std::ceil(view.height() * dpr)));
+    const QSize pixels(static_cast<int>(std::ceil(view.width() * dpr)),
+                       static_cast<int>(std::ceil(view.height() * dpr)));
     if (pixels.isEmpty() || pixels.width() > 8192 || pixels.height() > 8192) {
         context.save();
         context.setOpacity(context.opacity() * alpha);
@@ -296,10 +279,10 @@ void ARDrawingView::drawThroughLayer(QPainter& context, const QRectF& view, cons
         pathLayer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         pathLayer_.setDevicePixelRatio(dpr);
     }
-    const QRect used = QRectF((area.x() - view.x()) * dpr, (area.y() - view.y()) * dpr, area.width() * dpr,
-                              area.height() * dpr)
-                           .toAlignedRect() &
-                       QRect(QPoint(0, 0), pixels);
+    const QRect used =
+        QRectF((area.x() - view.x()) * dpr, (area.y() - view.y()) * dpr, area.width() * dpr, area.height() * dpr)
+            .toAlignedRect() &
+        QRect(QPoint(0, 0), pixels);
     if (used.isEmpty())
         return;
     for (int y = used.top(); y <= used.bottom(); ++y)
@@ -312,14 +295,13 @@ void ARDrawingView::drawThroughLayer(QPainter& context, const QRectF& view, cons
     }
     context.save();
     context.setOpacity(context.opacity() * alpha);
-    context.drawImage(QRectF(view.x() + used.x() / dpr, view.y() + used.y() / dpr, used.width() / dpr,
-                             used.height() / dpr),
-                      pathLayer_, QRectF(used));
+    context.drawImage(
+        QRectF(view.x() + used.x() / dpr, view.y() + used.y() / dpr, used.width() / dpr, used.height() / dpr),
+        pathLayer_, QRectF(used));
     context.restore();
 }
 
-void ARDrawingView::drawPaths(QPainter& context, const QRectF& r, const std::vector<TRAROverlayPath*>& paths)
-{
+void ARDrawingView::drawPaths(QPainter& context, const QRectF& r, const std::vector<TRAROverlayPath*>& paths) {
     const ARMatrix4& m = projectionCameraTransform_;
     std::vector<TRAROverlayPath*> drawn;
     QRectF area;
@@ -361,8 +343,7 @@ void ARDrawingView::drawPaths(QPainter& context, const QRectF& r, const std::vec
     });
 }
 
-void ARDrawingView::drawHorizon(QPainter& context)
-{
+void ARDrawingView::drawHorizon(QPainter& context) {
     if (horizonCoordinates_.empty()) {
         for (int k = 0; k < 36; ++k)
             horizonCoordinates_.emplace_back(0.0, k * 0.17453292519943295);

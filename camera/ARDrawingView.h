@@ -48,13 +48,11 @@ public:
     void setSkyObjectPositions(std::vector<TRARSkyObjectPosition> positions);
     const std::vector<TRARSkyObjectPosition>& equinoxSkyObjectPositions() const { return equinoxSkyObjectPositions_; }
     void setEquinoxSkyObjectPositions(std::vector<TRARSkyObjectPosition> positions);
-    const std::vector<TRARSkyObjectPosition>& summerSolsticeSkyObjectPositions() const
-    {
+    const std::vector<TRARSkyObjectPosition>& summerSolsticeSkyObjectPositions() const {
         return summerSolsticeSkyObjectPositions_;
     }
     void setSummerSolsticeSkyObjectPositions(std::vector<TRARSkyObjectPosition> positions);
-    const std::vector<TRARSkyObjectPosition>& winterSolsticeSkyObjectPositions() const
-    {
+    const std::vector<TRARSkyObjectPosition>& winterSolsticeSkyObjectPositions() const {
         return winterSolsticeSkyObjectPositions_;
     }
     void setWinterSolsticeSkyObjectPositions(std::vector<TRARSkyObjectPosition> positions);

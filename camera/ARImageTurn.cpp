@@ -6,8 +6,7 @@ namespace tarvo {
 
 namespace {
 // Blends two premultiplied pixels by weight w/256 of b, two channels at a time.
-inline std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t w)
-{
+inline std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
     const std::uint32_t iw = 256 - w;
     const std::uint32_t rb = (((a & 0x00FF00FFu) * iw + (b & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
     const std::uint32_t ag = ((((a >> 8) & 0x00FF00FFu) * iw + ((b >> 8) & 0x00FF00FFu) * w)) & 0xFF00FF00u;
@@ -15,8 +14,7 @@ inline std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t w)
 }
 } // namespace
 
-QImage turnedImage(const QImage& picture, double radians)
-{
+QImage turnedImage(const QImage& picture, double radians) {
     if (picture.isNull() || !std::isfinite(radians))
         return picture;
     const QImage src = picture.format() == QImage::Format_ARGB32_Premultiplied

@@ -11,13 +11,11 @@
 
 namespace tarvo {
 
-QRectF ARItemView::frame() const
-{
+QRectF ARItemView::frame() const {
     return QRectF(center_.x() - size_.width() / 2, center_.y() - size_.height() / 2, size_.width(), size_.height());
 }
 
-QRectF ARItemView::drawnRect() const
-{
+QRectF ARItemView::drawnRect() const {
     if (hidden_ || !(alpha_ > 0) || size_.isEmpty() || !std::isfinite(center_.x()) || !std::isfinite(center_.y()))
         return QRectF();
     QTransform turn;
@@ -27,16 +25,14 @@ QRectF ARItemView::drawnRect() const
     return turned.translated(center_).adjusted(-1, -1, 1, 1);
 }
 
-void ARItemView::setFrame(const QRectF& frame)
-{
+void ARItemView::setFrame(const QRectF& frame) {
     size_ = frame.size();
     center_ = frame.center();
 }
 
 namespace {
 // Turned copies of shared pictures, for the few pictures and the one angle of a frame.
-const QImage& turnedPicture(const QImage& picture, long step, qreal dpr)
-{
+const QImage& turnedPicture(const QImage& picture, long step, qreal dpr) {
     struct Entry {
         qint64 key;
         long step;
@@ -56,8 +52,7 @@ const QImage& turnedPicture(const QImage& picture, long step, qreal dpr)
 }
 } // namespace
 
-long ARItemView::rotationStepFor(double radians, long currentStep)
-{
+long ARItemView::rotationStepFor(double radians, long currentStep) {
     if (!std::isfinite(radians))
         return 0;
     const double a = std::remainder(radians, 2 * M_PI);
@@ -66,8 +61,7 @@ long ARItemView::rotationStepFor(double radians, long currentStep)
     return std::lround(a / kRotationStep);
 }
 
-void ARItemView::paint(QPainter& painter) const
-{
+void ARItemView::paint(QPainter& painter) const {
     if (hidden_ || !(alpha_ > 0) || size_.isEmpty())
         return;
     if (!std::isfinite(center_.x()) || !std::isfinite(center_.y()))
@@ -88,7 +82,8 @@ void ARItemView::paint(QPainter& painter) const
                 painter.setOpacity(old * alpha_);
             const QRectF target(center_.x() - size.width() / 2, center_.y() - size.height() / 2, size.width(),
                                 size.height());
-            paintInRowBands(painter, target, [&](QPainter& p) { p.drawImage(target, turned); }, kSmoothPaintBandRows);
+            paintInRowBands(
+                painter, target, [&](QPainter& p) { p.drawImage(target, turned); }, kSmoothPaintBandRows);
             painter.setOpacity(old);
             return;
         }
@@ -103,29 +98,25 @@ void ARItemView::paint(QPainter& painter) const
     painter.restore();
 }
 
-void ARImageView::setImageName(const QString& name)
-{
+void ARImageView::setImageName(const QString& name) {
     imageName_ = name;
     previousImageName_.clear();
     transition_ = 1.0;
 }
 
-void ARImageView::setImageName(const QString& name, double transitionProgress)
-{
+void ARImageView::setImageName(const QString& name, double transitionProgress) {
     previousImageName_ = imageName_;
     imageName_ = name;
     setTransitionProgress(transitionProgress);
 }
 
-void ARImageView::setTransitionProgress(double progress)
-{
+void ARImageView::setTransitionProgress(double progress) {
     transition_ = std::isfinite(progress) ? std::clamp(progress, 0.0, 1.0) : 1.0;
     if (transition_ >= 1.0)
         previousImageName_.clear();
 }
 
-void ARImageView::paintImage(QPainter& painter, const QRectF& bounds, const QString& name, double opacity) const
-{
+void ARImageView::paintImage(QPainter& painter, const QRectF& bounds, const QString& name, double opacity) const {
     if (name.isEmpty() || !(opacity > 0))
         return;
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
@@ -134,19 +125,18 @@ void ARImageView::paintImage(QPainter& painter, const QRectF& bounds, const QStr
         return;
     const double old = painter.opacity();
     painter.setOpacity(old * opacity);
-    paintInRowBands(painter, bounds, [&](QPainter& p) { p.drawImage(bounds, picture); }, kSmoothPaintBandRows);
+    paintInRowBands(
+        painter, bounds, [&](QPainter& p) { p.drawImage(bounds, picture); }, kSmoothPaintBandRows);
     painter.setOpacity(old);
 }
 
-QImage ARImageView::sharedPicture(qreal dpr) const
-{
+QImage ARImageView::sharedPicture(qreal dpr) const {
     if (!previousImageName_.isEmpty() && transition_ < 1.0)
         return QImage();
     return AssetCatalog::image(imageName_, pictureSize_.isEmpty() ? size() : pictureSize_, dpr);
 }
 
-void ARImageView::paintContent(QPainter& painter, const QRectF& bounds) const
-{
+void ARImageView::paintContent(QPainter& painter, const QRectF& bounds) const {
     if (!previousImageName_.isEmpty() && transition_ < 1.0) {
         paintImage(painter, bounds, previousImageName_, 1.0 - transition_);
         paintImage(painter, bounds, imageName_, transition_);

@@ -52,8 +52,7 @@ protected:
     // The whole content as one picture for the screen ratio, when it is a catalogue picture that views
     // share; a turned view then draws a turned copy kept for all views showing that picture. Null (the
     // default) paints the content turned instead.
-    virtual QImage sharedPicture(qreal dpr) const
-    {
+    virtual QImage sharedPicture(qreal dpr) const {
         (void)dpr;
         return QImage();
     }

@@ -12,15 +12,13 @@ struct LabelFormatters {
     DateFormatter twelveHour{"ha"};
     std::optional<DateFormatter> twentyFourHour;
 
-    LabelFormatters()
-    {
+    LabelFormatters() {
         twelveHour.setAMSymbol("am");
         twelveHour.setPMSymbol("pm");
     }
 
     // Both take `zone` (the process default zone when absent); the one the preference asks for.
-    DateFormatter& forZone(const std::optional<TimeZone>& zone)
-    {
+    DateFormatter& forZone(const std::optional<TimeZone>& zone) {
         if (!twentyFourHour)
             twentyFourHour = shared24HourTimeFormatter();
         const TimeZone z = zone ? *zone : TimeZone::defaultZone();
@@ -31,8 +29,7 @@ struct LabelFormatters {
 };
 
 // The text with every space character removed.
-inline QString withoutSpaces(const std::string& text)
-{
+inline QString withoutSpaces(const std::string& text) {
     QString s = QString::fromStdString(text);
     s.removeIf([](QChar c) { return c.isSpace(); });
     return s;

@@ -8,19 +8,15 @@ constexpr double kFarAway = 1e9;
 }
 
 ARPolyline::ARPolyline(const QRectF& view, double margin)
-    : clip_(view.adjusted(-margin, -margin, margin, margin)), centre_(view.center())
-{
-}
+    : clip_(view.adjusted(-margin, -margin, margin, margin)), centre_(view.center()) {}
 
-void ARPolyline::clear()
-{
+void ARPolyline::clear() {
     path_.clear();
     hasLast_ = false;
     penValid_ = false;
 }
 
-QPointF ARPolyline::finite(const QPointF& p) const
-{
+QPointF ARPolyline::finite(const QPointF& p) const {
     double dx = p.x() - centre_.x();
     double dy = p.y() - centre_.y();
     const bool infinite = std::isinf(dx) || std::isinf(dy);
@@ -34,8 +30,7 @@ QPointF ARPolyline::finite(const QPointF& p) const
     return p;
 }
 
-bool ARPolyline::clip(QPointF& a, QPointF& b) const
-{
+bool ARPolyline::clip(QPointF& a, QPointF& b) const {
     const double dx = b.x() - a.x();
     const double dy = b.y() - a.y();
     double t0 = 0.0, t1 = 1.0;
@@ -67,8 +62,7 @@ bool ARPolyline::clip(QPointF& a, QPointF& b) const
     return true;
 }
 
-void ARPolyline::lineTo(const QPointF& point)
-{
+void ARPolyline::lineTo(const QPointF& point) {
     const QPointF p = finite(point);
     if (!hasLast_) {
         last_ = p;

@@ -36,8 +36,8 @@ private:
     QRectF clip_;
     QPointF centre_;
     QPainterPath path_;
-    QPointF last_;      // last point given (unclipped, finite)
-    QPointF penAt_;     // where the path's current piece ends
+    QPointF last_;  // last point given (unclipped, finite)
+    QPointF penAt_; // where the path's current piece ends
     bool hasLast_ = false;
     bool penValid_ = false;
 };

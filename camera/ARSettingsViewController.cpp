@@ -69,8 +69,9 @@ ARSettingsViewController::ARSettingsViewController(QWidget* parent) : TRPopupVie
                                    colorWithHex(TRPalette::kJuneSolstice), false);
     winterSolsticeSwitch_ = addRow(QStringLiteral("December solstice path"), QStringLiteral("winterSolsticeSwitch"),
                                    colorWithHex(TRPalette::kDecemberSolstice), false);
-    equinoxSolsticeDateSwitch_ = addRow(QStringLiteral("Season dates on the paths"),
-                                        QStringLiteral("equinoxSolsticeDateSwitch"), colorWithHexAlpha(TRPalette::kNavy, 0.7), true);
+    equinoxSolsticeDateSwitch_ =
+        addRow(QStringLiteral("Season dates on the paths"), QStringLiteral("equinoxSolsticeDateSwitch"),
+               colorWithHexAlpha(TRPalette::kNavy, 0.7), true);
     horizonSwitch_ = addRow(QStringLiteral("Horizon and compass"), QStringLiteral("horizonSwitch"),
                             colorWithHex(TRPalette::kBlue), false);
     column->addSpacing(6);

@@ -4,8 +4,7 @@
 
 namespace tarvo::ar {
 
-DateFormatter shared24HourTimeFormatter()
-{
+DateFormatter shared24HourTimeFormatter() {
     if (const auto shared = TRDateFormatterProvider::shared24HourTimeFormatter())
         return *shared;
     return DateFormatter("HH:mm");

@@ -2,14 +2,12 @@
 
 namespace tarvo {
 
-void multiplyMatrixByVector(ARVector4& out, const ARMatrix4& m, double x, double y, double z, double w)
-{
+void multiplyMatrixByVector(ARVector4& out, const ARMatrix4& m, double x, double y, double z, double w) {
     for (int i = 0; i < 4; ++i)
         out[i] = m[i] * x + m[4 + i] * y + m[8 + i] * z + m[12 + i] * w;
 }
 
-void makePerspectiveMatrix(ARMatrix4& out, double fovy, double aspect, double near, double far)
-{
+void makePerspectiveMatrix(ARMatrix4& out, double fovy, double aspect, double near, double far) {
     const double f = 1.0 / std::tan(fovy / 2.0);
     out.fill(0.0);
     out[0] = f / aspect;
@@ -19,8 +17,7 @@ void makePerspectiveMatrix(ARMatrix4& out, double fovy, double aspect, double ne
     out[14] = 2.0 * far * near / (near - far);
 }
 
-void multiplyMatrices(ARMatrix4& out, const ARMatrix4& a, const ARMatrix4& b)
-{
+void multiplyMatrices(ARMatrix4& out, const ARMatrix4& a, const ARMatrix4& b) {
     ARMatrix4 result{};
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) {
@@ -33,16 +30,11 @@ void multiplyMatrices(ARMatrix4& out, const ARMatrix4& a, const ARMatrix4& b)
     out = result;
 }
 
-void matrixFromRotationMatrix(ARMatrix4& out, const RotationMatrix& r)
-{
-    out = ARMatrix4{r.m11, r.m21, r.m31, 0.0,
-                    r.m12, r.m22, r.m32, 0.0,
-                    r.m13, r.m23, r.m33, 0.0,
-                    0.0,   0.0,   0.0,   1.0};
+void matrixFromRotationMatrix(ARMatrix4& out, const RotationMatrix& r) {
+    out = ARMatrix4{r.m11, r.m21, r.m31, 0.0, r.m12, r.m22, r.m32, 0.0, r.m13, r.m23, r.m33, 0.0, 0.0, 0.0, 0.0, 1.0};
 }
 
-float makeCameraProjection(ARMatrix4& out, float fieldOfView, double zoomFactor, double aspect)
-{
+float makeCameraProjection(ARMatrix4& out, float fieldOfView, double zoomFactor, double aspect) {
     const float fov = fieldOfView == 0.0f ? kARDefaultFieldOfView : fieldOfView;
     // A zoom factor that is not a positive number is taken as no zoom.
     const double zoom = (std::isfinite(zoomFactor) && zoomFactor > 0.0) ? zoomFactor : 1.0;
@@ -52,18 +44,15 @@ float makeCameraProjection(ARMatrix4& out, float fieldOfView, double zoomFactor,
     return horizontalFOV;
 }
 
-QPointF ARUtilities::getViewLocationOfHorizontalCoordinate(const HorizontalCoordinate& coordinate,
-                                                           const QRectF& frame,
+QPointF ARUtilities::getViewLocationOfHorizontalCoordinate(const HorizontalCoordinate& coordinate, const QRectF& frame,
                                                            const ARMatrix4& projectionTransform,
-                                                           bool allowingPointsBehind)
-{
+                                                           bool allowingPointsBehind) {
     return projectAltitudeAzimuth(coordinate.altitude(), coordinate.azimuth(), frame.width(), frame.height(),
                                   projectionTransform, allowingPointsBehind);
 }
 
-QPointF ARUtilities::projectAltitudeAzimuth(double h, double a, double width, double height,
-                                            const ARMatrix4& m, bool allowingPointsBehind)
-{
+QPointF ARUtilities::projectAltitudeAzimuth(double h, double a, double width, double height, const ARMatrix4& m,
+                                            bool allowingPointsBehind) {
     double s;
     double k;
     if (h > -0.001 && h < 0.001) {

@@ -31,7 +31,7 @@ inline QPointF ARHiddenPoint() { return QPointF(std::nan(""), std::nan("")); }
 inline bool ARPointIsShown(const QPointF& p) { return !std::isnan(p.x()) && !std::isnan(p.y()); }
 
 // Camera set-up constants.
-constexpr float kARDefaultFieldOfView = 55.7f;       // degrees, for a camera that reports 0
+constexpr float kARDefaultFieldOfView = 55.7f; // degrees, for a camera that reports 0
 constexpr double kARNearPlane = 0.25;
 constexpr double kARFarPlane = static_cast<double>(1.1f);
 constexpr double kARDegreesToRadians = 0.017453292519943295;
@@ -47,8 +47,7 @@ public:
 
     // Screen point of a sky position in a view of the frame's size (its origin is ignored), or the
     // hidden point when the position lies behind the camera and points behind are not allowed.
-    static QPointF getViewLocationOfHorizontalCoordinate(const HorizontalCoordinate& coordinate,
-                                                         const QRectF& frame,
+    static QPointF getViewLocationOfHorizontalCoordinate(const HorizontalCoordinate& coordinate, const QRectF& frame,
                                                          const ARMatrix4& projectionTransform,
                                                          bool allowingPointsBehind);
 

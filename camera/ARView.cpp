@@ -26,26 +26,22 @@ constexpr double kArrowImageTransitionSeconds = 0.25;
 constexpr double kArrowSide = 105.0;
 const QSizeF kArrowSize(100, 35);
 
-QRectF lerp(const QRectF& a, const QRectF& b, double t)
-{
+QRectF lerp(const QRectF& a, const QRectF& b, double t) {
     return QRectF(a.x() + (b.x() - a.x()) * t, a.y() + (b.y() - a.y()) * t, a.width() + (b.width() - a.width()) * t,
                   a.height() + (b.height() - a.height()) * t);
 }
-QSizeF lerp(const QSizeF& a, const QSizeF& b, double t)
-{
+QSizeF lerp(const QSizeF& a, const QSizeF& b, double t) {
     return QSizeF(a.width() + (b.width() - a.width()) * t, a.height() + (b.height() - a.height()) * t);
 }
 double lerp(double a, double b, double t) { return a + (b - a) * t; }
 } // namespace
 
-QString zoomButtonTitle(double zoomLevel)
-{
+QString zoomButtonTitle(double zoomLevel) {
     const int n = static_cast<int>(zoomLevel + 0.4);
     return n == 0 ? QStringLiteral("0.5x") : QStringLiteral("%1x").arg(n);
 }
 
-ARView::ARView(QWidget* parent) : QWidget(parent)
-{
+ARView::ARView(QWidget* parent) : QWidget(parent) {
     captureView_ = new TRCameraPreviewView(this);
     captureView_->setGeometry(rect());
     arDrawingView_ = new ARDrawingView(this);
@@ -68,8 +64,7 @@ ARView::ARView(QWidget* parent) : QWidget(parent)
     markerLayer_->addSubview(arrowView_);
 }
 
-ARView::~ARView()
-{
+ARView::~ARView() {
     releaseCaptureSession();
     displayLink_.reset();
     if (motionManager_)
@@ -78,8 +73,7 @@ ARView::~ARView()
 
 double ARView::arrowY() const { return std::min(0.67 * height(), height() - 72.5); }
 
-void ARView::resizeEvent(QResizeEvent* event)
-{
+void ARView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     wakeDisplayLink();
     layoutSubviews();
@@ -89,8 +83,7 @@ void ARView::resizeEvent(QResizeEvent* event)
     }
 }
 
-void ARView::layoutSubviews()
-{
+void ARView::layoutSubviews() {
     if (captureView_)
         captureView_->setGeometry(rect());
     arDrawingView_->setGeometry(rect());
@@ -105,14 +98,12 @@ void ARView::layoutSubviews()
 // Projection
 
 QPointF ARView::getViewLocationOfHorizontalCoordinate(const HorizontalCoordinate& coordinate,
-                                                      bool allowingPointsBehind) const
-{
+                                                      bool allowingPointsBehind) const {
     return ARUtilities::projectAltitudeAzimuth(coordinate.altitude(), coordinate.azimuth() + azimuthOffset_, width(),
                                                height(), projectionCameraTransform_, allowingPointsBehind);
 }
 
-void ARView::configureProjection(float fieldOfView, double zoomFactor)
-{
+void ARView::configureProjection(float fieldOfView, double zoomFactor) {
     setNeedsFrame();
     // A view that has no size yet gets its perspective when it is given one.
     if (width() <= 0 || height() <= 0) {
@@ -127,8 +118,7 @@ void ARView::configureProjection(float fieldOfView, double zoomFactor)
 // ---------------------------------------------------------------------------------------------
 // Running
 
-void ARView::start()
-{
+void ARView::start() {
     const bool wasStarted = started_;
     startDeviceMotion();
     startDisplayLink();
@@ -148,8 +138,7 @@ void ARView::start()
     }
 }
 
-void ARView::stop()
-{
+void ARView::stop() {
     stopCameraPreview();
     stopDeviceMotion();
     stopDisplayLink();
@@ -159,8 +148,7 @@ void ARView::stop()
 // ---------------------------------------------------------------------------------------------
 // Camera
 
-void ARView::startCameraPreview()
-{
+void ARView::startCameraPreview() {
     const int status = CameraAuthorization::authorizationStatusForVideo();
     switch (status) {
     case AVAuthorizationStatusNotDetermined: {
@@ -205,26 +193,22 @@ void ARView::startCameraPreview()
     }
 }
 
-void ARView::reportCameraStatus(int status)
-{
+void ARView::reportCameraStatus(int status) {
     if (delegate_)
         delegate_->arViewDidUpdateCameraAuthStatus(this, status);
 }
 
-void ARView::cameraFailed(const QString& reason)
-{
+void ARView::cameraFailed(const QString& reason) {
     cameraFailureReason_ = reason;
     qCWarning(lcUi).noquote() << "Camera:" << reason;
 }
 
-void ARView::reportCameraFailure()
-{
+void ARView::reportCameraFailure() {
     if (delegate_ && !cameraFailureReason_.isEmpty())
         delegate_->arViewDidFailToStartCamera(this, cameraFailureReason_);
 }
 
-void ARView::presentCameraDisabledAlert()
-{
+void ARView::presentCameraDisabledAlert() {
     QPointer<ARView> self(this);
     Alert alert;
     alert.title = kCameraDisabledAlertTitle;
@@ -243,8 +227,7 @@ void ARView::presentCameraDisabledAlert()
 
 void ARView::goToSettings() { ApplicationLinks::openSettings(); }
 
-CaptureDevicePtr ARView::bestAvailableCamera() const
-{
+CaptureDevicePtr ARView::bestAvailableCamera() const {
     const auto discovery = CaptureDeviceDiscoverySession::discoverySessionWithDeviceTypes(
         {CaptureDeviceType::BuiltInTripleCamera, CaptureDeviceType::BuiltInDualWideCamera,
          CaptureDeviceType::BuiltInDualCamera, CaptureDeviceType::BuiltInWideAngleCamera,
@@ -253,8 +236,7 @@ CaptureDevicePtr ARView::bestAvailableCamera() const
     return discovery.devices().empty() ? nullptr : discovery.devices().front();
 }
 
-std::vector<CaptureDevicePtr> ARView::allIndividualCameras() const
-{
+std::vector<CaptureDevicePtr> ARView::allIndividualCameras() const {
     return CaptureDeviceDiscoverySession::discoverySessionWithDeviceTypes(
                {CaptureDeviceType::BuiltInUltraWideCamera, CaptureDeviceType::BuiltInWideAngleCamera,
                 CaptureDeviceType::BuiltInTelephotoCamera},
@@ -262,8 +244,7 @@ std::vector<CaptureDevicePtr> ARView::allIndividualCameras() const
         .devices();
 }
 
-bool ARView::activateCamera()
-{
+bool ARView::activateCamera() {
     cameraFailureReason_.clear();
     if (activeCamera_)
         return setActiveCamera(activeCamera_);
@@ -312,20 +293,17 @@ bool ARView::activateCamera()
     return setActiveCamera(device);
 }
 
-CaptureVideoDataOutputSampleBufferDelegate* ARView::sampleBufferDelegate() const
-{
+CaptureVideoDataOutputSampleBufferDelegate* ARView::sampleBufferDelegate() const {
     return dynamic_cast<CaptureVideoDataOutputSampleBufferDelegate*>(viewController_.data());
 }
 
-void ARView::setViewController(ViewController* controller)
-{
+void ARView::setViewController(ViewController* controller) {
     viewController_ = controller;
     if (videoOutput_)
         videoOutput_->setSampleBufferDelegate(sampleBufferDelegate(), captureQueue_);
 }
 
-void ARView::setCaptureView(TRCameraPreviewView* view)
-{
+void ARView::setCaptureView(TRCameraPreviewView* view) {
     if (view == captureView_)
         return;
     CaptureSession* session = captureView_ ? captureView_->session() : nullptr;
@@ -342,8 +320,7 @@ void ARView::setCaptureView(TRCameraPreviewView* view)
     captureLayer_ = (captureView_ && session) ? captureView_->previewLayer() : nullptr;
 }
 
-void ARView::releaseCaptureSession()
-{
+void ARView::releaseCaptureSession() {
     if (captureView_)
         captureView_->setSession(nullptr);
     if (captureSession_)
@@ -355,8 +332,7 @@ void ARView::releaseCaptureSession()
     videoOutput_.reset();
 }
 
-bool ARView::setActiveCamera(CaptureDevicePtr device)
-{
+bool ARView::setActiveCamera(CaptureDevicePtr device) {
     if (!device) {
         cameraFailed(QStringLiteral("No camera was chosen."));
         return false;
@@ -382,7 +358,8 @@ bool ARView::setActiveCamera(CaptureDevicePtr device)
     });
     session->setSessionPreset(AVCaptureSessionPresetPhoto);
     if (!session->canAddInput(input)) {
-        cameraFailed(QStringLiteral("The camera \"%1\" cannot be used.").arg(QString::fromStdString(activeCamera_->localizedName())));
+        cameraFailed(QStringLiteral("The camera \"%1\" cannot be used.")
+                         .arg(QString::fromStdString(activeCamera_->localizedName())));
         return false;
     }
     session->addInput(input);
@@ -415,8 +392,7 @@ bool ARView::setActiveCamera(CaptureDevicePtr device)
 
 void ARView::stopCameraPreview() { releaseCaptureSession(); }
 
-double ARView::toggleZoom()
-{
+double ARView::toggleZoom() {
     if (!hasMultipleCameras_ || availableZoomLevels_.empty())
         return 1.0;
     zoomLevelIndex_ = (zoomLevelIndex_ + 1) % static_cast<int>(availableZoomLevels_.size());
@@ -430,8 +406,7 @@ double ARView::toggleZoom()
     return static_cast<double>(level) / zoomUITranslationFactor_;
 }
 
-void ARView::startDeviceMotion()
-{
+void ARView::startDeviceMotion() {
     if (motionManager_)
         motionManager_->stopDeviceMotionUpdates();
     motionManager_ = std::make_shared<DeviceMotionManager>();
@@ -442,8 +417,7 @@ void ARView::startDeviceMotion()
     movementWatch_ = motionManager_->observeMovement([this] { wakeDisplayLink(); });
 }
 
-void ARView::stopDeviceMotion()
-{
+void ARView::stopDeviceMotion() {
     if (motionManager_)
         motionManager_->stopDeviceMotionUpdates();
     movementWatch_.reset();
@@ -451,8 +425,7 @@ void ARView::stopDeviceMotion()
     arDrawingView_->setMotionManager(nullptr);
 }
 
-void ARView::startDisplayLink()
-{
+void ARView::startDisplayLink() {
     stopDisplayLink();
     dozing_ = false;
     displayLink_ = std::make_unique<DisplayLink>([this](DisplayLink& link) { onDisplayLink(link); });
@@ -460,8 +433,7 @@ void ARView::startDisplayLink()
     displayLink_->addToRunLoop();
 }
 
-void ARView::stopDisplayLink()
-{
+void ARView::stopDisplayLink() {
     if (!displayLink_)
         return;
     displayLink_->setPaused(true);
@@ -474,14 +446,12 @@ namespace {
 double rollForGravity(const Acceleration& g) { return -(std::atan2(g.y, g.x) + M_PI / 2); }
 } // namespace
 
-ARView::FrameInputs ARView::frameInputs(double roll) const
-{
-    return FrameInputs{cameraTransform_, projectionTransform_, roll, azimuthOffset_, size(), frameGeneration_,
-                       inForeground_};
+ARView::FrameInputs ARView::frameInputs(double roll) const {
+    return FrameInputs{cameraTransform_, projectionTransform_, roll,         azimuthOffset_,
+                       size(),           frameGeneration_,     inForeground_};
 }
 
-void ARView::wakeDisplayLink()
-{
+void ARView::wakeDisplayLink() {
     if (!dozing_)
         return;
     dozing_ = false;
@@ -489,8 +459,7 @@ void ARView::wakeDisplayLink()
         displayLink_->setPaused(false);
 }
 
-void ARView::onDisplayLink(DisplayLink& link)
-{
+void ARView::onDisplayLink(DisplayLink& link) {
     if (!motionManager_)
         return;
     const auto motion = motionManager_->deviceMotion();
@@ -508,8 +477,7 @@ void ARView::onDisplayLink(DisplayLink& link)
     drawFrame();
 }
 
-void ARView::drawFrame()
-{
+void ARView::drawFrame() {
     if (!inForeground_)
         return;
     // a view that was never shown has had no resize events yet
@@ -600,8 +568,7 @@ void ARView::drawFrame()
     ++framesDrawn_;
 }
 
-std::vector<QRectF> ARView::movingMarkerRects() const
-{
+std::vector<QRectF> ARView::movingMarkerRects() const {
     std::vector<QRectF> rects;
     for (const auto& marker : {currentSkyObjectView_, currentSkyObjectHorizonProjection_}) {
         if (marker)
@@ -612,8 +579,7 @@ std::vector<QRectF> ARView::movingMarkerRects() const
     return rects;
 }
 
-void ARView::reserveLabelRoom()
-{
+void ARView::reserveLabelRoom() {
     // The overlay's labels make way for what the marker layer paints over them where a label
     // would be hidden: the marker of the chosen time, its foot on the horizon and the arrow with
     // its disc (where they end up, also while they grow in).
@@ -637,8 +603,7 @@ void ARView::reserveLabelRoom()
 // ---------------------------------------------------------------------------------------------
 // What the screen hears from the location service
 
-void ARView::locationDidFail()
-{
+void ARView::locationDidFail() {
     setNeedsFrame();
     for (const auto& view : skyObjectViews_)
         markerLayer_->removeFromSuperview(view.get());
@@ -646,8 +611,7 @@ void ARView::locationDidFail()
     markerLayer_->update();
 }
 
-void ARView::headingDidChange(const Heading& heading)
-{
+void ARView::headingDidChange(const Heading& heading) {
     if (heading.trueHeading < 0) {
         stopDisplayLink();
         return;
@@ -660,8 +624,7 @@ void ARView::headingDidChange(const Heading& heading)
 // ---------------------------------------------------------------------------------------------
 // Model
 
-void ARView::removeSelectedMarkers()
-{
+void ARView::removeSelectedMarkers() {
     if (currentSkyObjectView_)
         markerLayer_->removeFromSuperview(currentSkyObjectView_.get());
     if (currentSkyObjectHorizonProjection_)
@@ -670,8 +633,7 @@ void ARView::removeSelectedMarkers()
     currentSkyObjectHorizonProjection_.reset();
 }
 
-void ARView::setSkyObject(std::shared_ptr<SkyObject> body)
-{
+void ARView::setSkyObject(std::shared_ptr<SkyObject> body) {
     setNeedsFrame();
     skyObject_ = std::move(body);
     removeSelectedMarkers();
@@ -680,8 +642,7 @@ void ARView::setSkyObject(std::shared_ptr<SkyObject> body)
     calculateEquinoxAndSolstices();
 }
 
-void ARView::setSkyObjectViews(std::vector<std::shared_ptr<SkyObjectView>> views)
-{
+void ARView::setSkyObjectViews(std::vector<std::shared_ptr<SkyObjectView>> views) {
     setNeedsFrame();
     skyObjectViews_ = std::move(views);
     if (selectedLocation_ && selectedLocation_->addressTimeZone()) {
@@ -690,8 +651,7 @@ void ARView::setSkyObjectViews(std::vector<std::shared_ptr<SkyObjectView>> views
     }
 }
 
-void ARView::setDate(std::optional<Instant> date)
-{
+void ARView::setDate(std::optional<Instant> date) {
     setNeedsFrame();
     date_ = date;
     removeSelectedMarkers();
@@ -699,15 +659,13 @@ void ARView::setDate(std::optional<Instant> date)
     calculateEquinoxAndSolstices();
 }
 
-void ARView::setSelectedPositionTime(std::optional<Instant> time)
-{
+void ARView::setSelectedPositionTime(std::optional<Instant> time) {
     setNeedsMarkerFrame();
     selectedPositionTime_ = time;
     calculatePositionForSelectedTime();
 }
 
-void ARView::setSelectedLocation(std::shared_ptr<TRLocation> place)
-{
+void ARView::setSelectedLocation(std::shared_ptr<TRLocation> place) {
     setNeedsFrame();
     selectedLocation_ = std::move(place);
     // the labels and samples keep the zone they have until the shown place's address names one
@@ -721,23 +679,20 @@ void ARView::setSelectedLocation(std::shared_ptr<TRLocation> place)
     calculateEquinoxAndSolstices();
 }
 
-void ARView::setPlaceTimeZone(const TimeZone& zone)
-{
+void ARView::setPlaceTimeZone(const TimeZone& zone) {
     placeZone_ = zone;
     arDrawingView_->setTimeZone(zone);
     calculateSkyObjectPositions();
     calculateEquinoxAndSolstices();
 }
 
-void ARView::applySampleCalendarZone()
-{
+void ARView::applySampleCalendarZone() {
     if (placeZone_)
         sampleCalendar_.setTimeZone(*placeZone_);
 }
 
 std::vector<TRARSkyObjectPosition> ARView::daySamples(const DateComponents& day,
-                                                      std::vector<std::shared_ptr<SkyObjectView>>* views)
-{
+                                                      std::vector<std::shared_ptr<SkyObjectView>>* views) {
     const SkyObject& body = *skyObject_;
     // every half hour from 00:00 to the next midnight: the whole hours carry the major markers,
     // the half hours the minor ones (added after all of the major ones)
@@ -766,8 +721,7 @@ std::vector<TRARSkyObjectPosition> ARView::daySamples(const DateComponents& day,
     return path;
 }
 
-void ARView::calculateSkyObjectPositions()
-{
+void ARView::calculateSkyObjectPositions() {
     setNeedsFrame();
     if (!date_ || !skyObject_ || !selectedLocation_)
         return;
@@ -787,8 +741,7 @@ void ARView::calculateSkyObjectPositions()
     markerLayer_->update();
 }
 
-void ARView::calculatePositionForSelectedTime()
-{
+void ARView::calculatePositionForSelectedTime() {
     setNeedsMarkerFrame();
     if (!date_ || !skyObject_ || !selectedLocation_)
         return;
@@ -823,8 +776,7 @@ void ARView::calculatePositionForSelectedTime()
         markerLayer_->update();
 }
 
-void ARView::calculateEquinoxAndSolstices()
-{
+void ARView::calculateEquinoxAndSolstices() {
     setNeedsFrame();
     if (skyObject_ && skyObject_->skyObjectType() != SkyObjectTypeSun) {
         arDrawingView_->setEquinoxSkyObjectPositions({});
@@ -848,8 +800,7 @@ void ARView::calculateEquinoxAndSolstices()
 // ---------------------------------------------------------------------------------------------
 // Arrow
 
-void ARView::setArrowBackground(const QString& imageName)
-{
+void ARView::setArrowBackground(const QString& imageName) {
     arrowBackground_->setImageName(imageName, 0.0);
     const int id = ++arrowBackgroundTransition_;
     Animation::run(
@@ -866,8 +817,7 @@ void ARView::setArrowBackground(const QString& imageName)
         QEasingCurve(QEasingCurve::Linear));
 }
 
-void ARView::setArrowImage(const QString& imageName)
-{
+void ARView::setArrowImage(const QString& imageName) {
     arrowView_->setImageName(imageName, 0.0);
     const int id = ++arrowImageTransition_;
     Animation::run(
@@ -884,8 +834,7 @@ void ARView::setArrowImage(const QString& imageName)
         QEasingCurve(QEasingCurve::Linear));
 }
 
-void ARView::showArrowWithAngle(double radians)
-{
+void ARView::showArrowWithAngle(double radians) {
     if (std::isnan(radians))
         return;
     if (!arrowView_->isHidden() || arrowAppearing_) {
@@ -928,8 +877,7 @@ void ARView::showArrowWithAngle(double radians)
         QEasingCurve(QEasingCurve::OutQuad));
 }
 
-void ARView::hideArrow()
-{
+void ARView::hideArrow() {
     if (arrowView_->isHidden())
         return;
     arrowView_->setHidden(true);
@@ -953,36 +901,31 @@ void ARView::hideArrow()
 // ---------------------------------------------------------------------------------------------
 // Display switches
 
-void ARView::setShowsEquinoxPath(bool shows)
-{
+void ARView::setShowsEquinoxPath(bool shows) {
     setNeedsFrame();
     showsEquinoxPath_ = shows;
     arDrawingView_->setShowsEquinoxPath(shows);
 }
 
-void ARView::setShowsSummerSolsticePath(bool shows)
-{
+void ARView::setShowsSummerSolsticePath(bool shows) {
     setNeedsFrame();
     showsSummerSolsticePath_ = shows;
     arDrawingView_->setShowsSummerSolsticePath(shows);
 }
 
-void ARView::setShowsWinterSolsticePath(bool shows)
-{
+void ARView::setShowsWinterSolsticePath(bool shows) {
     setNeedsFrame();
     showsWinterSolsticePath_ = shows;
     arDrawingView_->setShowsWinterSolsticePath(shows);
 }
 
-void ARView::setShowsEquinoxSolsticeDates(bool shows)
-{
+void ARView::setShowsEquinoxSolsticeDates(bool shows) {
     setNeedsFrame();
     showsEquinoxSolsticeDates_ = shows;
     arDrawingView_->setShowsEquinoxSolsticeDates(shows);
 }
 
-void ARView::setShowsHorizon(bool shows)
-{
+void ARView::setShowsHorizon(bool shows) {
     setNeedsFrame();
     showsHorizon_ = shows;
     arDrawingView_->setShowsHorizon(shows);

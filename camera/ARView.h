@@ -46,16 +46,14 @@ public:
     // After every session configuration, before the session starts: read hasMultipleCameras.
     virtual void arViewDidConfigureCamera(ARView* arView) { (void)arView; }
     // After every start attempt: 1 restricted, 2 denied (also for any value above 3), 3 authorised.
-    virtual void arViewDidUpdateCameraAuthStatus(ARView* arView, int status)
-    {
+    virtual void arViewDidUpdateCameraAuthStatus(ARView* arView, int status) {
         (void)arView;
         (void)status;
     }
     // Permission was given but no picture can be had: no back camera, no input for the chosen one,
     // or the camera failed while starting or running. Sent after the status report; the screen
     // shows its camera-disabled view with `reason`.
-    virtual void arViewDidFailToStartCamera(ARView* arView, const QString& reason)
-    {
+    virtual void arViewDidFailToStartCamera(ARView* arView, const QString& reason) {
         (void)arView;
         (void)reason;
     }
@@ -83,8 +81,7 @@ public:
     QPointF getViewLocationOfHorizontalCoordinate(const HorizontalCoordinate& coordinate,
                                                   bool allowingPointsBehind) const;
     double azimuthOffset() const { return azimuthOffset_; }
-    void setAzimuthOffset(double radians)
-    {
+    void setAzimuthOffset(double radians) {
         azimuthOffset_ = radians;
         wakeDisplayLink();
     }
@@ -161,16 +158,14 @@ public:
     void drawFrame();
     // Something the next frame shows has changed outside the view's own setters: the next tick
     // draws even when the device has not moved.
-    void setNeedsFrame()
-    {
+    void setNeedsFrame() {
         ++frameGeneration_;
         overlayChanged_ = true;
         wakeDisplayLink();
     }
     // Only the markers of the chosen time or the arrow changed (not the pose, the paths or the
     // labels): the next tick repaints only where they were and are, and the labels that make way.
-    void setNeedsMarkerFrame()
-    {
+    void setNeedsMarkerFrame() {
         ++frameGeneration_;
         wakeDisplayLink();
     }
@@ -200,8 +195,7 @@ public:
     const std::optional<Instant>& selectedPositionTime() const { return selectedPositionTime_; }
     void setSelectedPositionTime(std::optional<Instant> time);
     bool inForeground() const { return inForeground_; }
-    void setInForeground(bool inForeground)
-    {
+    void setInForeground(bool inForeground) {
         inForeground_ = inForeground;
         wakeDisplayLink();
     }
@@ -244,8 +238,7 @@ public:
     const std::shared_ptr<ARImageView>& arrowBackground() const { return arrowBackground_; }
     const std::optional<HorizontalCoordinate>& currentSkyObjectPosition() const { return currentSkyObjectPosition_; }
     const std::shared_ptr<SkyObjectView>& currentSkyObjectView() const { return currentSkyObjectView_; }
-    const std::shared_ptr<SkyObjectView>& currentSkyObjectHorizonProjection() const
-    {
+    const std::shared_ptr<SkyObjectView>& currentSkyObjectHorizonProjection() const {
         return currentSkyObjectHorizonProjection_;
     }
     bool isArrowAppearing() const { return arrowAppearing_; }
@@ -325,8 +318,7 @@ private:
         bool foreground = false;
         bool operator==(const FrameInputs&) const = default;
         // The same projection of the sky: all but the model's generation alike.
-        bool sameView(const FrameInputs& o) const
-        {
+        bool sameView(const FrameInputs& o) const {
             return camera == o.camera && projection == o.projection && roll == o.roll &&
                    azimuthOffset == o.azimuthOffset && size == o.size && foreground == o.foreground;
         }

@@ -158,7 +158,6 @@ ARViewController::~ARViewController() {
     panGesture_.reset();
 }
 
-
 void ARViewController::setCurrentTimeSource(std::function<Instant()> source) {
     ScreenClock::setSource(std::move(source));
 }
@@ -220,9 +219,8 @@ void ARViewController::buildLayout() {
     toolColumn_->setAttribute(Qt::WA_TranslucentBackground);
     settingsButton_ = makeRoundToolButton(toolColumn_, kImageOverlaySettingsWhite, QStringLiteral("settingsButton"),
                                           QStringLiteral("Overlay settings"));
-    visualCalibrationButton_ = makeRoundToolButton(toolColumn_, kImageCalibrateWhite,
-                                                   QStringLiteral("visualCalibrationButton"),
-                                                   QStringLiteral("Calibrate"));
+    visualCalibrationButton_ = makeRoundToolButton(
+        toolColumn_, kImageCalibrateWhite, QStringLiteral("visualCalibrationButton"), QStringLiteral("Calibrate"));
     screenshotButton_ = makeRoundToolButton(toolColumn_, kImageScreenshotWhite, QStringLiteral("screenshotButton"),
                                             QStringLiteral("Screenshot"));
     recordButton_ = makeRoundToolButton(toolColumn_, kImageRecordCircle, QStringLiteral("recordButton"),
@@ -251,9 +249,9 @@ void ARViewController::buildLayout() {
     }
     calibrationOffsetLabelBackgroundView_ = new Plate(this, colorWithHexAlpha(TRPalette::kPanel, 0.5), 11);
     calibrationOffsetLabelBackgroundView_->setObjectName(QStringLiteral("calibrationOffsetLabelBackgroundView"));
-    calibrationOffsetLabel_ = makeLabel(calibrationOffsetLabelBackgroundView_, QStringLiteral("calibrationOffsetLabel"),
-                                        Fonts::font(QStringLiteral("AvenirNextCondensed-DemiBold"), 15),
-                                        secondaryText());
+    calibrationOffsetLabel_ =
+        makeLabel(calibrationOffsetLabelBackgroundView_, QStringLiteral("calibrationOffsetLabel"),
+                  Fonts::font(QStringLiteral("AvenirNextCondensed-DemiBold"), 15), secondaryText());
     calibrationOffsetLabel_->setText(QString::fromStdString(calibrationOffsetText(0)));
 
     // ---- the time and date controls at the foot
@@ -308,10 +306,10 @@ void ARViewController::buildLayout() {
     options.bodyIconSize = QSizeF(34, 34);
     options.compactRiseSet = true;
     options.noRiseSetAtZeroZero = true;
-    panel_ = new TimePanel({timeSlider_, decrementDateButton_, incrementDateButton_, selectedDateButton_, nowButton_,
-                            sunMoonSwitch_, selectedTimeLabel_, elevationLabel_, angleLabel_, riseTimeLabel_,
-                            setTimeLabel_},
-                           options, place_, this);
+    panel_ =
+        new TimePanel({timeSlider_, decrementDateButton_, incrementDateButton_, selectedDateButton_, nowButton_,
+                       sunMoonSwitch_, selectedTimeLabel_, elevationLabel_, angleLabel_, riseTimeLabel_, setTimeLabel_},
+                      options, place_, this);
     connect(panel_, &TimePanel::timeChanged, this, [this](TimePanel::Change change) { timeChanged(change); });
     connect(panel_, &TimePanel::bodyChanged, this, [this] { bodyChanged(); });
     connect(panel_, &TimePanel::dateButtonPressed, this, [this] { dateButtonAction(); });
@@ -433,8 +431,7 @@ void ARViewController::applyCalibrationLayout(double openness) {
     const int closedLeft = right - pillWidth;
     const int left = static_cast<int>(std::lround(closedLeft + (openLeft - closedLeft) * openness));
     const int top = button.top() - 6;
-    visualCalibrationBackgroundView_->setGeometry(left, top, std::max(0, right + 6 - left),
-                                                  kCalibrationPanelHeight);
+    visualCalibrationBackgroundView_->setGeometry(left, top, std::max(0, right + 6 - left), kCalibrationPanelHeight);
     const int inner = right + 6 - openLeft;
     visualCalibrationInstructionLabel_->setGeometry(14, 12, std::max(0, inner - 14 - pillWidth - 14), 62);
     resetCalibrationButton_->setGeometry(inner - 14 - 2 * 86 - 8, kCalibrationPanelHeight - 44, 86, 34);
@@ -506,7 +503,8 @@ void ARViewController::viewDidLoad() {
         std::vector<QRectF> covered;
         auto add = [&](const QWidget* w) {
             if (w && w->isVisible())
-                covered.emplace_back(QRectF(w->rect()).translated(QPointF(w->mapTo(this, QPoint(0, 0)) - arView_->pos())));
+                covered.emplace_back(
+                    QRectF(w->rect()).translated(QPointF(w->mapTo(this, QPoint(0, 0)) - arView_->pos())));
         };
         for (const QWidget* tool : toolColumn_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
             add(tool);
@@ -528,10 +526,11 @@ void ARViewController::viewDidLoad() {
 
     QPointer<ARViewController> self(this);
     NotificationCenter& center = NotificationCenter::defaultCenter();
-    locationObservations_.push_back(center.addObserver(TRLocationManagerDidFailNotification, [self](const Notification&) {
-        if (self)
-            self->arView_->locationDidFail();
-    }));
+    locationObservations_.push_back(
+        center.addObserver(TRLocationManagerDidFailNotification, [self](const Notification&) {
+            if (self)
+                self->arView_->locationDidFail();
+        }));
     locationObservations_.push_back(
         center.addObserver(TRLocationManagerDidUpdateHeadingNotification, [self](const Notification& n) {
             if (const auto* heading = n.value<Heading>(TRLocationManagerHeadingKey); self && heading)
@@ -668,7 +667,7 @@ void ARViewController::dateButtonAction() {
 }
 
 void ARViewController::dateSelectionViewController(DateSelectionViewController*, Instant didSelectDate) {
-    panel_->pickDay(didSelectDate); // the time shown, on the picked day; following now is kept
+    panel_->pickDay(didSelectDate);                // the time shown, on the picked day; following now is kept
     dateSelectionViewControllerDidCancel(nullptr); // the tutorial side is the same as a cancel's
 }
 

@@ -84,9 +84,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress) return false;
+        if (event->type() != QEvent::KeyPress)
+            return false;
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || (widget != screen_ && !screen_->isAncestorOf(widget))) return false;
+        if (!widget || (widget != screen_ && !screen_->isAncestorOf(widget)))
+            return false;
         return screen_->calibrationKeyPressed(static_cast<QKeyEvent*>(event));
     }
 
@@ -101,11 +103,10 @@ void ARViewController::visualCalibrationButtonTapped() {
     QPointer<ARViewController> self(this);
     if (!panGesture_) {
         TRAnalytics::logEvent("AR_view_tapped_visual_calibration");
-        panGesture_ = std::make_unique<PanGestureRecognizer>(
-            [self](PanGestureRecognizer& pan) {
-                if (self)
-                    self->handleCalibrationPan(pan);
-            });
+        panGesture_ = std::make_unique<PanGestureRecognizer>([self](PanGestureRecognizer& pan) {
+            if (self)
+                self->handleCalibrationPan(pan);
+        });
         panGesture_->addToView(this);
         visualCalibrationInstructionLabel_->show();
         resetCalibrationButton_->show();
@@ -167,10 +168,18 @@ bool ARViewController::calibrationKeyPressed(QKeyEvent* event) {
         return false;
     double degrees = 0;
     switch (event->key()) {
-    case Qt::Key_Left: degrees = -0.5; break;
-    case Qt::Key_Right: degrees = 0.5; break;
-    case Qt::Key_PageDown: degrees = -5; break;
-    case Qt::Key_PageUp: degrees = 5; break;
+    case Qt::Key_Left:
+        degrees = -0.5;
+        break;
+    case Qt::Key_Right:
+        degrees = 0.5;
+        break;
+    case Qt::Key_PageDown:
+        degrees = -5;
+        break;
+    case Qt::Key_PageUp:
+        degrees = 5;
+        break;
     case Qt::Key_Home:
     case Qt::Key_0:
         resetCalibration();

@@ -158,9 +158,9 @@ void ARViewController::walkthroughHamburger() {
     if (locationHeader_)
         walkthroughView_->cutHoles({{locationHeader_->revealButton(), 10, 10, kHoleCornerRadius}});
     const double h = 200;
-    showBubble(QString::fromUtf8(kHamburgerStepText), h,
-               QPointF(walkthroughView_->width() / 2.0,
-                       walkthroughView_->height() - h / 2 - safeAreaInsets().bottom() - 10));
+    showBubble(
+        QString::fromUtf8(kHamburgerStepText), h,
+        QPointF(walkthroughView_->width() / 2.0, walkthroughView_->height() - h / 2 - safeAreaInsets().bottom() - 10));
 }
 
 void ARViewController::prepareForNewWalkthroughScreen() {

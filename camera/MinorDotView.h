@@ -13,8 +13,7 @@ public:
     const QString& imageName() const { return picture_.imageName(); }
 
 protected:
-    void paintContent(QPainter& painter, const QRectF& bounds) const override
-    {
+    void paintContent(QPainter& painter, const QRectF& bounds) const override {
         picture_.setSize(bounds.size());
         picture_.paint(painter);
     }

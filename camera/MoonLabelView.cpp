@@ -11,8 +11,7 @@
 namespace tarvo {
 
 namespace {
-ar::LabelFormatters& formatters()
-{
+ar::LabelFormatters& formatters() {
     static ar::LabelFormatters f;
     return f;
 }
@@ -21,33 +20,54 @@ constexpr double kSynodicMonth = 29.530588853;
 constexpr double kReferenceNewMoon = 2451550.1;
 
 const std::array<const char*, 30> kPhaseDayImages = {
-    "moon_new",               "moon_waxing_crescent_1", "moon_waxing_crescent_2", "moon_waxing_crescent_3",
-    "moon_waxing_crescent_4", "moon_waxing_crescent_5", "moon_waxing_crescent_6", "moon_first_quarter",
-    "moon_first_quarter",     "moon_waxing_gibbous_1",  "moon_waxing_gibbous_2",  "moon_waxing_gibbous_3",
-    "moon_waxing_gibbous_4",  "moon_waxing_gibbous_5",  "moon_full",              "moon_full",
-    "moon_full",              "moon_waning_gibbous_4",  "moon_waning_gibbous_3",  "moon_waning_gibbous_2",
-    "moon_waning_gibbous_1",  "moon_waning_gibbous_1",  "moon_last_quarter",      "moon_last_quarter",
-    "moon_last_quarter",      "moon_waning_crescent_4", "moon_waning_crescent_3", "moon_waning_crescent_2",
-    "moon_waning_crescent_1", "moon_new",
+    "moon_new",
+    "moon_waxing_crescent_1",
+    "moon_waxing_crescent_2",
+    "moon_waxing_crescent_3",
+    "moon_waxing_crescent_4",
+    "moon_waxing_crescent_5",
+    "moon_waxing_crescent_6",
+    "moon_first_quarter",
+    "moon_first_quarter",
+    "moon_waxing_gibbous_1",
+    "moon_waxing_gibbous_2",
+    "moon_waxing_gibbous_3",
+    "moon_waxing_gibbous_4",
+    "moon_waxing_gibbous_5",
+    "moon_full",
+    "moon_full",
+    "moon_full",
+    "moon_waning_gibbous_4",
+    "moon_waning_gibbous_3",
+    "moon_waning_gibbous_2",
+    "moon_waning_gibbous_1",
+    "moon_waning_gibbous_1",
+    "moon_last_quarter",
+    "moon_last_quarter",
+    "moon_last_quarter",
+    "moon_waning_crescent_4",
+    "moon_waning_crescent_3",
+    "moon_waning_crescent_2",
+    "moon_waning_crescent_1",
+    "moon_new",
 };
 } // namespace
 
 MoonLabelView::MoonLabelView(const QRectF& frame)
-    : imageName_(QStringLiteral("moon_first_quarter")), labelFont_(Fonts::system(20)), labelColor_(colorWithHex(0x1B02C0))
-{
+    : imageName_(QStringLiteral("moon_first_quarter")), labelFont_(Fonts::system(20)),
+      labelColor_(colorWithHex(0x1B02C0)) {
     setFrame(frame);
 }
 
 MoonLabelView::MoonLabelView(const QRectF& frame, std::optional<Instant> time)
-    : labelHidden_(true), labelFont_(Fonts::font(QStringLiteral("AvenirNextCondensed-Bold"), 20)), labelColor_(colorWithHex(0x1B02C0))
-{
+    : labelHidden_(true), labelFont_(Fonts::font(QStringLiteral("AvenirNextCondensed-Bold"), 20)),
+      labelColor_(colorWithHex(0x1B02C0)) {
     setFrame(frame);
     imageName_ = time ? moonImageForPhaseDay(phaseDayForDate(*time)) : QStringLiteral("moon_new");
     setTime(time);
 }
 
-int MoonLabelView::phaseDayForDate(Instant date)
-{
+int MoonLabelView::phaseDayForDate(Instant date) {
     const double x = AstroUtilities::julianDateForDate(date) - kReferenceNewMoon;
     if (!std::isfinite(x))
         return 0; // an instant that is not a number has no phase; show the new moon
@@ -58,8 +78,7 @@ int MoonLabelView::phaseDayForDate(Instant date)
     return d % 30;
 }
 
-QString MoonLabelView::moonImageForPhaseDay(long long phaseDay)
-{
+QString MoonLabelView::moonImageForPhaseDay(long long phaseDay) {
     if (phaseDay < 0 || phaseDay >= static_cast<long long>(kPhaseDayImages.size()))
         return QStringLiteral("moon_full");
     return QString::fromLatin1(kPhaseDayImages[static_cast<std::size_t>(phaseDay)]);
@@ -67,39 +86,33 @@ QString MoonLabelView::moonImageForPhaseDay(long long phaseDay)
 
 DateFormatter& MoonLabelView::dateFormatter() const { return formatters().forZone(timeZone()); }
 
-void MoonLabelView::setTime(std::optional<Instant> time)
-{
+void MoonLabelView::setTime(std::optional<Instant> time) {
     SkyObjectView::setTime(time);
     setLabelText();
 }
 
-void MoonLabelView::setTimeZone(std::optional<TimeZone> zone)
-{
+void MoonLabelView::setTimeZone(std::optional<TimeZone> zone) {
     SkyObjectView::setTimeZone(std::move(zone));
     setLabelText();
 }
 
-void MoonLabelView::setLabelText()
-{
+void MoonLabelView::setLabelText() {
     if (!time())
         return;
     labelText_ = ar::withoutSpaces(dateFormatter().stringFromDate(*time()));
 }
 
-void MoonLabelView::setShowsTimeLabel(bool shows)
-{
+void MoonLabelView::setShowsTimeLabel(bool shows) {
     showsTimeLabel_ = shows;
     labelHidden_ = !shows;
 }
 
-QImage MoonLabelView::sharedPicture(qreal dpr) const
-{
+QImage MoonLabelView::sharedPicture(qreal dpr) const {
     // without a visible hour text the marker is its picture alone
     return (labelHidden_ || labelText_.isEmpty()) ? AssetCatalog::image(imageName_, size(), dpr) : QImage();
 }
 
-void MoonLabelView::paintContent(QPainter& painter, const QRectF& bounds) const
-{
+void MoonLabelView::paintContent(QPainter& painter, const QRectF& bounds) const {
     ARImageView picture(imageName_);
     picture.setSize(bounds.size());
     picture.paint(painter);

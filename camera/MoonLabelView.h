@@ -11,8 +11,8 @@ namespace tarvo {
 
 class MoonLabelView : public SkyObjectView {
 public:
-    explicit MoonLabelView(const QRectF& frame);                       // initWithFrame:
-    MoonLabelView(const QRectF& frame, std::optional<Instant> time);  // initWithFrame:time:
+    explicit MoonLabelView(const QRectF& frame);                     // initWithFrame:
+    MoonLabelView(const QRectF& frame, std::optional<Instant> time); // initWithFrame:time:
 
     void setTime(std::optional<Instant> time) override;
     void setTimeZone(std::optional<TimeZone> zone) override;

@@ -13,14 +13,16 @@ OverlayLabelSpace::~OverlayLabelSpace() { currentSpace = previous_; }
 OverlayLabelSpace* OverlayLabelSpace::current() { return currentSpace; }
 
 void OverlayLabelSpace::reserve(const QRectF& rect) {
-    if (rect.isValid()) reserved_.push_back(rect);
+    if (rect.isValid())
+        reserved_.push_back(rect);
 }
 
 bool OverlayLabelSpace::claim(const QRectF& rect) {
     asked_.push_back(rect);
     for (const auto* taken : {&reserved_, &claimed_}) {
         for (const QRectF& r : *taken) {
-            if (r.intersects(rect)) return false;
+            if (r.intersects(rect))
+                return false;
         }
     }
     claimed_.push_back(rect);

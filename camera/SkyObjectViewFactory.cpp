@@ -7,8 +7,7 @@
 namespace tarvo {
 
 namespace {
-std::shared_ptr<SkyObjectView> labelView(const SkyObject& body, Instant time, double side)
-{
+std::shared_ptr<SkyObjectView> labelView(const SkyObject& body, Instant time, double side) {
     const QRectF frame(0, 0, side, side);
     switch (body.skyObjectType()) {
     case SkyObjectTypeSun:
@@ -20,18 +19,15 @@ std::shared_ptr<SkyObjectView> labelView(const SkyObject& body, Instant time, do
 }
 } // namespace
 
-std::shared_ptr<SkyObjectView> majorViewForTime(const SkyObject& body, Instant time)
-{
+std::shared_ptr<SkyObjectView> majorViewForTime(const SkyObject& body, Instant time) {
     return labelView(body, time, 30);
 }
 
-std::shared_ptr<SkyObjectView> selectedViewForTime(const SkyObject& body, Instant time)
-{
+std::shared_ptr<SkyObjectView> selectedViewForTime(const SkyObject& body, Instant time) {
     return labelView(body, time, 60);
 }
 
-std::shared_ptr<SkyObjectView> minorViewForTime(const SkyObject& body, Instant)
-{
+std::shared_ptr<SkyObjectView> minorViewForTime(const SkyObject& body, Instant) {
     std::shared_ptr<SkyObjectView> view;
     switch (body.skyObjectType()) {
     case SkyObjectTypeSun:

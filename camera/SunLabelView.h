@@ -11,8 +11,8 @@ namespace tarvo {
 
 class SunLabelView : public SkyObjectView {
 public:
-    explicit SunLabelView(const QRectF& frame);                       // initWithFrame:
-    SunLabelView(const QRectF& frame, std::optional<Instant> time);  // initWithFrame:time:
+    explicit SunLabelView(const QRectF& frame);                     // initWithFrame:
+    SunLabelView(const QRectF& frame, std::optional<Instant> time); // initWithFrame:time:
 
     void setTime(std::optional<Instant> time) override;
     void setTimeZone(std::optional<TimeZone> zone) override;

@@ -14,8 +14,7 @@ public:
                       double offsetY) = 0;
     // Items that turn with the device; the default draws nothing.
     virtual void draw(QPainter& context, const QRectF& rect, const ARMatrix4& projectionTransform, float rotation,
-                      double offsetX, double offsetY)
-    {
+                      double offsetX, double offsetY) {
         (void)context, (void)rect, (void)projectionTransform, (void)rotation, (void)offsetX, (void)offsetY;
     }
 };

@@ -8,8 +8,7 @@
 
 namespace tarvo {
 
-const QImage& overlayDotPicture(const QColor& color, float radius, qreal dpr, const QColor& rim)
-{
+const QImage& overlayDotPicture(const QColor& color, float radius, qreal dpr, const QColor& rim) {
     struct Key {
         QRgb rgba;
         float radius;
@@ -46,8 +45,7 @@ const QImage& overlayDotPicture(const QColor& color, float radius, qreal dpr, co
     return cache.back().second;
 }
 
-qreal overlayPictureScale(const QPainter& painter)
-{
+qreal overlayPictureScale(const QPainter& painter) {
     const QTransform t = painter.deviceTransform();
     const qreal scale = std::hypot(t.m11(), t.m12());
     return scale > 0 && std::isfinite(scale) ? scale : 1.0;
@@ -56,21 +54,18 @@ qreal overlayPictureScale(const QPainter& painter)
 TRAROverlayPath::TRAROverlayPath() : pathColor_(QColor::fromRgbF(1.0f, 1.0f, 0.0f, 0.65f)) {}
 
 void TRAROverlayPath::draw(QPainter& context, const QRectF& rect, const ARMatrix4& projectionTransform, double,
-                           double)
-{
+                           double) {
     draw(context, rect, projectionTransform);
 }
 
-void TRAROverlayPath::draw(QPainter& context, const QRectF& rect, const ARMatrix4& projectionTransform)
-{
+void TRAROverlayPath::draw(QPainter& context, const QRectF& rect, const ARMatrix4& projectionTransform) {
     if (pathPositions_.empty())
         return;
     prepare(rect, projectionTransform);
     paint(context);
 }
 
-QRectF TRAROverlayPath::prepare(const QRectF& rect, const ARMatrix4& projectionTransform)
-{
+QRectF TRAROverlayPath::prepare(const QRectF& rect, const ARMatrix4& projectionTransform) {
     dots_.clear();
     if (pathPositions_.empty()) {
         // nothing is drawn, and the last polyline stays as it was
@@ -105,13 +100,12 @@ QRectF TRAROverlayPath::prepare(const QRectF& rect, const ARMatrix4& projectionT
     }
     bezierPath_ = line.path();
     if (pathVisible_ && !bezierPath_.isEmpty())
-        extent |= bezierPath_.controlPointRect().adjusted(-kLineWidth * 2, -kLineWidth * 2, kLineWidth * 2,
-                                                          kLineWidth * 2);
+        extent |=
+            bezierPath_.controlPointRect().adjusted(-kLineWidth * 2, -kLineWidth * 2, kLineWidth * 2, kLineWidth * 2);
     return extent;
 }
 
-void TRAROverlayPath::paint(QPainter& context) const
-{
+void TRAROverlayPath::paint(QPainter& context) const {
     const qreal dpr = context.device() ? context.device()->devicePixelRatioF() : 1.0;
     // the dots first, at once, then the line over them
     if (!dots_.empty()) {

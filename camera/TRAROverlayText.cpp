@@ -12,42 +12,36 @@ namespace tarvo {
 
 TRAROverlayText::TRAROverlayText(const QString& text, const QColor& color, const QFont& font,
                                  const TRARSkyObjectPosition& position)
-    : coord_(position.coordinate()), text_(text), font_(font), color_(color), position_(position)
-{
+    : coord_(position.coordinate()), text_(text), font_(font), color_(color), position_(position) {
     measure();
 }
 
 TRAROverlayText::TRAROverlayText(const QString& text, const QColor& color, const QFont& font, double altitude,
                                  double azimuth)
     : altitude_(static_cast<float>(altitude)), azimuth_(static_cast<float>(azimuth)), text_(text), font_(font),
-      color_(color)
-{
+      color_(color) {
     coord_ = HorizontalCoordinate(static_cast<double>(altitude_), static_cast<double>(azimuth_));
     measure();
 }
 
-void TRAROverlayText::setText(const QString& text)
-{
+void TRAROverlayText::setText(const QString& text) {
     text_ = text;
     measure();
 }
 
-void TRAROverlayText::setFont(const QFont& font)
-{
+void TRAROverlayText::setFont(const QFont& font) {
     font_ = font;
     measure();
 }
 
-void TRAROverlayText::measure()
-{
+void TRAROverlayText::measure() {
     const QFontMetricsF metrics(font_);
     textSize_ = metrics.size(Qt::TextSingleLine, text_);
     sprite_ = QImage();
     turnedSprite_ = QImage();
 }
 
-const QImage& TRAROverlayText::turnedSprite(qreal dpr, long step)
-{
+const QImage& TRAROverlayText::turnedSprite(qreal dpr, long step) {
     const QImage& plain = sprite(dpr);
     if (!turnedSprite_.isNull() && turnedStep_ == step && turnedSprite_.devicePixelRatio() == dpr)
         return turnedSprite_;
@@ -56,8 +50,7 @@ const QImage& TRAROverlayText::turnedSprite(qreal dpr, long step)
     return turnedSprite_;
 }
 
-const QImage& TRAROverlayText::sprite(qreal dpr)
-{
+const QImage& TRAROverlayText::sprite(qreal dpr) {
     if (!sprite_.isNull() && sprite_.devicePixelRatio() == dpr)
         return sprite_;
     turnedSprite_ = QImage();
@@ -65,8 +58,8 @@ const QImage& TRAROverlayText::sprite(qreal dpr)
     const double h = textSize_.height();
     // room for the background and a pixel of antialiasing on every side
     const QSizeF logical(w + 12, h + 6);
-    sprite_ = QImage(static_cast<int>(std::ceil(logical.width() * dpr)), static_cast<int>(std::ceil(logical.height() * dpr)),
-                     QImage::Format_ARGB32_Premultiplied);
+    sprite_ = QImage(static_cast<int>(std::ceil(logical.width() * dpr)),
+                     static_cast<int>(std::ceil(logical.height() * dpr)), QImage::Format_ARGB32_Premultiplied);
     sprite_.setDevicePixelRatio(dpr);
     sprite_.fill(Qt::transparent);
     QPainter painter(&sprite_);
@@ -85,20 +78,17 @@ const QImage& TRAROverlayText::sprite(qreal dpr)
     return sprite_;
 }
 
-void TRAROverlayText::draw(QPainter& context, const QRectF& rect, const ARMatrix4& projectionTransform)
-{
+void TRAROverlayText::draw(QPainter& context, const QRectF& rect, const ARMatrix4& projectionTransform) {
     draw(context, rect, projectionTransform, 0.0, 0.0);
 }
 
-void TRAROverlayText::draw(QPainter& context, const QRectF& rect, const ARMatrix4& projectionTransform,
-                           double offsetX, double offsetY)
-{
+void TRAROverlayText::draw(QPainter& context, const QRectF& rect, const ARMatrix4& projectionTransform, double offsetX,
+                           double offsetY) {
     draw(context, rect, projectionTransform, 0.0f, offsetX, offsetY);
 }
 
-void TRAROverlayText::draw(QPainter& context, const QRectF& rect, const ARMatrix4& projectionTransform,
-                           float rotation, double offsetX, double offsetY)
-{
+void TRAROverlayText::draw(QPainter& context, const QRectF& rect, const ARMatrix4& projectionTransform, float rotation,
+                           double offsetX, double offsetY) {
     if (!coord_)
         return;
     const QPointF p = ARUtilities::getViewLocationOfHorizontalCoordinate(*coord_, rect, projectionTransform, false);
@@ -108,8 +98,7 @@ void TRAROverlayText::draw(QPainter& context, const QRectF& rect, const ARMatrix
 }
 
 void TRAROverlayText::draw(QPainter& context, const QRectF& rect, const QPointF& p, float rotation, double ox,
-                           double oy)
-{
+                           double oy) {
     // Labels far outside the drawing would only cost time (and very far ones upset the rasteriser).
     if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
         return;

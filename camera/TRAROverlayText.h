@@ -33,8 +33,7 @@ public:
 
     const std::optional<HorizontalCoordinate>& coord() const { return coord_; }
     bool hideBackground() const { return hideBackground_; }
-    void setHideBackground(bool hide)
-    {
+    void setHideBackground(bool hide) {
         hideBackground_ = hide;
         sprite_ = QImage();
     }
@@ -47,8 +46,7 @@ public:
     const QFont& font() const { return font_; }
     void setFont(const QFont& font);
     const QColor& color() const { return color_; }
-    void setColor(const QColor& color)
-    {
+    void setColor(const QColor& color) {
         color_ = color;
         sprite_ = QImage();
     }

@@ -6,8 +6,7 @@
 
 namespace tarvo {
 
-TRCameraPreviewView::TRCameraPreviewView(QWidget* parent) : QWidget(parent)
-{
+TRCameraPreviewView::TRCameraPreviewView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
     layer_ = new CaptureVideoPreviewLayer(this);
     connect(layer_, &CaptureVideoPreviewLayer::frameChanged, this, [this] {
@@ -19,8 +18,7 @@ TRCameraPreviewView::TRCameraPreviewView(QWidget* parent) : QWidget(parent)
     });
 }
 
-void TRCameraPreviewView::presentFrame()
-{
+void TRCameraPreviewView::presentFrame() {
     if (!framePending_) {
         presentLink_.reset(); // the link is not touched after its action
         return;
@@ -30,8 +28,7 @@ void TRCameraPreviewView::presentFrame()
     update();
 }
 
-void TRCameraPreviewView::refreshOpacity()
-{
+void TRCameraPreviewView::refreshOpacity() {
     // a picture that covers the view hides what lies below it, which then is not painted at all
     const QImage& image = layer_->currentImage();
     const bool covers = !image.isNull() && !image.hasAlphaChannel() &&
@@ -39,16 +36,14 @@ void TRCameraPreviewView::refreshOpacity()
     setAttribute(Qt::WA_OpaquePaintEvent, covers);
 }
 
-void TRCameraPreviewView::resizeEvent(QResizeEvent* event)
-{
+void TRCameraPreviewView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     refreshOpacity();
 }
 
 void TRCameraPreviewView::setSession(CaptureSession* session) { layer_->setSession(session); }
 
-const QImage& TRCameraPreviewView::scaledFrame(const QImage& frame, qreal dpr)
-{
+const QImage& TRCameraPreviewView::scaledFrame(const QImage& frame, qreal dpr) {
     const QRectF target = layer_->imageRectInBounds(QSizeF(frame.size()), QRectF(rect()));
     const QSize pixels(static_cast<int>(std::ceil(width() * dpr)), static_cast<int>(std::ceil(height() * dpr)));
     if (scaledKey_ == frame.cacheKey() && scaledTarget_ == target && scaled_.size() == pixels &&
@@ -70,8 +65,7 @@ const QImage& TRCameraPreviewView::scaledFrame(const QImage& frame, qreal dpr)
     return scaled_;
 }
 
-void TRCameraPreviewView::paintEvent(QPaintEvent*)
-{
+void TRCameraPreviewView::paintEvent(QPaintEvent*) {
     const QImage& image = layer_->currentImage();
     if (image.isNull()) {
         scaled_ = QImage();

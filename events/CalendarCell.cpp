@@ -61,8 +61,8 @@ CalendarCell::CalendarCell(bool alternate, bool hasPhase) : alternate_(alternate
     dateLabel_ = makeLabel(this, "dateLabel", QStringLiteral("AvenirNext-Medium"), 17, Qt::white, left);
     riseLabel_ = makeLabel(this, "riseLabel", QStringLiteral("AvenirNext-DemiBold"), 17, Qt::white, right);
     setLabel_ = makeLabel(this, "setLabel", QStringLiteral("AvenirNext-DemiBold"), 17, Qt::white, right);
-    transitLabel_ = makeLabel(this, "transitLabel", QStringLiteral("AvenirNext-Medium"), 15,
-                              colorWithHex(TRPalette::kMoon), right);
+    transitLabel_ =
+        makeLabel(this, "transitLabel", QStringLiteral("AvenirNext-Medium"), 15, colorWithHex(TRPalette::kMoon), right);
     transitLabel_->hide();
     if (hasPhase) {
         phase_ = new QLabel(this);
@@ -75,7 +75,8 @@ void CalendarCell::setIsToday(bool today) {
     QPalette p = dateLabel_->palette();
     p.setColor(QPalette::WindowText, today ? colorWithHex(TRPalette::kBlue) : QColor(Qt::white));
     dateLabel_->setPalette(p);
-    dateLabel_->setFont(Fonts::font(today ? QStringLiteral("AvenirNext-Bold") : QStringLiteral("AvenirNext-Medium"), 17));
+    dateLabel_->setFont(
+        Fonts::font(today ? QStringLiteral("AvenirNext-Bold") : QStringLiteral("AvenirNext-Medium"), 17));
 }
 
 void CalendarCell::resizeEvent(QResizeEvent* event) {

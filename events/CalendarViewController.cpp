@@ -82,15 +82,16 @@ CalendarViewController::CalendarViewController(QWidget* parent)
     setObjectName(QStringLiteral("CalendarViewController"));
 
     toolbar_ = new QWidget(this);
-    previousYearButton_ = eventscreens::makeGlyphButton(kImageChevronLeftWhite, QStringLiteral("Previous year"), toolbar_);
+    previousYearButton_ =
+        eventscreens::makeGlyphButton(kImageChevronLeftWhite, QStringLiteral("Previous year"), toolbar_);
     nextYearButton_ = eventscreens::makeGlyphButton(kImageChevronRightWhite, QStringLiteral("Next year"), toolbar_);
     todayButton_ = eventscreens::makeGlyphButton(kImageNowWhite, QStringLiteral("Today"), toolbar_);
     todayButton_->setTitle(QStringLiteral("Today"));
     todayButton_->setTitleFont(Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 15));
     todayButton_->setTitleColor(Qt::white);
     todayButton_->setTitleColor(colorWithHex(TRPalette::kBlue), Button::ControlState::Highlighted);
-    yearLabel_ = makeTextLabel(toolbar_, "yearLabel", QStringLiteral("AvenirNext-DemiBold"), 22, Qt::white,
-                               Qt::AlignHCenter);
+    yearLabel_ =
+        makeTextLabel(toolbar_, "yearLabel", QStringLiteral("AvenirNext-DemiBold"), 22, Qt::white, Qt::AlignHCenter);
     sunMoonSwitch_ = eventscreens::makeSunMoonSwitch(toolbar_);
     connect(previousYearButton_, &QAbstractButton::clicked, this, [this] { decrementYear(); });
     connect(nextYearButton_, &QAbstractButton::clicked, this, [this] { incrementYear(); });
@@ -140,8 +141,9 @@ void CalendarViewController::viewDidLoad() {
                                                                       placeShown(); // its zone comes later
                                                               },
                                                               [this](const TimeZone&) { placeShown(); }});
-    timeFormatObservation_ = eventscreens::observeWhileAlive(TRTimeFormatPreferenceChangedNotification, this,
-                                                             [this](const Notification&) { timeFormatPreferenceDidChange(); });
+    timeFormatObservation_ =
+        eventscreens::observeWhileAlive(TRTimeFormatPreferenceChangedNotification, this,
+                                        [this](const Notification&) { timeFormatPreferenceDidChange(); });
 
     riseSetCache_.clear();
     calendarTableView_->setCellStoryboard(storyboard());
@@ -323,7 +325,8 @@ QWidget* CalendarViewController::tableViewCellForRowAtIndexPath(SectionedTableVi
     const bool even = indexPath.row % 2 == 0;
     const char* identifier = moon ? (even ? kCellMoonCalendarOne : kCellMoonCalendarTwo)
                                   : (even ? kCellSunCalendarOne : kCellSunCalendarTwo);
-    auto* cell = qobject_cast<CalendarCell*>(tableView->dequeueReusableCellWithIdentifier(QString::fromLatin1(identifier)));
+    auto* cell =
+        qobject_cast<CalendarCell*>(tableView->dequeueReusableCellWithIdentifier(QString::fromLatin1(identifier)));
     if (!cell)
         return nullptr;
     DateComponents c;

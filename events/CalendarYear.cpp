@@ -9,9 +9,7 @@
 
 namespace tarvo {
 
-int CalendarYear::daysInYear(int year) {
-    return GmtCalendar::isLeapYear(year) ? 366 : 365;
-}
+int CalendarYear::daysInYear(int year) { return GmtCalendar::isLeapYear(year) ? 366 : 365; }
 
 std::string CalendarYear::phaseImageForDay(const TRRiseSetTimes& times, Instant dayStart) {
     return MoonObject::phaseImageForDate(MoonObject::phaseReferenceInstant(times, dayStart));

@@ -133,8 +133,8 @@ void EphemerisPageViewController::buildBar(QVBoxLayout* column) {
         connect(button, &QAbstractButton::clicked, this, [this, days] { stepDay(days); });
         return button;
     };
-    previousDayButton_ = makeStep(kImageChevronLeftWhite, QStringLiteral("previousDayButton"),
-                                  QStringLiteral("Previous day"), -1);
+    previousDayButton_ =
+        makeStep(kImageChevronLeftWhite, QStringLiteral("previousDayButton"), QStringLiteral("Previous day"), -1);
     nextDayButton_ = makeStep(kImageChevronRightWhite, QStringLiteral("nextDayButton"), QStringLiteral("Next day"), 1);
     dateLabel_ = ephemerisrows::makeLabel(day, QStringLiteral("dateLabel"), QStringLiteral("AvenirNext-DemiBold"), 18);
     dateLabel_->setFont(ScreenHeader::titleFont());
@@ -150,11 +150,12 @@ void EphemerisPageViewController::buildBar(QVBoxLayout* column) {
 
 void EphemerisPageViewController::viewDidLoad() {
     ViewController::viewDidLoad();
-    KeyboardNavigation::setButtonActions(this, {{KeyAction::PreviousDay, previousDayButton_},
-                                                {KeyAction::NextDay, nextDayButton_}});
+    KeyboardNavigation::setButtonActions(
+        this, {{KeyAction::PreviousDay, previousDayButton_}, {KeyAction::NextDay, nextDayButton_}});
     content_->addStretch(1); // the panels stay together at the top of a tall window
-    timeFormatObservation_ = eventscreens::observeWhileAlive(TRTimeFormatPreferenceChangedNotification, this,
-                                                             [this](const Notification&) { timeFormatPreferenceDidChange(); });
+    timeFormatObservation_ =
+        eventscreens::observeWhileAlive(TRTimeFormatPreferenceChangedNotification, this,
+                                        [this](const Notification&) { timeFormatPreferenceDidChange(); });
     // The calendar and the date formatter start in the process default zone, which the location
     // service moves to the selected place's once its address is known.
     eventscreens::startInDefaultZone(calendar_, dateFormat_, timeFormat_);
@@ -267,7 +268,7 @@ void EphemerisPageViewController::backButtonTapped() {
 }
 
 QLabel* EphemerisPageViewController::addPictureRow(const QString& objectName, const QString& pictureName, int side,
-                                                  QLayout* beside) {
+                                                   QLayout* beside) {
     auto* row = new QWidget(content_->parentWidget());
     row->setObjectName(objectName);
     auto* layout = new QHBoxLayout(row);

@@ -13,8 +13,7 @@ namespace tarvo {
 
 namespace ephemerisrows {
 
-QLabel* makeLabel(QWidget* parent, const QString& objectName, const QString& face, double points,
-                  const QColor& color) {
+QLabel* makeLabel(QWidget* parent, const QString& objectName, const QString& face, double points, const QColor& color) {
     auto* label = new QLabel(parent);
     label->setObjectName(objectName);
     label->setTextFormat(Qt::PlainText);
@@ -26,8 +25,8 @@ QLabel* makeLabel(QWidget* parent, const QString& objectName, const QString& fac
 }
 
 QLabel* makeCaption(QWidget* parent, const QString& text) {
-    QLabel* caption = makeLabel(parent, QString(), QStringLiteral("AvenirNext-DemiBold"), 12,
-                                colorWithHex(TRPalette::kMoon));
+    QLabel* caption =
+        makeLabel(parent, QString(), QStringLiteral("AvenirNext-DemiBold"), 12, colorWithHex(TRPalette::kMoon));
     caption->setText(text);
     caption->setContentsMargins(4, 10, 0, 4);
     return caption;

@@ -103,8 +103,6 @@ std::string illumination(double fraction) {
     return std::isfinite(fraction) ? oneDecimal(fraction * 100.0) + "%" : kMissing;
 }
 
-std::string age(double seconds) {
-    return std::isfinite(seconds) ? oneDecimal(seconds / 86400.0) + " days" : kMissing;
-}
+std::string age(double seconds) { return std::isfinite(seconds) ? oneDecimal(seconds / 86400.0) + " days" : kMissing; }
 
 } // namespace tarvo::ephemeristext

@@ -17,7 +17,8 @@
 
 namespace tarvo::eventscreens {
 
-void startInDefaultZone(Calendar& calendar, DateFormatter& dateFormatter, std::shared_ptr<DateFormatter>& timeFormatter) {
+void startInDefaultZone(Calendar& calendar, DateFormatter& dateFormatter,
+                        std::shared_ptr<DateFormatter>& timeFormatter) {
     calendar = Calendar(TimeZone::defaultZone());
     dateFormatter = DateFormatter::shortDateStyle();
     timeFormatter = TRDateFormatterProvider::preferredTimeFormatter(LocationScreenServices::settingsManager());
@@ -87,7 +88,8 @@ Button* makeSunMoonSwitch(QWidget* parent) {
 
 void showBodyOnSwitch(Button* sunMoonSwitch, SkyObjectType type) {
     const char* name = type == SkyObjectTypeMoon ? kImageMoonSelectedIcon : kImageSunSelectedIcon;
-    sunMoonSwitch->setImage(AssetCatalog::icon(QString::fromLatin1(name)), Button::ControlState::Normal, QSizeF(64, 32));
+    sunMoonSwitch->setImage(AssetCatalog::icon(QString::fromLatin1(name)), Button::ControlState::Normal,
+                            QSizeF(64, 32));
     sunMoonSwitch->setProperty("imageName", QString::fromLatin1(name));
 }
 

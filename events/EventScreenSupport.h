@@ -31,7 +31,8 @@ inline constexpr const char* kShadowScreenName = "Shadow_view";
 
 // A screen's calendar and formatters as they start: the process default zone, the short date
 // style and the preferred time format.
-void startInDefaultZone(Calendar& calendar, DateFormatter& dateFormatter, std::shared_ptr<DateFormatter>& timeFormatter);
+void startInDefaultZone(Calendar& calendar, DateFormatter& dateFormatter,
+                        std::shared_ptr<DateFormatter>& timeFormatter);
 // Moves the calendar and formatters to the zone of the place's address once the lookup has found
 // it; false (nothing moved) before. A missing time formatter is passed over.
 bool moveToAddressTimeZone(const std::shared_ptr<TRLocation>& place, Calendar& calendar, DateFormatter& dateFormatter,

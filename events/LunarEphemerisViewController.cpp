@@ -31,7 +31,8 @@ LunarEphemerisViewController::LunarEphemerisViewController(QWidget* parent)
     auto* facts = new QGridLayout;
     facts->setHorizontalSpacing(12);
     facts->setVerticalSpacing(2);
-    phaseLabel_ = ephemerisrows::makeLabel(content, QStringLiteral("phaseLabel"), QStringLiteral("AvenirNext-DemiBold"), 21);
+    phaseLabel_ =
+        ephemerisrows::makeLabel(content, QStringLiteral("phaseLabel"), QStringLiteral("AvenirNext-DemiBold"), 21);
     phaseLabel_->setWordWrap(true);
     facts->addWidget(phaseLabel_, 0, 0, 1, 2);
     facts->setRowMinimumHeight(1, 6);
@@ -53,7 +54,8 @@ LunarEphemerisViewController::LunarEphemerisViewController(QWidget* parent)
     factsColumn->addStretch(1);
     factsColumn->addLayout(facts);
     factsColumn->addStretch(1);
-    moonImageView_ = addPictureRow(QStringLiteral("phaseView"), QStringLiteral("moonImageView"), kMoonSide, factsColumn);
+    moonImageView_ =
+        addPictureRow(QStringLiteral("phaseView"), QStringLiteral("moonImageView"), kMoonSide, factsColumn);
 
     auto addPanel = [&](const QString& caption, const QString& name) {
         if (!caption.isEmpty())
@@ -110,9 +112,8 @@ void LunarEphemerisViewController::updateRows() {
     const auto text = [](const std::string& s) { return QString::fromStdString(s); };
 
     moonImageName_ = QString::fromStdString(ephemeris_.phaseImage());
-    moonImageView_->setPixmap(moonImageName_.isEmpty()
-                                  ? QPixmap()
-                                  : AssetCatalog::pixmap(moonImageName_, QSize(kMoonSide, kMoonSide)));
+    moonImageView_->setPixmap(
+        moonImageName_.isEmpty() ? QPixmap() : AssetCatalog::pixmap(moonImageName_, QSize(kMoonSide, kMoonSide)));
     phaseLabel_->setText(ephemeris_.phaseName().empty() ? QString::fromLatin1(ephemeristext::kMissing)
                                                         : text(ephemeris_.phaseName()));
     illuminationLabel_->setText(text(ephemeristext::illumination(ephemeris_.illuminatedFraction())));

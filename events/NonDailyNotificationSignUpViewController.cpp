@@ -94,7 +94,8 @@ void NonDailyNotificationSignUpViewController::viewDidLoad() {
     ReminderSignUpPopup::viewDidLoad();
     const std::optional<TRNotificationPreference> preference = showStoredPreference();
     // What is stored is shown, 0 (the day itself) included: the field's 1 is only for a type never saved.
-    if (preference) daysBeforeTextField_->setText(QString::number(preference->daysBefore));
+    if (preference)
+        daysBeforeTextField_->setText(QString::number(preference->daysBefore));
     showStoredEnabledState(preference);
 
     for (TextField* field : {timeOfDayTextField_, daysBeforeTextField_, nameTextField()})
@@ -115,7 +116,8 @@ void NonDailyNotificationSignUpViewController::textFieldDone() {
 }
 
 void NonDailyNotificationSignUpViewController::setTimePickerShown(bool shown) {
-    if (datePicker_->isVisibleTo(contentView()) == shown) return;
+    if (datePicker_->isVisibleTo(contentView()) == shown)
+        return;
     datePicker_->setVisible(shown);
     // The panel grows or shrinks around the picker.
     contentView()->layout()->activate();
@@ -131,9 +133,12 @@ void NonDailyNotificationSignUpViewController::enableSwitchToggled(Switch* contr
     namespace popup = reminderpopup;
     const bool on = control && control->isOn();
     setCommonRowsEnabledLook(on);
-    for (QLabel* label : {daysBeforeLabel_, atLabel_}) popup::setLabelEnabledLook(label, on);
-    for (TextField* field : {daysBeforeTextField_, timeOfDayTextField_}) popup::setFieldEnabledLook(field, on);
-    if (!on) setTimePickerShown(false);
+    for (QLabel* label : {daysBeforeLabel_, atLabel_})
+        popup::setLabelEnabledLook(label, on);
+    for (TextField* field : {daysBeforeTextField_, timeOfDayTextField_})
+        popup::setFieldEnabledLook(field, on);
+    if (!on)
+        setTimePickerShown(false);
     finishEnableSwitchToggled(on);
 }
 

@@ -22,7 +22,7 @@ TARVO_REGISTER_SCENE(kStoryboardMain, kSceneNotificationSignUpViewController, No
 namespace {
 constexpr const char* kDayTitles[7] = {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"};
 constexpr const char* kDayLongNames[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-constexpr const char* kDayNames[7] = {"sundayButton", "mondayButton", "tuesdayButton", "wednesdayButton",
+constexpr const char* kDayNames[7] = {"sundayButton",   "mondayButton", "tuesdayButton", "wednesdayButton",
                                       "thursdayButton", "fridayButton", "saturdayButton"};
 } // namespace
 
@@ -68,7 +68,8 @@ void NotificationSignUpViewController::viewDidLoad() {
         // What is stored is shown, 0 included: the field's 15 is only for a type never saved.
         minutesBeforeTextField_->setText(QString::number(preference->minutesBefore));
         for (int day = 1; day <= 7; ++day)
-            if (preference->weekdayFlag(day)) dayButtonTapped(dayButtons_[std::size_t(day - 1)]);
+            if (preference->weekdayFlag(day))
+                dayButtonTapped(dayButtons_[std::size_t(day - 1)]);
     }
     showStoredEnabledState(preference);
     minutesBeforeTextField_->setInputAccessoryView(doneAccessoryToolbar());
@@ -81,7 +82,8 @@ void NotificationSignUpViewController::textFieldDone() {
 }
 
 void NotificationSignUpViewController::dayButtonTapped(TRDesignableButton* button) {
-    if (!button) return;
+    if (!button)
+        return;
     button->setSelected(!button->isSelected());
     showDaySelection(button);
 }
@@ -102,26 +104,31 @@ void NotificationSignUpViewController::enableSwitchToggled(Switch* control) {
     namespace popup = reminderpopup;
     const bool on = control && control->isOn();
     setCommonRowsEnabledLook(on);
-    for (QLabel* label : {minutesBeforeLabel_, everyLabel_}) popup::setLabelEnabledLook(label, on);
+    for (QLabel* label : {minutesBeforeLabel_, everyLabel_})
+        popup::setLabelEnabledLook(label, on);
     popup::setFieldEnabledLook(minutesBeforeTextField_, on);
-    for (TRDesignableButton* button : dayButtons_) button->setEnabled(on);
+    for (TRDesignableButton* button : dayButtons_)
+        button->setEnabled(on);
     finishEnableSwitchToggled(on);
 }
 
 void NotificationSignUpViewController::saveButtonAction() {
     bool anyDay = false;
-    for (TRDesignableButton* button : dayButtons_) anyDay = anyDay || button->isSelected();
+    for (TRDesignableButton* button : dayButtons_)
+        anyDay = anyDay || button->isSelected();
     if (alertEnabledSwitch()->isOn() && !anyDay) {
         const std::string type = alertTypeLabel()->text().toStdString();
         Alert alert;
         alert.title = "No Days Selected";
-        alert.message = type + " notifications are enabled, but you have not selected any days of the week on which to "
-                               "receive them. You will not receive any " +
+        alert.message = type +
+                        " notifications are enabled, but you have not selected any days of the week on which to "
+                        "receive them. You will not receive any " +
                         type + " notifications if you keep these settings.\n\nSave anyway?";
         alert.addAction("Cancel", AlertActionStyle::Cancel);
         QPointer<NotificationSignUpViewController> guard(this);
         alert.addAction("Save", AlertActionStyle::Default, [guard] {
-            if (guard) guard->confirmSave();
+            if (guard)
+                guard->confirmSave();
         });
         AlertPresenter::shared().present(std::move(alert));
         return;
@@ -136,7 +143,8 @@ void NotificationSignUpViewController::save() {
     preference.enabled = alertEnabledSwitch()->isOn();
     preference.nickname = nameTextField()->text().toStdString();
     preference.minutesBefore = reminderpopup::integerFromText(minutesBeforeTextField_->text());
-    for (int day = 1; day <= 7; ++day) preference.setWeekdayFlag(day, dayButtons_[std::size_t(day - 1)]->isSelected());
+    for (int day = 1; day <= 7; ++day)
+        preference.setWeekdayFlag(day, dayButtons_[std::size_t(day - 1)]->isSelected());
     TRUserNotificationsManager::sharedInstance().setUserPreference(preference, notificationType());
     dismiss();
 }

@@ -28,7 +28,8 @@
 
 namespace tarvo {
 
-TARVO_REGISTER_SCENE(kStoryboardMain, kSceneNotificationsOverviewContainerVC, NotificationsOverviewContainerViewController);
+TARVO_REGISTER_SCENE(kStoryboardMain, kSceneNotificationsOverviewContainerVC,
+                     NotificationsOverviewContainerViewController);
 
 namespace {
 
@@ -78,13 +79,15 @@ protected:
         pressed_ = false;
         update();
         event->accept();
-        if (inside && selected_) selected_();
+        if (inside && selected_)
+            selected_();
     }
     void keyPressEvent(QKeyEvent* event) override {
         const int key = event->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && !event->isAutoRepeat()) {
             event->accept();
-            if (selected_) selected_();
+            if (selected_)
+                selected_();
             return;
         }
         if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && keys_ && keys_(key)) {
@@ -186,7 +189,8 @@ QWidget* NotificationsOverviewTableViewController::makeHeaderRow(int section, co
     layout->setContentsMargins(16, 0, 16, 0);
     layout->addWidget(makeText(title, QStringLiteral("AvenirNext-DemiBold"), 18, Qt::white, row), 1);
     *chevron = new QLabel(row);
-    (*chevron)->setObjectName(section == kSolarSection ? QStringLiteral("solarChevron") : QStringLiteral("lunarChevron"));
+    (*chevron)->setObjectName(section == kSolarSection ? QStringLiteral("solarChevron")
+                                                       : QStringLiteral("lunarChevron"));
     (*chevron)->setFixedSize(kChevronSize, kChevronSize);
     (*chevron)->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     layout->addWidget(*chevron);
@@ -251,7 +255,8 @@ void NotificationsOverviewTableViewController::updateUIForCurrentPreferences() {
         const bool enabled = preference && preference->enabled;
         anyEnabled = anyEnabled || enabled;
         setImage(iconViewForNotificationType(type), enabled ? kImageAlertOnWhite : kImageAlertOffGray);
-        summaryLabelForNotificationType(type)->setText(QString::fromStdString(engine.summaryStringForNotificationType(type)));
+        summaryLabelForNotificationType(type)->setText(
+            QString::fromStdString(engine.summaryStringForNotificationType(type)));
     }
     noLocationBanner_->setVisible(anyEnabled && !engine.hasKnownLocation());
 }
@@ -265,20 +270,25 @@ QLabel* NotificationsOverviewTableViewController::summaryLabelForNotificationTyp
 }
 
 int NotificationsOverviewTableViewController::numberOfRowsInSection(int section) const {
-    if (section == kSolarSection) return 14;
-    if (section == kLunarSection) return 10;
+    if (section == kSolarSection)
+        return 14;
+    if (section == kLunarSection)
+        return 10;
     return 0;
 }
 
 int NotificationsOverviewTableViewController::heightForRow(int section, int row) const {
-    if (row < 0 || row >= numberOfRowsInSection(section)) return 0;
+    if (row < 0 || row >= numberOfRowsInSection(section))
+        return 0;
     const bool collapsed = section == kSolarSection ? collapseSolarSection_ : collapseLunarSection_;
-    if (row > 0 && collapsed) return 0;
+    if (row > 0 && collapsed)
+        return 0;
     return row == 0 ? kHeaderRowHeight : kTypeRowHeight;
 }
 
 QWidget* NotificationsOverviewTableViewController::rowWidget(int section, int row) const {
-    if (row < 0 || row >= numberOfRowsInSection(section)) return nullptr;
+    if (row < 0 || row >= numberOfRowsInSection(section))
+        return nullptr;
     return section == kSolarSection ? solarRows_[std::size_t(row)] : lunarRows_[std::size_t(row)];
 }
 
@@ -294,13 +304,16 @@ void NotificationsOverviewTableViewController::applyRowHeights() {
 }
 
 long NotificationsOverviewTableViewController::notificationTypeForRow(int section, int row) {
-    if (section == kSolarSection && row >= 1 && row <= 13) return row - 1;
-    if (section == kLunarSection && row >= 1 && row <= 9) return row + 12;
+    if (section == kSolarSection && row >= 1 && row <= 13)
+        return row - 1;
+    if (section == kLunarSection && row >= 1 && row <= 9)
+        return row + 12;
     return -1;
 }
 
 void NotificationsOverviewTableViewController::didSelectRow(int section, int row) {
-    if (section > kLunarSection || section < 0) return;
+    if (section > kLunarSection || section < 0)
+        return;
     if (row == 0) {
         bool& collapsed = section == kSolarSection ? collapseSolarSection_ : collapseLunarSection_;
         collapsed = !collapsed;
@@ -310,14 +323,19 @@ void NotificationsOverviewTableViewController::didSelectRow(int section, int row
         return;
     }
     const long type = notificationTypeForRow(section, row);
-    if (type < 0) return;
+    if (type < 0)
+        return;
     QPointer<NotificationsOverviewTableViewController> self(this);
     TRPopupViewController* popup = makeReminderPopup(storyboard(), type, [self] {
-        if (self) self->updateUIForCurrentPreferences();
+        if (self)
+            self->updateUIForCurrentPreferences();
     });
-    if (!popup) return;
-    TRAnalytics::logEvent("Notifications_view_selected_row",
-                          TRAnalytics::Attributes{{"Notification_type", TRUserNotificationsManager::persistenceKeyForNotificationType(type)}});
+    if (!popup)
+        return;
+    TRAnalytics::logEvent(
+        "Notifications_view_selected_row",
+        TRAnalytics::Attributes{
+            {"Notification_type", TRUserNotificationsManager::persistenceKeyForNotificationType(type)}});
     ViewController* presenter = parentViewController() ? parentViewController() : this;
     popup->presentFromViewController(presenter, true);
 }
@@ -328,14 +346,18 @@ bool NotificationsOverviewTableViewController::rowKeyPressed(int section, int ro
     case Qt::Key_Right:
     case Qt::Key_Plus:
         // opens a closed section; on an open one goes to its first reminder
-        if (row == 0 && collapsed) didSelectRow(section, 0);
-        else if (row == 0) focusRow(section, 1);
+        if (row == 0 && collapsed)
+            didSelectRow(section, 0);
+        else if (row == 0)
+            focusRow(section, 1);
         return true;
     case Qt::Key_Left:
     case Qt::Key_Minus:
         // closes the section from its header, goes to the header from a reminder
-        if (row == 0 && !collapsed) didSelectRow(section, 0);
-        else if (row > 0) focusRow(section, 0);
+        if (row == 0 && !collapsed)
+            didSelectRow(section, 0);
+        else if (row > 0)
+            focusRow(section, 0);
         return true;
     case Qt::Key_Down:
     case Qt::Key_Up:
@@ -344,14 +366,20 @@ bool NotificationsOverviewTableViewController::rowKeyPressed(int section, int ro
         std::vector<QWidget*> shown;
         for (int s : {kSolarSection, kLunarSection})
             for (int r = 0; r < numberOfRowsInSection(s); ++r)
-                if (heightForRow(s, r) > 0) shown.push_back(rowWidget(s, r));
+                if (heightForRow(s, r) > 0)
+                    shown.push_back(rowWidget(s, r));
         const auto at = std::find(shown.begin(), shown.end(), rowWidget(section, row));
-        if (at == shown.end()) return false;
+        if (at == shown.end())
+            return false;
         auto next = at;
-        if (key == Qt::Key_Down && at + 1 != shown.end()) next = at + 1;
-        if (key == Qt::Key_Up && at != shown.begin()) next = at - 1;
-        if (key == Qt::Key_Home) next = shown.begin();
-        if (key == Qt::Key_End) next = shown.end() - 1;
+        if (key == Qt::Key_Down && at + 1 != shown.end())
+            next = at + 1;
+        if (key == Qt::Key_Up && at != shown.begin())
+            next = at - 1;
+        if (key == Qt::Key_Home)
+            next = shown.begin();
+        if (key == Qt::Key_End)
+            next = shown.end() - 1;
         (*next)->setFocus(Qt::TabFocusReason);
         return true;
     }
@@ -362,7 +390,8 @@ bool NotificationsOverviewTableViewController::rowKeyPressed(int section, int ro
 
 void NotificationsOverviewTableViewController::focusRow(int section, int row) {
     QWidget* widget = rowWidget(section, row);
-    if (widget && heightForRow(section, row) > 0) widget->setFocus(Qt::TabFocusReason);
+    if (widget && heightForRow(section, row) > 0)
+        widget->setFocus(Qt::TabFocusReason);
 }
 
 // --- the container ------------------------------------------------------------------------------

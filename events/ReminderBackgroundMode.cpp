@@ -10,7 +10,8 @@ namespace tarvo {
 
 int runReminderBackgroundMode(int argc, char** argv) {
     std::unique_ptr<QCoreApplication> ownApp;
-    if (!QCoreApplication::instance()) ownApp = std::make_unique<QCoreApplication>(argc, argv);
+    if (!QCoreApplication::instance())
+        ownApp = std::make_unique<QCoreApplication>(argc, argv);
     UserNotificationCenter& center = UserNotificationCenter::current();
     if (!center.isOpen()) {
         qCritical().noquote() << "Reminders unavailable:" << QString::fromStdString(center.openError());

@@ -25,8 +25,8 @@ TRPopupViewController* makeReminderPopup(Storyboard* storyboard, long type, std:
     if (!storyboard || !isValidNotificationType(type))
         return nullptr;
     if (isDaysBeforeNotificationType(type))
-        return makePopup<NonDailyNotificationSignUpViewController>(storyboard, kSceneNonDailyNotificationSignUpViewController,
-                                                                   type, std::move(dismissCallback));
+        return makePopup<NonDailyNotificationSignUpViewController>(
+            storyboard, kSceneNonDailyNotificationSignUpViewController, type, std::move(dismissCallback));
     return makePopup<NotificationSignUpViewController>(storyboard, kSceneNotificationSignUpViewController, type,
                                                        std::move(dismissCallback));
 }

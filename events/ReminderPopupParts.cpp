@@ -32,7 +32,8 @@ void setTextColour(QWidget* w, const QColor& colour) {
 // Runs `work` on the GUI thread unless `guard` is gone by then.
 void onMainThreadWhileAlive(QPointer<QObject> guard, std::function<void()> work) {
     runOnMainThread([guard, work = std::move(work)] {
-        if (guard) work();
+        if (guard)
+            work();
     });
 }
 
@@ -113,7 +114,8 @@ void setFieldEnabledLook(TextField* field, bool on) {
 
 long integerFromText(const QString& text) {
     const std::optional<double> number = parseNumber(text.trimmed().toStdString());
-    if (!number || std::fabs(*number) > 1e6) return 0;
+    if (!number || std::fabs(*number) > 1e6)
+        return 0;
     return static_cast<long>(*number);
 }
 
@@ -130,9 +132,11 @@ Alert notificationsDisabledAlert() {
 namespace {
 void requestWhileAlive(QPointer<QObject> guard, std::function<void()> denied) {
     UserNotificationCenter::current().requestAuthorizationWithOptions(
-        NotificationAuthorizationOptionBadge | NotificationAuthorizationOptionSound | NotificationAuthorizationOptionAlert,
+        NotificationAuthorizationOptionBadge | NotificationAuthorizationOptionSound |
+            NotificationAuthorizationOptionAlert,
         [guard, denied = std::move(denied)](bool granted, const std::optional<std::string>&) {
-            if (!granted) onMainThreadWhileAlive(guard, denied);
+            if (!granted)
+                onMainThreadWhileAlive(guard, denied);
         });
 }
 } // namespace
@@ -140,8 +144,10 @@ void requestWhileAlive(QPointer<QObject> guard, std::function<void()> denied) {
 void checkNotificationAuthorization(QObject* context, std::function<void()> denied) {
     UserNotificationCenter::current().getNotificationSettings(
         [guard = QPointer<QObject>(context), denied = std::move(denied)](NotificationAuthorizationStatus status) {
-            if (status == NotificationAuthorizationStatus::NotDetermined) requestWhileAlive(guard, denied);
-            else if (status == NotificationAuthorizationStatus::Denied) onMainThreadWhileAlive(guard, denied);
+            if (status == NotificationAuthorizationStatus::NotDetermined)
+                requestWhileAlive(guard, denied);
+            else if (status == NotificationAuthorizationStatus::Denied)
+                onMainThreadWhileAlive(guard, denied);
         });
 }
 

@@ -76,10 +76,12 @@ void ReminderSignUpPopup::addFooter(QVBoxLayout* layout) {
 }
 
 std::optional<TRNotificationPreference> ReminderSignUpPopup::showStoredPreference() {
-    alertTypeLabel_->setText(QString::fromStdString(TRUserNotificationsManager::displayNameForNotificationType(notificationType_)));
+    alertTypeLabel_->setText(
+        QString::fromStdString(TRUserNotificationsManager::displayNameForNotificationType(notificationType_)));
     std::optional<TRNotificationPreference> preference =
         TRUserNotificationsManager::sharedInstance().userPreferenceForNotificationType(notificationType_);
-    if (preference) nameTextField_->setText(QString::fromStdString(preference->nickname.value_or(std::string())));
+    if (preference)
+        nameTextField_->setText(QString::fromStdString(preference->nickname.value_or(std::string())));
     return preference;
 }
 
@@ -89,7 +91,8 @@ void ReminderSignUpPopup::showStoredEnabledState(const std::optional<TRNotificat
 }
 
 void ReminderSignUpPopup::setCommonRowsEnabledLook(bool on) {
-    for (QLabel* label : {nameLabel_, alertMeLabel_}) reminderpopup::setLabelEnabledLook(label, on);
+    for (QLabel* label : {nameLabel_, alertMeLabel_})
+        reminderpopup::setLabelEnabledLook(label, on);
     reminderpopup::setFieldEnabledLook(nameTextField_, on);
 }
 
@@ -99,17 +102,20 @@ void ReminderSignUpPopup::finishEnableSwitchToggled(bool on) {
     popup::updateNoLocationLabel(noLocationLabel_, on);
     contentView()->layout()->activate();
     layoutContent(); // the panel fits the notice shown or hidden
-    if (on) popup::checkNotificationAuthorization(this, [this] { handleDeniedNotificationAuthorization(); });
+    if (on)
+        popup::checkNotificationAuthorization(this, [this] { handleDeniedNotificationAuthorization(); });
 }
 
 void ReminderSignUpPopup::cancelButtonAction() { dismiss(); }
 
 void ReminderSignUpPopup::dismiss() {
-    if (dismissed_) return;
+    if (dismissed_)
+        return;
     dismissed_ = true;
     const std::function<void()> callback = dismissCallback_;
     TRPopupViewController::dismiss();
-    if (callback) callback();
+    if (callback)
+        callback();
 }
 
 void ReminderSignUpPopup::requestNotificationAuthorization() {

@@ -53,8 +53,8 @@ class TypedLengthLimit final : public TextFieldDelegate {
 public:
     bool textFieldShouldChangeText(TextField* field, const QString&, const QString& newText) override {
         static const QRegularExpression number(QStringLiteral("^[0-9]*\\.?[0-9]*$"));
-        const int limit = std::max(ShadowLengthViewController::kFieldCharacterLimit,
-                                   field->property(kTypedLimitProperty).toInt());
+        const int limit =
+            std::max(ShadowLengthViewController::kFieldCharacterLimit, field->property(kTypedLimitProperty).toInt());
         return number.match(newText).hasMatch() && newText.size() <= limit;
     }
 };
@@ -138,9 +138,11 @@ void ShadowLengthViewController::buildLayout() {
     shadowView_->setObjectName(QStringLiteral("shadowView"));
     shadowView_->setScaledContents(true);
 
-    objectHeightCaption_ = makeLabel(this, "objectHeightCaption", medium, 16, Qt::white, Qt::AlignLeft | Qt::AlignVCenter);
+    objectHeightCaption_ =
+        makeLabel(this, "objectHeightCaption", medium, 16, Qt::white, Qt::AlignLeft | Qt::AlignVCenter);
     objectHeightCaption_->setText(QStringLiteral("Object height"));
-    shadowLengthCaption_ = makeLabel(this, "shadowLengthCaption", medium, 16, Qt::white, Qt::AlignLeft | Qt::AlignVCenter);
+    shadowLengthCaption_ =
+        makeLabel(this, "shadowLengthCaption", medium, 16, Qt::white, Qt::AlignLeft | Qt::AlignVCenter);
     shadowLengthCaption_->setText(QStringLiteral("Shadow length"));
     for (QLabel** hint : {&objectHeightHint_, &shadowLengthHint_}) {
         *hint = makeLabel(this, hint == &objectHeightHint_ ? "objectHeightHint" : "shadowLengthHint", medium, 11,
@@ -149,10 +151,14 @@ void ShadowLengthViewController::buildLayout() {
     }
     objectHeightField_ = makeNumberField(this, "objectHeightField", QStringLiteral("Object height"));
     shadowLengthField_ = makeNumberField(this, "shadowLengthField", QStringLiteral("Shadow length"));
-    objectHeightUnitLabel_ = makeLabel(this, "objectHeightUnitLabel", medium, 16, kSecondaryText, Qt::AlignLeft | Qt::AlignVCenter);
-    shadowLengthUnitLabel_ = makeLabel(this, "shadowLengthUnitLabel", medium, 16, kSecondaryText, Qt::AlignLeft | Qt::AlignVCenter);
-    objectHeightLabel_ = makeLabel(this, "objectHeightLabel", demi, 20, colorWithHex(TRPalette::kSun), Qt::AlignRight | Qt::AlignVCenter);
-    shadowLengthLabel_ = makeLabel(this, "shadowLengthLabel", demi, 20, colorWithHex(TRPalette::kSun), Qt::AlignRight | Qt::AlignVCenter);
+    objectHeightUnitLabel_ =
+        makeLabel(this, "objectHeightUnitLabel", medium, 16, kSecondaryText, Qt::AlignLeft | Qt::AlignVCenter);
+    shadowLengthUnitLabel_ =
+        makeLabel(this, "shadowLengthUnitLabel", medium, 16, kSecondaryText, Qt::AlignLeft | Qt::AlignVCenter);
+    objectHeightLabel_ = makeLabel(this, "objectHeightLabel", demi, 20, colorWithHex(TRPalette::kSun),
+                                   Qt::AlignRight | Qt::AlignVCenter);
+    shadowLengthLabel_ = makeLabel(this, "shadowLengthLabel", demi, 20, colorWithHex(TRPalette::kSun),
+                                   Qt::AlignRight | Qt::AlignVCenter);
     // The starting mode computes the shadow from a typed height.
     objectHeightLabel_->hide();
     shadowLengthField_->hide();
@@ -188,10 +194,10 @@ void ShadowLengthViewController::buildLayout() {
     options.screenName = eventscreens::kShadowScreenName;
     options.bodyIconSize = QSizeF(64, 32);
     options.apparentAltitude = true; // a shadow is cast by the body as it is seen
-    panel_ = new TimePanel({timeSlider_, decrementDateButton_, incrementDateButton_, selectedDateButton_, nowButton_,
-                            sunMoonSwitch_, selectedTimeLabel_, elevationLabel_, angleLabel_, riseTimeLabel_,
-                            setTimeLabel_},
-                           options, place_, this);
+    panel_ =
+        new TimePanel({timeSlider_, decrementDateButton_, incrementDateButton_, selectedDateButton_, nowButton_,
+                       sunMoonSwitch_, selectedTimeLabel_, elevationLabel_, angleLabel_, riseTimeLabel_, setTimeLabel_},
+                      options, place_, this);
     connect(panel_, &TimePanel::timeChanged, this, [this] { showShadow(); });
     connect(panel_, &TimePanel::bodyChanged, this, [this] { showShadow(); });
     connect(panel_, &TimePanel::dateButtonPressed, this, [this] { dateButtonPressed(); });
@@ -210,8 +216,8 @@ void ShadowLengthViewController::viewDidLoad() {
         connect(header_->revealButton(), &QAbstractButton::pressed, this, [this] { dismissKeyboard(); });
     }
     treeView_->setPixmap(AssetCatalog::pixmap(QString::fromLatin1(kImageTree), QSize(120, 200)));
-    shadowView_->setPixmap(AssetCatalog::pixmap(QString::fromLatin1(kImageTreeShadow), QSize(200, 32),
-                                                0, AssetCatalog::AspectMode::Stretch));
+    shadowView_->setPixmap(AssetCatalog::pixmap(QString::fromLatin1(kImageTreeShadow), QSize(200, 32), 0,
+                                                AssetCatalog::AspectMode::Stretch));
     layoutParts();
     determineLengthUnit();
 
@@ -403,7 +409,8 @@ void ShadowLengthViewController::paintEvent(QPaintEvent*) {
                          groundY_ - scenePanel_.top() - 16),
                    Qt::AlignCenter | Qt::TextWordWrap,
                    QStringLiteral("The %1 is below the horizon: no shadow is cast. Move the time slider to a time "
-                                  "when it is up.").arg(body));
+                                  "when it is up.")
+                       .arg(body));
     }
     p.restore();
 }
@@ -492,8 +499,8 @@ void ShadowLengthViewController::setShadowRatio(double ratio) {
 }
 
 void ShadowLengthViewController::determineLengthUnit() {
-    lengthUnit_ = LocationScreenServices::settingsManager().preferredUnitType() == 1 ? QStringLiteral("m")
-                                                                                     : QStringLiteral("ft");
+    lengthUnit_ =
+        LocationScreenServices::settingsManager().preferredUnitType() == 1 ? QStringLiteral("m") : QStringLiteral("ft");
     setShadowRatio(shadowRatio_);
     objectHeightUnitLabel_->setText(lengthUnit_);
     shadowLengthUnitLabel_->setText(lengthUnit_);
@@ -522,8 +529,8 @@ void ShadowLengthViewController::toggleMode() {
         objectHeightField_->hide();
         objectHeightUnitLabel_->hide();
         const double height = parseLeadingNumber(typed.toStdString());
-        carryInto(shadowLengthField_, shadowRatio_ > 0.01 ? QString::asprintf("%.1f", shadowRatio_ * height)
-                                                          : QStringLiteral("10"));
+        carryInto(shadowLengthField_,
+                  shadowRatio_ > 0.01 ? QString::asprintf("%.1f", shadowRatio_ * height) : QStringLiteral("10"));
         shadowLengthLabel_->hide();
         shadowLengthField_->show();
         shadowLengthUnitLabel_->show();
@@ -535,8 +542,8 @@ void ShadowLengthViewController::toggleMode() {
         shadowLengthUnitLabel_->hide();
         shadowLengthField_->hide();
         const double length = parseLeadingNumber(typed.toStdString());
-        carryInto(objectHeightField_, shadowRatio_ > 0.01 ? QString::asprintf("%.1f", length / shadowRatio_)
-                                                          : QStringLiteral("10"));
+        carryInto(objectHeightField_,
+                  shadowRatio_ > 0.01 ? QString::asprintf("%.1f", length / shadowRatio_) : QStringLiteral("10"));
         objectHeightLabel_->hide();
         objectHeightField_->show();
         objectHeightUnitLabel_->show();

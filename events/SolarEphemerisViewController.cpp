@@ -23,31 +23,37 @@ struct DayEvent {
     const char* title;
     const char* labelName;
     EventKind kind;
-    TRSolarEphemeris::Event (TRSolarEphemeris::*at)() const;  // the event, or an interval's start
-    TRSolarEphemeris::Event (TRSolarEphemeris::*end)() const; // an interval's end
-    bool (TRSolarEphemeris::*open)() const;                    // an interval that does not end
+    TRSolarEphemeris::Event (TRSolarEphemeris::*at)() const;    // the event, or an interval's start
+    TRSolarEphemeris::Event (TRSolarEphemeris::*end)() const;   // an interval's end
+    bool (TRSolarEphemeris::*open)() const;                     // an interval that does not end
     TRSolarEphemeris::Event (TRSolarEphemeris::*later)() const; // a second event of the kind that day
 };
 
 // By reminder type, in the order of the day.
 constexpr DayEvent kDayEvents[SolarEphemerisViewController::kEventCount] = {
-    {"Astronomical Dawn", "astroDawnLabel", EventKind::Single, &TRSolarEphemeris::astronomicalDawn, nullptr, nullptr, nullptr},
-    {"Nautical Dawn", "nauticalDawnLabel", EventKind::Single, &TRSolarEphemeris::nauticalDawn, nullptr, nullptr, nullptr},
+    {"Astronomical Dawn", "astroDawnLabel", EventKind::Single, &TRSolarEphemeris::astronomicalDawn, nullptr, nullptr,
+     nullptr},
+    {"Nautical Dawn", "nauticalDawnLabel", EventKind::Single, &TRSolarEphemeris::nauticalDawn, nullptr, nullptr,
+     nullptr},
     {"Civil Dawn", "civilDawnLabel", EventKind::Single, &TRSolarEphemeris::civilDawn, nullptr, nullptr, nullptr},
     {"Morning Blue Hour", "morningBlueHourLabel", EventKind::Morning, &TRSolarEphemeris::morningBlueHourStart,
      &TRSolarEphemeris::morningBlueHourEnd, &TRSolarEphemeris::morningBlueHourOpen, nullptr},
-    {"Sunrise", "sunriseLabel", EventKind::Single, &TRSolarEphemeris::sunrise, nullptr, nullptr, &TRSolarEphemeris::laterSunrise},
+    {"Sunrise", "sunriseLabel", EventKind::Single, &TRSolarEphemeris::sunrise, nullptr, nullptr,
+     &TRSolarEphemeris::laterSunrise},
     {"Morning Golden Hour", "morningGoldenHourLabel", EventKind::Morning, &TRSolarEphemeris::morningGoldenHourStart,
      &TRSolarEphemeris::morningGoldenHourEnd, &TRSolarEphemeris::morningGoldenHourOpen, nullptr},
     {"Solar Noon", "solarNoonLabel", EventKind::Noon, &TRSolarEphemeris::solarNoon, nullptr, nullptr, nullptr},
     {"Evening Golden Hour", "eveningGoldenHourLabel", EventKind::Evening, &TRSolarEphemeris::eveningGoldenHourStart,
      &TRSolarEphemeris::eveningGoldenHourEnd, &TRSolarEphemeris::eveningGoldenHourOpen, nullptr},
-    {"Sunset", "sunsetLabel", EventKind::Single, &TRSolarEphemeris::sunset, nullptr, nullptr, &TRSolarEphemeris::laterSunset},
+    {"Sunset", "sunsetLabel", EventKind::Single, &TRSolarEphemeris::sunset, nullptr, nullptr,
+     &TRSolarEphemeris::laterSunset},
     {"Evening Blue Hour", "eveningBlueHourLabel", EventKind::Evening, &TRSolarEphemeris::eveningBlueHourStart,
      &TRSolarEphemeris::eveningBlueHourEnd, &TRSolarEphemeris::eveningBlueHourOpen, nullptr},
     {"Civil Dusk", "civilDuskLabel", EventKind::Single, &TRSolarEphemeris::civilDusk, nullptr, nullptr, nullptr},
-    {"Nautical Dusk", "nauticalDuskLabel", EventKind::Single, &TRSolarEphemeris::nauticalDusk, nullptr, nullptr, nullptr},
-    {"Astronomical Dusk", "astroDuskLabel", EventKind::Single, &TRSolarEphemeris::astronomicalDusk, nullptr, nullptr, nullptr},
+    {"Nautical Dusk", "nauticalDuskLabel", EventKind::Single, &TRSolarEphemeris::nauticalDusk, nullptr, nullptr,
+     nullptr},
+    {"Astronomical Dusk", "astroDuskLabel", EventKind::Single, &TRSolarEphemeris::astronomicalDusk, nullptr, nullptr,
+     nullptr},
 };
 
 struct Season {
@@ -145,8 +151,9 @@ void SolarEphemerisViewController::updateRows() {
             break;
         case EventKind::Morning:
         case EventKind::Evening:
-            text = ephemeristext::period((ephemeris_.*event.at)(), (ephemeris_.*event.end)(), (ephemeris_.*event.open)(),
-                                         event.kind == EventKind::Evening, time, calendar());
+            text =
+                ephemeristext::period((ephemeris_.*event.at)(), (ephemeris_.*event.end)(), (ephemeris_.*event.open)(),
+                                      event.kind == EventKind::Evening, time, calendar());
             break;
         case EventKind::Noon:
             // The sun crosses the meridian in a polar night too (below the horizon): its noon is shown.

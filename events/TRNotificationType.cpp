@@ -35,7 +35,9 @@ constexpr std::array<TypeNames, TRNotificationTypeCount> kTypeNames = {{
     {"lunar_last_quarter", "Last Quarter Moon"},
 }};
 
-const TypeNames& namesOf(long type) { return kTypeNames[static_cast<std::size_t>(isValidNotificationType(type) ? type : 0)]; }
+const TypeNames& namesOf(long type) {
+    return kTypeNames[static_cast<std::size_t>(isValidNotificationType(type) ? type : 0)];
+}
 
 } // namespace
 

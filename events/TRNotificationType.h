@@ -39,7 +39,9 @@ std::string notificationTypePersistenceKey(long type);
 // The default title and the first words of the text ("Sunrise"); outside 0 to 21, type 0's.
 std::string notificationTypeDisplayName(long type);
 
-inline bool isValidNotificationType(long type) { return type >= TRNotificationTypeFirst && type <= TRNotificationTypeLast; }
+inline bool isValidNotificationType(long type) {
+    return type >= TRNotificationTypeFirst && type <= TRNotificationTypeLast;
+}
 // Types 0 to 12 come from the sun's day record, 13 to 21 from the moon's.
 inline bool isSolarNotificationType(long type) {
     return type >= TRNotificationTypeSolarDawnAstronomical && type <= TRNotificationTypeSolarDuskAstronomical;

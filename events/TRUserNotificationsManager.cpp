@@ -25,13 +25,15 @@ namespace tarvo {
 namespace {
 
 std::optional<Instant> validInstant(Instant t) {
-    if (!t.isValid()) return std::nullopt;
+    if (!t.isValid())
+        return std::nullopt;
     return t;
 }
 
 // The name a reminder gives its place: the nickname, else the town, else the address text.
 std::string reminderPlaceName(const TRLocation& place) {
-    if (place.nickname() && !place.nickname()->empty()) return *place.nickname();
+    if (place.nickname() && !place.nickname()->empty())
+        return *place.nickname();
     if (const auto& placemark = place.placemark(); placemark && placemark->locality && !placemark->locality->empty())
         return *placemark->locality;
     return place.formattedAddress();
@@ -53,7 +55,9 @@ std::string keyOfIdentifier(const std::string& identifier) {
 // reaches the shared engine only when asked, so nothing is made before main().
 class SharedEngineForwarder : public ReminderScheduling {
 public:
-    bool notificationsAreEnabled() override { return TRUserNotificationsManager::sharedInstance().notificationsAreEnabled(); }
+    bool notificationsAreEnabled() override {
+        return TRUserNotificationsManager::sharedInstance().notificationsAreEnabled();
+    }
     void updateAllScheduledNotifications() override {
         TRUserNotificationsManager::sharedInstance().updateAllScheduledNotifications();
     }
@@ -73,20 +77,25 @@ std::atomic<TRUserNotificationsManager*> replacementEngine{nullptr};
 void TRUserNotificationsManager::setSharedInstance(TRUserNotificationsManager* engine) { replacementEngine = engine; }
 
 TRUserNotificationsManager& TRUserNotificationsManager::sharedInstance() {
-    if (TRUserNotificationsManager* replacement = replacementEngine.load()) return *replacement;
+    if (TRUserNotificationsManager* replacement = replacementEngine.load())
+        return *replacement;
     static TRUserNotificationsManager* shared = [] {
         TRReminderEnvironment environment;
         environment.lastKnownLocation = []() -> std::optional<Location> {
             const auto& place = TRLocationManager::sharedInstance().lastKnownUserLocation();
-            if (!place) return std::nullopt;
+            if (!place)
+                return std::nullopt;
             return place->clLocation();
         };
         environment.lastKnownPlaceName = []() -> std::optional<std::string> {
             const auto& place = TRLocationManager::sharedInstance().lastKnownUserLocation();
-            if (!place) return std::nullopt;
+            if (!place)
+                return std::nullopt;
             return reminderPlaceName(*place);
         };
-        environment.startBackgroundLocationUpdates = [] { TRLocationManager::sharedInstance().startBackgroundLocationUpdates(); };
+        environment.startBackgroundLocationUpdates = [] {
+            TRLocationManager::sharedInstance().startBackgroundLocationUpdates();
+        };
         return new TRUserNotificationsManager(std::move(environment));
     }();
     return *shared;
@@ -122,8 +131,10 @@ std::shared_ptr<DateFormatter> TRUserNotificationsManager::timeFormatterInEngine
 }
 
 std::optional<TRNotificationPreference> TRUserNotificationsManager::userPreferenceForNotificationType(long type) const {
-    const std::optional<PropertyDictionary> stored = preferences().dictionaryForKey(persistenceKeyForNotificationType(type));
-    if (!stored) return std::nullopt;
+    const std::optional<PropertyDictionary> stored =
+        preferences().dictionaryForKey(persistenceKeyForNotificationType(type));
+    if (!stored)
+        return std::nullopt;
     return TRNotificationPreference(*stored);
 }
 
@@ -153,23 +164,27 @@ TRUserNotificationsManager::TextFormatters TRUserNotificationsManager::textForma
 TimeZone TRUserNotificationsManager::timeZoneForFix(const Location& fix) {
     if (fix.coordinate().isValid()) {
         if (const auto lookup = TimeZoneLookup::shared()) {
-            if (auto zone = lookup->timeZoneForCoordinate(fix.latitude(), fix.longitude())) return *zone;
+            if (auto zone = lookup->timeZoneForCoordinate(fix.latitude(), fix.longitude()))
+                return *zone;
         }
     }
     return TimeZone::defaultZone();
 }
 
-TRUserNotificationsManager::TextFormatters TRUserNotificationsManager::textFormattersForFix(const TimeZone& zone) const {
+TRUserNotificationsManager::TextFormatters
+TRUserNotificationsManager::textFormattersForFix(const TimeZone& zone) const {
     TextFormatters formatters = textFormatters();
     formatters.time->setTimeZone(zone);
     formatters.date.setTimeZone(zone);
-    if (environment_.lastKnownPlaceName) formatters.place = environment_.lastKnownPlaceName().value_or(std::string());
+    if (environment_.lastKnownPlaceName)
+        formatters.place = environment_.lastKnownPlaceName().value_or(std::string());
     return formatters;
 }
 
 NotificationRequest TRUserNotificationsManager::makeRequest(long type, const TRNotificationEvent& event,
-                                                           const TRNotificationPreference& preference, Instant fire,
-                                                           const Calendar& calendar, const TextFormatters& formatters) {
+                                                            const TRNotificationPreference& preference, Instant fire,
+                                                            const Calendar& calendar,
+                                                            const TextFormatters& formatters) {
     NotificationRequest request;
     request.identifier = persistenceKeyForNotificationType(type) + "_" +
                          QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
@@ -187,14 +202,16 @@ NotificationRequest TRUserNotificationsManager::makeRequest(long type, const TRN
 }
 
 void TRUserNotificationsManager::updateAllScheduledNotifications() {
-    const std::optional<Location> fix = environment_.lastKnownLocation ? environment_.lastKnownLocation() : std::nullopt;
+    const std::optional<Location> fix =
+        environment_.lastKnownLocation ? environment_.lastKnownLocation() : std::nullopt;
     if (!fix) {
         // Nothing can be computed without a place, but reminders that were switched off must not
         // keep firing: their requests go.
         std::set<std::string> off;
         for (long type = TRNotificationTypeFirst; type <= TRNotificationTypeLast; ++type) {
             const auto preference = userPreferenceForNotificationType(type);
-            if (!preference || !preference->enabled) off.insert(persistenceKeyForNotificationType(type));
+            if (!preference || !preference->enabled)
+                off.insert(persistenceKeyForNotificationType(type));
         }
         if (off.size() == std::size_t(TRNotificationTypeCount)) {
             center().removeAllPendingNotificationRequests();
@@ -204,8 +221,10 @@ void TRUserNotificationsManager::updateAllScheduledNotifications() {
         c->getPendingNotificationRequests([c, off](std::vector<NotificationRequest> pending) {
             std::vector<std::string> identifiers;
             for (const NotificationRequest& r : pending)
-                if (off.count(keyOfIdentifier(r.identifier))) identifiers.push_back(r.identifier);
-            if (!identifiers.empty()) c->removePendingNotificationRequestsWithIdentifiers(std::move(identifiers));
+                if (off.count(keyOfIdentifier(r.identifier)))
+                    identifiers.push_back(r.identifier);
+            if (!identifiers.empty())
+                c->removePendingNotificationRequestsWithIdentifiers(std::move(identifiers));
         });
         return;
     }
@@ -218,7 +237,8 @@ void TRUserNotificationsManager::updateAllScheduledNotifications() {
     for (long type = TRNotificationTypeFirst; type <= TRNotificationTypeLast; ++type)
         preferencesByType[std::size_t(type)] = userPreferenceForNotificationType(type);
     std::array<std::vector<long>, 7> weekdayLists;
-    for (int weekday = 1; weekday <= 7; ++weekday) weekdayLists[std::size_t(weekday - 1)] = notificationTypesForWeekdayOrdinal(weekday);
+    for (int weekday = 1; weekday <= 7; ++weekday)
+        weekdayLists[std::size_t(weekday - 1)] = notificationTypesForWeekdayOrdinal(weekday);
 
     // Days, fire moments and texts are all of the fix's place, whatever place is on screen.
     const Calendar calendar(timeZoneForFix(*fix));
@@ -239,43 +259,53 @@ void TRUserNotificationsManager::updateAllScheduledNotifications() {
         const Instant dayInstant = eventDayInstant(local.year, local.month, local.day);
         for (long type : weekdayLists[std::size_t(local.weekday - 1)]) {
             const TRNotificationEvent event = eventForNotificationType(type, dayInstant, *fix);
-            if (!event.startTime()) continue;
+            if (!event.startTime())
+                continue;
             const TRNotificationPreference& preference = *preferencesByType[std::size_t(type)];
             // Minutes of real time: counting them on the clock face would be an hour out when the
             // clocks change between the reminder and the event.
             const Instant fire = *event.startTime() - 60.0 * double(preference.minutesBefore);
-            requests.push_back(
-                makeRequest(type, event, preference, Instant(std::floor(fire.secondsSince1970())), calendar, formatters));
-            if (++count == TRMaximumDailyNotificationRequests) break;
+            requests.push_back(makeRequest(type, event, preference, Instant(std::floor(fire.secondsSince1970())),
+                                           calendar, formatters));
+            if (++count == TRMaximumDailyNotificationRequests)
+                break;
         }
     }
 
     for (long type = TRNotificationTypeLunarPerigee; type <= TRNotificationTypeLunarLastQuarter; ++type) {
         const auto& preference = preferencesByType[std::size_t(type)];
-        if (!preference || !preference->enabled) continue;
+        if (!preference || !preference->enabled)
+            continue;
         const TRNotificationEvent event = eventForNotificationType(type, start, *fix);
-        if (!event.startTime()) continue;
+        if (!event.startTime())
+            continue;
         DateComponents fire = calendar.components(*event.startTime());
         fire.fraction = 0;
         fire.day -= static_cast<int>(preference->daysBefore);
         fire = calendar.components(calendar.dateFromComponents(fire));
         fire.hour = preference->timeOfDay ? preference->timeOfDay->hour : 12;
         fire.minute = preference->timeOfDay ? preference->timeOfDay->minute : 0;
-        requests.push_back(makeRequest(type, event, *preference, calendar.dateFromComponents(fire), calendar, formatters));
+        requests.push_back(
+            makeRequest(type, event, *preference, calendar.dateFromComponents(fire), calendar, formatters));
     }
     center().replacePendingNotificationRequests(std::move(requests), [](const std::optional<std::string>& error) {
-        if (error) qWarning().noquote() << QStringLiteral("Error scheduling notification: %1").arg(QString::fromStdString(*error));
+        if (error)
+            qWarning().noquote()
+                << QStringLiteral("Error scheduling notification: %1").arg(QString::fromStdString(*error));
     });
 
-    if (notificationsAreEnabled() && environment_.startBackgroundLocationUpdates) environment_.startBackgroundLocationUpdates();
+    if (notificationsAreEnabled() && environment_.startBackgroundLocationUpdates)
+        environment_.startBackgroundLocationUpdates();
 }
 
 std::vector<long> TRUserNotificationsManager::notificationTypesForWeekdayOrdinal(int weekday) const {
     std::vector<long> types;
-    if (weekday < 1 || weekday > 7) return types;
+    if (weekday < 1 || weekday > 7)
+        return types;
     for (long type = TRNotificationTypeFirst; type <= TRNotificationTypeLunarApogee; ++type) {
         const auto preference = userPreferenceForNotificationType(type);
-        if (preference && preference->enabled && preference->weekdayFlag(weekday)) types.push_back(type);
+        if (preference && preference->enabled && preference->weekdayFlag(weekday))
+            types.push_back(type);
     }
     return types;
 }
@@ -286,13 +316,16 @@ void TRUserNotificationsManager::clearOldNotifications() {
     c->getDeliveredNotifications([c, cutoff](std::vector<DeliveredNotification> delivered) {
         std::vector<std::string> old;
         for (const DeliveredNotification& n : delivered)
-            if (n.date < cutoff) old.push_back(n.request.identifier);
-        if (!old.empty()) c->removeDeliveredNotificationsWithIdentifiers(std::move(old));
+            if (n.date < cutoff)
+                old.push_back(n.request.identifier);
+        if (!old.empty())
+            c->removeDeliveredNotificationsWithIdentifiers(std::move(old));
     });
 }
 
-NotificationContent TRUserNotificationsManager::notificationContentForType(long type, const TRNotificationEvent& event,
-                                                                           const std::optional<std::string>& nickname) const {
+NotificationContent
+TRUserNotificationsManager::notificationContentForType(long type, const TRNotificationEvent& event,
+                                                       const std::optional<std::string>& nickname) const {
     return contentForType(type, event, nickname, textFormatters());
 }
 
@@ -309,7 +342,8 @@ NotificationContent TRUserNotificationsManager::contentForType(long type, const 
     const std::string name = displayNameForNotificationType(type);
     content.title = nickname && !nickname->empty() ? *nickname : name;
     content.sound = kDefaultNotificationSound;
-    if (!isValidNotificationType(type)) return content;
+    if (!isValidNotificationType(type))
+        return content;
 
     auto time = [&](std::optional<Instant> t) { return t ? formatters.time->stringFromDate(*t) : std::string(); };
     auto date = [&](std::optional<Instant> t) { return t ? formatters.date.stringFromDate(*t) : std::string(); };
@@ -319,7 +353,8 @@ NotificationContent TRUserNotificationsManager::contentForType(long type, const 
     if (isIntervalNotificationType(type)) {
         content.body = name + " will begin at " + time(event.startTime());
         // Without an end (the period runs past the day) the text ends with its start.
-        if (event.endTime()) content.body += " and last until " + time(event.endTime());
+        if (event.endTime())
+            content.body += " and last until " + time(event.endTime());
         content.body += in;
     } else if (type == TRNotificationTypeLunarPerigee || type == TRNotificationTypeLunarApogee) {
         const std::string distance = formatters.metric ? printf0f("%.0f km", event.distance())
@@ -336,7 +371,8 @@ NotificationContent TRUserNotificationsManager::contentForType(long type, const 
 
 std::string TRUserNotificationsManager::summaryStringForNotificationType(long type) const {
     const auto preference = userPreferenceForNotificationType(type);
-    if (!preference || !preference->enabled) return "Disabled";
+    if (!preference || !preference->enabled)
+        return "Disabled";
     if (isDaysBeforeNotificationType(type)) {
         const Calendar calendar = cachedCalendar();
         DateComponents at = calendar.components(now());
@@ -345,9 +381,11 @@ std::string TRUserNotificationsManager::summaryStringForNotificationType(long ty
         at.second = 0;
         at.fraction = 0;
         const std::string time = timeFormatterInEngineZone()->stringFromDate(calendar.dateFromComponents(at));
-        return std::to_string(preference->daysBefore) + (preference->daysBefore == 1 ? " day" : " days") + " before at " + time;
+        return std::to_string(preference->daysBefore) + (preference->daysBefore == 1 ? " day" : " days") +
+               " before at " + time;
     }
-    if (!preference->anyWeekday()) return "No days selected";
+    if (!preference->anyWeekday())
+        return "No days selected";
     std::string days;
     if (preference->everyWeekday()) {
         days = "(every day)";
@@ -356,8 +394,10 @@ std::string TRUserNotificationsManager::summaryStringForNotificationType(long ty
         days = "on ";
         bool first = true;
         for (int day = 1; day <= 7; ++day) {
-            if (!preference->weekdayFlag(day)) continue;
-            if (!first) days += ", ";
+            if (!preference->weekdayFlag(day))
+                continue;
+            if (!first)
+                days += ", ";
             days += kAbbreviations[day - 1];
             first = false;
         }
@@ -372,34 +412,86 @@ TRNotificationEvent TRUserNotificationsManager::eventForNotificationType(long ty
     if (isSolarNotificationType(type)) {
         const TRSolarEphemeris e = SunObject().fullEphemerisForDate(day, location);
         switch (type) {
-        case TRNotificationTypeSolarDawnAstronomical: event.setStartTime(e.astronomicalDawn()); break;
-        case TRNotificationTypeSolarDawnNautical: event.setStartTime(e.nauticalDawn()); break;
-        case TRNotificationTypeSolarDawnCivil: event.setStartTime(e.civilDawn()); break;
-        case TRNotificationTypeBlueHourAM: event.setStartTime(e.morningBlueHourStart()); event.setEndTime(e.morningBlueHourEnd()); break;
-        case TRNotificationTypeSunrise: event.setStartTime(e.sunrise()); break;
-        case TRNotificationTypeGoldenHourAM: event.setStartTime(e.morningGoldenHourStart()); event.setEndTime(e.morningGoldenHourEnd()); break;
-        case TRNotificationTypeSolarNoon: event.setStartTime(e.solarNoon()); break;
-        case TRNotificationTypeGoldenHourPM: event.setStartTime(e.eveningGoldenHourStart()); event.setEndTime(e.eveningGoldenHourEnd()); break;
-        case TRNotificationTypeSunset: event.setStartTime(e.sunset()); break;
-        case TRNotificationTypeBlueHourPM: event.setStartTime(e.eveningBlueHourStart()); event.setEndTime(e.eveningBlueHourEnd()); break;
-        case TRNotificationTypeSolarDuskCivil: event.setStartTime(e.civilDusk()); break;
-        case TRNotificationTypeSolarDuskNautical: event.setStartTime(e.nauticalDusk()); break;
-        case TRNotificationTypeSolarDuskAstronomical: event.setStartTime(e.astronomicalDusk()); break;
-        default: break;
+        case TRNotificationTypeSolarDawnAstronomical:
+            event.setStartTime(e.astronomicalDawn());
+            break;
+        case TRNotificationTypeSolarDawnNautical:
+            event.setStartTime(e.nauticalDawn());
+            break;
+        case TRNotificationTypeSolarDawnCivil:
+            event.setStartTime(e.civilDawn());
+            break;
+        case TRNotificationTypeBlueHourAM:
+            event.setStartTime(e.morningBlueHourStart());
+            event.setEndTime(e.morningBlueHourEnd());
+            break;
+        case TRNotificationTypeSunrise:
+            event.setStartTime(e.sunrise());
+            break;
+        case TRNotificationTypeGoldenHourAM:
+            event.setStartTime(e.morningGoldenHourStart());
+            event.setEndTime(e.morningGoldenHourEnd());
+            break;
+        case TRNotificationTypeSolarNoon:
+            event.setStartTime(e.solarNoon());
+            break;
+        case TRNotificationTypeGoldenHourPM:
+            event.setStartTime(e.eveningGoldenHourStart());
+            event.setEndTime(e.eveningGoldenHourEnd());
+            break;
+        case TRNotificationTypeSunset:
+            event.setStartTime(e.sunset());
+            break;
+        case TRNotificationTypeBlueHourPM:
+            event.setStartTime(e.eveningBlueHourStart());
+            event.setEndTime(e.eveningBlueHourEnd());
+            break;
+        case TRNotificationTypeSolarDuskCivil:
+            event.setStartTime(e.civilDusk());
+            break;
+        case TRNotificationTypeSolarDuskNautical:
+            event.setStartTime(e.nauticalDusk());
+            break;
+        case TRNotificationTypeSolarDuskAstronomical:
+            event.setStartTime(e.astronomicalDusk());
+            break;
+        default:
+            break;
         }
     } else if (isValidNotificationType(type)) {
         const TRLunarEphemeris e = MoonObject().fullEphemerisForDate(day, location);
         switch (type) {
-        case TRNotificationTypeLunarRise: event.setStartTime(e.rise()); break;
-        case TRNotificationTypeLunarTransit: event.setStartTime(e.transit()); break;
-        case TRNotificationTypeLunarSet: event.setStartTime(e.set()); break;
-        case TRNotificationTypeLunarPerigee: event.setStartTime(validInstant(e.perigeeDate())); event.setDistance(e.perigeeDistance()); break;
-        case TRNotificationTypeLunarApogee: event.setStartTime(validInstant(e.apogeeDate())); event.setDistance(e.apogeeDistance()); break;
-        case TRNotificationTypeLunarNewMoon: event.setStartTime(validInstant(e.nextNewMoon())); break;
-        case TRNotificationTypeLunarFirstQuarter: event.setStartTime(validInstant(e.nextFirstQuarter())); break;
-        case TRNotificationTypeLunarFullMoon: event.setStartTime(validInstant(e.nextFullMoon())); break;
-        case TRNotificationTypeLunarLastQuarter: event.setStartTime(validInstant(e.nextLastQuarter())); break;
-        default: break;
+        case TRNotificationTypeLunarRise:
+            event.setStartTime(e.rise());
+            break;
+        case TRNotificationTypeLunarTransit:
+            event.setStartTime(e.transit());
+            break;
+        case TRNotificationTypeLunarSet:
+            event.setStartTime(e.set());
+            break;
+        case TRNotificationTypeLunarPerigee:
+            event.setStartTime(validInstant(e.perigeeDate()));
+            event.setDistance(e.perigeeDistance());
+            break;
+        case TRNotificationTypeLunarApogee:
+            event.setStartTime(validInstant(e.apogeeDate()));
+            event.setDistance(e.apogeeDistance());
+            break;
+        case TRNotificationTypeLunarNewMoon:
+            event.setStartTime(validInstant(e.nextNewMoon()));
+            break;
+        case TRNotificationTypeLunarFirstQuarter:
+            event.setStartTime(validInstant(e.nextFirstQuarter()));
+            break;
+        case TRNotificationTypeLunarFullMoon:
+            event.setStartTime(validInstant(e.nextFullMoon()));
+            break;
+        case TRNotificationTypeLunarLastQuarter:
+            event.setStartTime(validInstant(e.nextLastQuarter()));
+            break;
+        default:
+            break;
         }
     }
     return event;
@@ -408,7 +500,8 @@ TRNotificationEvent TRUserNotificationsManager::eventForNotificationType(long ty
 bool TRUserNotificationsManager::notificationsAreEnabled() {
     for (long type = TRNotificationTypeFirst; type <= TRNotificationTypeLast; ++type) {
         const auto preference = userPreferenceForNotificationType(type);
-        if (preference && preference->enabled) return true;
+        if (preference && preference->enabled)
+            return true;
     }
     return false;
 }

@@ -33,8 +33,8 @@ inline constexpr double TROldNotificationAgeSeconds = 86400.0;
 
 // Where the engine reads and writes; the shared engine uses the application's own services.
 struct TRReminderEnvironment {
-    PreferenceStore* preferences = nullptr;  // the standard store
-    TRSettingsManager* settings = nullptr;   // time format and units
+    PreferenceStore* preferences = nullptr; // the standard store
+    TRSettingsManager* settings = nullptr;  // time format and units
     UserNotificationCenter* center = nullptr;
     // The device's last known fix; none before the first fix.
     std::function<std::optional<Location>()> lastKnownLocation;
@@ -84,7 +84,8 @@ public:
     // The text of a reminder computed for `fix`: every time in the zone of the fix's place (the
     // coordinate-to-zone lookup's, else the process default zone) and the place named.
     NotificationContent notificationContentForType(long type, const TRNotificationEvent& event,
-                                                   const std::optional<std::string>& nickname, const Location& fix) const;
+                                                   const std::optional<std::string>& nickname,
+                                                   const Location& fix) const;
     // The zone reminders for `fix` are computed and stated in.
     static TimeZone timeZoneForFix(const Location& fix);
     // "Disabled", "15 minutes before (every day)", "2 days before at 8:30pm", "No days selected".
@@ -111,7 +112,8 @@ private:
     // The formatters of a run for the fix: times in the fix's zone, and the fix's place named.
     TextFormatters textFormattersForFix(const TimeZone& zone) const;
     static NotificationContent contentForType(long type, const TRNotificationEvent& event,
-                                              const std::optional<std::string>& nickname, const TextFormatters& formatters);
+                                              const std::optional<std::string>& nickname,
+                                              const TextFormatters& formatters);
     static NotificationRequest makeRequest(long type, const TRNotificationEvent& event,
                                            const TRNotificationPreference& preference, Instant fire,
                                            const Calendar& calendar, const TextFormatters& formatters);

@@ -35,7 +35,8 @@ Instant TimeOfDayPicker::todayAt(int hour, int minute) {
 }
 
 void TimeOfDayPicker::setDate(Instant date) {
-    if (!date.isValid()) return;
+    if (!date.isValid())
+        return;
     const DateComponents c = Calendar().components(date);
     setTime(c.hour, c.minute);
 }
@@ -47,15 +48,19 @@ void TimeOfDayPicker::setTime(int hour, int minute) {
 }
 
 void TimeOfDayPicker::turnWheel(int column, int steps) {
-    if (steps == 0) return;
-    if (column == 0) hour_ = wrap(hour_ + steps, 24);
-    else minute_ = wrap(minute_ + steps, 60);
+    if (steps == 0)
+        return;
+    if (column == 0)
+        hour_ = wrap(hour_ + steps, 24);
+    else
+        minute_ = wrap(minute_ + steps, 60);
     update();
     emit valueChanged();
 }
 
 QString TimeOfDayPicker::hourText(int hour) const {
-    if (uses24Hour_) return QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0'));
+    if (uses24Hour_)
+        return QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0'));
     const int twelve = hour % 12 == 0 ? 12 : hour % 12;
     return QStringLiteral("%1 %2").arg(twelve).arg(hour < 12 ? QStringLiteral("am") : QStringLiteral("pm"));
 }
@@ -73,14 +78,17 @@ void TimeOfDayPicker::paintEvent(QPaintEvent*) {
         const double x = column == 0 ? 0 : width() / 2.0;
         for (int row = 0; row < kVisibleRows; ++row) {
             const int offset = row - kVisibleRows / 2;
-            const QString text = column == 0 ? hourText(wrap(hour_ + offset, 24))
-                                             : QStringLiteral("%1").arg(wrap(minute_ + offset, 60), 2, 10, QLatin1Char('0'));
+            const QString text = column == 0
+                                     ? hourText(wrap(hour_ + offset, 24))
+                                     : QStringLiteral("%1").arg(wrap(minute_ + offset, 60), 2, 10, QLatin1Char('0'));
             const bool centre = offset == 0;
             p.setFont(Fonts::font(centre ? QStringLiteral("AvenirNext-DemiBold") : QStringLiteral("AvenirNext-Regular"),
                                   centre ? 20 : 16));
             QColor color = centre ? QColor(Qt::white) : colorWithHex(TRPalette::kMoon);
-            if (!centre) color.setAlphaF(offset == -2 || offset == 2 ? 0.45 : 0.75);
-            if (centre && hasFocus() && column == focusedColumn_) color = colorWithHex(TRPalette::kSun);
+            if (!centre)
+                color.setAlphaF(offset == -2 || offset == 2 ? 0.45 : 0.75);
+            if (centre && hasFocus() && column == focusedColumn_)
+                color = colorWithHex(TRPalette::kSun);
             p.setPen(color);
             p.drawText(QRectF(x, row * rowHeight, width() / 2.0, rowHeight), Qt::AlignCenter, text);
         }
@@ -106,11 +114,23 @@ void TimeOfDayPicker::mousePressEvent(QMouseEvent* event) {
 
 void TimeOfDayPicker::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
-    case Qt::Key_Up: turnWheel(focusedColumn_, -1); break;
-    case Qt::Key_Down: turnWheel(focusedColumn_, 1); break;
-    case Qt::Key_Left: focusedColumn_ = 0; update(); break;
-    case Qt::Key_Right: focusedColumn_ = 1; update(); break;
-    default: QWidget::keyPressEvent(event); return;
+    case Qt::Key_Up:
+        turnWheel(focusedColumn_, -1);
+        break;
+    case Qt::Key_Down:
+        turnWheel(focusedColumn_, 1);
+        break;
+    case Qt::Key_Left:
+        focusedColumn_ = 0;
+        update();
+        break;
+    case Qt::Key_Right:
+        focusedColumn_ = 1;
+        update();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
     }
     event->accept();
 }

@@ -24,7 +24,10 @@ public:
     void setDate(Instant date);
     void setTime(int hour, int minute);
     // Hours are labelled "1 am" ... "12 pm" unless 24-hour.
-    void setUses24HourTime(bool uses) { uses24Hour_ = uses; update(); }
+    void setUses24HourTime(bool uses) {
+        uses24Hour_ = uses;
+        update();
+    }
 
     // Turns a wheel by `steps` as the user would (emits valueChanged); column 0 hours, 1 minutes.
     void turnWheel(int column, int steps);

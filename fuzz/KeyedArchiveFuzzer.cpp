@@ -14,15 +14,17 @@ namespace {
     std::abort();
 }
 
-template <class T>
-void readAndRewrite(const std::uint8_t* data, std::size_t size, bool secure) {
+template <class T> void readAndRewrite(const std::uint8_t* data, std::size_t size, bool secure) {
     KeyedUnarchiver coder(data, size, secure);
     std::shared_ptr<T> root = coder.decodeRootObjectOfClass<T>();
-    if (!root) return;
-    if (coder.error()) failure("an object was returned together with an error", coder.error());
+    if (!root)
+        return;
+    if (coder.error())
+        failure("an object was returned together with an error", coder.error());
     PlatformError error;
     auto again = KeyedArchiver::archivedDataWithRootObject(*root, secure, &error);
-    if (!again) return; // e.g. a date outside the property-list range cannot be written back
+    if (!again)
+        return; // e.g. a date outside the property-list range cannot be written back
     KeyedUnarchiver reread(*again, secure);
     if (!reread.decodeRootObjectOfClass<T>()) {
         // Keep the rewritten bytes beside the crash input for a closer look.

@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
     full.flag = true;
     full.blob = PropertyData{1, 2, 3};
     full.when = Instant(1.6e9);
-    full.extra = PropertyValue(PropertyDictionary{{"list", PropertyValue(PropertyArray{PropertyValue(1), PropertyValue("a")})}});
+    full.extra =
+        PropertyValue(PropertyDictionary{{"list", PropertyValue(PropertyArray{PropertyValue(1), PropertyValue("a")})}});
     full.child = std::make_shared<FuzzRecord>();
     full.child->placemark = paris; // shared
 
@@ -52,10 +53,12 @@ int main(int argc, char** argv) {
     for (const auto& seed : seeds) {
         for (auto format : {PropertyListFormat::Binary, PropertyListFormat::XML}) {
             auto data = KeyedArchiver::archivedDataWithRootObject(*seed.root, seed.secure, nullptr, format);
-            if (!data) return 1;
-            const auto file = folder / (std::string(seed.name) + (format == PropertyListFormat::Binary ? ".bplist" : ".xml"));
-            std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data->data()),
-                                                       static_cast<std::streamsize>(data->size()));
+            if (!data)
+                return 1;
+            const auto file =
+                folder / (std::string(seed.name) + (format == PropertyListFormat::Binary ? ".bplist" : ".xml"));
+            std::ofstream(file, std::ios::binary)
+                .write(reinterpret_cast<const char*>(data->data()), static_cast<std::streamsize>(data->size()));
             ++written;
         }
     }

@@ -2,9 +2,8 @@
 
 namespace tarvo {
 
-std::vector<BezierSegmentControlPoints> BezierConfiguration::configureControlPointsWithData(
-    const std::vector<QPointF>& data)
-{
+std::vector<BezierSegmentControlPoints>
+BezierConfiguration::configureControlPointsWithData(const std::vector<QPointF>& data) {
     firstControlPoints_.clear();
     secondControlPoints_.clear();
     const int segments = static_cast<int>(data.size()) - 1;
@@ -45,10 +44,10 @@ std::vector<BezierSegmentControlPoints> BezierConfiguration::configureControlPoi
     return thomasAlgorithmWithBd(std::move(bd), std::move(d), std::move(ad), std::move(rhs), segments, data);
 }
 
-std::vector<BezierSegmentControlPoints> BezierConfiguration::thomasAlgorithmWithBd(
-    std::vector<double> bd, std::vector<double> d, std::vector<double> ad, std::vector<QPointF> rhsArray,
-    int segments, const std::vector<QPointF>& data)
-{
+std::vector<BezierSegmentControlPoints>
+BezierConfiguration::thomasAlgorithmWithBd(std::vector<double> bd, std::vector<double> d, std::vector<double> ad,
+                                           std::vector<QPointF> rhsArray, int segments,
+                                           const std::vector<QPointF>& data) {
     firstControlPoints_.clear();
     secondControlPoints_.clear();
     const int n = segments;

@@ -35,9 +35,8 @@ public:
     // ad, right-hand sides rhsArray) for the first control points, then derives the second ones
     // from `data` (segments + 1 points). The coefficient arrays are used as working space.
     std::vector<BezierSegmentControlPoints> thomasAlgorithmWithBd(std::vector<double> bd, std::vector<double> d,
-                                                                  std::vector<double> ad,
-                                                                  std::vector<QPointF> rhsArray, int segments,
-                                                                  const std::vector<QPointF>& data);
+                                                                  std::vector<double> ad, std::vector<QPointF> rhsArray,
+                                                                  int segments, const std::vector<QPointF>& data);
 
 private:
     std::vector<std::optional<QPointF>> firstControlPoints_;

@@ -20,29 +20,27 @@
 namespace tarvo {
 
 namespace {
-constexpr double kAbsent = 360.0;      // direction values above this: the event does not happen
-constexpr double kGlyphSide = 28.0;    // rise and set glyphs, points
+constexpr double kAbsent = 360.0;   // direction values above this: the event does not happen
+constexpr double kGlyphSide = 28.0; // rise and set glyphs, points
 
 double altitudeDegrees(const TRARSkyObjectPosition& p) { return p.coordinate()->altitude() / kRadiansPerDegree; }
 double screenAngle(const TRARSkyObjectPosition& p) { return p.coordinate()->azimuth() / kRadiansPerDegree - 90.0; }
 
 // Samples sorted by time; those without a position are left out of the geometry.
-std::vector<TRARSkyObjectPosition> sortedByTime(std::vector<TRARSkyObjectPosition> positions)
-{
-    std::stable_sort(positions.begin(), positions.end(),
-                     [](const TRARSkyObjectPosition& a, const TRARSkyObjectPosition& b) { return a.time() < b.time(); });
+std::vector<TRARSkyObjectPosition> sortedByTime(std::vector<TRARSkyObjectPosition> positions) {
+    std::stable_sort(
+        positions.begin(), positions.end(),
+        [](const TRARSkyObjectPosition& a, const TRARSkyObjectPosition& b) { return a.time() < b.time(); });
     return positions;
 }
 
-ar::LabelFormatters& labelFormatters()
-{
+ar::LabelFormatters& labelFormatters() {
     static ar::LabelFormatters formatters;
     return formatters;
 }
 } // namespace
 
-MapOverlayView::MapOverlayView(QWidget* parent) : QWidget(parent)
-{
+MapOverlayView::MapOverlayView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     for (int i = 0; i < 4; ++i)
@@ -62,7 +60,7 @@ MapOverlayView::MapOverlayView(QWidget* parent) : QWidget(parent)
     const struct {
         const char* text;
         double azimuth;
-    } letters[] = {{"N", -kPi / 2}, {"E", 0},           {"S", kPi / 2},       {"W", kPi},
+    } letters[] = {{"N", -kPi / 2},  {"E", 0},        {"S", kPi / 2},      {"W", kPi},
                    {"NE", -kPi / 4}, {"SE", kPi / 4}, {"SW", 3 * kPi / 4}, {"NW", 5 * kPi / 4}};
     for (const auto& l : letters) {
         const bool isNorth = l.text[0] == 'N' && l.text[1] == '\0';
@@ -83,26 +81,22 @@ MapOverlayView::MapOverlayView(QWidget* parent) : QWidget(parent)
 
 DateFormatter& MapOverlayView::timeFormatter() const { return labelFormatters().forZone(timeZone_); }
 
-double MapOverlayView::radiusOf(const QRectF& rect) const
-{
+double MapOverlayView::radiusOf(const QRectF& rect) const {
     return std::min(rect.width(), rect.height()) * 0.5 - margin_;
 }
 
-QPointF MapOverlayView::planPoint(double altitude, double angle) const
-{
+QPointF MapOverlayView::planPoint(double altitude, double angle) const {
     const QRectF bounds(QPointF(0, 0), QSizeF(size()));
     const QPointF c = bounds.center();
     const double distance = radiusOf(bounds) * std::cos(altitude * kRadiansPerDegree);
     return c + QPointF(distance * std::cos(angle * kRadiansPerDegree), distance * std::sin(angle * kRadiansPerDegree));
 }
 
-QPointF MapOverlayView::screenObjectPositionForAltitudeDegrees(double altitude, double azimuthDegrees) const
-{
+QPointF MapOverlayView::screenObjectPositionForAltitudeDegrees(double altitude, double azimuthDegrees) const {
     return planPoint(altitude, azimuthDegrees - heading_);
 }
 
-QPointF MapOverlayView::screenPositionForSkyObjectPosition(const TRARSkyObjectPosition& position) const
-{
+QPointF MapOverlayView::screenPositionForSkyObjectPosition(const TRARSkyObjectPosition& position) const {
     if (!position.coordinate())
         return QPointF(std::nan(""), std::nan(""));
     return screenObjectPositionForAltitudeDegrees(altitudeDegrees(position), screenAngle(position));
@@ -110,8 +104,7 @@ QPointF MapOverlayView::screenPositionForSkyObjectPosition(const TRARSkyObjectPo
 
 // --- samples ----------------------------------------------------------------------------------------
 
-void MapOverlayView::setSkyObjectPositions(std::vector<TRARSkyObjectPosition> positions)
-{
+void MapOverlayView::setSkyObjectPositions(std::vector<TRARSkyObjectPosition> positions) {
     skyObjectPositions_ = sortedByTime(std::move(positions));
     skyObjectLabels_.clear();
     const QFont font = Fonts::font(QStringLiteral("AvenirNextCondensed-DemiBold"), 12);
@@ -127,45 +120,40 @@ void MapOverlayView::setSkyObjectPositions(std::vector<TRARSkyObjectPosition> po
     updateSkyObjectPath();
 }
 
-void MapOverlayView::setSeasonPositions(Season s, std::vector<TRARSkyObjectPosition> positions)
-{
+void MapOverlayView::setSeasonPositions(Season s, std::vector<TRARSkyObjectPosition> positions) {
     seasonPositions_[s] = sortedByTime(std::move(positions));
     updateSeasonPath(s);
 }
 
-void MapOverlayView::setEquinoxPathPositions(std::vector<TRARSkyObjectPosition> p) { setSeasonPositions(Equinox, std::move(p)); }
-void MapOverlayView::setSummerSolsticePathPositions(std::vector<TRARSkyObjectPosition> p)
-{
+void MapOverlayView::setEquinoxPathPositions(std::vector<TRARSkyObjectPosition> p) {
+    setSeasonPositions(Equinox, std::move(p));
+}
+void MapOverlayView::setSummerSolsticePathPositions(std::vector<TRARSkyObjectPosition> p) {
     setSeasonPositions(SummerSolstice, std::move(p));
 }
-void MapOverlayView::setWinterSolsticePathPositions(std::vector<TRARSkyObjectPosition> p)
-{
+void MapOverlayView::setWinterSolsticePathPositions(std::vector<TRARSkyObjectPosition> p) {
     setSeasonPositions(WinterSolstice, std::move(p));
 }
 
-void MapOverlayView::setDayPath(std::vector<TRARSkyObjectPosition> positions, double angleAtRise, double angleAtSet)
-{
+void MapOverlayView::setDayPath(std::vector<TRARSkyObjectPosition> positions, double angleAtRise, double angleAtSet) {
     angleAtRise_ = angleAtRise;
     angleAtSet_ = angleAtSet;
     setSkyObjectPositions(std::move(positions));
 }
 
-void MapOverlayView::setAngleAtRise(double angle)
-{
+void MapOverlayView::setAngleAtRise(double angle) {
     angleAtRise_ = angle;
     updateSkyObjectPath();
 }
 
-void MapOverlayView::setAngleAtSet(double angle)
-{
+void MapOverlayView::setAngleAtSet(double angle) {
     angleAtSet_ = angle;
     updateSkyObjectPath();
 }
 
 // --- the day split ----------------------------------------------------------------------------------
 
-void MapOverlayView::updateSkyObjectPath()
-{
+void MapOverlayView::updateSkyObjectPath() {
     MapDayRuns runs;
     std::vector<const TRARSkyObjectPosition*> samples;
     for (const TRARSkyObjectPosition& p : skyObjectPositions_) {
@@ -231,8 +219,7 @@ void MapOverlayView::updateSkyObjectPath()
     update();
 }
 
-void MapOverlayView::updateSeasonPath(Season s)
-{
+void MapOverlayView::updateSeasonPath(Season s) {
     MapSeasonRuns runs;
     std::vector<const TRARSkyObjectPosition*> samples;
     for (const TRARSkyObjectPosition& p : seasonPositions_[s]) {
@@ -275,8 +262,7 @@ void MapOverlayView::updateSeasonPath(Season s)
     update();
 }
 
-void MapOverlayView::buildCurve(MapBezierPath& target, const std::vector<QPointF>& points) const
-{
+void MapOverlayView::buildCurve(MapBezierPath& target, const std::vector<QPointF>& points) const {
     target.path.clear();
     if (points.empty())
         return;
@@ -289,8 +275,7 @@ void MapOverlayView::buildCurve(MapBezierPath& target, const std::vector<QPointF
 
 // --- turning ----------------------------------------------------------------------------------------
 
-MapBezierPath MapOverlayView::turned(const MapBezierPath& p) const
-{
+MapBezierPath MapOverlayView::turned(const MapBezierPath& p) const {
     MapBezierPath copy = p;
     if (heading_ != 0.0) {
         const QPointF c = QRectF(QPointF(0, 0), QSizeF(size())).center();
@@ -303,35 +288,30 @@ MapBezierPath MapOverlayView::turned(const MapBezierPath& p) const
     return copy;
 }
 
-void MapOverlayView::turnDay()
-{
+void MapOverlayView::turnDay() {
     for (int i = 0; i < 4; ++i)
         rotatedDay_[i] = turned(day_[i]);
 }
 
-void MapOverlayView::turnSeason(Season s)
-{
+void MapOverlayView::turnSeason(Season s) {
     rotatedSeason_[s].path = turned(season_[s].path);
     rotatedSeason_[s].belowHorizonPathOne = turned(season_[s].belowHorizonPathOne);
     rotatedSeason_[s].belowHorizonPathTwo = turned(season_[s].belowHorizonPathTwo);
 }
 
-void MapOverlayView::rotateBezierCurves()
-{
+void MapOverlayView::rotateBezierCurves() {
     turnDay();
     for (Season s : {Equinox, SummerSolstice, WinterSolstice})
         turnSeason(s);
     update();
 }
 
-void MapOverlayView::setHeading(double heading)
-{
+void MapOverlayView::setHeading(double heading) {
     heading_ = heading;
     rotateBezierCurves();
 }
 
-void MapOverlayView::resizeEvent(QResizeEvent* event)
-{
+void MapOverlayView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // The plan points hang on the view's size: a resized view rebuilds its curves.
     updateSkyObjectPath();
@@ -343,21 +323,18 @@ void MapOverlayView::resizeEvent(QResizeEvent* event)
 
 // Put away (another module in front; not a minimised window), the view gives back its picture of
 // the compass ring (2.6 MiB at ratio 2); the next frame draws it anew.
-void MapOverlayView::hideEvent(QHideEvent* event)
-{
+void MapOverlayView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     if (!event->spontaneous())
         ringPicture_ = QImage();
 }
 
-void MapOverlayView::paintEvent(QPaintEvent*)
-{
+void MapOverlayView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     drawRect(painter, QRectF(QPointF(0, 0), QSizeF(size())));
 }
 
-void MapOverlayView::drawGlyph(QPainter& context, const QString& name, const QPointF& centre)
-{
+void MapOverlayView::drawGlyph(QPainter& context, const QString& name, const QPointF& centre) {
     const qreal dpr = context.device() ? context.device()->devicePixelRatioF() : 1.0;
     const QImage picture = AssetCatalog::image(name, QSizeF(kGlyphSide, kGlyphSide), dpr);
     if (!picture.isNull())
@@ -365,15 +342,14 @@ void MapOverlayView::drawGlyph(QPainter& context, const QString& name, const QPo
                           picture);
 }
 
-void MapOverlayView::paintRingPicture(const QRectF& rect, const QPointF& c, double r, qreal dpr)
-{
+void MapOverlayView::paintRingPicture(const QRectF& rect, const QPointF& c, double r, qreal dpr) {
     const double reach = r + 30; // the band's outer edge and the labels' half height
     const QRectF area(c.x() - reach, c.y() - reach, 2 * reach, 2 * reach);
     if (!ringPicture_.isNull() && ringPictureRect_ == area && ringPictureHeading_ == heading_ &&
         ringPictureRadius_ == r && ringPicture_.devicePixelRatio() == dpr)
         return;
-    ringPicture_ = QImage(static_cast<int>(std::ceil(area.width() * dpr)), static_cast<int>(std::ceil(area.height() * dpr)),
-                          QImage::Format_ARGB32_Premultiplied);
+    ringPicture_ = QImage(static_cast<int>(std::ceil(area.width() * dpr)),
+                          static_cast<int>(std::ceil(area.height() * dpr)), QImage::Format_ARGB32_Premultiplied);
     ringPicture_.setDevicePixelRatio(dpr);
     ringPicture_.fill(Qt::transparent);
     ringPictureRect_ = area;
@@ -389,8 +365,10 @@ void MapOverlayView::paintRingPicture(const QRectF& rect, const QPointF& c, doub
 
     for (TRAROverlayText& label : compassPositionLabels_) {
         const float angle = static_cast<float>(label.azimuth() * 180.0f / static_cast<float>(kPi));
-        const QPointF at = screenObjectPositionForAltitudeDegrees(0.0, static_cast<double>(angle)) - QRectF(QPointF(0, 0), QSizeF(size())).center() + c;
-        const float rotation = static_cast<float>(static_cast<double>(label.azimuth()) + kPi / 2 - heading_ * kRadiansPerDegree);
+        const QPointF at = screenObjectPositionForAltitudeDegrees(0.0, static_cast<double>(angle)) -
+                           QRectF(QPointF(0, 0), QSizeF(size())).center() + c;
+        const float rotation =
+            static_cast<float>(static_cast<double>(label.azimuth()) + kPi / 2 - heading_ * kRadiansPerDegree);
         label.draw(context, rect, at, rotation, 0.0, 0.0);
     }
 
@@ -414,8 +392,7 @@ void MapOverlayView::paintRingPicture(const QRectF& rect, const QPointF& c, doub
     }
 }
 
-void MapOverlayView::drawCompassRing(QPainter& context, const QRectF& rect, const QPointF& c, double r)
-{
+void MapOverlayView::drawCompassRing(QPainter& context, const QRectF& rect, const QPointF& c, double r) {
     const qreal dpr = context.device() ? context.device()->devicePixelRatioF() : 1.0;
     paintRingPicture(rect, c, r, dpr);
     context.drawImage(ringPictureRect_, ringPicture_);
@@ -440,8 +417,7 @@ void MapOverlayView::drawCompassRing(QPainter& context, const QRectF& rect, cons
     ringDot(currentAngle_, currentAltitude_ > hValue_ ? body : belowHorizonObjectColor);
 }
 
-void MapOverlayView::drawRect(QPainter& context, const QRectF& rect)
-{
+void MapOverlayView::drawRect(QPainter& context, const QRectF& rect) {
     context.save();
     context.setRenderHint(QPainter::Antialiasing);
     context.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -506,7 +482,8 @@ void MapOverlayView::drawRect(QPainter& context, const QRectF& rect)
             if (seasonCurrent_[s] && seasonCurrent_[s]->coordinate()) {
                 const QPointF at = screenPositionForSkyObjectPosition(*seasonCurrent_[s]);
                 if (at.x() >= 0 && at.y() >= 0)
-                    dot(at, large, altitudeDegrees(*seasonCurrent_[s]) >= h ? seasonColours[s] : belowHorizonObjectColor);
+                    dot(at, large,
+                        altitudeDegrees(*seasonCurrent_[s]) >= h ? seasonColours[s] : belowHorizonObjectColor);
             }
         }
     }
@@ -538,13 +515,15 @@ void MapOverlayView::drawRect(QPainter& context, const QRectF& rect)
     riseIconVisible_ = angleAtRise_ <= kAbsent;
     if (riseIconVisible_) {
         riseIconCenter_ = c + QPointF(std::cos((angleAtRise_ - heading_) * kRadiansPerDegree),
-                                      std::sin((angleAtRise_ - heading_) * kRadiansPerDegree)) * r;
+                                      std::sin((angleAtRise_ - heading_) * kRadiansPerDegree)) *
+                                  r;
         line(riseIconCenter_, colorWithHex(0x2486F8));
     }
     setIconVisible_ = angleAtSet_ <= kAbsent;
     if (setIconVisible_) {
         setIconCenter_ = c + QPointF(std::cos((angleAtSet_ - heading_) * kRadiansPerDegree),
-                                     std::sin((angleAtSet_ - heading_) * kRadiansPerDegree)) * r;
+                                     std::sin((angleAtSet_ - heading_) * kRadiansPerDegree)) *
+                                 r;
         line(setIconCenter_, colorWithHex(0x1F3B58));
     }
     const bool up = currentAltitude_ >= h;
@@ -564,8 +543,7 @@ void MapOverlayView::drawRect(QPainter& context, const QRectF& rect)
     context.restore();
 }
 
-void applyMapScreenStyle(MapOverlayView& overlay)
-{
+void applyMapScreenStyle(MapOverlayView& overlay) {
     overlay.setMargin(24);
     overlay.sunObjectPathColor = colorWithHexAlpha(TRPalette::kSun, 1);
     overlay.sunObjectColor = colorWithHex(TRPalette::kSun);

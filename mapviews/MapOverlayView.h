@@ -69,13 +69,11 @@ public:
     void setSkyObjectPositions(std::vector<TRARSkyObjectPosition> positions);
     const std::vector<TRARSkyObjectPosition>& equinoxPathPositions() const { return seasonPositions_[Equinox]; }
     void setEquinoxPathPositions(std::vector<TRARSkyObjectPosition> positions);
-    const std::vector<TRARSkyObjectPosition>& summerSolsticePathPositions() const
-    {
+    const std::vector<TRARSkyObjectPosition>& summerSolsticePathPositions() const {
         return seasonPositions_[SummerSolstice];
     }
     void setSummerSolsticePathPositions(std::vector<TRARSkyObjectPosition> positions);
-    const std::vector<TRARSkyObjectPosition>& winterSolsticePathPositions() const
-    {
+    const std::vector<TRARSkyObjectPosition>& winterSolsticePathPositions() const {
         return seasonPositions_[WinterSolstice];
     }
     void setWinterSolsticePathPositions(std::vector<TRARSkyObjectPosition> positions);
@@ -124,12 +122,10 @@ public:
 
     const std::optional<TRARSkyObjectPosition>& equinoxCurrentPosition() const { return seasonCurrent_[Equinox]; }
     void setEquinoxCurrentPosition(std::optional<TRARSkyObjectPosition> p) { seasonCurrent_[Equinox] = p; }
-    void setSummerSolsticeCurrentPosition(std::optional<TRARSkyObjectPosition> p)
-    {
+    void setSummerSolsticeCurrentPosition(std::optional<TRARSkyObjectPosition> p) {
         seasonCurrent_[SummerSolstice] = p;
     }
-    void setWinterSolsticeCurrentPosition(std::optional<TRARSkyObjectPosition> p)
-    {
+    void setWinterSolsticeCurrentPosition(std::optional<TRARSkyObjectPosition> p) {
         seasonCurrent_[WinterSolstice] = p;
     }
 

@@ -22,13 +22,11 @@ namespace {
 void logSwitch(bool on, const char* enabled, const char* disabled) { TRAnalytics::logEvent(on ? enabled : disabled); }
 } // namespace
 
-MapSettingsViewController::MapSettingsViewController(QWidget* parent) : TRPopupViewController(parent)
-{
+MapSettingsViewController::MapSettingsViewController(QWidget* parent) : TRPopupViewController(parent) {
     setObjectName(QStringLiteral("MapSettingsViewController"));
 }
 
-Switch* MapSettingsViewController::addRow(const QString& title, const char* name)
-{
+Switch* MapSettingsViewController::addRow(const QString& title, const char* name) {
     QWidget* panel = contentView();
     auto* row = new QHBoxLayout;
     row->setContentsMargins(4, 2, 4, 2);
@@ -47,8 +45,7 @@ Switch* MapSettingsViewController::addRow(const QString& title, const char* name
     return toggle;
 }
 
-void MapSettingsViewController::viewDidLoad()
-{
+void MapSettingsViewController::viewDidLoad() {
     TRPopupViewController::viewDidLoad();
     QWidget* panel = contentView();
     QVBoxLayout* column = style::makeFormColumn(panel);
@@ -80,36 +77,31 @@ void MapSettingsViewController::viewDidLoad()
     connect(doneButton_, &QAbstractButton::clicked, this, [this] { doneButtonAction(); });
 }
 
-void MapSettingsViewController::equinoxSwitchToggled()
-{
+void MapSettingsViewController::equinoxSwitchToggled() {
     const bool on = equinoxPathSwitch_->isOn();
     logSwitch(on, "map_view_enabled_equinox", "map_view_disabled_equinox");
     LocationScreenServices::settingsManager().setMapShouldShowEquinoxPath(on);
 }
 
-void MapSettingsViewController::summerSolsticeSwitchToggled()
-{
+void MapSettingsViewController::summerSolsticeSwitchToggled() {
     const bool on = summerSolsticeSwitch_->isOn();
     logSwitch(on, "map_view_enabled_summer_solstice", "map_view_disabled_summer_solstice");
     LocationScreenServices::settingsManager().setMapShouldShowSummerSolsticePath(on);
 }
 
-void MapSettingsViewController::winterSolsticeSwitchToggled()
-{
+void MapSettingsViewController::winterSolsticeSwitchToggled() {
     const bool on = winterSolsticeSwitch_->isOn();
     logSwitch(on, "map_view_enabled_winter_solstice", "map_view_disabled_winter_solstice");
     LocationScreenServices::settingsManager().setMapShouldShowWinterSolsticePath(on);
 }
 
-void MapSettingsViewController::compassRingSwitchToggled()
-{
+void MapSettingsViewController::compassRingSwitchToggled() {
     const bool on = compassRingSwitch_->isOn();
     logSwitch(on, "map_view_enabled_compass_ring", "map_view_disabled_compass_ring");
     LocationScreenServices::settingsManager().setMapShouldShowCompassRing(on);
 }
 
-void MapSettingsViewController::legendSwitchToggled()
-{
+void MapSettingsViewController::legendSwitchToggled() {
     const bool on = legendSwitch_->isOn();
     logSwitch(on, "map_view_enabled_legend", "map_view_disabled_legend");
     LocationScreenServices::settingsManager().setMapShouldShowLegend(on);

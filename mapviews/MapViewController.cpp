@@ -45,8 +45,7 @@ constexpr int kPanelHeight = 196;
 constexpr int kLegendHeight = 26;
 const QColor kSecondaryText(0xBE, 0xBE, 0xBE);
 
-QLabel* makeLabel(QWidget* parent, const char* face, double points, const QColor& colour, const char* name)
-{
+QLabel* makeLabel(QWidget* parent, const char* face, double points, const QColor& colour, const char* name) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setTextFormat(Qt::PlainText);
@@ -58,8 +57,7 @@ QLabel* makeLabel(QWidget* parent, const char* face, double points, const QColor
     return label;
 }
 
-Button* makeIconButton(QWidget* parent, const char* image, const char* name, const QString& accessibleName)
-{
+Button* makeIconButton(QWidget* parent, const char* image, const char* name, const QString& accessibleName) {
     auto* button = new Button(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setImage(AssetCatalog::icon(QString::fromLatin1(image)), Button::ControlState::Normal, QSizeF(26, 26));
@@ -68,8 +66,7 @@ Button* makeIconButton(QWidget* parent, const char* image, const char* name, con
     return button;
 }
 
-QWidget* makeSwatch(QWidget* parent, const QColor& colour)
-{
+QWidget* makeSwatch(QWidget* parent, const QColor& colour) {
     auto* swatch = new QWidget(parent);
     swatch->setFixedSize(14, 4);
     swatch->setAutoFillBackground(true);
@@ -79,31 +76,26 @@ QWidget* makeSwatch(QWidget* parent, const QColor& colour)
     return swatch;
 }
 
-void setSwatchColour(QWidget* swatch, const QColor& colour)
-{
+void setSwatchColour(QWidget* swatch, const QColor& colour) {
     QPalette palette = swatch->palette();
     palette.setColor(QPalette::Window, colour);
     swatch->setPalette(palette);
 }
 } // namespace
 
-MapViewController::MapViewController(QWidget* parent)
-    : ViewController(parent)
-{
+MapViewController::MapViewController(QWidget* parent) : ViewController(parent) {
     setObjectName(QStringLiteral("MapViewController"));
     buildLayout();
 }
 
-MapViewController::~MapViewController()
-{
+MapViewController::~MapViewController() {
     place_.reset();
     observations_.clear();
 }
 
 // --- layout -----------------------------------------------------------------------------------------
 
-void MapViewController::buildLayout()
-{
+void MapViewController::buildLayout() {
     mapView_ = new MapView(this);
     mapView_->setObjectName(QStringLiteral("mapView"));
     mapOverlayView_ = new MapOverlayView(this);
@@ -138,7 +130,8 @@ void MapViewController::buildLayout()
     addEntry(selectedDateLegendSwatch_, colorWithHex(TRPalette::kSun), QStringLiteral("Selected day"));
     addEntry(equinoxLegendSwatch_, colorWithHex(TRPalette::kEquinox), QStringLiteral("Equinox"));
     addEntry(juneSolsticeLegendSwatch_, colorWithHex(TRPalette::kJuneSolstice), QStringLiteral("June solstice"));
-    addEntry(decemberSolsticeLegendSwatch_, colorWithHex(TRPalette::kDecemberSolstice), QStringLiteral("Dec. solstice"));
+    addEntry(decemberSolsticeLegendSwatch_, colorWithHex(TRPalette::kDecemberSolstice),
+             QStringLiteral("Dec. solstice"));
 
     panel_ = new QWidget(this);
     panel_->setObjectName(QStringLiteral("controlPanel"));
@@ -169,8 +162,10 @@ void MapViewController::buildLayout()
         });
     });
 
-    decrementDateButton_ = makeIconButton(panel_, kImageChevronLeftWhite, "decrementDateButton", QStringLiteral("Previous day"));
-    incrementDateButton_ = makeIconButton(panel_, kImageChevronRightWhite, "incrementDateButton", QStringLiteral("Next day"));
+    decrementDateButton_ =
+        makeIconButton(panel_, kImageChevronLeftWhite, "decrementDateButton", QStringLiteral("Previous day"));
+    incrementDateButton_ =
+        makeIconButton(panel_, kImageChevronRightWhite, "incrementDateButton", QStringLiteral("Next day"));
     selectedDateButton_ = new Button(panel_);
     selectedDateButton_->setObjectName(QStringLiteral("selectedDateButton"));
     selectedDateButton_->setTitleFont(Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 16));
@@ -180,17 +175,18 @@ void MapViewController::buildLayout()
 
     nowButton_ = makeIconButton(panel_, kImageNowWhite, "nowButton", QStringLiteral("Now"));
     sunMoonSwitch_ = makeIconButton(panel_, kImageSunSelectedIcon, "sunMoonSwitch", QStringLiteral("Sun or moon"));
-    rotationButton_ = makeIconButton(panel_, kImageCompassWhite, "rotationButton", QStringLiteral("Turn with the heading"));
+    rotationButton_ =
+        makeIconButton(panel_, kImageCompassWhite, "rotationButton", QStringLiteral("Turn with the heading"));
     detailsButton_ = makeIconButton(panel_, kImageDetailsWhite, "detailsButton", QStringLiteral("Details"));
     settingsButton_ = makeIconButton(panel_, kImageOverlaySettingsWhite, "settingsButton", QStringLiteral("Settings"));
 
     TimePanel::Options options;
     options.screenName = kScreenName;
     options.bodyIconSize = QSizeF(26, 26);
-    timePanel_ = new TimePanel({timeSlider_, decrementDateButton_, incrementDateButton_, selectedDateButton_, nowButton_,
-                            sunMoonSwitch_, selectedTimeLabel_, elevationLabel_, angleLabel_, riseTimeLabel_,
-                            setTimeLabel_},
-                           options, place_, this);
+    timePanel_ =
+        new TimePanel({timeSlider_, decrementDateButton_, incrementDateButton_, selectedDateButton_, nowButton_,
+                       sunMoonSwitch_, selectedTimeLabel_, elevationLabel_, angleLabel_, riseTimeLabel_, setTimeLabel_},
+                      options, place_, this);
     connect(timePanel_, &TimePanel::timeChanged, this, [this](TimePanel::Change change) { timeChanged(change); });
     connect(timePanel_, &TimePanel::bodyChanged, this, [this] { bodyChanged(); });
     connect(timePanel_, &TimePanel::dateButtonPressed, this, [this] { dateButtonPressed(); });
@@ -209,8 +205,7 @@ void MapViewController::buildLayout()
     headerHost_->raise();
 }
 
-void MapViewController::layoutViews()
-{
+void MapViewController::layoutViews() {
     const int w = width();
     const int h = height();
     const int top = safeAreaInsets().top();
@@ -238,8 +233,8 @@ void MapViewController::layoutViews()
                 for (std::size_t k = 0; k < i; ++k)
                     left += legendEntries_[k]->sizeHint().width() + 12;
             }
-            legendEntries_[i]->setGeometry(left, 3 + line * (kLegendHeight - 6), oneRow ? legendEntries_[i]->sizeHint().width() : cell,
-                                           kLegendHeight - 6);
+            legendEntries_[i]->setGeometry(left, 3 + line * (kLegendHeight - 6),
+                                           oneRow ? legendEntries_[i]->sizeHint().width() : cell, kLegendHeight - 6);
         }
     }
     const int mapTop = top + kHeaderHeight + legendHeight;
@@ -267,20 +262,18 @@ void MapViewController::layoutViews()
         row[i]->setGeometry(margin + i * cell, 142, cell, 44);
 }
 
-void MapViewController::resizeEvent(QResizeEvent* event)
-{
+void MapViewController::resizeEvent(QResizeEvent* event) {
     ViewController::resizeEvent(event);
     layoutViews();
     if (defaultRegionPending_ && selectedLocation()) {
         const Location& place = selectedLocation()->clLocation();
-        mapView_->setRegion(mapView_->regionThatFits({{place.latitude(), place.longitude()},
-                                                      {kDefaultSpanDegrees, kDefaultSpanDegrees}}),
+        mapView_->setRegion(mapView_->regionThatFits(
+                                {{place.latitude(), place.longitude()}, {kDefaultSpanDegrees, kDefaultSpanDegrees}}),
                             false);
     }
 }
 
-void MapViewController::paintEvent(QPaintEvent*)
-{
+void MapViewController::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), screenBackgroundColor());
     painter.fillRect(QRect(0, panel_->y(), width(), 1), QColor(255, 255, 255, 30));
@@ -288,8 +281,7 @@ void MapViewController::paintEvent(QPaintEvent*)
 
 // --- set-up -----------------------------------------------------------------------------------------
 
-void MapViewController::viewDidLoad()
-{
+void MapViewController::viewDidLoad() {
     ViewController::viewDidLoad();
     KeyboardNavigation::setButtonActions(this, {{KeyAction::PreviousDay, decrementDateButton_},
                                                 {KeyAction::NextDay, incrementDateButton_},
@@ -336,49 +328,50 @@ void MapViewController::viewDidLoad()
                 self->updateMapDisplaySettings();
         }));
     }
-    observations_.push_back(center.addObserver(TRLocationManagerDidUpdateHeadingNotification, [self](const Notification& n) {
-        if (self)
-            self->locationManagerDidUpdateHeading(n);
-    }));
+    observations_.push_back(
+        center.addObserver(TRLocationManagerDidUpdateHeadingNotification, [self](const Notification& n) {
+            if (self)
+                self->locationManagerDidUpdateHeading(n);
+        }));
     PreferenceStore& store = LocationScreenServices::settingsManager().standardStore();
-    for (const char* key : {TRMapTileURLTemplatePreferenceKey, TRMapTileAttributionPreferenceKey, TRMapMBTilesPathPreferenceKey}) {
+    for (const char* key :
+         {TRMapTileURLTemplatePreferenceKey, TRMapTileAttributionPreferenceKey, TRMapMBTilesPathPreferenceKey}) {
         observations_.push_back(store.observeKey(key, [self](const std::string&) {
             if (self)
-                QMetaObject::invokeMethod(self.data(), [self] {
-                    if (self)
-                        self->reloadTileSource();
-                }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    self.data(),
+                    [self] {
+                        if (self)
+                            self->reloadTileSource();
+                    },
+                    Qt::QueuedConnection);
         }));
     }
 
     timePanel_->start(); // following now: paths, seasons and labels are drawn
 }
 
-void MapViewController::viewDidAppear(bool animated)
-{
+void MapViewController::viewDidAppear(bool animated) {
     ViewController::viewDidAppear(animated);
     defaultRegionPending_ = false;
     handleWalkthrough();
     updateUI();
 }
 
-void MapViewController::reloadTileSource()
-{
+void MapViewController::reloadTileSource() {
     mapView_->setTileSource(makeMapTileSource(LocationScreenServices::settingsManager().standardStore()));
 }
 
 // --- place --------------------------------------------------------------------------------------------
 
-void MapViewController::markSelectedLocation()
-{
+void MapViewController::markSelectedLocation() {
     const auto& place = selectedLocation();
     mapView_->setMarkedCoordinate(place ? std::optional<MapCoordinate>(MapCoordinate{place->clLocation().latitude(),
-                                                                                      place->clLocation().longitude()})
+                                                                                     place->clLocation().longitude()})
                                         : std::nullopt);
 }
 
-void MapViewController::selectedLocationChanged(const std::shared_ptr<TRLocation>& place)
-{
+void MapViewController::selectedLocationChanged(const std::shared_ptr<TRLocation>& place) {
     if (!place)
         return;
     markSelectedLocation();
@@ -387,28 +380,26 @@ void MapViewController::selectedLocationChanged(const std::shared_ptr<TRLocation
         updateUI(); // the new place in the zone shown so far, until its address arrives
 }
 
-void MapViewController::moveToLocationAtDefaultZoomLevel(const Location& location)
-{
+void MapViewController::moveToLocationAtDefaultZoomLevel(const Location& location) {
     const MapCoordinateRegion region{{location.latitude(), location.longitude()},
                                      {kDefaultSpanDegrees, kDefaultSpanDegrees}};
     mapView_->setRegion(mapView_->regionThatFits(region), true);
 }
 
-void MapViewController::moveToLocationAtCurrentZoomLevel(const Location& location)
-{
+void MapViewController::moveToLocationAtCurrentZoomLevel(const Location& location) {
     defaultRegionPending_ = false;
     mapView_->setCenterCoordinate({location.latitude(), location.longitude()}, true);
 }
 
-void MapViewController::mapViewRegionDidChangeAnimated(MapView* mapView, bool animated)
-{
+void MapViewController::mapViewRegionDidChangeAnimated(MapView* mapView, bool animated) {
     if (animated || !selectedLocation())
         return;
     defaultRegionPending_ = false;
     const MapCoordinate centre = mapView->centerCoordinate();
     const MapRect visible = mapView->visibleMapRect();
     const double width = metersBetweenMapPoints({visible.minX(), visible.midY()}, {visible.maxX(), visible.midY()});
-    const MapCoordinate place{selectedLocation()->clLocation().latitude(), selectedLocation()->clLocation().longitude()};
+    const MapCoordinate place{selectedLocation()->clLocation().latitude(),
+                              selectedLocation()->clLocation().longitude()};
     if (metersBetweenCoordinates(centre, place) > width / 20.0) {
         TRLocationManager& manager = LocationScreenServices::locationManager();
         manager.setTrackUserLocation(false);
@@ -421,32 +412,27 @@ void MapViewController::revealButtonPressed() { LocationScreenServices::toggleSi
 
 // --- preferences --------------------------------------------------------------------------------------
 
-void MapViewController::setShowsEquinoxPath(bool shows)
-{
+void MapViewController::setShowsEquinoxPath(bool shows) {
     showsEquinoxPath_ = shows;
     mapOverlayView_->setShowsEquinoxPath(shows);
 }
 
-void MapViewController::setShowsSummerSolsticePath(bool shows)
-{
+void MapViewController::setShowsSummerSolsticePath(bool shows) {
     showsSummerSolsticePath_ = shows;
     mapOverlayView_->setShowsSummerSolsticePath(shows);
 }
 
-void MapViewController::setShowsWinterSolsticePath(bool shows)
-{
+void MapViewController::setShowsWinterSolsticePath(bool shows) {
     showsWinterSolsticePath_ = shows;
     mapOverlayView_->setShowsWinterSolsticePath(shows);
 }
 
-void MapViewController::setShowsCompassRing(bool shows)
-{
+void MapViewController::setShowsCompassRing(bool shows) {
     showsCompassRing_ = shows;
     mapOverlayView_->setShowsCompassRing(shows);
 }
 
-void MapViewController::updateMapDisplaySettings()
-{
+void MapViewController::updateMapDisplaySettings() {
     const TRSettingsManager& settings = LocationScreenServices::settingsManager();
     setShowsEquinoxPath(settings.mapShouldShowEquinoxPath());
     setShowsSummerSolsticePath(settings.mapShouldShowSummerSolsticePath());
@@ -460,8 +446,7 @@ void MapViewController::updateMapDisplaySettings()
 
 // --- computation --------------------------------------------------------------------------------------
 
-std::vector<TRARSkyObjectPosition> MapViewController::hourlySamples(Instant day) const
-{
+std::vector<TRARSkyObjectPosition> MapViewController::hourlySamples(Instant day) const {
     std::vector<TRARSkyObjectPosition> samples;
     if (!selectedLocation())
         return samples;
@@ -473,21 +458,18 @@ std::vector<TRARSkyObjectPosition> MapViewController::hourlySamples(Instant day)
     return samples;
 }
 
-double MapViewController::seasonAngle(std::optional<Instant> event) const
-{
+double MapViewController::seasonAngle(std::optional<Instant> event) const {
     if (!event || !selectedLocation())
         return 361.0;
     const auto c = skyObject().horizontalCoordinatesForTime(*event, selectedLocation()->clLocation());
     return c ? c->azimuth() * 180.0 / kPi - 90.0 : 361.0;
 }
 
-void MapViewController::updateSkyObjectPaths()
-{
+void MapViewController::updateSkyObjectPaths() {
     updateSkyObjectPaths(mapOverlayView_->angleAtRise(), mapOverlayView_->angleAtSet());
 }
 
-void MapViewController::updateSkyObjectPaths(double angleAtRise, double angleAtSet)
-{
+void MapViewController::updateSkyObjectPaths(double angleAtRise, double angleAtSet) {
     mapOverlayView_->setDayPath(hourlySamples(selectedDate()), angleAtRise, angleAtSet);
     if (skyObjectType() != SkyObjectTypeSun || !selectedLocation())
         return;
@@ -517,8 +499,7 @@ void MapViewController::updateSkyObjectPaths(double angleAtRise, double angleAtS
     mapOverlayView_->setWinterSolsticePathPositions(hourlySamples(winterSolsticeDate_));
 }
 
-void MapViewController::updateOverlayForLocation(const std::shared_ptr<TRLocation>& location)
-{
+void MapViewController::updateOverlayForLocation(const std::shared_ptr<TRLocation>& location) {
     if (!location)
         return;
     // The day's events: 12:00 GMT of the shown local date names that date in every zone.
@@ -533,8 +514,7 @@ void MapViewController::updateOverlayForLocation(const std::shared_ptr<TRLocatio
 
 // --- refresh ------------------------------------------------------------------------------------------
 
-void MapViewController::updateUIWIthoutRecalculatingPositions()
-{
+void MapViewController::updateUIWIthoutRecalculatingPositions() {
     timePanel_->refresh();
     if (selectedLocation()) {
         const Location& place = selectedLocation()->clLocation();
@@ -552,29 +532,25 @@ void MapViewController::updateUIWIthoutRecalculatingPositions()
     mapOverlayView_->update();
 }
 
-void MapViewController::updateUI()
-{
+void MapViewController::updateUI() {
     updateUIWIthoutRecalculatingPositions();
     updateOverlayForLocation(selectedLocation());
 }
 
-void MapViewController::updateUIIncludingTimeSlider()
-{
+void MapViewController::updateUIIncludingTimeSlider() {
     updateUI();
     timeSlider_->setMinute(timePanel_->selection().minuteOfDay());
 }
 
 // --- controls -----------------------------------------------------------------------------------------
 
-void MapViewController::seasonsFollowTimeOfDay()
-{
+void MapViewController::seasonsFollowTimeOfDay() {
     const int minute = timePanel_->selection().minuteOfDay();
     for (Instant* season : {&equinoxDate_, &summerSolsticeDate_, &winterSolsticeDate_})
         *season = timePanel_->atTimeOfDay(*season, minute / 60, minute % 60);
 }
 
-void MapViewController::timeChanged(TimePanel::Change change)
-{
+void MapViewController::timeChanged(TimePanel::Change change) {
     switch (change) {
     case TimePanel::Change::Minute:
         seasonsFollowTimeOfDay();
@@ -593,73 +569,62 @@ void MapViewController::timeChanged(TimePanel::Change change)
     }
 }
 
-void MapViewController::walkthroughControlUsed(const char* key)
-{
+void MapViewController::walkthroughControlUsed(const char* key) {
     if (Walkthrough::isRunning())
         CustomWalkthroughView::setComplete(key, true);
     handleWalkthrough();
 }
 
-void MapViewController::timeSliderActionStarted()
-{
+void MapViewController::timeSliderActionStarted() {
     if (WalkthroughOverlay* overlay = Walkthrough::runningOverlay())
         overlay->setDimColor(Qt::transparent);
 }
 
-void MapViewController::timeSliderActionFinished()
-{
+void MapViewController::timeSliderActionFinished() {
     if (WalkthroughOverlay* overlay = Walkthrough::runningOverlay())
         overlay->setDimColor(QColor::fromRgbF(0, 0, 0, 0.8f));
     // (the store writes every change at once, so there is nothing to synchronise)
     handleWalkthrough();
 }
 
-void MapViewController::bodyChanged()
-{
+void MapViewController::bodyChanged() {
     const bool moon = skyObjectType() == SkyObjectTypeMoon;
     mapOverlayView_->setSkyObjectType(skyObjectType());
     setSwatchColour(selectedDateLegendSwatch_, colorWithHex(moon ? TRPalette::kMoon : TRPalette::kSun));
     updateUI();
 }
 
-void MapViewController::dateButtonPressed()
-{
-    presentDateSelection(this, this, selectedDate(), kScreenName);
-}
+void MapViewController::dateButtonPressed() { presentDateSelection(this, this, selectedDate(), kScreenName); }
 
-void MapViewController::dateSelectionViewController(DateSelectionViewController* picker, Instant didSelectDate)
-{
+void MapViewController::dateSelectionViewController(DateSelectionViewController* picker, Instant didSelectDate) {
     timePanel_->pickDay(didSelectDate);
     if (picker && presentedViewController() == picker)
         dismissViewControllerAnimated(true);
 }
 
-void MapViewController::detailsButtonTapped()
-{
+void MapViewController::detailsButtonTapped() {
     TRAnalytics::logEvent("detailed_ephemeris_opened", kScreenName);
     const Instant noon = timePanel_->atTimeOfDay(selectedDate(), 12, 0);
-    presentEphemerisPage(this, skyObjectType() == SkyObjectTypeSun ? EphemerisPageKind::Solar : EphemerisPageKind::Lunar,
+    presentEphemerisPage(this,
+                         skyObjectType() == SkyObjectTypeSun ? EphemerisPageKind::Solar : EphemerisPageKind::Lunar,
                          noon, AssetCatalog::pixmap(QString::fromLatin1(kImageMapBlue), QSize(24, 24)));
 }
 
-void MapViewController::settingsButtonTapped()
-{
+void MapViewController::settingsButtonTapped() {
     auto* settings = Storyboard::named(QString::fromLatin1(kStoryboardMain))
                          ->instantiate<MapSettingsViewController>(QString::fromLatin1(kSceneMapSettingsViewController));
     if (settings)
         settings->presentFromViewController(this, true);
 }
 
-void MapViewController::rotationButtonPressed()
-{
+void MapViewController::rotationButtonPressed() {
     TRAnalytics::logEvent("Map_view_toggled_rotation");
     setTrackingDeviceRotation(!trackingDeviceRotation_);
 }
 
 // --- rotation -----------------------------------------------------------------------------------------
 
-void MapViewController::applyHeading(double heading)
-{
+void MapViewController::applyHeading(double heading) {
     mapView_->setCameraHeading(heading);
     mapOverlayView_->setHeading(heading);
     mapOverlayView_->update();
@@ -672,18 +637,17 @@ void MapViewController::applyHeading(double heading)
     rotationButton_->setImage(QIcon(picture), Button::ControlState::Normal, QSizeF(26, 26));
 }
 
-void MapViewController::setTrackingDeviceRotation(bool tracking)
-{
+void MapViewController::setTrackingDeviceRotation(bool tracking) {
     trackingDeviceRotation_ = tracking;
     rotationButton_->setSelected(tracking);
     // a report without a true heading (uncalibrated compass) counts as none
-    const double heading =
-        tracking && currentDeviceHeading_ && currentDeviceHeading_->trueHeading >= 0 ? currentDeviceHeading_->trueHeading : 0.0;
+    const double heading = tracking && currentDeviceHeading_ && currentDeviceHeading_->trueHeading >= 0
+                               ? currentDeviceHeading_->trueHeading
+                               : 0.0;
     applyHeading(heading);
 }
 
-void MapViewController::locationManagerDidUpdateHeading(const Notification& notification)
-{
+void MapViewController::locationManagerDidUpdateHeading(const Notification& notification) {
     const auto* heading = notification.value<Heading>(TRLocationManagerHeadingKey);
     if (!heading)
         return;
@@ -694,10 +658,10 @@ void MapViewController::locationManagerDidUpdateHeading(const Notification& noti
 
 // --- tutorial -----------------------------------------------------------------------------------------
 
-void MapViewController::handleWalkthrough()
-{
+void MapViewController::handleWalkthrough() {
     const bool slider = CustomWalkthroughView::isComplete(CustomWalkthroughView::TRSliderWalkthroughCompleteKey());
-    const bool increment = CustomWalkthroughView::isComplete(CustomWalkthroughView::TRIncrementWalkthroughCompleteKey());
+    const bool increment =
+        CustomWalkthroughView::isComplete(CustomWalkthroughView::TRIncrementWalkthroughCompleteKey());
     const bool now = CustomWalkthroughView::isComplete(CustomWalkthroughView::TRNowWalkthroughCompleteKey());
     if (!slider)
         sliderWalkthrough();
@@ -709,8 +673,8 @@ void MapViewController::handleWalkthrough()
         Walkthrough::finish();
 }
 
-void MapViewController::showWalkthroughStep(const std::vector<QWidget*>& views, double bubbleHeight, const QString& text)
-{
+void MapViewController::showWalkthroughStep(const std::vector<QWidget*>& views, double bubbleHeight,
+                                            const QString& text) {
     auto* overlay = qobject_cast<CustomWalkthroughView*>(Walkthrough::runningOverlay());
     if (!overlay)
         return;
@@ -727,32 +691,31 @@ void MapViewController::showWalkthroughStep(const std::vector<QWidget*>& views, 
     bubble->setGeometry(centre.x() - 150, centre.y() - h / 2, 300, h);
 }
 
-void MapViewController::sliderWalkthrough()
-{
-    showWalkthroughStep({timeSlider_}, 190,
-                        QStringLiteral("Here you can view the angle of the sun/moon at any time of day. Drag the slider "
-                                       "to see it in action!"));
+void MapViewController::sliderWalkthrough() {
+    showWalkthroughStep(
+        {timeSlider_}, 190,
+        QStringLiteral("Here you can view the angle of the sun/moon at any time of day. Drag the slider "
+                       "to see it in action!"));
 }
 
-void MapViewController::incrementWalkthrough()
-{
-    showWalkthroughStep({incrementDateButton_, decrementDateButton_}, 215,
-                        QStringLiteral("You can also change the date! In addition to the date selector you saw on the Sky "
-                                       "View, you can also quickly jump to the next or previous day. Try it out below!"));
+void MapViewController::incrementWalkthrough() {
+    showWalkthroughStep(
+        {incrementDateButton_, decrementDateButton_}, 215,
+        QStringLiteral("You can also change the date! In addition to the date selector you saw on the Sky "
+                       "View, you can also quickly jump to the next or previous day. Try it out below!"));
 }
 
-void MapViewController::nowWalkthrough()
-{
-    showWalkthroughStep({nowButton_}, 350,
-                        QStringLiteral("One last thing... No matter what date or time you've selected, you can always "
-                                       "jump back to the present with the \"now\" button. Give it a shot, and then have "
-                                       "fun exploring the rest of the app! ") +
-                            QStringLiteral("\n\n(You can always repeat this tutorial by selecting \"Repeat Tutorial\" "
-                                           "from the navigation menu.)"));
+void MapViewController::nowWalkthrough() {
+    showWalkthroughStep(
+        {nowButton_}, 350,
+        QStringLiteral("One last thing... No matter what date or time you've selected, you can always "
+                       "jump back to the present with the \"now\" button. Give it a shot, and then have "
+                       "fun exploring the rest of the app! ") +
+            QStringLiteral("\n\n(You can always repeat this tutorial by selecting \"Repeat Tutorial\" "
+                           "from the navigation menu.)"));
 }
 
-void MapViewController::skipTutorial()
-{
+void MapViewController::skipTutorial() {
     CustomWalkthroughView::setAllWalkthroughFlags(true);
     if (Walkthrough::isRunning())
         Walkthrough::finish();

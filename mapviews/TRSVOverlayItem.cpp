@@ -19,8 +19,7 @@ namespace {
 // nearly square to the camera) still gives a line running to the edge. Returns whether any point
 // was placed; `closing` also joins the last point back to the first when both were placed.
 template <class Directions>
-bool buildPolyline(const PanoramaView& view, const Directions& directions, bool closing, QPainterPath& out)
-{
+bool buildPolyline(const PanoramaView& view, const Directions& directions, bool closing, QPainterPath& out) {
     ARPolyline line(QRectF(QPointF(0, 0), QSizeF(view.size())));
     bool visible = false;
     std::optional<QPointF> first;
@@ -52,16 +51,14 @@ bool buildPolyline(const PanoramaView& view, const Directions& directions, bool 
 
 TRSVOverlayHorizon::TRSVOverlayHorizon() : horizonColor_(colorWithHex(TRPalette::kBlue)) {}
 
-void TRSVOverlayHorizon::updateWithPanoramaView(const PanoramaView& panoramaView)
-{
+void TRSVOverlayHorizon::updateWithPanoramaView(const PanoramaView& panoramaView) {
     std::vector<std::pair<double, double>> bearings;
     for (int b = 0; b < 360; b += 45)
         bearings.emplace_back(b, 0.0);
     horizonVisible_ = buildPolyline(panoramaView, bearings, true, bezierPath_);
 }
 
-void TRSVOverlayHorizon::draw(QPainter& context, const QRectF&)
-{
+void TRSVOverlayHorizon::draw(QPainter& context, const QRectF&) {
     if (!horizonVisible_)
         return;
     context.strokePath(bezierPath_, QPen(horizonColor_, kLineWidth));
@@ -69,8 +66,7 @@ void TRSVOverlayHorizon::draw(QPainter& context, const QRectF&)
 
 TRSVOverlayPath::TRSVOverlayPath() : pathColor_(QColor::fromRgbF(1, 1, 0, 0.65f)) {}
 
-void TRSVOverlayPath::updateWithPanoramaView(const PanoramaView& panoramaView)
-{
+void TRSVOverlayPath::updateWithPanoramaView(const PanoramaView& panoramaView) {
     if (!pathPositions_)
         return;
     std::vector<std::pair<double, double>> directions;
@@ -80,44 +76,36 @@ void TRSVOverlayPath::updateWithPanoramaView(const PanoramaView& panoramaView)
     pathVisible_ = buildPolyline(panoramaView, directions, false, bezierPath_);
 }
 
-void TRSVOverlayPath::draw(QPainter& context, const QRectF&)
-{
+void TRSVOverlayPath::draw(QPainter& context, const QRectF&) {
     if (!pathVisible_)
         return;
     context.strokePath(bezierPath_, QPen(pathColor_, kLineWidth));
 }
 
-TRSVOverlayText::TRSVOverlayText(const QString& text, const QColor& color, const QFont& font, float bearing, float pitch)
-    : bearing_(bearing), pitch_(pitch), label_(text, color, font, 0.0, 0.0)
-{
-}
+TRSVOverlayText::TRSVOverlayText(const QString& text, const QColor& color, const QFont& font, float bearing,
+                                 float pitch)
+    : bearing_(bearing), pitch_(pitch), label_(text, color, font, 0.0, 0.0) {}
 
-void TRSVOverlayText::updateWithPanoramaView(const PanoramaView& panoramaView)
-{
+void TRSVOverlayText::updateWithPanoramaView(const PanoramaView& panoramaView) {
     screenLocation_ = panoramaView.pointForOrientation(bearing_, pitch_);
 }
 
 void TRSVOverlayText::draw(QPainter& context, const QRectF& inRect) { draw(context, inRect, 0, 0); }
 
-void TRSVOverlayText::draw(QPainter& context, const QRectF& inRect, double offsetX, double offsetY)
-{
+void TRSVOverlayText::draw(QPainter& context, const QRectF& inRect, double offsetX, double offsetY) {
     if (!TRSVPointIsValid(screenLocation_))
         return;
     label_.draw(context, inRect, screenLocation_, 0.0f, offsetX, offsetY);
 }
 
 TRSVOverlayImage::TRSVOverlayImage(const QString& image, float width, float height, float bearing, float pitch)
-    : bearing_(bearing), pitch_(pitch), width_(width), height_(height), image_(image)
-{
-}
+    : bearing_(bearing), pitch_(pitch), width_(width), height_(height), image_(image) {}
 
-void TRSVOverlayImage::updateWithPanoramaView(const PanoramaView& panoramaView)
-{
+void TRSVOverlayImage::updateWithPanoramaView(const PanoramaView& panoramaView) {
     screenLocation_ = panoramaView.pointForOrientation(bearing_, pitch_);
 }
 
-void TRSVOverlayImage::draw(QPainter& context, const QRectF& inRect)
-{
+void TRSVOverlayImage::draw(QPainter& context, const QRectF& inRect) {
     if (!TRSVPointIsValid(screenLocation_) || image_.isEmpty() || !(width_ > 0) || !(height_ > 0))
         return;
     const QRectF frame(screenLocation_.x() - width_ / 2.0, screenLocation_.y() - height_ / 2.0, width_, height_);
@@ -130,17 +118,13 @@ void TRSVOverlayImage::draw(QPainter& context, const QRectF& inRect)
 }
 
 TRSVOverlayCircle::TRSVOverlayCircle(const QColor& color, float bearing, float pitch, float radius)
-    : bearing_(bearing), pitch_(pitch), radius_(radius), color_(color)
-{
-}
+    : bearing_(bearing), pitch_(pitch), radius_(radius), color_(color) {}
 
-void TRSVOverlayCircle::updateWithPanoramaView(const PanoramaView& panoramaView)
-{
+void TRSVOverlayCircle::updateWithPanoramaView(const PanoramaView& panoramaView) {
     screenLocation_ = panoramaView.pointForOrientation(bearing_, pitch_);
 }
 
-void TRSVOverlayCircle::draw(QPainter& context, const QRectF& inRect)
-{
+void TRSVOverlayCircle::draw(QPainter& context, const QRectF& inRect) {
     if (!TRSVPointIsValid(screenLocation_))
         return;
     const double r = static_cast<float>(radius_ * static_cast<float>(std::min(inRect.width(), inRect.height())));

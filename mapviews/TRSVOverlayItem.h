@@ -55,8 +55,7 @@ public:
     void draw(QPainter& context, const QRectF& inRect) override;
 
     const std::optional<std::vector<TRSVSkyObjectPosition>>& pathPositions() const { return pathPositions_; }
-    void setPathPositions(std::optional<std::vector<TRSVSkyObjectPosition>> positions)
-    {
+    void setPathPositions(std::optional<std::vector<TRSVSkyObjectPosition>> positions) {
         pathPositions_ = std::move(positions);
     }
     const QColor& pathColor() const { return pathColor_; }
@@ -98,7 +97,7 @@ private:
     QPointF screenLocation_;
     float bearing_;
     float pitch_;
-    TRAROverlayText label_;  // draws the background and the text
+    TRAROverlayText label_; // draws the background and the text
 };
 
 // A picture of a given size in points, centred on its point.

@@ -15,20 +15,17 @@ namespace {
 constexpr double kDotRadius = 0.02;
 constexpr const char* kLabelFace = "AvenirNextCondensed-DemiBold";
 
-QColor bodyColour(SkyObjectType type, double alpha)
-{
+QColor bodyColour(SkyObjectType type, double alpha) {
     return colorWithHexAlpha(type != SkyObjectTypeSun ? TRPalette::kMoon : TRPalette::kSun, alpha);
 }
 
-QString textOf(const std::optional<Instant>& time, DateFormatter& formatter)
-{
+QString textOf(const std::optional<Instant>& time, DateFormatter& formatter) {
     return time ? QString::fromStdString(formatter.stringFromDate(*time)) : QString();
 }
 
 } // namespace
 
-TRSVOverlayView::TRSVOverlayView(QWidget* parent) : QWidget(parent)
-{
+TRSVOverlayView::TRSVOverlayView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -37,8 +34,7 @@ TRSVOverlayView::TRSVOverlayView(QWidget* parent) : QWidget(parent)
 
 TRSVOverlayView::~TRSVOverlayView() = default;
 
-void TRSVOverlayView::initialize()
-{
+void TRSVOverlayView::initialize() {
     skyObjectOverlayItems_.reserve(24);
     skyObjectTextOverlayItems_.reserve(24);
     const QColor white(Qt::white);
@@ -48,28 +44,27 @@ void TRSVOverlayView::initialize()
     };
     static constexpr Bearing cardinals[] = {{"N", 0}, {"E", 90}, {"S", 180}, {"W", 270}};
     for (const Bearing& b : cardinals)
-        horizonTextOverlayItems_.emplace_back(QString::fromLatin1(b.text), white, Fonts::font(QString::fromLatin1(kLabelFace), 14),
+        horizonTextOverlayItems_.emplace_back(QString::fromLatin1(b.text), white,
+                                              Fonts::font(QString::fromLatin1(kLabelFace), 14),
                                               static_cast<float>(b.bearing), 0.0f);
     for (int bearing : {30, 60, 120, 150, 210, 240, 300, 330})
-        horizonTextOverlayItems_.emplace_back(QString::number(bearing) + QChar(0x00B0), white, Fonts::font(QString::fromLatin1(kLabelFace), 12),
+        horizonTextOverlayItems_.emplace_back(QString::number(bearing) + QChar(0x00B0), white,
+                                              Fonts::font(QString::fromLatin1(kLabelFace), 12),
                                               static_cast<float>(bearing), 0.0f);
 }
 
-DateFormatter& TRSVOverlayView::timeFormatter() const
-{
+DateFormatter& TRSVOverlayView::timeFormatter() const {
     static ar::LabelFormatters formatters;
     return formatters.forZone(timeZone_);
 }
 
-DateFormatter& TRSVOverlayView::dateLabelFormatter() const
-{
+DateFormatter& TRSVOverlayView::dateLabelFormatter() const {
     static DateFormatter formatter("MMM d");
     formatter.setTimeZone(timeZone_ ? *timeZone_ : TimeZone::defaultZone());
     return formatter;
 }
 
-void TRSVOverlayView::rebuildDayItems()
-{
+void TRSVOverlayView::rebuildDayItems() {
     skyObjectOverlayItems_.clear();
     skyObjectTextOverlayItems_.clear();
     const QColor dot = bodyColour(skyObjectType_, 1);
@@ -80,7 +75,8 @@ void TRSVOverlayView::rebuildDayItems()
             const auto heading = static_cast<float>(s.heading());
             const auto pitch = static_cast<float>(s.pitch());
             skyObjectOverlayItems_.emplace_back(dot, heading, pitch, static_cast<float>(kDotRadius));
-            skyObjectTextOverlayItems_.emplace_back(textOf(s.time(), formatter), QColor(Qt::white), font, heading, pitch);
+            skyObjectTextOverlayItems_.emplace_back(textOf(s.time(), formatter), QColor(Qt::white), font, heading,
+                                                    pitch);
         }
     }
     const float side = static_cast<float>(std::min(width(), height())) * 0.1f;
@@ -92,24 +88,21 @@ void TRSVOverlayView::rebuildDayItems()
     setNeedsDisplay();
 }
 
-void TRSVOverlayView::setSkyObjectPositions(Positions positions)
-{
+void TRSVOverlayView::setSkyObjectPositions(Positions positions) {
     skyObjectPositions_ = std::move(positions);
     skyObjectPath_.setPathPositions(skyObjectPositions_);
     skyObjectPath_.setPathColor(bodyColour(skyObjectType_, 0.75));
     rebuildDayItems();
 }
 
-void TRSVOverlayView::setCurrentSkyObjectPosition(std::optional<TRSVSkyObjectPosition> position)
-{
+void TRSVOverlayView::setCurrentSkyObjectPosition(std::optional<TRSVSkyObjectPosition> position) {
     currentSkyObjectPosition_ = std::move(position);
     rebuildDayItems();
 }
 
 void TRSVOverlayView::setSeasonPositions(Positions positions, std::uint32_t colour, TRSVOverlayPath& path,
                                          std::vector<TRSVOverlayCircle>& dots, std::vector<TRSVOverlayText>& labels,
-                                         Positions& stored)
-{
+                                         Positions& stored) {
     stored = std::move(positions);
     dots.clear();
     labels.clear();
@@ -130,28 +123,24 @@ void TRSVOverlayView::setSeasonPositions(Positions positions, std::uint32_t colo
     setNeedsDisplay();
 }
 
-void TRSVOverlayView::setEquinoxSkyObjectPositions(Positions positions)
-{
+void TRSVOverlayView::setEquinoxSkyObjectPositions(Positions positions) {
     setSeasonPositions(std::move(positions), TRPalette::kEquinox, equinoxSkyObjectPath_, equinoxSkyObjectOverlayItems_,
                        equinoxSkyObjectTextOverlayItems_, equinoxSkyObjectPositions_);
 }
 
-void TRSVOverlayView::setSummerSolsticeSkyObjectPositions(Positions positions)
-{
+void TRSVOverlayView::setSummerSolsticeSkyObjectPositions(Positions positions) {
     setSeasonPositions(std::move(positions), TRPalette::kJuneSolstice, summerSolsticeSkyObjectPath_,
                        summerSolsticeSkyObjectOverlayItems_, summerSolsticeSkyObjectTextOverlayItems_,
                        summerSolsticeSkyObjectPositions_);
 }
 
-void TRSVOverlayView::setWinterSolsticeSkyObjectPositions(Positions positions)
-{
+void TRSVOverlayView::setWinterSolsticeSkyObjectPositions(Positions positions) {
     setSeasonPositions(std::move(positions), TRPalette::kDecemberSolstice, winterSolsticeSkyObjectPath_,
                        winterSolsticeSkyObjectOverlayItems_, winterSolsticeSkyObjectTextOverlayItems_,
                        winterSolsticeSkyObjectPositions_);
 }
 
-void TRSVOverlayView::updateWithPanoramaView(const PanoramaView& view)
-{
+void TRSVOverlayView::updateWithPanoramaView(const PanoramaView& view) {
     horizon_.updateWithPanoramaView(view);
     for (auto* list : {&horizonTextOverlayItems_, &skyObjectTextOverlayItems_, &equinoxSkyObjectTextOverlayItems_,
                        &winterSolsticeSkyObjectTextOverlayItems_, &summerSolsticeSkyObjectTextOverlayItems_})
@@ -161,8 +150,8 @@ void TRSVOverlayView::updateWithPanoramaView(const PanoramaView& view)
                        &summerSolsticeSkyObjectOverlayItems_})
         for (TRSVOverlayCircle& item : *list)
             item.updateWithPanoramaView(view);
-    for (TRSVOverlayPath* path : {&skyObjectPath_, &equinoxSkyObjectPath_, &winterSolsticeSkyObjectPath_,
-                                  &summerSolsticeSkyObjectPath_})
+    for (TRSVOverlayPath* path :
+         {&skyObjectPath_, &equinoxSkyObjectPath_, &winterSolsticeSkyObjectPath_, &summerSolsticeSkyObjectPath_})
         path->updateWithPanoramaView(view);
     if (currentPositionOverlay_)
         currentPositionOverlay_->updateWithPanoramaView(view);
@@ -170,21 +159,18 @@ void TRSVOverlayView::updateWithPanoramaView(const PanoramaView& view)
         currentPositionProjectionOverlay_->updateWithPanoramaView(view);
 }
 
-void TRSVOverlayView::setNeedsDisplay()
-{
+void TRSVOverlayView::setNeedsDisplay() {
     ++needsDisplayCount_;
     update();
 }
 
-void TRSVOverlayView::paintEvent(QPaintEvent* event)
-{
+void TRSVOverlayView::paintEvent(QPaintEvent* event) {
     QPainter context(this);
     drawRect(context, QRectF(rect()));
     (void)event;
 }
 
-void TRSVOverlayView::drawRect(QPainter& context, const QRectF& rect)
-{
+void TRSVOverlayView::drawRect(QPainter& context, const QRectF& rect) {
     context.save();
     context.setRenderHint(QPainter::Antialiasing);
     // The overlay starts transparent over the panorama (a child widget is painted over what lies

@@ -72,10 +72,11 @@ public:
     // The drawn items (tests).
     const std::vector<TRSVOverlayCircle>& skyObjectOverlayItems() const { return skyObjectOverlayItems_; }
     const std::vector<TRSVOverlayText>& skyObjectTextOverlayItems() const { return skyObjectTextOverlayItems_; }
-    const std::vector<TRSVOverlayText>& equinoxSkyObjectTextOverlayItems() const { return equinoxSkyObjectTextOverlayItems_; }
+    const std::vector<TRSVOverlayText>& equinoxSkyObjectTextOverlayItems() const {
+        return equinoxSkyObjectTextOverlayItems_;
+    }
     const std::vector<TRSVOverlayCircle>& equinoxSkyObjectOverlayItems() const { return equinoxSkyObjectOverlayItems_; }
-    const std::vector<TRSVOverlayText>& summerSolsticeSkyObjectTextOverlayItems() const
-    {
+    const std::vector<TRSVOverlayText>& summerSolsticeSkyObjectTextOverlayItems() const {
         return summerSolsticeSkyObjectTextOverlayItems_;
     }
     const std::vector<TRSVOverlayText>& horizonTextOverlayItems() const { return horizonTextOverlayItems_; }
@@ -83,8 +84,7 @@ public:
     const TRSVOverlayPath& skyObjectPath() const { return skyObjectPath_; }
     const TRSVOverlayPath& equinoxSkyObjectPath() const { return equinoxSkyObjectPath_; }
     const std::optional<TRSVOverlayImage>& currentPositionOverlay() const { return currentPositionOverlay_; }
-    const std::optional<TRSVOverlayCircle>& currentPositionProjectionOverlay() const
-    {
+    const std::optional<TRSVOverlayCircle>& currentPositionProjectionOverlay() const {
         return currentPositionProjectionOverlay_;
     }
 

@@ -18,15 +18,13 @@ namespace tarvo {
 
 TARVO_REGISTER_SCENE(kStoryboardMain, kSceneSVSettingsViewController, TRSVSettingsViewController);
 
-TRSVSwitch::TRSVSwitch(QWidget* parent) : QAbstractButton(parent)
-{
+TRSVSwitch::TRSVSwitch(QWidget* parent) : QAbstractButton(parent) {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
 }
 
-void TRSVSwitch::paintEvent(QPaintEvent*)
-{
+void TRSVSwitch::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
@@ -44,8 +42,7 @@ void TRSVSwitch::paintEvent(QPaintEvent*)
     }
 }
 
-TRSVSettingsViewController::TRSVSettingsViewController(QWidget* parent) : TRPopupViewController(parent)
-{
+TRSVSettingsViewController::TRSVSettingsViewController(QWidget* parent) : TRPopupViewController(parent) {
     column_ = locationpopupstyle::makeFormColumn(contentView());
     column_->addWidget(locationpopupstyle::makeTitle(QStringLiteral("Panorama Settings"), contentView()));
     equinoxPathSwitch_ = addRow(QStringLiteral("Equinox path"), TRPalette::kEquinox);
@@ -61,13 +58,13 @@ TRSVSettingsViewController::TRSVSettingsViewController(QWidget* parent) : TRPopu
     connect(equinoxPathSwitch_, &QAbstractButton::clicked, this, [this] { equinoxSwitchToggled(); });
     connect(summerSolsticeSwitch_, &QAbstractButton::clicked, this, [this] { summerSolsticeSwitchToggled(); });
     connect(winterSolsticeSwitch_, &QAbstractButton::clicked, this, [this] { winterSolsticeSwitchToggled(); });
-    connect(equinoxSolsticeDateSwitch_, &QAbstractButton::clicked, this, [this] { equinoxSolsticeDateSwitchToggled(); });
+    connect(equinoxSolsticeDateSwitch_, &QAbstractButton::clicked, this,
+            [this] { equinoxSolsticeDateSwitchToggled(); });
     connect(horizonSwitch_, &QAbstractButton::clicked, this, [this] { horizonSwitchToggled(); });
     connect(doneButton_, &QAbstractButton::clicked, this, [this] { doneButtonAction(); });
 }
 
-TRSVSwitch* TRSVSettingsViewController::addRow(const QString& title, std::uint32_t colour)
-{
+TRSVSwitch* TRSVSettingsViewController::addRow(const QString& title, std::uint32_t colour) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 2, 0, 2);
     auto* swatch = new QLabel(contentView());
@@ -86,8 +83,7 @@ TRSVSwitch* TRSVSettingsViewController::addRow(const QString& title, std::uint32
     return toggle;
 }
 
-void TRSVSettingsViewController::viewDidLoad()
-{
+void TRSVSettingsViewController::viewDidLoad() {
     TRPopupViewController::viewDidLoad();
     const TRSettingsManager& settings = LocationScreenServices::settingsManager();
     equinoxPathSwitch_->setOn(settings.svShouldShowEquinoxPath());
@@ -98,40 +94,34 @@ void TRSVSettingsViewController::viewDidLoad()
 }
 
 namespace {
-void toggled(TRSVSwitch* toggle, const char* enabled, const char* disabled, void (TRSettingsManager::*store)(bool))
-{
+void toggled(TRSVSwitch* toggle, const char* enabled, const char* disabled, void (TRSettingsManager::*store)(bool)) {
     const bool on = toggle->isOn();
     TRAnalytics::logEvent(on ? enabled : disabled);
     (LocationScreenServices::settingsManager().*store)(on);
 }
 } // namespace
 
-void TRSVSettingsViewController::equinoxSwitchToggled()
-{
+void TRSVSettingsViewController::equinoxSwitchToggled() {
     toggled(equinoxPathSwitch_, "street_view_enabled_equinox", "street_view_disabled_equinox",
             &TRSettingsManager::setSvShouldShowEquinoxPath);
 }
 
-void TRSVSettingsViewController::summerSolsticeSwitchToggled()
-{
+void TRSVSettingsViewController::summerSolsticeSwitchToggled() {
     toggled(summerSolsticeSwitch_, "street_view_enabled_summer_solstice", "street_view_disabled_summer_solstice",
             &TRSettingsManager::setSvShouldShowSummerSolsticePath);
 }
 
-void TRSVSettingsViewController::winterSolsticeSwitchToggled()
-{
+void TRSVSettingsViewController::winterSolsticeSwitchToggled() {
     toggled(winterSolsticeSwitch_, "street_view_enabled_winter_solstice", "street_view_disabled_winter_solstice",
             &TRSettingsManager::setSvShouldShowWinterSolsticePath);
 }
 
-void TRSVSettingsViewController::equinoxSolsticeDateSwitchToggled()
-{
+void TRSVSettingsViewController::equinoxSolsticeDateSwitchToggled() {
     toggled(equinoxSolsticeDateSwitch_, "street_view_enabled_date_labels", "street_view_disabled_date_labels",
             &TRSettingsManager::setSvShouldShowEquinoxSolsticeDates);
 }
 
-void TRSVSettingsViewController::horizonSwitchToggled()
-{
+void TRSVSettingsViewController::horizonSwitchToggled() {
     toggled(horizonSwitch_, "street_view_enabled_horizon", "street_view_disabled_horizon",
             &TRSettingsManager::setSvShouldShowHorizon);
 }

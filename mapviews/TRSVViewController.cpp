@@ -37,9 +37,7 @@ namespace {
 
 constexpr int kControlsHeight = 150;
 
-
-QLabel* makeLabel(QWidget* parent, const char* face, double points, std::uint32_t colour, const char* name)
-{
+QLabel* makeLabel(QWidget* parent, const char* face, double points, std::uint32_t colour, const char* name) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setTextFormat(Qt::PlainText);
@@ -52,8 +50,7 @@ QLabel* makeLabel(QWidget* parent, const char* face, double points, std::uint32_
     return label;
 }
 
-Button* makeIconButton(QWidget* parent, const char* image, const char* name, const QString& accessibleName)
-{
+Button* makeIconButton(QWidget* parent, const char* image, const char* name, const QString& accessibleName) {
     auto* button = new Button(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setAccessibleName(accessibleName);
@@ -67,26 +64,20 @@ Button* makeIconButton(QWidget* parent, const char* image, const char* name, con
 
 // ------------------------------------------------------------------------------------------------
 
-TRSVViewController::TRSVViewController(QWidget* parent) : ViewController(parent)
-{
-    buildLayout();
-}
+TRSVViewController::TRSVViewController(QWidget* parent) : ViewController(parent) { buildLayout(); }
 
-TRSVViewController::~TRSVViewController()
-{
+TRSVViewController::~TRSVViewController() {
     if (displayLink_)
         displayLink_->invalidate();
     place_.reset();
 }
 
-QString TRSVViewController::noPanoramaText()
-{
+QString TRSVViewController::noPanoramaText() {
     return QStringLiteral("There is no panorama within 500 m of this place: add your own 360\u00B0 photos of it to "
                           "your Panoramas folder, or choose a place near one of them.");
 }
 
-void TRSVViewController::buildLayout()
-{
+void TRSVViewController::buildLayout() {
     setObjectName(QStringLiteral("StreetViewViewController"));
     setAutoFillBackground(false);
 
@@ -108,17 +99,20 @@ void TRSVViewController::buildLayout()
     controls_->setObjectName(QStringLiteral("controls"));
 
     sunMoonSwitch_ = makeIconButton(controls_, kImageSunSelectedIcon, "sunMoonSwitch", QStringLiteral("Sun or moon"));
-    sunMoonSwitch_->setImage(AssetCatalog::icon(QString::fromLatin1(kImageSunSelectedIcon)), Button::ControlState::Normal,
-                             QSizeF(30, 30));
-    decrementDateButton_ = makeIconButton(controls_, kImageChevronLeftWhite, "decrementDateButton", QStringLiteral("Previous day"));
-    incrementDateButton_ = makeIconButton(controls_, kImageChevronRightWhite, "incrementDateButton", QStringLiteral("Next day"));
+    sunMoonSwitch_->setImage(AssetCatalog::icon(QString::fromLatin1(kImageSunSelectedIcon)),
+                             Button::ControlState::Normal, QSizeF(30, 30));
+    decrementDateButton_ =
+        makeIconButton(controls_, kImageChevronLeftWhite, "decrementDateButton", QStringLiteral("Previous day"));
+    incrementDateButton_ =
+        makeIconButton(controls_, kImageChevronRightWhite, "incrementDateButton", QStringLiteral("Next day"));
     selectedDateButton_ = new Button(controls_);
     selectedDateButton_->setObjectName(QStringLiteral("selectedDateButton"));
     selectedDateButton_->setTitleFont(Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 17));
     selectedDateButton_->setTitleColor(Qt::white);
     nowButton_ = makeIconButton(controls_, kImageNowWhite, "nowButton", QStringLiteral("Now"));
     detailsButton_ = makeIconButton(controls_, kImageDetailsWhite, "detailsButton", QStringLiteral("Details"));
-    settingsButton_ = makeIconButton(controls_, kImageOverlaySettingsWhite, "settingsButton", QStringLiteral("Settings"));
+    settingsButton_ =
+        makeIconButton(controls_, kImageOverlaySettingsWhite, "settingsButton", QStringLiteral("Settings"));
 
     timeSlider_ = new TimeOfDaySlider(controls_);
     timeSlider_->setObjectName(QStringLiteral("timeSlider"));
@@ -142,17 +136,16 @@ void TRSVViewController::buildLayout()
     options.screenName = kScreenName;
     options.datePattern = "M/d/yy"; // the panorama's own fixed pattern
     options.bodyIconSize = QSizeF(30, 30);
-    panel_ = new TimePanel({timeSlider_, decrementDateButton_, incrementDateButton_, selectedDateButton_, nowButton_,
-                            sunMoonSwitch_, selectedTimeLabel_, elevationLabel_, angleLabel_, riseTimeLabel_,
-                            setTimeLabel_},
-                           options, place_, this);
+    panel_ =
+        new TimePanel({timeSlider_, decrementDateButton_, incrementDateButton_, selectedDateButton_, nowButton_,
+                       sunMoonSwitch_, selectedTimeLabel_, elevationLabel_, angleLabel_, riseTimeLabel_, setTimeLabel_},
+                      options, place_, this);
     connect(panel_, &TimePanel::timeChanged, this, [this](TimePanel::Change change) { timeChanged(change); });
     connect(panel_, &TimePanel::bodyChanged, this, [this] { bodyChanged(); });
     connect(panel_, &TimePanel::dateButtonPressed, this, [this] { dateButtonPressed(); });
 }
 
-void TRSVViewController::layoutParts()
-{
+void TRSVViewController::layoutParts() {
     const int w = width();
     const int h = height();
     const int headerHeight = header_ ? LocationHeaderViewController::kPreferredHeight : 0;
@@ -201,22 +194,19 @@ void TRSVViewController::layoutParts()
     overlayView_->setNeedsDisplay();
 }
 
-void TRSVViewController::resizeEvent(QResizeEvent* event)
-{
+void TRSVViewController::resizeEvent(QResizeEvent* event) {
     ViewController::resizeEvent(event);
     layoutParts();
 }
 
-void TRSVViewController::paintEvent(QPaintEvent*)
-{
+void TRSVViewController::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), colorWithHex(TRPalette::kNavy));
     // A hairline between the panorama and the controls.
     p.fillRect(QRect(0, controls_->y(), width(), 1), colorWithHexAlpha(0xFFFFFF, 0.12));
 }
 
-void TRSVViewController::keyPressEvent(QKeyEvent* event)
-{
+void TRSVViewController::keyPressEvent(QKeyEvent* event) {
     // Arrows with Shift move the time; plain arrows turn the panorama (its own keys).
     if (event->modifiers() & Qt::ShiftModifier) {
         if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
@@ -230,12 +220,24 @@ void TRSVViewController::keyPressEvent(QKeyEvent* event)
         PanoramaCamera c = panoramaView_->camera();
         bool moved = true;
         switch (event->key()) {
-        case Qt::Key_A: c.heading -= 5; break;
-        case Qt::Key_D: c.heading += 5; break;
-        case Qt::Key_W: c.pitch += 5; break;
-        case Qt::Key_S: c.pitch -= 5; break;
-        case Qt::Key_Home: c.pitch = 0; break;
-        default: moved = false; break;
+        case Qt::Key_A:
+            c.heading -= 5;
+            break;
+        case Qt::Key_D:
+            c.heading += 5;
+            break;
+        case Qt::Key_W:
+            c.pitch += 5;
+            break;
+        case Qt::Key_S:
+            c.pitch -= 5;
+            break;
+        case Qt::Key_Home:
+            c.pitch = 0;
+            break;
+        default:
+            moved = false;
+            break;
         }
         if (moved) {
             panoramaView_->setCamera(c);
@@ -248,8 +250,7 @@ void TRSVViewController::keyPressEvent(QKeyEvent* event)
 
 // --- set-up ---------------------------------------------------------------------------------------
 
-void TRSVViewController::viewDidLoad()
-{
+void TRSVViewController::viewDidLoad() {
     ViewController::viewDidLoad();
     KeyboardNavigation::setButtonActions(this, {{KeyAction::PreviousDay, decrementDateButton_},
                                                 {KeyAction::NextDay, incrementDateButton_},
@@ -278,10 +279,11 @@ void TRSVViewController::viewDidLoad()
 
     QPointer<TRSVViewController> self(this);
     auto observe = [&](const char* name, void (TRSVViewController::*action)()) {
-        noticeObservations_.push_back(NotificationCenter::defaultCenter().addObserver(name, [self, action](const Notification&) {
-            if (self)
-                (self->*action)();
-        }));
+        noticeObservations_.push_back(
+            NotificationCenter::defaultCenter().addObserver(name, [self, action](const Notification&) {
+                if (self)
+                    (self->*action)();
+            }));
     };
     observe(TRSVShowEquinoxPreferenceChangedNotification, &TRSVViewController::updateSvDisplaySettings);
     observe(TRSVShowSummerSolsticePreferenceChangedNotification, &TRSVViewController::updateSvDisplaySettings);
@@ -292,8 +294,7 @@ void TRSVViewController::viewDidLoad()
 
 // --- redraw coalescing ----------------------------------------------------------------------------
 
-void TRSVViewController::viewWillAppear(bool animated)
-{
+void TRSVViewController::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);
     if (displayLink_)
         displayLink_->invalidate();
@@ -306,8 +307,7 @@ void TRSVViewController::viewWillAppear(bool animated)
     displayLink_->addToRunLoop();
 }
 
-void TRSVViewController::viewDidAppear(bool animated)
-{
+void TRSVViewController::viewDidAppear(bool animated) {
     ViewController::viewDidAppear(animated);
     if (shouldShowLocationPrecisionPopup_) {
         shouldShowLocationPrecisionPopup_ = false;
@@ -315,8 +315,7 @@ void TRSVViewController::viewDidAppear(bool animated)
     }
 }
 
-void TRSVViewController::viewWillDisappear(bool animated)
-{
+void TRSVViewController::viewWillDisappear(bool animated) {
     ViewController::viewWillDisappear(animated);
     if (displayLink_) {
         displayLink_->invalidate();
@@ -324,24 +323,21 @@ void TRSVViewController::viewWillDisappear(bool animated)
     }
 }
 
-void TRSVViewController::displayLinkEvent()
-{
+void TRSVViewController::displayLinkEvent() {
     if (overlayUpdateNeeded_) {
         overlayView_->setNeedsDisplay();
         overlayUpdateNeeded_ = false;
     }
 }
 
-void TRSVViewController::panoramaView(PanoramaView* view, const PanoramaCamera&)
-{
+void TRSVViewController::panoramaView(PanoramaView* view, const PanoramaCamera&) {
     overlayView_->updateWithPanoramaView(*view);
     overlayUpdateNeeded_ = true;
 }
 
 // --- finding a panorama ---------------------------------------------------------------------------
 
-void TRSVViewController::movePanoramaToSelectedLocation()
-{
+void TRSVViewController::movePanoramaToSelectedLocation() {
     if (!selectedLocation())
         return;
     // A new search replaces whatever an earlier one left pending: the panorama view drops the
@@ -355,8 +351,7 @@ void TRSVViewController::movePanoramaToSelectedLocation()
     panoramaView_->moveNearCoordinate(at.latitude(), at.longitude());
 }
 
-void TRSVViewController::panoramaView(PanoramaView*, const PanoramaError&, const PanoramaCoordinate&)
-{
+void TRSVViewController::panoramaView(PanoramaView*, const PanoramaError&, const PanoramaCoordinate&) {
     shouldShowLocationPrecisionPopup_ = false;
     if (!selectedLocation())
         return;
@@ -376,8 +371,7 @@ void TRSVViewController::panoramaView(PanoramaView*, const PanoramaError&, const
     }
 }
 
-void TRSVViewController::panoramaView(PanoramaView*, const Panorama& panorama)
-{
+void TRSVViewController::panoramaView(PanoramaView*, const Panorama& panorama) {
     errorView_->hide();
     shouldShowLocationPrecisionPopup_ = false;
     overlayView_->updateWithPanoramaView(*panoramaView_);
@@ -409,8 +403,7 @@ void TRSVViewController::panoramaView(PanoramaView*, const Panorama& panorama)
 
 void TRSVViewController::panoramaView(PanoramaView*, QPointF) {}
 
-void TRSVViewController::showLocationPrecisionPopup()
-{
+void TRSVViewController::showLocationPrecisionPopup() {
     PreferenceStore& store = LocationScreenServices::settingsManager().standardStore();
     if (TRSettingsManager::shouldHideSVLocationPopup(store))
         return;
@@ -426,8 +419,7 @@ void TRSVViewController::showLocationPrecisionPopup()
 
 // --- selected place -------------------------------------------------------------------------------
 
-void TRSVViewController::selectedLocationChanged(const std::shared_ptr<TRLocation>& place)
-{
+void TRSVViewController::selectedLocationChanged(const std::shared_ptr<TRLocation>& place) {
     if (!place)
         return;
     if (skipLocationUpdate_)
@@ -439,38 +431,32 @@ void TRSVViewController::selectedLocationChanged(const std::shared_ptr<TRLocatio
 
 // --- display switches -----------------------------------------------------------------------------
 
-void TRSVViewController::setShowsHorizon(bool shows)
-{
+void TRSVViewController::setShowsHorizon(bool shows) {
     showsHorizon_ = shows;
     overlayView_->setShowsHorizon(shows);
 }
 
-void TRSVViewController::setShowsEquinoxPath(bool shows)
-{
+void TRSVViewController::setShowsEquinoxPath(bool shows) {
     showsEquinoxPath_ = shows;
     overlayView_->setShowsEquinoxPath(shows);
 }
 
-void TRSVViewController::setShowsSummerSolsticePath(bool shows)
-{
+void TRSVViewController::setShowsSummerSolsticePath(bool shows) {
     showsSummerSolsticePath_ = shows;
     overlayView_->setShowsSummerSolsticePath(shows);
 }
 
-void TRSVViewController::setShowsWinterSolsticePath(bool shows)
-{
+void TRSVViewController::setShowsWinterSolsticePath(bool shows) {
     showsWinterSolsticePath_ = shows;
     overlayView_->setShowsWinterSolsticePath(shows);
 }
 
-void TRSVViewController::setShowsEquinoxSolsticeDates(bool shows)
-{
+void TRSVViewController::setShowsEquinoxSolsticeDates(bool shows) {
     showsEquinoxSolsticeDates_ = shows;
     overlayView_->setShowsEquinoxSolsticeDates(shows);
 }
 
-void TRSVViewController::updateSvDisplaySettings()
-{
+void TRSVViewController::updateSvDisplaySettings() {
     const TRSettingsManager& settings = LocationScreenServices::settingsManager();
     setShowsHorizon(settings.svShouldShowHorizon());
     setShowsEquinoxPath(settings.svShouldShowEquinoxPath());
@@ -480,8 +466,7 @@ void TRSVViewController::updateSvDisplaySettings()
     overlayView_->setNeedsDisplay();
 }
 
-void TRSVViewController::settingsButtonTapped()
-{
+void TRSVViewController::settingsButtonTapped() {
     auto* popup = storyboard()->instantiate<TRSVSettingsViewController>(kSceneSVSettingsViewController);
     if (popup)
         popup->presentFromViewController(this, true);
@@ -489,8 +474,8 @@ void TRSVViewController::settingsButtonTapped()
 
 // --- positions ------------------------------------------------------------------------------------
 
-std::vector<TRSVSkyObjectPosition> TRSVViewController::positionsForDay(int year, int month, int day, int lastHour) const
-{
+std::vector<TRSVSkyObjectPosition> TRSVViewController::positionsForDay(int year, int month, int day,
+                                                                       int lastHour) const {
     std::vector<TRSVSkyObjectPosition> positions;
     positions.reserve(static_cast<std::size_t>(lastHour + 1));
     DateComponents c;
@@ -505,16 +490,14 @@ std::vector<TRSVSkyObjectPosition> TRSVViewController::positionsForDay(int year,
     return positions;
 }
 
-void TRSVViewController::calculateSkyObjectPositions()
-{
+void TRSVViewController::calculateSkyObjectPositions() {
     if (!std::isfinite(selectedDate().secondsSince1970()) || !selectedLocation())
         return;
     const DateComponents day = cachedCalendar().components(selectedDate());
     overlayView_->setSkyObjectPositions(positionsForDay(day.year, day.month, day.day, 23));
 }
 
-void TRSVViewController::calculateEquinoxAndSolstices()
-{
+void TRSVViewController::calculateEquinoxAndSolstices() {
     if (panel_->body() != SkyObjectTypeSun) {
         overlayView_->setEquinoxSkyObjectPositions(std::nullopt);
         overlayView_->setSummerSolsticeSkyObjectPositions(std::nullopt);
@@ -532,8 +515,7 @@ void TRSVViewController::calculateEquinoxAndSolstices()
     overlayView_->setWinterSolsticeSkyObjectPositions(seasonDay(SunObject::winterSolsticeForYear(selectedDate())));
 }
 
-void TRSVViewController::updateCurrentPositionUI()
-{
+void TRSVViewController::updateCurrentPositionUI() {
     if (!selectedLocation())
         return;
     if (const auto& position = panel_->readout().position) {
@@ -544,8 +526,7 @@ void TRSVViewController::updateCurrentPositionUI()
     overlayView_->updateWithPanoramaView(*panoramaView_);
 }
 
-void TRSVViewController::updateUI()
-{
+void TRSVViewController::updateUI() {
     if (!isViewLoaded())
         return;
     if (panel_->body() != SkyObjectTypeSun)
@@ -556,26 +537,20 @@ void TRSVViewController::updateUI()
     updateCurrentPositionUI();
 }
 
-void TRSVViewController::timeChanged(TimePanel::Change change)
-{
+void TRSVViewController::timeChanged(TimePanel::Change change) {
     if (change == TimePanel::Change::Minute)
         updateCurrentPositionUI(); // a time of the same day: the paths stay
     else
         updateUI();
 }
 
-void TRSVViewController::dateButtonPressed()
-{
-    presentDateSelection(this, this, selectedDate(), kScreenName);
-}
+void TRSVViewController::dateButtonPressed() { presentDateSelection(this, this, selectedDate(), kScreenName); }
 
-void TRSVViewController::dateSelectionViewController(DateSelectionViewController*, Instant didSelectDate)
-{
+void TRSVViewController::dateSelectionViewController(DateSelectionViewController*, Instant didSelectDate) {
     panel_->pickDay(didSelectDate);
 }
 
-void TRSVViewController::bodyChanged()
-{
+void TRSVViewController::bodyChanged() {
     const bool moon = panel_->body() == SkyObjectTypeMoon;
     overlayView_->setSkyObjectType(moon ? SkyObjectTypeMoon : SkyObjectTypeSun);
     overlayView_->setSkyObjectImage(moon ? QString::fromStdString(MoonObject::phaseImageForDate(selectedDate()))
@@ -584,8 +559,7 @@ void TRSVViewController::bodyChanged()
     overlayView_->updateWithPanoramaView(*panoramaView_);
 }
 
-void TRSVViewController::detailsButtonTapped()
-{
+void TRSVViewController::detailsButtonTapped() {
     TRAnalytics::logEvent("detailed_ephemeris_opened", kScreenName);
     presentEphemerisPage(this, panel_->body() == SkyObjectTypeSun ? EphemerisPageKind::Solar : EphemerisPageKind::Lunar,
                          panel_->atTimeOfDay(selectedDate(), 12, 0),

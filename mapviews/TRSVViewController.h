@@ -31,7 +31,9 @@ class MinuteTicker;
 class TRLocation;
 class TimeOfDaySlider;
 
-class TRSVViewController : public ViewController, public PanoramaViewDelegate, public DateSelectionViewControllerDelegate {
+class TRSVViewController : public ViewController,
+                           public PanoramaViewDelegate,
+                           public DateSelectionViewControllerDelegate {
     Q_OBJECT
 public:
     static constexpr const char* kScreenName = "Street_view";
@@ -117,7 +119,8 @@ public:
     // PanoramaViewDelegate
     void panoramaView(PanoramaView* view, const PanoramaCamera& didMoveCamera) override;
     void panoramaView(PanoramaView* view, const Panorama& didMoveToPanorama) override;
-    void panoramaView(PanoramaView* view, const PanoramaError& error, const PanoramaCoordinate& onMoveNearCoordinate) override;
+    void panoramaView(PanoramaView* view, const PanoramaError& error,
+                      const PanoramaCoordinate& onMoveNearCoordinate) override;
     void panoramaView(PanoramaView* view, QPointF didTap) override;
 
     // DateSelectionViewControllerDelegate

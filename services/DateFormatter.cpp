@@ -34,7 +34,8 @@ DateFormatter::DateFormatter(std::string pattern, std::string locale)
 }
 
 DateFormatter DateFormatter::shortDateStyle(const std::string& locale) {
-    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, localeFor(locale)));
+    std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createDateInstance(icu::DateFormat::kShort, localeFor(locale)));
     icu::UnicodeString pattern;
     if (auto* simple = dynamic_cast<icu::SimpleDateFormat*>(format.get()))
         simple->toPattern(pattern);

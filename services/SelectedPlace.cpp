@@ -10,13 +10,14 @@ void SelectedPlace::follow(TRLocationManager& manager, Handlers handlers, Notifi
     handlers_ = std::move(handlers);
     watch(manager.selectedLocation());
     NotificationCenter& notices = center ? *center : NotificationCenter::defaultCenter();
-    selection_ = notices.addObserver(TRLocationManagerDidUpdateSelectedLocationNotification, [this](const Notification& n) {
-        std::shared_ptr<TRLocation> place;
-        if (const auto* p = n.value<std::shared_ptr<TRLocation>>(TRLocationManagerNewLocationKey))
-            place = *p;
-        if (place != place_)
-            show(std::move(place));
-    });
+    selection_ =
+        notices.addObserver(TRLocationManagerDidUpdateSelectedLocationNotification, [this](const Notification& n) {
+            std::shared_ptr<TRLocation> place;
+            if (const auto* p = n.value<std::shared_ptr<TRLocation>>(TRLocationManagerNewLocationKey))
+                place = *p;
+            if (place != place_)
+                show(std::move(place));
+        });
 }
 
 void SelectedPlace::reset() {
@@ -86,8 +87,6 @@ void SelectedPlace::nicknameChanged(const std::weak_ptr<TRLocation>& reporter) {
         detailsChanged_(place);
 }
 
-std::optional<TimeZone> SelectedPlace::timeZone() const {
-    return place_ ? place_->addressTimeZone() : std::nullopt;
-}
+std::optional<TimeZone> SelectedPlace::timeZone() const { return place_ ? place_->addressTimeZone() : std::nullopt; }
 
 } // namespace tarvo

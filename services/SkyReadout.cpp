@@ -20,7 +20,8 @@ SkyReadout SkyReadout::at(const SkyObject& body, const Location& place, Instant 
     return readout;
 }
 
-TRRiseSetTimes riseSetOfShownDay(const SkyObject& body, const Location& place, Instant shown, const Calendar& calendar) {
+TRRiseSetTimes riseSetOfShownDay(const SkyObject& body, const Location& place, Instant shown,
+                                 const Calendar& calendar) {
     return body.riseSetTimesForDate(eventDayInstant(shown, calendar), place);
 }
 

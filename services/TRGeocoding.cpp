@@ -9,7 +9,8 @@ namespace {
 
 // The platform geocoder. It is kept alive by its own request and let go on the GUI thread after
 // the completion has run, so the request is never cut short by the caller dropping it.
-class PlatformReverseGeocoding : public TRReverseGeocoding, public std::enable_shared_from_this<PlatformReverseGeocoding> {
+class PlatformReverseGeocoding : public TRReverseGeocoding,
+                                 public std::enable_shared_from_this<PlatformReverseGeocoding> {
 public:
     void reverseGeocodeLocation(const Location& location, Completion completion) override {
         auto self = shared_from_this();

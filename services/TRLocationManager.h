@@ -25,7 +25,8 @@ inline constexpr const char* TRLocationManagerDidUpdateSelectedLocationNotificat
     "TRLocationManagerDidUpdateSelectedLocationNotification";
 inline constexpr const char* TRLocationManagerDidUpdateUserLocationNotification =
     "TRLocationManagerDidUpdateUserLocationNotification";
-inline constexpr const char* TRLocationManagerDidUpdateHeadingNotification = "TRLocationManagerDidUpdateHeadingNotification";
+inline constexpr const char* TRLocationManagerDidUpdateHeadingNotification =
+    "TRLocationManagerDidUpdateHeadingNotification";
 inline constexpr const char* TRLocationManagerDidFailNotification = "TRLocationManagerDidFailNotification";
 inline constexpr const char* TRLocationManagerDidChangeAuthorizationStatusNotification =
     "TRLocationManagerDidChangeAuthorizationStatusNotification";
@@ -81,8 +82,8 @@ public:
     void showLocationServicesDisabledForAppAlert();
 
     // The alerts of the service, as shown.
-    static Alert locationServicesDisabledAlert();        // services off on the device
-    static Alert locationServicesDisabledForAppAlert();  // denied for this program; offers the settings page
+    static Alert locationServicesDisabledAlert();       // services off on the device
+    static Alert locationServicesDisabledForAppAlert(); // denied for this program; offers the settings page
     static Alert locationServicesRestrictedAlert(bool fromAuthorizationChange);
     static Alert compassCalibrationAlert();
 

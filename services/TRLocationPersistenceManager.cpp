@@ -75,8 +75,8 @@ constexpr const char* kTemporaryMarker = ".tmp-";
 // Writes `data` to a new temporary file (mode 0600) beside `folder`'s entries and flushes it.
 std::optional<fs::path> writeTemporary(const fs::path& folder, const std::string& forName, const PropertyData& data) {
     static std::atomic<unsigned> counter{0};
-    const fs::path temporary = folder / ("." + forName + kTemporaryMarker + std::to_string(::getpid()) + "-" +
-                                         std::to_string(++counter));
+    const fs::path temporary =
+        folder / ("." + forName + kTemporaryMarker + std::to_string(::getpid()) + "-" + std::to_string(++counter));
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return std::nullopt;
@@ -126,7 +126,8 @@ bool replaceAtomically(const fs::path& target, const PropertyData& data) {
 // the moment of creation. The name is claimed with link(), which fails when the name exists, so two
 // processes saving at once never replace each other's place.
 template <class NextCandidate>
-std::optional<fs::path> createExclusively(const fs::path& folder, const PropertyData& data, NextCandidate nextCandidate) {
+std::optional<fs::path> createExclusively(const fs::path& folder, const PropertyData& data,
+                                          NextCandidate nextCandidate) {
     std::optional<fs::path> candidate = nextCandidate();
     if (!candidate)
         return std::nullopt;
@@ -180,7 +181,8 @@ TRLocationPersistenceManager& TRLocationPersistenceManager::sharedInstance() {
     return instance;
 }
 
-TRLocationPersistenceManager::TRLocationPersistenceManager() : TRLocationPersistenceManager(defaultSavedLocationsDirectory()) {}
+TRLocationPersistenceManager::TRLocationPersistenceManager()
+    : TRLocationPersistenceManager(defaultSavedLocationsDirectory()) {}
 
 TRLocationPersistenceManager::TRLocationPersistenceManager(fs::path directory) : directory_(std::move(directory)) {
     removeStalePlaceTemporaries(directory_);
@@ -286,13 +288,13 @@ const TRLocationPersistenceManager::PlaceIndex& TRLocationPersistenceManager::pl
     index.folderChanged = folder.st_mtim;
     index.folderInode = folder.st_ino;
     // An unreadable file may become readable without the folder changing: it is tried again.
-    index.current = exists && !failed && !unreadable &&
-                    nanosecondsBetween(folder.st_mtim, listedAt) > kFolderTimeStepNanoseconds;
+    index.current =
+        exists && !failed && !unreadable && nanosecondsBetween(folder.st_mtim, listedAt) > kFolderTimeStepNanoseconds;
     return index;
 }
 
 std::vector<fs::path> TRLocationPersistenceManager::filesForLocation(const TRLocation& location, bool firstOnly,
-                                                                    bool* incomplete) const {
+                                                                     bool* incomplete) const {
     std::vector<fs::path> files;
     const std::string key = coordinateKey(location.clLocation());
     const std::string namedFile = filenameForLocation(location);

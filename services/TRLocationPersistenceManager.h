@@ -18,7 +18,8 @@ namespace tarvo {
 
 inline constexpr const char* TRSavedLocationsDirectoryName = "SavedLocations";
 inline constexpr const char* TRSavedLocationFileExtension = "loc";
-inline constexpr const char* TRSaveLocationErrorMessage = "There was an error saving this location. Please try again later.";
+inline constexpr const char* TRSaveLocationErrorMessage =
+    "There was an error saving this location. Please try again later.";
 inline constexpr const char* TRLoadLocationsErrorMessage =
     "Your saved locations could not be read. Check that their folder can be opened, then try again.";
 

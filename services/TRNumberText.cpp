@@ -65,9 +65,7 @@ std::optional<double> parseNumber(std::string_view text) {
     return value;
 }
 
-bool isValidCoordinate(double latitude, double longitude) {
-    return Coordinate2D{latitude, longitude}.isValid();
-}
+bool isValidCoordinate(double latitude, double longitude) { return Coordinate2D{latitude, longitude}.isValid(); }
 
 std::optional<Coordinate2D> parseCoordinate(std::string_view latitudeText, std::string_view longitudeText) {
     auto latitude = parseNumber(latitudeText);

@@ -31,15 +31,18 @@ TRSettingsManager::TRSettingsManager(PreferenceStore& standard, PreferenceStore&
                                      NotificationCenter& center)
     : standard_(standard), group_(sharedGroup), center_(center) {
     // Changes also arrive from the settings page through the store, so they are watched there.
-    timeFormatObservation_ = standard_.observeKey(
-        TRTimeFormatPreferenceKey, [this](const std::string&) { center_.post(TRTimeFormatPreferenceChangedNotification); });
+    timeFormatObservation_ = standard_.observeKey(TRTimeFormatPreferenceKey, [this](const std::string&) {
+        center_.post(TRTimeFormatPreferenceChangedNotification);
+    });
     unitsObservation_ = standard_.observeKey(
         TRUnitsPreferenceKey, [this](const std::string&) { center_.post(TRUnitTypePreferenceChangedNotification); });
 }
 
 TRSettingsManager::~TRSettingsManager() = default;
 
-long TRSettingsManager::preferredUnitType() const { return static_cast<long>(standard_.integerForKey(TRUnitsPreferenceKey)); }
+long TRSettingsManager::preferredUnitType() const {
+    return static_cast<long>(standard_.integerForKey(TRUnitsPreferenceKey));
+}
 
 long TRSettingsManager::preferredTimeFormat() const {
     return static_cast<long>(standard_.integerForKey(TRTimeFormatPreferenceKey));
@@ -52,8 +55,8 @@ void TRSettingsManager::setSwitch(const char* key, const char* notice, bool valu
 
 bool TRSettingsManager::readSwitch(const char* key) const { return standard_.boolForKey(key); }
 
-#define TR_DISPLAY_SWITCH(getter, setter, key, notice)                                                      \
-    void TRSettingsManager::setter(bool show) { setSwitch(key, notice, show); }                             \
+#define TR_DISPLAY_SWITCH(getter, setter, key, notice)                                                                 \
+    void TRSettingsManager::setter(bool show) { setSwitch(key, notice, show); }                                        \
     bool TRSettingsManager::getter() const { return readSwitch(key); }
 
 TR_DISPLAY_SWITCH(arShouldShowHorizon, setArShouldShowHorizon, TRARShowHorizonPreferenceString,

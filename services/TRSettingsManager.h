@@ -27,12 +27,14 @@ inline constexpr const char* TRARShowHorizonPreferenceString = "TRARShowHorizonP
 inline constexpr const char* TRARShowEquinoxPreferenceString = "TRARShowEquinoxPreferenceString";
 inline constexpr const char* TRARShowSummerSolsticePreferenceString = "TRARShowSummerSolsticePreferenceString";
 inline constexpr const char* TRARShowWinterSolsticePreferenceString = "TRARShowWinterSolsticePreferenceString";
-inline constexpr const char* TRARShowEquinoxSolsticeDatesPreferenceString = "TRARShowEquinoxSolsticeDatesPreferenceString";
+inline constexpr const char* TRARShowEquinoxSolsticeDatesPreferenceString =
+    "TRARShowEquinoxSolsticeDatesPreferenceString";
 inline constexpr const char* TRSVShowHorizonPreferenceString = "TRSVShowHorizonPreferenceString";
 inline constexpr const char* TRSVShowEquinoxPreferenceString = "TRSVShowEquinoxPreferenceString";
 inline constexpr const char* TRSVShowSummerSolsticePreferenceString = "TRSVShowSummerSolsticePreferenceString";
 inline constexpr const char* TRSVShowWinterSolsticePreferenceString = "TRSVShowWinterSolsticePreferenceString";
-inline constexpr const char* TRSVShowEquinoxSolsticeDatesPreferenceString = "TRSVShowEquinoxSolsticeDatesPreferenceString";
+inline constexpr const char* TRSVShowEquinoxSolsticeDatesPreferenceString =
+    "TRSVShowEquinoxSolsticeDatesPreferenceString";
 inline constexpr const char* TRMapShowEquinoxPreferenceString = "TRMapShowEquinoxPreferenceString";
 inline constexpr const char* TRMapShowSummerSolsticePreferenceString = "TRMapShowSummerSolsticePreferenceString";
 inline constexpr const char* TRMapShowWinterSolsticePreferenceString = "TRMapShowWinterSolsticePreferenceString";
@@ -42,21 +44,36 @@ inline constexpr const char* TRMapShowLegendPreferenceString = "TRMapShowLegendP
 // Notices (no object, no user info).
 inline constexpr const char* TRTimeFormatPreferenceChangedNotification = "TRTimeFormatPreferenceChangedNotification";
 inline constexpr const char* TRUnitTypePreferenceChangedNotification = "TRUnitTypePreferenceChangedNotification";
-inline constexpr const char* TRARShowHorizonPreferenceChangedNotification = "TRARShowHorizonPreferenceChangedNotification";
-inline constexpr const char* TRARShowEquinoxPreferenceChangedNotification = "TRARShowEquinoxPreferenceChangedNotification";
-inline constexpr const char* TRARShowSummerSolsticePreferenceChangedNotification = "TRARShowSummerSolsticePreferenceChangedNotification";
-inline constexpr const char* TRARShowWinterSolsticePreferenceChangedNotification = "TRARShowWinterSolsticePreferenceChangedNotification";
-inline constexpr const char* TRARShowEquinoxSolsticeDatesPreferenceChangedNotification = "TRARShowEquinoxSolsticeDatesPreferenceChangedNotification";
-inline constexpr const char* TRSVShowHorizonPreferenceChangedNotification = "TRSVShowHorizonPreferenceChangedNotification";
-inline constexpr const char* TRSVShowEquinoxPreferenceChangedNotification = "TRSVShowEquinoxPreferenceChangedNotification";
-inline constexpr const char* TRSVShowSummerSolsticePreferenceChangedNotification = "TRSVShowSummerSolsticePreferenceChangedNotification";
-inline constexpr const char* TRSVShowWinterSolsticePreferenceChangedNotification = "TRSVShowWinterSolsticePreferenceChangedNotification";
-inline constexpr const char* TRSVShowEquinoxSolsticeDatesPreferenceChangedNotification = "TRSVShowEquinoxSolsticeDatesPreferenceChangedNotification";
-inline constexpr const char* TRMapShowEquinoxPreferenceChangedNotification = "TRMapShowEquinoxPreferenceChangedNotification";
-inline constexpr const char* TRMapShowSummerSolsticePreferenceChangedNotification = "TRMapShowSummerSolsticePreferenceChangedNotification";
-inline constexpr const char* TRMapShowWinterSolsticePreferenceChangedNotification = "TRMapShowWinterSolsticePreferenceChangedNotification";
-inline constexpr const char* TRMapShowCompassRingPreferenceChangedNotification = "TRMapShowCompassRingPreferenceChangedNotification";
-inline constexpr const char* TRMapShowLegendPreferenceChangedNotification = "TRMapShowLegendPreferenceChangedNotification";
+inline constexpr const char* TRARShowHorizonPreferenceChangedNotification =
+    "TRARShowHorizonPreferenceChangedNotification";
+inline constexpr const char* TRARShowEquinoxPreferenceChangedNotification =
+    "TRARShowEquinoxPreferenceChangedNotification";
+inline constexpr const char* TRARShowSummerSolsticePreferenceChangedNotification =
+    "TRARShowSummerSolsticePreferenceChangedNotification";
+inline constexpr const char* TRARShowWinterSolsticePreferenceChangedNotification =
+    "TRARShowWinterSolsticePreferenceChangedNotification";
+inline constexpr const char* TRARShowEquinoxSolsticeDatesPreferenceChangedNotification =
+    "TRARShowEquinoxSolsticeDatesPreferenceChangedNotification";
+inline constexpr const char* TRSVShowHorizonPreferenceChangedNotification =
+    "TRSVShowHorizonPreferenceChangedNotification";
+inline constexpr const char* TRSVShowEquinoxPreferenceChangedNotification =
+    "TRSVShowEquinoxPreferenceChangedNotification";
+inline constexpr const char* TRSVShowSummerSolsticePreferenceChangedNotification =
+    "TRSVShowSummerSolsticePreferenceChangedNotification";
+inline constexpr const char* TRSVShowWinterSolsticePreferenceChangedNotification =
+    "TRSVShowWinterSolsticePreferenceChangedNotification";
+inline constexpr const char* TRSVShowEquinoxSolsticeDatesPreferenceChangedNotification =
+    "TRSVShowEquinoxSolsticeDatesPreferenceChangedNotification";
+inline constexpr const char* TRMapShowEquinoxPreferenceChangedNotification =
+    "TRMapShowEquinoxPreferenceChangedNotification";
+inline constexpr const char* TRMapShowSummerSolsticePreferenceChangedNotification =
+    "TRMapShowSummerSolsticePreferenceChangedNotification";
+inline constexpr const char* TRMapShowWinterSolsticePreferenceChangedNotification =
+    "TRMapShowWinterSolsticePreferenceChangedNotification";
+inline constexpr const char* TRMapShowCompassRingPreferenceChangedNotification =
+    "TRMapShowCompassRingPreferenceChangedNotification";
+inline constexpr const char* TRMapShowLegendPreferenceChangedNotification =
+    "TRMapShowLegendPreferenceChangedNotification";
 
 class TRSettingsManager {
 public:

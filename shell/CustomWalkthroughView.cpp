@@ -26,8 +26,10 @@ WalkthroughLabelView* CustomWalkthroughView::helpLabel() {
 }
 
 void CustomWalkthroughView::setHelpLabel(WalkthroughLabelView* label) {
-    if (label == helpLabel_) return;
-    if (helpLabel_ && helpLabel_->parentWidget() == this) helpLabel_->deleteLater();
+    if (label == helpLabel_)
+        return;
+    if (helpLabel_ && helpLabel_->parentWidget() == this)
+        helpLabel_->deleteLater();
     helpLabel_ = label;
     if (label) {
         label->setParent(this);
@@ -36,27 +38,25 @@ void CustomWalkthroughView::setHelpLabel(WalkthroughLabelView* label) {
     }
 }
 
-SkipTutorialDelegate* CustomWalkthroughView::skipTutorialDelegate() const {
-    return delegate_.get();
-}
+SkipTutorialDelegate* CustomWalkthroughView::skipTutorialDelegate() const { return delegate_.get(); }
 
-void CustomWalkthroughView::setSkipTutorialDelegate(SkipTutorialDelegate* delegate) {
-    delegate_.set(delegate);
-}
+void CustomWalkthroughView::setSkipTutorialDelegate(SkipTutorialDelegate* delegate) { delegate_.set(delegate); }
 
 void CustomWalkthroughView::skipTutorial() {
     TRAnalytics::logEvent("Skip_tutorial_tapped");
-    if (SkipTutorialDelegate* d = skipTutorialDelegate()) d->skipTutorial();
+    if (SkipTutorialDelegate* d = skipTutorialDelegate())
+        d->skipTutorial();
 }
 
 std::array<const char*, 8> CustomWalkthroughView::TRWalkthroughCompleteKeys() {
-    return {TRLocationWalkthroughCompleteKey(), TRDateWalkthroughCompleteKey(),   TRSunMoonWalkthroughCompleteKey(),
+    return {TRLocationWalkthroughCompleteKey(),  TRDateWalkthroughCompleteKey(),   TRSunMoonWalkthroughCompleteKey(),
             TRHamburgerWalkthroughCompleteKey(), TRSliderWalkthroughCompleteKey(), TRIncrementWalkthroughCompleteKey(),
             TRNowWalkthroughCompleteKey(),       TRMapWalkthroughCompleteKey()};
 }
 
 void CustomWalkthroughView::setAllWalkthroughFlags(bool complete) {
-    for (const char* key : TRWalkthroughCompleteKeys()) setComplete(key, complete);
+    for (const char* key : TRWalkthroughCompleteKeys())
+        setComplete(key, complete);
 }
 
 bool CustomWalkthroughView::isComplete(const char* key) { return PreferenceStore::standard().boolForKey(key); }

@@ -52,7 +52,8 @@ QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, Q
 // A picked day with the year counted astronomically (year 0 is 1 BC).
 QString summaryOf(const DateComponents& c) {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    static const char* const weekdays[] = {"", "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    static const char* const weekdays[] = {"",          "Sunday",   "Monday", "Tuesday",
+                                           "Wednesday", "Thursday", "Friday", "Saturday"};
     const QString weekday = (c.weekday >= 1 && c.weekday <= 7) ? QString::fromLatin1(weekdays[c.weekday]) : QString();
     return QStringLiteral("%1, %2 %3, %4")
         .arg(weekday, english.monthName(std::clamp(c.month, 1, 12)))
@@ -122,9 +123,7 @@ DateSelectionViewController::DateSelectionViewController(QWidget* parent) : View
     updateSummary();
 }
 
-DateSelectionViewControllerDelegate* DateSelectionViewController::delegate() const {
-    return delegate_.get();
-}
+DateSelectionViewControllerDelegate* DateSelectionViewController::delegate() const { return delegate_.get(); }
 
 void DateSelectionViewController::setDelegate(DateSelectionViewControllerDelegate* delegate) {
     delegate_.set(delegate);
@@ -132,7 +131,8 @@ void DateSelectionViewController::setDelegate(DateSelectionViewControllerDelegat
 
 void DateSelectionViewController::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);
-    if (currentDate_) datePicker_->setDate(*currentDate_, false);
+    if (currentDate_)
+        datePicker_->setDate(*currentDate_, false);
     updateSummary();
 }
 
@@ -160,12 +160,14 @@ Instant DateSelectionViewController::startOfPickedDay(Instant instant) {
 
 void DateSelectionViewController::goButtonAction() {
     const Instant picked = startOfPickedDay(datePicker_->date());
-    if (DateSelectionViewControllerDelegate* d = delegate()) d->dateSelectionViewController(this, picked);
+    if (DateSelectionViewControllerDelegate* d = delegate())
+        d->dateSelectionViewController(this, picked);
     dismissViewControllerAnimated(true);
 }
 
 void DateSelectionViewController::cancelButtonAction() {
-    if (DateSelectionViewControllerDelegate* d = delegate()) d->dateSelectionViewControllerDidCancel(this);
+    if (DateSelectionViewControllerDelegate* d = delegate())
+        d->dateSelectionViewControllerDidCancel(this);
     dismissViewControllerAnimated(true);
 }
 

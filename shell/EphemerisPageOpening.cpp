@@ -17,8 +17,8 @@ Instant noonOfDay(Instant shown, const Calendar& calendar) {
 }
 
 ViewController* makeEphemerisPage(EphemerisPageKind kind, Instant noonOfDay, const QPixmap& backButtonImage) {
-    const char* scene = kind == EphemerisPageKind::Solar ? kSceneSolarEphemerisViewController
-                                                         : kSceneLunarEphemerisViewController;
+    const char* scene =
+        kind == EphemerisPageKind::Solar ? kSceneSolarEphemerisViewController : kSceneLunarEphemerisViewController;
     ViewController* vc = Storyboard::named(kStoryboardMain)->instantiateViewControllerWithIdentifier(scene);
     auto* page = dynamic_cast<EphemerisPage*>(vc);
     if (page == nullptr) {

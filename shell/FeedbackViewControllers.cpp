@@ -61,13 +61,13 @@ TRDesignableButton* makeActionButton(const QString& title, QWidget* parent, bool
     return button;
 }
 
-const QString kStyleSheet = QStringLiteral(
-    "QLineEdit, QPlainTextEdit { background: #1F3B58; color: white; border: 1px solid #2B4E73;"
-    " border-radius: 6px; padding: 6px; selection-background-color: #2486F8; }"
-    "QLineEdit:focus, QPlainTextEdit:focus { border-color: #2486F8; }"
-    "QListWidget { background: #0F1C2C; color: white; border: none; }"
-    "QListWidget::item { padding: 12px 16px; border-bottom: 1px solid #1F3B58; }"
-    "QListWidget::item:selected { background: #1F3B58; }");
+const QString kStyleSheet =
+    QStringLiteral("QLineEdit, QPlainTextEdit { background: #1F3B58; color: white; border: 1px solid #2B4E73;"
+                   " border-radius: 6px; padding: 6px; selection-background-color: #2486F8; }"
+                   "QLineEdit:focus, QPlainTextEdit:focus { border-color: #2486F8; }"
+                   "QListWidget { background: #0F1C2C; color: white; border: none; }"
+                   "QListWidget::item { padding: 12px 16px; border-bottom: 1px solid #1F3B58; }"
+                   "QListWidget::item:selected { background: #1F3B58; }");
 
 std::optional<QString> mailAddress() {
     registerFeedbackDefaults(PreferenceStore::standard());
@@ -77,7 +77,8 @@ std::optional<QString> mailAddress() {
 } // namespace
 
 void applyFeedbackStyle(NavigationController* navigationController) {
-    if (!navigationController) return;
+    if (!navigationController)
+        return;
     const FeedbackPortalStyleSheet style = FeedbackPortal::styleSheet();
     if (QWidget* bar = navigationController->navigationBar()) {
         QPalette barPalette = bar->palette();
@@ -85,10 +86,13 @@ void applyFeedbackStyle(NavigationController* navigationController) {
             bar->setAutoFillBackground(true);
             barPalette.setColor(QPalette::Window, style.navigationBarBackgroundColor);
         }
-        if (style.navigationBarTextColor.isValid()) barPalette.setColor(QPalette::WindowText, style.navigationBarTextColor);
-        if (style.navigationBarTintColor.isValid()) barPalette.setColor(QPalette::ButtonText, style.navigationBarTintColor);
+        if (style.navigationBarTextColor.isValid())
+            barPalette.setColor(QPalette::WindowText, style.navigationBarTextColor);
+        if (style.navigationBarTintColor.isValid())
+            barPalette.setColor(QPalette::ButtonText, style.navigationBarTintColor);
         bar->setPalette(barPalette);
-        if (style.navigationBarFont != QFont()) bar->setFont(style.navigationBarFont);
+        if (style.navigationBarFont != QFont())
+            bar->setFont(style.navigationBarFont);
     }
     // the back arrow of the other screen headers
     navigationController->setBackButtonImage(AssetCatalog::icon(QString::fromLatin1(kImageBackWhite)),
@@ -120,32 +124,42 @@ void FeedbackPortalScreen::loadView() {
     revealButton_ = makeHeaderMenuButton(this);
     revealButton_->hide();
     connect(revealButton_, &QAbstractButton::clicked, this, [this] { toggleReveal(); });
-    if (firstScreen_) setFirstScreenOfPortal(true);
+    if (firstScreen_)
+        setFirstScreenOfPortal(true);
 }
 
 void FeedbackPortalScreen::setFirstScreenOfPortal(bool first) {
     firstScreen_ = first;
-    if (!revealButton_) return; // loadView puts it in place
+    if (!revealButton_)
+        return; // loadView puts it in place
     navigationItem()->setHidesBackButton(first);
     navigationItem()->setLeftBarButtonItem(first ? revealButton_ : nullptr);
 }
 
 void FeedbackPortalScreen::toggleReveal() {
-    if (RevealViewController* reveal = RevealViewController::revealViewController(this)) reveal->revealToggleAnimated(true);
+    if (RevealViewController* reveal = RevealViewController::revealViewController(this))
+        reveal->revealToggleAnimated(true);
 }
 
 void FeedbackPortalScreen::openPortalScreen(const QString& name) {
     FeedbackPortalScreen* screen = makeFeedbackPortalScreen(name);
-    if (!screen) return;
-    if (NavigationController* nav = navigationController()) nav->pushViewController(screen, true);
-    else delete screen;
+    if (!screen)
+        return;
+    if (NavigationController* nav = navigationController())
+        nav->pushViewController(screen, true);
+    else
+        delete screen;
 }
 
 FeedbackPortalScreen* makeFeedbackPortalScreen(const QString& name) {
-    if (name == QLatin1String(kFeedbackScreenWelcome)) return new FeedbackWelcomeViewController;
-    if (name == QLatin1String(kFeedbackScreenSuggestions)) return new FeedbackSuggestionsViewController;
-    if (name == QLatin1String(kFeedbackScreenNewSuggestion)) return new FeedbackComposeViewController(FeedbackKind::Idea);
-    if (name == QLatin1String(kFeedbackScreenNewTicket)) return new FeedbackComposeViewController(FeedbackKind::Message);
+    if (name == QLatin1String(kFeedbackScreenWelcome))
+        return new FeedbackWelcomeViewController;
+    if (name == QLatin1String(kFeedbackScreenSuggestions))
+        return new FeedbackSuggestionsViewController;
+    if (name == QLatin1String(kFeedbackScreenNewSuggestion))
+        return new FeedbackComposeViewController(FeedbackKind::Idea);
+    if (name == QLatin1String(kFeedbackScreenNewTicket))
+        return new FeedbackComposeViewController(FeedbackKind::Message);
     qWarning("tarvo: no feedback screen named %s", qPrintable(name));
     return nullptr;
 }
@@ -166,8 +180,10 @@ FeedbackRootViewController::FeedbackRootViewController(const QString& viewToLoad
     QPointer<FeedbackRootViewController> self(this);
     siteObservation_ = PreferenceStore::standard().observeKey(TRFeedbackSitePreferenceKey, [self](const std::string&) {
         QMetaObject::invokeMethod(
-            self.data(), [self] {
-                if (self && self->isVisible()) self->pushNextView();
+            self.data(),
+            [self] {
+                if (self && self->isVisible())
+                    self->pushNextView();
             },
             Qt::QueuedConnection);
     });
@@ -179,8 +195,10 @@ void FeedbackRootViewController::setRevealButtonTarget(NavigationMenuTableViewCo
     setFirstScreenOfPortal(true);
     disconnect(revealButton_, &QAbstractButton::clicked, this, nullptr);
     connect(revealButton_, &QAbstractButton::clicked, this, [this] {
-        if (menu_) menu_->toggleReveal();
-        else toggleReveal();
+        if (menu_)
+            menu_->toggleReveal();
+        else
+            toggleReveal();
     });
 }
 
@@ -192,7 +210,8 @@ void FeedbackRootViewController::viewDidAppear(bool animated) {
 void FeedbackRootViewController::resizeEvent(QResizeEvent*) {
     const int buttonHeight = 44;
     statusLabel_->setGeometry(kMargin * 2, 0, width() - kMargin * 4, height() / 2 + 20);
-    settingsButton_->setGeometry(kMargin * 2, statusLabel_->geometry().bottom() + 16, width() - kMargin * 4, buttonHeight);
+    settingsButton_->setGeometry(kMargin * 2, statusLabel_->geometry().bottom() + 16, width() - kMargin * 4,
+                                 buttonHeight);
 }
 
 void FeedbackRootViewController::pushNextView() {
@@ -207,9 +226,11 @@ void FeedbackRootViewController::pushNextView() {
     statusLabel_->clear();
     settingsButton_->hide();
     NavigationController* nav = navigationController();
-    if (!nav || nav->viewControllers().size() != 1 || nav->topViewController() != this) return;
+    if (!nav || nav->viewControllers().size() != 1 || nav->topViewController() != this)
+        return;
     FeedbackPortalScreen* first = makeFeedbackPortalScreen(viewToLoad_);
-    if (!first) return;
+    if (!first)
+        return;
     // A short fade of the stack as the first screen arrives.
     auto* fade = new QGraphicsOpacityEffect(nav);
     nav->setGraphicsEffect(fade);
@@ -220,7 +241,8 @@ void FeedbackRootViewController::pushNextView() {
     connect(animation, &QPropertyAnimation::finished, nav, [nav] { nav->setGraphicsEffect(nullptr); });
     first->setFirstScreenOfPortal(true);
     nav->pushViewController(first, false);
-    if (animation->duration() > 0) animation->start(QAbstractAnimation::DeleteWhenStopped);
+    if (animation->duration() > 0)
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
     else {
         delete animation;
         nav->setGraphicsEffect(nullptr);
@@ -247,21 +269,17 @@ FeedbackWelcomeViewController::FeedbackWelcomeViewController(QWidget* parent) : 
     site_->setCursor(Qt::PointingHandCursor);
     site_->setAccessibleName(QStringLiteral("Open the feedback site"));
     site_->setVisible(!site_->currentTitle().isEmpty());
-    connect(site_, &QAbstractButton::clicked, this, [this] {
-        ApplicationLinks::openURLSayingFailure(site_->currentTitle().toStdString(), "Feedback Site");
-    });
+    connect(site_, &QAbstractButton::clicked, this,
+            [this] { ApplicationLinks::openURLSayingFailure(site_->currentTitle().toStdString(), "Feedback Site"); });
     newIdeaButton_ = makeActionButton(QStringLiteral("Suggest an Idea"), this);
     ideasButton_ = makeActionButton(QStringLiteral("My Ideas"), this, false);
     contactButton_ = makeActionButton(QStringLiteral("Contact Us"), this, false);
-    connect(newIdeaButton_, &QAbstractButton::clicked, this, [this] {
-        openPortalScreen(QString::fromLatin1(kFeedbackScreenNewSuggestion));
-    });
-    connect(ideasButton_, &QAbstractButton::clicked, this, [this] {
-        openPortalScreen(QString::fromLatin1(kFeedbackScreenSuggestions));
-    });
-    connect(contactButton_, &QAbstractButton::clicked, this, [this] {
-        openPortalScreen(QString::fromLatin1(kFeedbackScreenNewTicket));
-    });
+    connect(newIdeaButton_, &QAbstractButton::clicked, this,
+            [this] { openPortalScreen(QString::fromLatin1(kFeedbackScreenNewSuggestion)); });
+    connect(ideasButton_, &QAbstractButton::clicked, this,
+            [this] { openPortalScreen(QString::fromLatin1(kFeedbackScreenSuggestions)); });
+    connect(contactButton_, &QAbstractButton::clicked, this,
+            [this] { openPortalScreen(QString::fromLatin1(kFeedbackScreenNewTicket)); });
 }
 
 void FeedbackWelcomeViewController::resizeEvent(QResizeEvent*) {
@@ -275,7 +293,8 @@ void FeedbackWelcomeViewController::resizeEvent(QResizeEvent*) {
         b->setGeometry(kMargin, y, w, 48);
         y += 60;
     }
-    site_->setGeometry(kMargin, y + 4, std::min(w, static_cast<int>(std::ceil(site_->titleIntrinsicSize().width())) + 8), 28);
+    site_->setGeometry(kMargin, y + 4,
+                       std::min(w, static_cast<int>(std::ceil(site_->titleIntrinsicSize().width())) + 8), 28);
 }
 
 // ---- FeedbackSuggestionsViewController -------------------------------------------------------
@@ -292,9 +311,8 @@ FeedbackSuggestionsViewController::FeedbackSuggestionsViewController(QWidget* pa
                        "AvenirNext-Regular", 15, TRPalette::kMoon, this);
     empty_->setAlignment(Qt::AlignCenter);
     newButton_ = makeActionButton(QStringLiteral("New Idea"), this);
-    connect(newButton_, &QAbstractButton::clicked, this, [this] {
-        openPortalScreen(QString::fromLatin1(kFeedbackScreenNewSuggestion));
-    });
+    connect(newButton_, &QAbstractButton::clicked, this,
+            [this] { openPortalScreen(QString::fromLatin1(kFeedbackScreenNewSuggestion)); });
     auto open = [this](QListWidgetItem* item) {
         const QString identifier = item->data(Qt::UserRole).toString();
         if (identifier.isEmpty()) {
@@ -303,11 +321,14 @@ FeedbackSuggestionsViewController::FeedbackSuggestionsViewController(QWidget* pa
             return;
         }
         const auto entry = FeedbackStore::shared().entry(identifier);
-        if (!entry) return;
+        if (!entry)
+            return;
         auto* editor = new FeedbackComposeViewController(FeedbackKind::Idea);
         editor->editEntry(*entry);
-        if (NavigationController* nav = navigationController()) nav->pushViewController(editor, true);
-        else delete editor;
+        if (NavigationController* nav = navigationController())
+            nav->pushViewController(editor, true);
+        else
+            delete editor;
     };
     // Return (and a double click) activate; a single click opens too, unless the desktop's style
     // already makes it an activation
@@ -333,11 +354,10 @@ void FeedbackSuggestionsViewController::reload() {
     }
     for (const FeedbackEntry& e : FeedbackStore::shared().entries(FeedbackKind::Idea)) {
         const QString state = e.handedToMail ? QStringLiteral("mailed") : QStringLiteral("not mailed yet");
-        auto* item = new QListWidgetItem(QStringLiteral("%1\n%2 · %3")
-                                             .arg(e.title, QLocale().toString(e.created.toLocalTime().date(),
-                                                                              QLocale::ShortFormat),
-                                                  state),
-                                         list_);
+        auto* item = new QListWidgetItem(
+            QStringLiteral("%1\n%2 · %3")
+                .arg(e.title, QLocale().toString(e.created.toLocalTime().date(), QLocale::ShortFormat), state),
+            list_);
         item->setData(Qt::UserRole, e.identifier);
     }
     empty_->setVisible(list_->count() == 0);
@@ -360,7 +380,8 @@ FeedbackComposeViewController::FeedbackComposeViewController(FeedbackKind kind, 
                               TRPalette::kMoon, this);
     titleField_ = new TextField(this);
     titleField_->setObjectName(QStringLiteral("FeedbackTitle"));
-    titleField_->setPlaceholderText(idea ? QStringLiteral("Your idea in a few words") : QStringLiteral("What is it about?"));
+    titleField_->setPlaceholderText(idea ? QStringLiteral("Your idea in a few words")
+                                         : QStringLiteral("What is it about?"));
     titleField_->setMaxLength(200);
     emailCaption_ = makeLabel(QStringLiteral("Your e-mail (optional, for our reply)"), "AvenirNext-Medium", 13,
                               TRPalette::kMoon, this);
@@ -376,8 +397,8 @@ FeedbackComposeViewController::FeedbackComposeViewController(FeedbackKind kind, 
     textView_->setObjectName(QStringLiteral("FeedbackText"));
     textView_->setPlaceholderText(idea ? QStringLiteral("What would you like Tarvo to do?")
                                        : QStringLiteral("How can we help?"));
-    for (QWidget* field : {static_cast<QWidget*>(titleField_), static_cast<QWidget*>(emailField_),
-                           static_cast<QWidget*>(textView_)})
+    for (QWidget* field :
+         {static_cast<QWidget*>(titleField_), static_cast<QWidget*>(emailField_), static_cast<QWidget*>(textView_)})
         field->setFont(Fonts::font(QStringLiteral("AvenirNext-Regular"), 15));
     sendButton_ = makeActionButton(QStringLiteral("Send by Mail"), this);
     copyButton_ = makeActionButton(QStringLiteral("Copy Text"), this, false);
@@ -429,8 +450,10 @@ FeedbackEntry FeedbackComposeViewController::current() const {
 
 void FeedbackComposeViewController::textChanged() {
     refreshSendButton();
-    if (filling_) return;
-    if (!created_.isValid()) created_ = QDateTime::currentDateTimeUtc();
+    if (filling_)
+        return;
+    if (!created_.isValid())
+        created_ = QDateTime::currentDateTimeUtc();
     const FeedbackEntry e = current();
     FeedbackStore& store = FeedbackStore::shared();
     if (editing_.isEmpty()) {
@@ -460,21 +483,25 @@ void FeedbackComposeViewController::textChanged() {
 
 QString FeedbackComposeViewController::whatIsKept() const {
     const qsizetype length = textView_->toPlainText().size();
-    if (keptCharacters_ == length) return QStringLiteral("Your text is kept here");
+    if (keptCharacters_ == length)
+        return QStringLiteral("Your text is kept here");
     if (keptCharacters_ >= 0)
-        return QStringLiteral("Only the first %L1 of its %L2 characters are kept here").arg(keptCharacters_).arg(length);
+        return QStringLiteral("Only the first %L1 of its %L2 characters are kept here")
+            .arg(keptCharacters_)
+            .arg(length);
     return QStringLiteral("It could not be kept here (%1)").arg(FeedbackStore::shared().lastError());
 }
 
 void FeedbackComposeViewController::refreshSendButton() {
-    const bool ready = !handingOff_ && !titleField_->text().trimmed().isEmpty() &&
-                       !textView_->toPlainText().trimmed().isEmpty();
+    const bool ready =
+        !handingOff_ && !titleField_->text().trimmed().isEmpty() && !textView_->toPlainText().trimmed().isEmpty();
     sendButton_->setEnabled(ready);
     sendButton_->setBackgroundColor(colorWithHex(ready ? TRPalette::kBlue : TRPalette::kPanel));
 }
 
 bool FeedbackComposeViewController::send() {
-    if (handingOff_) return false;
+    if (handingOff_)
+        return false;
     const FeedbackEntry e = current();
     if (e.title.trimmed().isEmpty() || e.text.trimmed().isEmpty()) {
         status_->setText(QStringLiteral("Write a title and a text first."));
@@ -508,10 +535,13 @@ bool FeedbackComposeViewController::send() {
             FeedbackEntry mailed = e;
             mailed.handedToMail = true;
             kept = FeedbackStore::shared().save(mailed);
-            if (kept && e.identifier.isEmpty()) FeedbackStore::shared().clearDraft(kind);
-            trackFeedbackPortal(kind == FeedbackKind::Idea ? QStringLiteral("idea_mailed") : QStringLiteral("message_mailed"));
+            if (kept && e.identifier.isEmpty())
+                FeedbackStore::shared().clearDraft(kind);
+            trackFeedbackPortal(kind == FeedbackKind::Idea ? QStringLiteral("idea_mailed")
+                                                           : QStringLiteral("message_mailed"));
         }
-        if (!self) return;
+        if (!self)
+            return;
         self->handingOff_ = false;
         self->refreshSendButton();
         if (result == LinkOpenResult::NotConfirmed) {

@@ -47,9 +47,8 @@ void LoadLocationTableViewController::buildLayout() {
     tableView_->setRowsDeletable(true);
     tableView_->setEmptyText(QStringLiteral("No saved locations"));
     connect(tableView_, &PlaceListView::rowSelected, this, [this](int row) { tableViewDidSelectRowAtIndexPath(row); });
-    connect(tableView_, &PlaceListView::deleteRequested, this, [this](int row) {
-        tableViewCommitEditingStyle(tableViewEditingStyleForRowAtIndexPath(row), row);
-    });
+    connect(tableView_, &PlaceListView::deleteRequested, this,
+            [this](int row) { tableViewCommitEditingStyle(tableViewEditingStyleForRowAtIndexPath(row), row); });
     layout->addWidget(tableView_, 1);
 }
 

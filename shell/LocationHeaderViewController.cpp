@@ -42,8 +42,8 @@ void LocationHeaderViewController::commonInit() {
     const auto refill = [this](const std::shared_ptr<TRLocation>&) { repopulateFieldsForCurrentLocation(); };
     selectedPlace_.follow(LocationScreenServices::locationManager(), {refill, {}});
     selectedPlace_.setDetailsChanged(refill);
-    trackObservation_ = LocationScreenServices::locationManager().observeTrackUserLocation(
-        [self](const PropertyChange<bool>&) {
+    trackObservation_ =
+        LocationScreenServices::locationManager().observeTrackUserLocation([self](const PropertyChange<bool>&) {
             if (self)
                 self->refreshArrow();
         });
@@ -128,8 +128,8 @@ void LocationHeaderViewController::viewDidLoad() {
 
 void LocationHeaderViewController::refreshArrow() {
     // A simulated position is not the user's: its arrow stays unlit.
-    const bool real = followsRealPosition(LocationScreenServices::locationManager().trackUserLocation(),
-                                          selectedLocation().get());
+    const bool real =
+        followsRealPosition(LocationScreenServices::locationManager().trackUserLocation(), selectedLocation().get());
     locationArrowButton_->setSelected(real);
     locationArrowButton_->setAccessibleName(real ? QStringLiteral("Follows your position")
                                                  : QStringLiteral("Does not follow a real position"));

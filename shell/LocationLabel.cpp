@@ -101,14 +101,16 @@ bool LocationLabel::isTruncated() const {
 
 int LocationLabel::heightForWidth(int width) const {
     const QFontMetricsF metrics(font());
-    const int lines = std::max<qsizetype>(1, layoutLines(width - contentsMargins().left() - contentsMargins().right(), nullptr).size());
+    const int lines = std::max<qsizetype>(
+        1, layoutLines(width - contentsMargins().left() - contentsMargins().right(), nullptr).size());
     return static_cast<int>(std::ceil(lines * metrics.lineSpacing())) + contentsMargins().top() +
            contentsMargins().bottom();
 }
 
 QSize LocationLabel::sizeHint() const {
     const QFontMetricsF metrics(font());
-    const int width = static_cast<int>(std::ceil(metrics.horizontalAdvance(shownText().section(QLatin1Char('\n'), 0, 0))));
+    const int width =
+        static_cast<int>(std::ceil(metrics.horizontalAdvance(shownText().section(QLatin1Char('\n'), 0, 0))));
     const int w = std::max(width, 10) + contentsMargins().left() + contentsMargins().right();
     return {w, maxLines_ == 1 ? singleLineHeight() : heightForWidth(w)};
 }

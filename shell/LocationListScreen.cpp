@@ -71,7 +71,6 @@ void placeEmptyLabel(LocationLabel* label, const QWidget* viewport) {
     label->raise();
 }
 
-
 std::optional<int> rowForArrowKey(int key, int current, int count) {
     if (count <= 0 || (key != Qt::Key_Down && key != Qt::Key_Up))
         return std::nullopt;

@@ -39,7 +39,8 @@ QLabel* makeCaption(const QString& text, QWidget* parent) {
 
 LocationLabel* makeValue(QWidget* parent, int points, bool bold) {
     auto* label = new LocationLabel(parent);
-    label->setFont(Fonts::font(bold ? QStringLiteral("AvenirNext-DemiBold") : QStringLiteral("AvenirNext-Medium"), points));
+    label->setFont(
+        Fonts::font(bold ? QStringLiteral("AvenirNext-DemiBold") : QStringLiteral("AvenirNext-Medium"), points));
     setTextColour(label, Qt::white);
     return label;
 }

@@ -51,8 +51,8 @@ LocationPopupViewController::LocationPopupViewController(QWidget* parent) : TRPo
     const auto refill = [this](const std::shared_ptr<TRLocation>&) { repopulateFieldsForCurrentLocation(); };
     selectedPlace_.follow(LocationScreenServices::locationManager(), {refill, {}});
     selectedPlace_.setDetailsChanged(refill);
-    trackObservation_ = LocationScreenServices::locationManager().observeTrackUserLocation(
-        [self](const PropertyChange<bool>&) {
+    trackObservation_ =
+        LocationScreenServices::locationManager().observeTrackUserLocation([self](const PropertyChange<bool>&) {
             if (self)
                 self->refreshGpsButton();
         });
@@ -71,7 +71,7 @@ void LocationPopupViewController::refreshGpsButton() {
 }
 
 TRVerticalButton* LocationPopupViewController::makeActionButton(const QString& title, const char* image,
-                                                               void (LocationPopupViewController::*action)()) {
+                                                                void (LocationPopupViewController::*action)()) {
     auto* button = new TRVerticalButton(contentView());
     button->setTitle(title);
     button->setAccessibleName(title);
@@ -116,8 +116,8 @@ void LocationPopupViewController::buildLayout() {
     nicknameTextField_ = style::makeTextField(QStringLiteral("Nickname"), nicknameRow_);
     nicknameTextField_->setObjectName(QStringLiteral("nicknameTextField"));
     nicknameTextField_->setMinimumHeight(0);
-    nicknameTextField_->setStyleSheet(nicknameTextField_->styleSheet().replace(QStringLiteral("padding: 4px 8px"),
-                                                                               QStringLiteral("padding: 0 6px")));
+    nicknameTextField_->setStyleSheet(
+        nicknameTextField_->styleSheet().replace(QStringLiteral("padding: 4px 8px"), QStringLiteral("padding: 0 6px")));
     nicknameTextField_->setDelegate(this);
     nicknameTextField_->hide();
     nameRow->addWidget(nicknameLabel_, 1);
@@ -168,16 +168,21 @@ void LocationPopupViewController::buildLayout() {
     auto* buttons = new QGridLayout;
     buttons->setContentsMargins(0, 4, 0, 0);
     buttons->setSpacing(8);
-    gpsButton_ = makeActionButton(QStringLiteral("GPS"), kImageLocationArrowOff, &LocationPopupViewController::gpsButtonTapped);
+    gpsButton_ =
+        makeActionButton(QStringLiteral("GPS"), kImageLocationArrowOff, &LocationPopupViewController::gpsButtonTapped);
     // The arrow is lit while the selected place follows the device, as the header's is.
     gpsButton_->setImage(AssetCatalog::icon(QString::fromLatin1(kImageLocationArrowOn)), Button::ControlState::Selected,
                          QSizeF(26, 26));
-    searchButton_ = makeActionButton(QStringLiteral("Search"), kImageSearchWhite, &LocationPopupViewController::searchButtonTapped);
-    openButton_ = makeActionButton(QStringLiteral("Open"), kImageSavedPlacesWhite, &LocationPopupViewController::openButtonTapped);
-    saveButton_ = makeActionButton(QStringLiteral("Save"), kImageBookmarkWhite, &LocationPopupViewController::saveButtonTapped);
+    searchButton_ =
+        makeActionButton(QStringLiteral("Search"), kImageSearchWhite, &LocationPopupViewController::searchButtonTapped);
+    openButton_ = makeActionButton(QStringLiteral("Open"), kImageSavedPlacesWhite,
+                                   &LocationPopupViewController::openButtonTapped);
+    saveButton_ =
+        makeActionButton(QStringLiteral("Save"), kImageBookmarkWhite, &LocationPopupViewController::saveButtonTapped);
     enterButton_ = makeActionButton(QStringLiteral("Coordinates"), kImageCoordinatesWhite,
                                     &LocationPopupViewController::enterButtonTapped);
-    notesButton_ = makeActionButton(QStringLiteral("Notes"), kImageNotesWhite, &LocationPopupViewController::notesButtonTapped);
+    notesButton_ =
+        makeActionButton(QStringLiteral("Notes"), kImageNotesWhite, &LocationPopupViewController::notesButtonTapped);
     gpsButton_->setObjectName(QStringLiteral("gpsButton"));
     searchButton_->setObjectName(QStringLiteral("searchButton"));
     openButton_->setObjectName(QStringLiteral("openButton"));
@@ -209,8 +214,10 @@ void LocationPopupViewController::viewDidLoad() {
 void LocationPopupViewController::viewDidAppear(bool animated) {
     TRPopupViewController::viewDidAppear(animated);
     // the place's name first (typing there renames it), so no key is lost
-    if (editButton_->isVisible()) editButton_->setFocus(Qt::OtherFocusReason);
-    else KeyboardNavigation::focusFirstControl(this);
+    if (editButton_->isVisible())
+        editButton_->setFocus(Qt::OtherFocusReason);
+    else
+        KeyboardNavigation::focusFirstControl(this);
     handleWalkthrough();
 }
 
@@ -296,10 +303,10 @@ void LocationPopupViewController::repopulateFieldsForCurrentLocation() {
     latitudeLabel_->setText(degreesText(fix.latitude()));
     longitudeLabel_->setText(degreesText(fix.longitude()));
     // A simulated position has no measured elevation.
-    elevationLabel_->setText(selectedLocation()->isSimulated()
-                                 ? QStringLiteral("---")
-                                 : elevationText(fix.altitude(),
-                                                 LocationScreenServices::settingsManager().preferredUnitType() != 0));
+    elevationLabel_->setText(
+        selectedLocation()->isSimulated()
+            ? QStringLiteral("---")
+            : elevationText(fix.altitude(), LocationScreenServices::settingsManager().preferredUnitType() != 0));
     if (auto texts = locationPopupAddressTexts(*selectedLocation())) {
         addressLabel_->setText(texts->address);
         timezoneLabel_->setText(texts->timeZone);
@@ -329,13 +336,15 @@ void LocationPopupViewController::gpsButtonTapped() {
 
 void LocationPopupViewController::searchButtonTapped() {
     TRAnalytics::logEvent("Location_popup_tapped_search");
-    if (ViewController* search = storyboard()->instantiateViewControllerWithIdentifier(kSceneLocationSearchTableViewController))
+    if (ViewController* search =
+            storyboard()->instantiateViewControllerWithIdentifier(kSceneLocationSearchTableViewController))
         presentViewController(search, true);
 }
 
 void LocationPopupViewController::openButtonTapped() {
     TRAnalytics::logEvent("Location_popup_tapped_open");
-    if (ViewController* list = storyboard()->instantiateViewControllerWithIdentifier(kSceneLoadLocationTableViewController))
+    if (ViewController* list =
+            storyboard()->instantiateViewControllerWithIdentifier(kSceneLoadLocationTableViewController))
         presentViewController(list, true);
 }
 

@@ -90,7 +90,8 @@ protected:
 
 private:
     void buildLayout();
-    TRVerticalButton* makeActionButton(const QString& title, const char* image, void (LocationPopupViewController::*action)());
+    TRVerticalButton* makeActionButton(const QString& title, const char* image,
+                                       void (LocationPopupViewController::*action)());
     void presentAlert(Alert alert);
     void applyNicknameRowHeight();
     void layoutForTutorial();

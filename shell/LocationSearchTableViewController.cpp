@@ -58,9 +58,9 @@ void LocationSearchTableViewController::buildLayout() {
     searchBar_->setObjectName(QStringLiteral("searchBar"));
     searchBar_->setPlaceholderText(QStringLiteral("Search for a place"));
     searchBar_->setFont(Fonts::font(QStringLiteral("AvenirNext-Medium"), 17));
-    searchBar_->setStyleSheet(QStringLiteral(
-        "QLineEdit { background: #1F3B58; color: white; border: none; border-radius: 10px;"
-        " padding: 0; selection-background-color: #2486F8; }"));
+    searchBar_->setStyleSheet(
+        QStringLiteral("QLineEdit { background: #1F3B58; color: white; border: none; border-radius: 10px;"
+                       " padding: 0; selection-background-color: #2486F8; }"));
     // The magnifier and the clear button are our own glyphs, laid inside the field's margins, so
     // they keep the app's stroke and size and the clear button shows at every width.
     searchIcon_ = new QLabel(searchBar_);
@@ -258,14 +258,15 @@ void LocationSearchTableViewController::startSearch(const LocationSearchService:
     indicators_[searchId] = indicator;
 
     QPointer<LocationSearchTableViewController> self(this);
-    searchCompleter_->startSearch(
-        request, [self, searchId](std::vector<std::shared_ptr<Placemark>> placemarks, std::optional<PlatformError> error) {
-            if (self)
-                self->searchDidFinish(searchId, std::move(placemarks), std::move(error));
-        });
+    searchCompleter_->startSearch(request, [self, searchId](std::vector<std::shared_ptr<Placemark>> placemarks,
+                                                            std::optional<PlatformError> error) {
+        if (self)
+            self->searchDidFinish(searchId, std::move(placemarks), std::move(error));
+    });
 }
 
-void LocationSearchTableViewController::searchDidFinish(int searchId, std::vector<std::shared_ptr<Placemark>> placemarks,
+void LocationSearchTableViewController::searchDidFinish(int searchId,
+                                                        std::vector<std::shared_ptr<Placemark>> placemarks,
                                                         std::optional<PlatformError> error) {
     if (auto it = indicators_.find(searchId); it != indicators_.end()) {
         if (it->second) {

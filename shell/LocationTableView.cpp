@@ -17,7 +17,7 @@
 namespace tarvo {
 
 namespace {
-constexpr double kSwipeSlop = 8.0;         // points a press may move before it counts as a swipe
+constexpr double kSwipeSlop = 8.0; // points a press may move before it counts as a swipe
 constexpr double kRevealSeconds = 0.2;
 constexpr double kDeleteFadeSeconds = 0.25;
 // Rows made at a time, and the first time (more than a screenful of the tallest rows).
@@ -154,13 +154,15 @@ private:
         cell_->setGeometry(static_cast<int>(std::lround(offset_)), 0, width(), h);
         deleteButton_->setGeometry(width() - LocationTableView::kDeleteButtonWidth, 0,
                                    LocationTableView::kDeleteButtonWidth, h);
-        separator_->setGeometry(locationlist::kSeparatorInset, h - 1, std::max(0, width() - locationlist::kSeparatorInset), 1);
+        separator_->setGeometry(locationlist::kSeparatorInset, h - 1,
+                                std::max(0, width() - locationlist::kSeparatorInset), 1);
         separator_->raise();
     }
 
     void refreshColours() {
         QPalette p = cell_->palette();
-        p.setColor(QPalette::Window, (pressHighlight_ || current_) ? table_->highlightColor() : table_->backgroundColor());
+        p.setColor(QPalette::Window,
+                   (pressHighlight_ || current_) ? table_->highlightColor() : table_->backgroundColor());
         cell_->setPalette(p);
     }
 

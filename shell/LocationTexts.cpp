@@ -55,7 +55,8 @@ QString timeZoneDisplayName(const TimeZone& zone) {
     icu::TimeZone::getCanonicalID(id, canonical, status);
     if (U_SUCCESS(status) && names) {
         names->getMetaZoneID(canonical, icu::Calendar::getNow(), metaZone);
-        if (!metaZone.isEmpty()) names->getMetaZoneDisplayName(metaZone, UTZNM_LONG_GENERIC, name);
+        if (!metaZone.isEmpty())
+            names->getMetaZoneDisplayName(metaZone, UTZNM_LONG_GENERIC, name);
         // a region that never changes its clock has only a standard name: said in the same style
         // ("India Standard Time" becomes "India Time")
         if (name.isEmpty() && !metaZone.isEmpty()) {

@@ -53,7 +53,8 @@ std::optional<QString> nonEmptyNickname(const TRLocation& place);
 // one decimal mark ("." or "," alike). Nothing else is checked while typing; a refused key is told.
 bool coordinateFieldAccepts(const QString& text);
 // What the coordinate fields say when a key is refused.
-inline constexpr const char* kCoordinateKeysMessage = "Only digits, a minus sign and one decimal point (. or ,) can be typed here.";
+inline constexpr const char* kCoordinateKeysMessage =
+    "Only digits, a minus sign and one decimal point (. or ,) can be typed here.";
 
 // A typed latitude or longitude read as a number within ±limit degrees, a comma read as the decimal
 // point ("12,3" is 12.3) and -0 read as 0; nullopt for empty text, text that is not a number ("-", ".",

@@ -55,13 +55,18 @@ constexpr Stop kStops[] = {
     {"00e-keys-f10-menu", kKeys, "F10", "NavMenuRow0"},
     {"00f-keys-f10-closes-menu", kKeys, "F10"},
     {"01-menu", -2},
-    {"02-map", Menu::RowMap},         {"02a-saved-places", kSavedPlaces},
+    {"02-map", Menu::RowMap},
+    {"02a-saved-places", kSavedPlaces},
     {"03-panorama", Menu::RowStreetView},
-    {"04-calendar", Menu::RowCalendar}, {"04a-calendar-sun-page", kSunPage},
+    {"04-calendar", Menu::RowCalendar},
+    {"04a-calendar-sun-page", kSunPage},
     {"05-reminders", Menu::RowNotifications},
-    {"06-shadow-length", Menu::RowShadowLength}, {"07-feedback", Menu::RowFeedback},
-    {"08-settings", Menu::RowSettings}, {"09-rate", Menu::RowRate},
-    {"10-tutorial", Menu::RowTutorial}, {"11-camera", Menu::RowARView},
+    {"06-shadow-length", Menu::RowShadowLength},
+    {"07-feedback", Menu::RowFeedback},
+    {"08-settings", Menu::RowSettings},
+    {"09-rate", Menu::RowRate},
+    {"10-tutorial", Menu::RowTutorial},
+    {"11-camera", Menu::RowARView},
     {"12a-keys-menu-arrows-to-reminders", kKeys, "F10 Down Down Down Down", "NavMenuRow4"},
     {"12b-keys-reminders", kKeys, "Return"},
     {"12c-keys-reminders-section-opened", kKeys, "Tab>solarHeaderRow Right Down"},
@@ -91,13 +96,15 @@ constexpr Stop kStops[] = {
 // where the stop expects it afterwards (checked after `settleMs` / 2), is reported.
 void pressKeys(const Stop& stop, QObject* context, int settleMs) {
     PhoneWindow* window = PhoneWindow::current();
-    if (!window || !stop.keys) return;
+    if (!window || !stop.keys)
+        return;
     QString failed;
     if (!UiHarness::pressKeys(window, QString::fromLatin1(stop.keys), false, &failed)) {
         std::fprintf(stderr, "tarvo tour: keyboard step failed: %s: %s never reached\n", stop.name, qPrintable(failed));
         return;
     }
-    if (!stop.focus) return;
+    if (!stop.focus)
+        return;
     QTimer::singleShot(settleMs / 2, context, [stop] {
         QWidget* focus = QApplication::focusWidget();
         if (!focus || focus->objectName() != QLatin1String(stop.focus))
@@ -114,10 +121,12 @@ ViewController* frontScreen(NavigationMenuTableViewController* menu) {
 
 void openPage(NavigationMenuTableViewController* menu, int page) {
     ViewController* front = frontScreen(menu);
-    if (!front) return;
+    if (!front)
+        return;
     if (page == kSavedPlaces) {
-        if (ViewController* places = Storyboard::named(kStoryboardMain)
-                                         ->instantiateViewControllerWithIdentifier(kSceneLoadLocationTableViewController))
+        if (ViewController* places =
+                Storyboard::named(kStoryboardMain)
+                    ->instantiateViewControllerWithIdentifier(kSceneLoadLocationTableViewController))
             front->presentViewController(places, true);
     } else if (page == kSunPage) {
         auto* navigation = front->findChild<NavigationController*>();
@@ -130,8 +139,10 @@ void openPage(NavigationMenuTableViewController* menu, int page) {
 
 void closePage(NavigationMenuTableViewController* menu, int page) {
     ViewController* front = frontScreen(menu);
-    if (!front) return;
-    if (page == kSavedPlaces && front->presentedViewController()) front->dismissViewControllerAnimated(false);
+    if (!front)
+        return;
+    if (page == kSavedPlaces && front->presentedViewController())
+        front->dismissViewControllerAnimated(false);
     if (page == kSunPage)
         if (auto* navigation = front->findChild<NavigationController*>())
             navigation->popToRootViewControllerAnimated(false);
@@ -141,10 +152,12 @@ void closePage(NavigationMenuTableViewController* menu, int page) {
 
 void MenuTour::startIfAsked(NavigationMenuTableViewController* menu) {
     static bool started = false;
-    if (started || qEnvironmentVariable("TARVO_TOUR") != QLatin1String("1") || !menu) return;
+    if (started || qEnvironmentVariable("TARVO_TOUR") != QLatin1String("1") || !menu)
+        return;
     started = true;
     QString dir = qEnvironmentVariable("TARVO_TOUR_DIR");
-    if (dir.isEmpty()) dir = QStringLiteral("out/tour");
+    if (dir.isEmpty())
+        dir = QStringLiteral("out/tour");
     bool ok = false;
     int settle = qEnvironmentVariableIntValue("TARVO_TOUR_SETTLE_MS", &ok);
     auto* tour = new MenuTour(menu, dir, ok && settle > 0 ? settle : 1500);
@@ -162,17 +175,20 @@ void MenuTour::start() {
 
 void MenuTour::shoot(const QString& name) {
     PhoneWindow* window = PhoneWindow::current();
-    if (!window) return;
+    if (!window)
+        return;
     QPixmap shot;
     if (QScreen* screen = window->screen(); screen && window->winId())
         shot = screen->grabWindow(window->winId()); // the window as the display shows it
-    if (shot.isNull()) shot = window->grab();
+    if (shot.isNull())
+        shot = window->grab();
     const QString path = directory_ + QLatin1Char('/') + name + QStringLiteral(".png");
     std::fprintf(stderr, "tarvo tour: %s %s\n", qPrintable(path), shot.save(path, "PNG") ? "written" : "NOT written");
 }
 
 void MenuTour::step() {
-    if (!menu_) return;
+    if (!menu_)
+        return;
     RevealViewController* reveal = RevealViewController::revealViewController(menu_);
     const int count = static_cast<int>(std::size(kStops));
     if (index_ > 0) {
@@ -187,7 +203,8 @@ void MenuTour::step() {
                 Walkthrough::finish();
             }
         }
-        if (done.row == kSavedPlaces || done.row == kSunPage) closePage(menu_, done.row);
+        if (done.row == kSavedPlaces || done.row == kSunPage)
+            closePage(menu_, done.row);
         if (done.row == Menu::RowSettings) {
             if (PhoneWindow* window = PhoneWindow::current())
                 if (ViewController* top = window->topViewController(); top && top != window->rootViewController())
@@ -207,11 +224,14 @@ void MenuTour::step() {
     }
     if (next.row == kMaximised || next.row == kRestored) {
         if (PhoneWindow* window = PhoneWindow::current()) {
-            if (next.row == kMaximised) window->showMaximized();
-            else window->showNormal();
+            if (next.row == kMaximised)
+                window->showMaximized();
+            else
+                window->showNormal();
         }
         // the keys once the window has its new size
-        if (next.keys) QTimer::singleShot(settleMs_, this, [this, next] { pressKeys(next, this, settleMs_); });
+        if (next.keys)
+            QTimer::singleShot(settleMs_, this, [this, next] { pressKeys(next, this, settleMs_); });
         QTimer::singleShot(2 * settleMs_, this, [this] { step(); });
         return;
     }
@@ -220,8 +240,10 @@ void MenuTour::step() {
         QTimer::singleShot(settleMs_, this, [this] { step(); });
         return;
     }
-    if (next.row != -1 && reveal && !reveal->isRearOpen()) reveal->setRearOpen(true, false);
-    if (next.row >= 0) menu_->tableViewDidSelectRowAtIndexPath(next.row);
+    if (next.row != -1 && reveal && !reveal->isRearOpen())
+        reveal->setRearOpen(true, false);
+    if (next.row >= 0)
+        menu_->tableViewDidSelectRowAtIndexPath(next.row);
     QTimer::singleShot(settleMs_, this, [this] { step(); });
 }
 

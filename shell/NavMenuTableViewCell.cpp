@@ -22,7 +22,8 @@ constexpr int kLeftMargin = 20;
 
 // `image` blurred by a Gaussian of `radius` points (device pixels of the image follow its ratio).
 QImage blurred(const QImage& image, double radius) {
-    if (radius <= 0) return image;
+    if (radius <= 0)
+        return image;
     QGraphicsScene scene;
     auto* item = new QGraphicsPixmapItem(QPixmap::fromImage(image));
     auto* blur = new QGraphicsBlurEffect;
@@ -55,7 +56,8 @@ void InnerShadowView::paintEvent(QPaintEvent*) {
 void InnerShadowView::drawInnerShadowInContext(QPainter& context, const QPainterPath& path, const QColor& shadowColor,
                                                QPointF offset, double blurRadius) {
     const QRectF bounds = path.boundingRect();
-    if (bounds.isEmpty()) return;
+    if (bounds.isEmpty())
+        return;
     context.save();
     context.setClipPath(path, Qt::IntersectClip);
     context.setOpacity(context.opacity() * shadowColor.alphaF());
@@ -113,7 +115,8 @@ NavMenuTableViewCell::NavMenuTableViewCell(QWidget* parent) : QWidget(parent) {
 }
 
 void NavMenuTableViewCell::setTitleLabel(QLabel* label) {
-    if (label == titleLabel_ || !label) return;
+    if (label == titleLabel_ || !label)
+        return;
     delete titleLabel_;
     titleLabel_ = label;
     titleLabel_->setParent(this);
@@ -146,12 +149,14 @@ void NavMenuTableViewCell::layoutParts() {
 void NavMenuTableViewCell::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), colorWithHex(selected_ ? TRPalette::kBlue : TRPalette::kPanel));
-    if (pressed_ && !selected_) p.fillRect(rect(), QColor(255, 255, 255, 24));
+    if (pressed_ && !selected_)
+        p.fillRect(rect(), QColor(255, 255, 255, 24));
     p.fillRect(QRect(0, height() - 1, width(), 1), colorWithHex(TRPalette::kNavy));
 }
 
 void NavMenuTableViewCell::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return;
+    if (event->button() != Qt::LeftButton)
+        return;
     pressed_ = true;
     update();
 }
@@ -169,14 +174,19 @@ void NavMenuTableViewCell::keyPressEvent(QKeyEvent* event) {
             parentWidget()->findChildren<NavMenuTableViewCell*>(Qt::FindDirectChildrenOnly);
         QList<NavMenuTableViewCell*> shown;
         for (NavMenuTableViewCell* row : rows)
-            if (row->isVisible()) shown.append(row);
+            if (row->isVisible())
+                shown.append(row);
         const qsizetype at = shown.indexOf(this);
         if (at >= 0 && !shown.isEmpty()) {
             qsizetype next = at;
-            if (key == Qt::Key_Up) next = std::max<qsizetype>(0, at - 1);
-            if (key == Qt::Key_Down) next = std::min<qsizetype>(shown.size() - 1, at + 1);
-            if (key == Qt::Key_Home) next = 0;
-            if (key == Qt::Key_End) next = shown.size() - 1;
+            if (key == Qt::Key_Up)
+                next = std::max<qsizetype>(0, at - 1);
+            if (key == Qt::Key_Down)
+                next = std::min<qsizetype>(shown.size() - 1, at + 1);
+            if (key == Qt::Key_Home)
+                next = 0;
+            if (key == Qt::Key_End)
+                next = shown.size() - 1;
             shown[next]->setFocus(Qt::TabFocusReason);
             event->accept();
             return;
@@ -186,10 +196,12 @@ void NavMenuTableViewCell::keyPressEvent(QKeyEvent* event) {
 }
 
 void NavMenuTableViewCell::mouseReleaseEvent(QMouseEvent* event) {
-    if (!pressed_ || event->button() != Qt::LeftButton) return;
+    if (!pressed_ || event->button() != Qt::LeftButton)
+        return;
     pressed_ = false;
     update();
-    if (rect().contains(event->position().toPoint())) emit tapped();
+    if (rect().contains(event->position().toPoint()))
+        emit tapped();
 }
 
 } // namespace tarvo

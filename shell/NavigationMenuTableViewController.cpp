@@ -72,8 +72,10 @@ public:
 
 protected:
     void wheelEvent(QWheelEvent* event) override {
-        if (scrollEnabled) QScrollArea::wheelEvent(event);
-        else event->accept();
+        if (scrollEnabled)
+            QScrollArea::wheelEvent(event);
+        else
+            event->accept();
     }
 };
 
@@ -95,7 +97,9 @@ QString NavigationMenuTableViewController::rateURL() {
     return QString::fromStdString(RatingPrompt::reviewURL(kApplicationAppStreamId));
 }
 QString NavigationMenuTableViewController::termsOfUseURL() { return preferenceText(TRTermsOfUseURLPreferenceKey); }
-QString NavigationMenuTableViewController::privacyPolicyURL() { return preferenceText(TRPrivacyPolicyURLPreferenceKey); }
+QString NavigationMenuTableViewController::privacyPolicyURL() {
+    return preferenceText(TRPrivacyPolicyURLPreferenceKey);
+}
 
 NavigationMenuTableViewController::NavigationMenuTableViewController(QWidget* parent) : ViewController(parent) {
     setObjectName(QStringLiteral("NavigationMenuTableViewController"));
@@ -162,7 +166,8 @@ void NavigationMenuTableViewController::viewDidLoad() {
     selectedCellIndex_ = RowARView;
     selectRow(RowARView);
     QString version = QCoreApplication::applicationVersion();
-    if (version.isEmpty()) version = QStringLiteral(TARVO_VERSION);
+    if (version.isEmpty())
+        version = QStringLiteral(TARVO_VERSION);
     versionLabel_->setText(QStringLiteral("Tarvo v%1").arg(version));
     SettingsViewController::installAsApplicationSettingsPage();
     layoutParts();
@@ -192,10 +197,12 @@ void NavigationMenuTableViewController::layoutParts() {
     versionLabel_->setGeometry(20, footerTop + 8, w - 40, 20);
     // Only addresses that are really set up (not empty, not a placeholder such as tarvo.example.org).
     int x = 14;
-    for (auto [button, url, width] : {std::tuple{termsButton_, termsOfUseURL(), 110}, std::tuple{privacyButton_, privacyPolicyURL(), 120}}) {
+    for (auto [button, url, width] :
+         {std::tuple{termsButton_, termsOfUseURL(), 110}, std::tuple{privacyButton_, privacyPolicyURL(), 120}}) {
         const bool configured = isConfiguredWebAddress(url.toStdString());
         button->setVisible(configured);
-        if (!configured) continue;
+        if (!configured)
+            continue;
         button->setGeometry(x, footerTop + 34, width, 32);
         x += width + 6;
     }
@@ -203,7 +210,8 @@ void NavigationMenuTableViewController::layoutParts() {
 
 int NavigationMenuTableViewController::highlightedRow() const {
     for (int row = 0; row < RowCount; ++row)
-        if (cells_[static_cast<std::size_t>(row)]->isSelected()) return row;
+        if (cells_[static_cast<std::size_t>(row)]->isSelected())
+            return row;
     return -1;
 }
 
@@ -214,7 +222,8 @@ NavMenuTableViewCell* NavigationMenuTableViewController::cellForRow(int row) con
 QWidget* NavigationMenuTableViewController::mapCellView() const { return cells_[RowMap]; }
 
 void NavigationMenuTableViewController::selectRow(int row) {
-    for (int r = 0; r < RowCount; ++r) cells_[static_cast<std::size_t>(r)]->setSelected(r == row, false);
+    for (int r = 0; r < RowCount; ++r)
+        cells_[static_cast<std::size_t>(r)]->setSelected(r == row, false);
 }
 
 void NavigationMenuTableViewController::setScrollEnabled(bool enabled) {
@@ -224,21 +233,34 @@ void NavigationMenuTableViewController::setScrollEnabled(bool enabled) {
 }
 
 void NavigationMenuTableViewController::tableViewDidSelectRowAtIndexPath(int row) {
-    if (row < 0 || row >= RowCount) return;
+    if (row < 0 || row >= RowCount)
+        return;
     TRAnalytics::logEvent(kRows[static_cast<std::size_t>(row)].event);
     selectRow(row);
     switch (row) {
-    case RowARView: showARView(); break;
+    case RowARView:
+        showARView();
+        break;
     case RowMap:
         showMapView();
         setScrollEnabled(true);
         CustomWalkthroughView::setComplete(CustomWalkthroughView::TRMapWalkthroughCompleteKey(), true);
         break;
-    case RowStreetView: showStreetView(); break;
-    case RowCalendar: showCalendarView(); break;
-    case RowNotifications: showNotifications(); break;
-    case RowShadowLength: showShadowLengthView(); break;
-    case RowFeedback: showFeedback(); break;
+    case RowStreetView:
+        showStreetView();
+        break;
+    case RowCalendar:
+        showCalendarView();
+        break;
+    case RowNotifications:
+        showNotifications();
+        break;
+    case RowShadowLength:
+        showShadowLengthView();
+        break;
+    case RowFeedback:
+        showFeedback();
+        break;
     case RowSettings:
         selectRow(selectedCellIndex_);
         goToSettings();
@@ -256,8 +278,10 @@ void NavigationMenuTableViewController::tableViewDidSelectRowAtIndexPath(int row
     selectedCellIndex_ = row;
 }
 
-ViewController* NavigationMenuTableViewController::module(QPointer<ViewController>& field, const char* sceneIdentifier) {
-    if (!field) field = Storyboard::named(kStoryboardMain)->instantiateViewControllerWithIdentifier(sceneIdentifier);
+ViewController* NavigationMenuTableViewController::module(QPointer<ViewController>& field,
+                                                          const char* sceneIdentifier) {
+    if (!field)
+        field = Storyboard::named(kStoryboardMain)->instantiateViewControllerWithIdentifier(sceneIdentifier);
     return field;
 }
 
@@ -265,27 +289,33 @@ void NavigationMenuTableViewController::showARView() {
     if (!arVC_) {
         // One camera screen for the process: the one registered with the application delegate, else
         // the one the container shows from launch (made from its scene), else a new one.
-        if (ApplicationDelegate* delegate = ApplicationDelegate::shared()) arVC_ = delegate->arViewController();
+        if (ApplicationDelegate* delegate = ApplicationDelegate::shared())
+            arVC_ = delegate->arViewController();
     }
     if (!arVC_) {
         if (RevealViewController* reveal = RevealViewController::revealViewController(this)) {
             ViewController* front = reveal->frontViewController();
-            if (Storyboard::sceneIdentifierOf(front) == QLatin1String(kSceneARViewController)) arVC_ = front;
+            if (Storyboard::sceneIdentifierOf(front) == QLatin1String(kSceneARViewController))
+                arVC_ = front;
         }
     }
-    if (ViewController* screen = module(arVC_, kSceneARViewController)) pushFrontViewController(screen);
+    if (ViewController* screen = module(arVC_, kSceneARViewController))
+        pushFrontViewController(screen);
 }
 
 void NavigationMenuTableViewController::showMapView() {
-    if (ViewController* screen = module(mapVC_, kSceneMapViewController)) pushFrontViewController(screen);
+    if (ViewController* screen = module(mapVC_, kSceneMapViewController))
+        pushFrontViewController(screen);
 }
 
 void NavigationMenuTableViewController::showStreetView() {
-    if (ViewController* screen = module(streetViewVC_, kSceneStreetViewViewController)) pushFrontViewController(screen);
+    if (ViewController* screen = module(streetViewVC_, kSceneStreetViewViewController))
+        pushFrontViewController(screen);
 }
 
 void NavigationMenuTableViewController::showCalendarView() {
-    if (ViewController* screen = module(calendarVC_, kSceneCalendarContainerViewController)) pushFrontViewController(screen);
+    if (ViewController* screen = module(calendarVC_, kSceneCalendarContainerViewController))
+        pushFrontViewController(screen);
 }
 
 void NavigationMenuTableViewController::showNotifications() {
@@ -294,7 +324,8 @@ void NavigationMenuTableViewController::showNotifications() {
 }
 
 void NavigationMenuTableViewController::showShadowLengthView() {
-    if (ViewController* screen = module(shadowLengthVC_, kSceneShadowLengthViewController)) pushFrontViewController(screen);
+    if (ViewController* screen = module(shadowLengthVC_, kSceneShadowLengthViewController))
+        pushFrontViewController(screen);
 }
 
 void NavigationMenuTableViewController::showFeedback() {
@@ -311,7 +342,8 @@ void NavigationMenuTableViewController::showFeedback() {
     pushFrontViewController(nav);
 }
 
-NavigationController* NavigationMenuTableViewController::navigationControllerForFeedbackController(ViewController* screen) {
+NavigationController*
+NavigationMenuTableViewController::navigationControllerForFeedbackController(ViewController* screen) {
     FeedbackPortal::setPresentsModally(false);
     auto* nav = new NavigationController(screen);
     applyFeedbackStyle(nav);
@@ -323,7 +355,8 @@ void NavigationMenuTableViewController::restartTutorial() {
     selectRow(RowARView);
     scrollArea_->verticalScrollBar()->setValue(0);
     showARView();
-    if (auto* camera = dynamic_cast<WalkthroughHandling*>(arVC_.data())) camera->handleWalkthrough();
+    if (auto* camera = dynamic_cast<WalkthroughHandling*>(arVC_.data()))
+        camera->handleWalkthrough();
 }
 
 void NavigationMenuTableViewController::goToSettings() {
@@ -337,13 +370,17 @@ void NavigationMenuTableViewController::rateApplication() {
 
 void NavigationMenuTableViewController::pushFrontViewController(ViewController* screen) {
     RevealViewController* reveal = RevealViewController::revealViewController(this);
-    if (!reveal || !screen) return;
-    if (reveal->frontViewController() == screen) reveal->revealToggleAnimated(true);
-    else reveal->pushFrontViewController(screen, true);
+    if (!reveal || !screen)
+        return;
+    if (reveal->frontViewController() == screen)
+        reveal->revealToggleAnimated(true);
+    else
+        reveal->pushFrontViewController(screen, true);
 }
 
 void NavigationMenuTableViewController::toggleReveal() {
-    if (RevealViewController* reveal = RevealViewController::revealViewController(this)) reveal->revealToggleAnimated(true);
+    if (RevealViewController* reveal = RevealViewController::revealViewController(this))
+        reveal->revealToggleAnimated(true);
 }
 
 void NavigationMenuTableViewController::termsButtonTapped() {
@@ -355,7 +392,8 @@ void NavigationMenuTableViewController::privacyButtonTapped() {
 }
 
 void NavigationMenuTableViewController::handleWalkthrough() {
-    if (!CustomWalkthroughView::isComplete(CustomWalkthroughView::TRMapWalkthroughCompleteKey())) mapWalkthrough();
+    if (!CustomWalkthroughView::isComplete(CustomWalkthroughView::TRMapWalkthroughCompleteKey()))
+        mapWalkthrough();
 }
 
 void NavigationMenuTableViewController::skipTutorial() {
@@ -373,13 +411,15 @@ void NavigationMenuTableViewController::mapWalkthrough() {
     }
     setScrollEnabled(false);
     auto* overlay = qobject_cast<CustomWalkthroughView*>(Walkthrough::runningOverlay());
-    if (!overlay) return;
+    if (!overlay)
+        return;
     overlay->setSkipTutorialDelegate(this);
     overlay->removeAllHoles();
     overlay->cutHoles({WalkthroughHole{mapCellView(), -5, -5, 5}});
     WalkthroughLabelView* bubble = overlay->helpLabel();
-    bubble->setText(QStringLiteral("This menu gives you access to the various modules within Tarvo, as well as support, "
-                                   "settings, and more. Tap the \"Map\" button to continue."));
+    bubble->setText(
+        QStringLiteral("This menu gives you access to the various modules within Tarvo, as well as support, "
+                       "settings, and more. Tap the \"Map\" button to continue."));
     bubble->setGeometry(0, 0, 300, 225);
     const int centreX = overlay->width() / 2;
     const int centreY = overlay->height() - 225 / 2 - safeAreaInsets().bottom() - 10;

@@ -38,7 +38,8 @@ NotesViewController::NotesViewController(QWidget* parent) : TRPopupViewControlle
     notesTextView_->setTabChangesFocus(true);
     notesTextView_->setDelegate(this);
     layout->addWidget(notesTextView_);
-    const style::ActionRow row = style::makeCancelConfirmRow(QStringLiteral("Save"), QStringLiteral("saveButton"), panel);
+    const style::ActionRow row =
+        style::makeCancelConfirmRow(QStringLiteral("Save"), QStringLiteral("saveButton"), panel);
     cancelButton_ = row.cancel;
     saveButton_ = row.confirm;
     connect(cancelButton_, &QAbstractButton::clicked, this, [this] { cancelButtonAction(); });

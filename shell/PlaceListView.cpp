@@ -43,14 +43,15 @@ public:
     explicit PlaceRowDelegate(PlaceListView* view)
         : QAbstractItemDelegate(view), view_(view), titleFont_(Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 18)),
           subtitleFont_(Fonts::font(QStringLiteral("AvenirNext-Medium"), 14)),
-          titleLine_(QFontMetricsF(titleFont_).lineSpacing()), subtitleLine_(QFontMetricsF(subtitleFont_).lineSpacing()) {}
+          titleLine_(QFontMetricsF(titleFont_).lineSpacing()),
+          subtitleLine_(QFontMetricsF(subtitleFont_).lineSpacing()) {}
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
         const int width = view_->viewport()->width();
         if (!textsReady(index))
             return {width, heightOfLines(1, 2)};
-        return {width, rowHeight(index.data(Qt::DisplayRole).toString(), index.data(PlaceListView::SubtitleRole).toString(),
-                                 width)};
+        return {width, rowHeight(index.data(Qt::DisplayRole).toString(),
+                                 index.data(PlaceListView::SubtitleRole).toString(), width)};
     }
 
     QStringList lines(const QModelIndex& index, int role, int width) const {
@@ -100,8 +101,9 @@ private:
         if (known != heights_.constEnd())
             return *known;
         const int textWidth = width - 2 * kMarginX;
-        const int height = heightOfLines(LocationLabel::wrappedLines(title, titleFont_, textWidth, kTitleLines).size(),
-                                         LocationLabel::wrappedLines(subtitle, subtitleFont_, textWidth, kSubtitleLines).size());
+        const int height =
+            heightOfLines(LocationLabel::wrappedLines(title, titleFont_, textWidth, kTitleLines).size(),
+                          LocationLabel::wrappedLines(subtitle, subtitleFont_, textWidth, kSubtitleLines).size());
         heights_.insert(key, height);
         return height;
     }
@@ -111,8 +113,8 @@ private:
         painter.setFont(font);
         painter.setPen(colour);
         for (const QString& line : lines) {
-            painter.drawText(QRectF(left, top, width, lineHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                             line);
+            painter.drawText(QRectF(left, top, width, lineHeight),
+                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
             top += lineHeight;
         }
     }
@@ -257,9 +259,7 @@ bool PlaceListView::isRowHighlighted(int row) const {
     return row == currentRow() || (pressHighlight_ && pressed_.isValid() && pressed_.row() == row);
 }
 
-double PlaceListView::rowOffset(int row) const {
-    return revealed_.isValid() && revealed_.row() == row ? offset_ : 0.0;
-}
+double PlaceListView::rowOffset(int row) const { return revealed_.isValid() && revealed_.row() == row ? offset_ : 0.0; }
 
 void PlaceListView::setOffset(double offset) {
     offset_ = offset;
@@ -500,9 +500,9 @@ void PlaceListView::afterRowsRemoved(int start) {
         // The row that took the removed one's place becomes current.
         currentRemoved_ = false;
         const int count = numberOfRows();
-        selectionModel()->setCurrentIndex(count > 0 ? model()->index(std::min(start, count - 1), modelColumn(), rootIndex())
-                                                    : QModelIndex(),
-                                          QItemSelectionModel::NoUpdate);
+        selectionModel()->setCurrentIndex(
+            count > 0 ? model()->index(std::min(start, count - 1), modelColumn(), rootIndex()) : QModelIndex(),
+            QItemSelectionModel::NoUpdate);
     }
     placeDeleteButton();
     refreshEmptyLabel();

@@ -28,7 +28,8 @@ SaveLocationViewController::SaveLocationViewController(QWidget* parent) : TRPopu
     nicknameField_->setObjectName(QStringLiteral("nicknameField"));
     nicknameField_->setDelegate(this);
     layout->addWidget(nicknameField_);
-    const style::ActionRow row = style::makeCancelConfirmRow(QStringLiteral("Save"), QStringLiteral("saveButton"), panel);
+    const style::ActionRow row =
+        style::makeCancelConfirmRow(QStringLiteral("Save"), QStringLiteral("saveButton"), panel);
     cancelButton_ = row.cancel;
     saveButton_ = row.confirm;
     connect(cancelButton_, &QAbstractButton::clicked, this, [this] { cancelButtonPressed(); });

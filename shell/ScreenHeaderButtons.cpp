@@ -20,7 +20,9 @@ Button* makeGlyphButton(QWidget* parent, const char* name, const char* image, co
 }
 } // namespace
 
-Button* makeHeaderMenuButton(QWidget* parent) { return makeGlyphButton(parent, "revealButton", kImageRevealIcon, "Menu"); }
+Button* makeHeaderMenuButton(QWidget* parent) {
+    return makeGlyphButton(parent, "revealButton", kImageRevealIcon, "Menu");
+}
 
 Button* makeHeaderBackButton(QWidget* parent) { return makeGlyphButton(parent, "backButton", kImageBackWhite, "Back"); }
 

@@ -43,14 +43,17 @@ public:
 
 protected:
     void wheelEvent(QWheelEvent* event) override {
-        if (hasFocus()) QDoubleSpinBox::wheelEvent(event);
-        else event->ignore();
+        if (hasFocus())
+            QDoubleSpinBox::wheelEvent(event);
+        else
+            event->ignore();
     }
 };
 
 PreferenceStore& store() { return PreferenceStore::standard(); }
 
-QLabel* label(const QString& text, double points, std::uint32_t colour, QWidget* parent, const char* face = "AvenirNext-Medium") {
+QLabel* label(const QString& text, double points, std::uint32_t colour, QWidget* parent,
+              const char* face = "AvenirNext-Medium") {
     auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
@@ -81,10 +84,13 @@ QWidget* row(const QString& caption, QWidget* control, const QString& note, QWid
     top->setSpacing(12);
     QLabel* c = label(caption, 16, 0xFFFFFF, box);
     top->addWidget(c, 1);
-    if (qobject_cast<Switch*>(control)) top->addWidget(control, 0, Qt::AlignVCenter);
+    if (qobject_cast<Switch*>(control))
+        top->addWidget(control, 0, Qt::AlignVCenter);
     v->addLayout(top);
-    if (!qobject_cast<Switch*>(control)) v->addWidget(control);
-    if (!note.isEmpty()) v->addWidget(label(note, 12, TRPalette::kMoon, box, "AvenirNext-Regular"));
+    if (!qobject_cast<Switch*>(control))
+        v->addWidget(control);
+    if (!note.isEmpty())
+        v->addWidget(label(note, 12, TRPalette::kMoon, box, "AvenirNext-Regular"));
     return box;
 }
 
@@ -136,10 +142,12 @@ void setTextPreference(const char* key, const QString& text, bool emptyRemoves) 
     const std::string value = text.trimmed().toStdString();
     const auto stored = store().stringForKey(key);
     if (value.empty() && emptyRemoves) {
-        if (store().dictionaryRepresentation().count(key)) store().removeObjectForKey(key);
+        if (store().dictionaryRepresentation().count(key))
+            store().removeObjectForKey(key);
         return;
     }
-    if (!stored || *stored != value) store().setString(key, value);
+    if (!stored || *stored != value)
+        store().setString(key, value);
 }
 
 } // namespace
@@ -151,10 +159,13 @@ void SettingsViewController::installAsApplicationSettingsPage() {
 bool SettingsViewController::presentOverCurrentWindow() {
     PhoneWindow* window = PhoneWindow::current();
     ViewController* top = window ? window->topViewController() : nullptr;
-    if (!top) return false;
-    if (qobject_cast<SettingsViewController*>(top)) return true; // already open
+    if (!top)
+        return false;
+    if (qobject_cast<SettingsViewController*>(top))
+        return true; // already open
     auto* page = Storyboard::named(kStoryboardMain)->instantiate<SettingsViewController>(kSceneSettingsViewController);
-    if (!page) return false;
+    if (!page)
+        return false;
     top->presentViewController(page, true);
     return true;
 }
@@ -242,9 +253,11 @@ SettingsViewController::SettingsViewController(QWidget* parent) : ViewController
     auto* mbtilesChooser = choice(QStringLiteral("Choose…"), form_);
     mbtilesChooser->setMinimumWidth(100);
     connect(mbtilesChooser, &QAbstractButton::clicked, this, [this] {
-        const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Offline Map File"), mbtilesField_->text(),
-                                                          QStringLiteral("MBTiles (*.mbtiles);;All files (*)"));
-        if (file.isEmpty()) return;
+        const QString file =
+            QFileDialog::getOpenFileName(this, QStringLiteral("Offline Map File"), mbtilesField_->text(),
+                                         QStringLiteral("MBTiles (*.mbtiles);;All files (*)"));
+        if (file.isEmpty())
+            return;
         mbtilesField_->setText(file);
         commitTextFields();
     });
@@ -254,9 +267,10 @@ SettingsViewController::SettingsViewController(QWidget* parent) : ViewController
     auto* folderChooser = choice(QStringLiteral("Choose…"), form_);
     folderChooser->setMinimumWidth(100);
     connect(folderChooser, &QAbstractButton::clicked, this, [this] {
-        const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Panorama Folder"),
-                                                                 panoramaFolderField_->text());
-        if (folder.isEmpty()) return;
+        const QString folder =
+            QFileDialog::getExistingDirectory(this, QStringLiteral("Panorama Folder"), panoramaFolderField_->text());
+        if (folder.isEmpty())
+            return;
         panoramaFolderField_->setText(folder);
         commitTextFields();
     });
@@ -266,8 +280,10 @@ SettingsViewController::SettingsViewController(QWidget* parent) : ViewController
     feedbackMailField_ = new TextField(form_);
     feedbackMailField_->setObjectName(QStringLiteral("FeedbackMailAddress"));
     feedbackMailField_->setPlaceholderText(QStringLiteral("Not set"));
-    feedbackSiteNote_ = label(QString::fromLatin1(kFeedbackSiteNote), 12, TRPalette::kMoon, form_, "AvenirNext-Regular");
-    feedbackMailNote_ = label(QString::fromLatin1(kFeedbackMailNote), 12, TRPalette::kMoon, form_, "AvenirNext-Regular");
+    feedbackSiteNote_ =
+        label(QString::fromLatin1(kFeedbackSiteNote), 12, TRPalette::kMoon, form_, "AvenirNext-Regular");
+    feedbackMailNote_ =
+        label(QString::fromLatin1(kFeedbackMailNote), 12, TRPalette::kMoon, form_, "AvenirNext-Regular");
     for (TextField* f : {feedbackSiteField_, feedbackMailField_})
         connect(f, &QLineEdit::textChanged, this, [this] { checkFeedbackFields(); });
     for (TextField* f : {tileURLField_, tileAttributionField_, mbtilesField_, panoramaFolderField_, feedbackSiteField_,
@@ -301,7 +317,8 @@ SettingsViewController::SettingsViewController(QWidget* parent) : ViewController
     v->addWidget(row(QStringLiteral("Tile Server"), tileURLField_,
                      QStringLiteral("An address with {z}, {x} and {y}. Empty: no tiles are downloaded."), form_));
     v->addWidget(row(QStringLiteral("Tile Attribution"), tileAttributionField_,
-                     QStringLiteral("Shown on the map under another server's tiles; OpenStreetMap's names itself."), form_));
+                     QStringLiteral("Shown on the map under another server's tiles; OpenStreetMap's names itself."),
+                     form_));
     v->addWidget(row(QStringLiteral("Offline Map File"), fieldWithChooser(mbtilesField_, mbtilesChooser, form_),
                      QStringLiteral("An MBTiles file is used instead of the tile server."), form_));
     v->addWidget(section(QStringLiteral("Panorama"), form_));
@@ -311,9 +328,10 @@ SettingsViewController::SettingsViewController(QWidget* parent) : ViewController
     v->addWidget(row(QStringLiteral("Field of View"), fieldOfViewBox_,
                      QStringLiteral("Along the long side of the picture. Automatic: as the camera reports."), form_));
     v->addWidget(section(QStringLiteral("Feedback"), form_));
-    v->addWidget(row(QStringLiteral("Feedback Site"), withNote(feedbackSiteField_, feedbackSiteNote_, form_), {}, form_));
-    v->addWidget(row(QStringLiteral("Feedback Mail Address"), withNote(feedbackMailField_, feedbackMailNote_, form_), {},
-                     form_));
+    v->addWidget(
+        row(QStringLiteral("Feedback Site"), withNote(feedbackSiteField_, feedbackSiteNote_, form_), {}, form_));
+    v->addWidget(row(QStringLiteral("Feedback Mail Address"), withNote(feedbackMailField_, feedbackMailNote_, form_),
+                     {}, form_));
     v->addWidget(section(QStringLiteral("Messages"), form_));
     v->addWidget(row(QStringLiteral("Reset Silenced Messages"), resetSilencedSwitch_,
                      QStringLiteral("Messages you chose not to see again show once more."), form_));
@@ -321,10 +339,10 @@ SettingsViewController::SettingsViewController(QWidget* parent) : ViewController
     auto* about = new QWidget(form_);
     auto* aboutLayout = new QVBoxLayout(about);
     aboutLayout->setContentsMargins(kMargin, 10, kMargin, 10);
-    aboutLayout->addWidget(label(
-        QStringLiteral("Time zones of places come from the timezone-boundary-builder time zone boundaries, "
-                       "\u00A9 OpenStreetMap contributors, available under the Open Database License (ODbL)."),
-        12, TRPalette::kMoon, about, "AvenirNext-Regular"));
+    aboutLayout->addWidget(
+        label(QStringLiteral("Time zones of places come from the timezone-boundary-builder time zone boundaries, "
+                             "\u00A9 OpenStreetMap contributors, available under the Open Database License (ODbL)."),
+              12, TRPalette::kMoon, about, "AvenirNext-Regular"));
     aboutLayout->itemAt(0)->widget()->setObjectName(QStringLiteral("ZoneDataNotice"));
     v->addWidget(about);
     v->addStretch(1);
@@ -349,14 +367,17 @@ void SettingsViewController::refresh() {
     QPointer<SettingsViewController> self(this);
     UserNotificationCenter::current().getNotificationSettings([self](NotificationAuthorizationStatus status) {
         runOnMainThread([self, status] { // answered on the centre's own queue
-            if (self) self->remindersSwitch_->setOn(status == NotificationAuthorizationStatus::Authorized);
+            if (self)
+                self->remindersSwitch_->setOn(status == NotificationAuthorizationStatus::Authorized);
         });
     });
     tileURLField_->setText(QString::fromStdString(
         store().stringForKey(TRMapTileURLTemplatePreferenceKey).value_or(TRMapDefaultTileURLTemplate)));
-    tileAttributionField_->setText(QString::fromStdString(store().stringForKey(TRMapTileAttributionPreferenceKey).value_or("")));
+    tileAttributionField_->setText(
+        QString::fromStdString(store().stringForKey(TRMapTileAttributionPreferenceKey).value_or("")));
     mbtilesField_->setText(QString::fromStdString(store().stringForKey(TRMapMBTilesPathPreferenceKey).value_or("")));
-    panoramaFolderField_->setText(QString::fromStdString(store().stringForKey(TRSVPanoramaFolderPreferenceKey).value_or("")));
+    panoramaFolderField_->setText(
+        QString::fromStdString(store().stringForKey(TRSVPanoramaFolderPreferenceKey).value_or("")));
     fieldOfViewBox_->setValue(store().doubleForKey(TRCameraFieldOfViewPreferenceKey));
     resetSilencedSwitch_->setOn(store().boolForKey(TRResetSilencedMessagesPreferenceKey));
     feedbackSiteField_->setText(QString::fromStdString(store().stringForKey(TRFeedbackSitePreferenceKey).value_or("")));
@@ -392,7 +413,8 @@ void SettingsViewController::commitTextFields() {
     // A refused site or address is not stored (the field keeps the text and its note says why).
     if (feedbackSiteField_->text().trimmed().isEmpty() || isUsableFeedbackSite(feedbackSiteField_->text()))
         setTextPreference(TRFeedbackSitePreferenceKey, feedbackSiteField_->text(), true);
-    if (feedbackMailField_->text().trimmed().isEmpty() || isUsableFeedbackMailAddress(feedbackMailField_->text().trimmed()))
+    if (feedbackMailField_->text().trimmed().isEmpty() ||
+        isUsableFeedbackMailAddress(feedbackMailField_->text().trimmed()))
         setTextPreference(TRFeedbackMailAddressPreferenceKey, feedbackMailField_->text(), true);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The application's settings page, which the desktop does not have: units, time format, whether
 // reminders may be shown, where the map's tiles come from, the panorama folder, the camera's field
-// of view, the feedback portal's site and mail address, and resetting silenced messages. Every "Go To Settings" of the program opens it. Each
-// control writes the same preference (or calls the same setter) as the rest of the program, so the
-// same notices follow.
+// of view, the feedback portal's site and mail address, and resetting silenced messages. Every "Go To Settings" of the
+// program opens it. Each control writes the same preference (or calls the same setter) as the rest of the program, so
+// the same notices follow.
 #include "platform/ui/ViewController.h"
 
 #include <QPointer>

@@ -35,7 +35,8 @@ void TRDesignableButton::paintBackground(QPainter& p) {
     const double radius = std::min(cornerRadius_, std::min(r.width(), r.height()) / 2.0);
     QPainterPath outline;
     outline.addRoundedRect(r, radius, radius);
-    if (backgroundColor().alpha() > 0) p.fillPath(outline, backgroundColor());
+    if (backgroundColor().alpha() > 0)
+        p.fillPath(outline, backgroundColor());
     if (borderWidth_ > 0 && borderColor_.isValid() && borderColor_.alpha() > 0) {
         // Drawn inside the bounds, as a layer border is.
         const double half = borderWidth_ / 2.0;

@@ -108,7 +108,8 @@ void TRPopupViewController::viewDidLoad() {
 }
 
 void TRPopupViewController::presentFromViewController(ViewController* presenter, bool animated) {
-    if (!presenter) return;
+    if (!presenter)
+        return;
     setModalPresentationStyle(ModalPresentationStyle::OverCurrentContext);
     setViewAlpha(0.0);
     presenter->presentViewController(this, false);
@@ -124,11 +125,13 @@ void TRPopupViewController::presentFromViewController(ViewController* presenter,
 }
 
 void TRPopupViewController::dismiss() {
-    if (ViewController* presenter = presentingViewController()) presenter->dismissViewControllerAnimated(true);
+    if (ViewController* presenter = presentingViewController())
+        presenter->dismissViewControllerAnimated(true);
 }
 
 void TRPopupViewController::dismissKeyboard() {
-    if (activeField_) activeField_->clearFocus();
+    if (activeField_)
+        activeField_->clearFocus();
 }
 
 void TRPopupViewController::keyboardWasShown(const QRectF& keyboardEndFrameGlobal) {
@@ -136,8 +139,10 @@ void TRPopupViewController::keyboardWasShown(const QRectF& keyboardEndFrameGloba
     const QRectF k(origin, keyboardEndFrameGlobal.size());
     const NavigationController* nav = navigationController();
     const double limit = height() + (nav ? nav->navigationBarHeight() : 0);
-    if (k.y() + k.height() > limit) return;
-    if (!activeField_ || !isAncestorOf(activeField_)) return;
+    if (k.y() + k.height() > limit)
+        return;
+    if (!activeField_ || !isAncestorOf(activeField_))
+        return;
     // The field's place with the panel at rest, so that a second notice (the keyboard staying up
     // while another field begins editing) gives the same offset instead of undoing the first.
     const QPoint fieldTop = activeField_->mapTo(this, QPoint(0, 0));
@@ -149,10 +154,13 @@ void TRPopupViewController::keyboardWasShown(const QRectF& keyboardEndFrameGloba
 void TRPopupViewController::keyboardWillBeHidden() { yConstraint_->setConstant(0.0); }
 
 bool TRPopupViewController::gestureRecognizerShouldReceiveTouch(const QWidget* touched) const {
-    if (!contentView_) return true;
+    if (!contentView_)
+        return true;
     for (const QWidget* w = touched; w; w = w->parentWidget()) {
-        if (w == contentView_) return false;
-        if (w == this) break;
+        if (w == contentView_)
+            return false;
+        if (w == this)
+            break;
     }
     return true;
 }
@@ -165,8 +173,10 @@ void TRPopupViewController::textFieldDidEndEditing(TextField* field) {
 }
 
 void TRPopupViewController::setContentView(QWidget* view) {
-    if (view == contentView_) return;
-    if (contentView_ && contentView_->parentWidget() == this) contentView_->deleteLater();
+    if (view == contentView_)
+        return;
+    if (contentView_ && contentView_->parentWidget() == this)
+        contentView_->deleteLater();
     contentView_ = view;
     if (view) {
         view->setParent(this);
@@ -182,19 +192,23 @@ void TRPopupViewController::setDimColor(const QColor& color) {
 }
 
 QRect TRPopupViewController::contentRestFrame() const {
-    if (!contentView_) return {};
+    if (!contentView_)
+        return {};
     const int available = std::max(0, width() - 2 * kEdgeMargin);
-    int w = contentView_->maximumWidth() < QWIDGETSIZE_MAX ? contentView_->maximumWidth()
-                                                           : std::max(kPreferredPanelWidth, contentView_->sizeHint().width());
+    int w = contentView_->maximumWidth() < QWIDGETSIZE_MAX
+                ? contentView_->maximumWidth()
+                : std::max(kPreferredPanelWidth, contentView_->sizeHint().width());
     w = std::min(w, available);
     int h = contentView_->hasHeightForWidth() ? contentView_->heightForWidth(w) : contentView_->sizeHint().height();
-    if (contentView_->layout() && contentView_->layout()->hasHeightForWidth()) h = contentView_->layout()->totalHeightForWidth(w);
+    if (contentView_->layout() && contentView_->layout()->hasHeightForWidth())
+        h = contentView_->layout()->totalHeightForWidth(w);
     h = std::clamp(h, 0, std::max(0, height() - 2 * kEdgeMargin));
     return QRect((width() - w) / 2, (height() - h) / 2, w, h);
 }
 
 void TRPopupViewController::layoutContent() {
-    if (!contentView_) return;
+    if (!contentView_)
+        return;
     const QRect rest = contentRestFrame();
     const QRect panel = rest.translated(0, static_cast<int>(std::lround(yConstraint_->constant())));
     contentView_->setGeometry(panel);
@@ -233,9 +247,11 @@ void TRPopupViewController::mouseReleaseEvent(QMouseEvent* event) {
     const bool wasOutside = pressOutside_;
     pressOutside_ = false;
     event->accept();
-    if (!wasOutside || !rect().contains(event->position().toPoint())) return;
+    if (!wasOutside || !rect().contains(event->position().toPoint()))
+        return;
     const QWidget* touched = childAt(event->position().toPoint());
-    if (gestureRecognizerShouldReceiveTouch(touched ? touched : this)) dismiss();
+    if (gestureRecognizerShouldReceiveTouch(touched ? touched : this))
+        dismiss();
 }
 
 void TRPopupViewController::keyPressEvent(QKeyEvent* event) {
@@ -283,10 +299,11 @@ ViewController* makeWhatsNewPopup() {
     title->setObjectName(QStringLiteral("WhatsNewTitle"));
     // no thanks for updating: the same words are right for a first installation
     QString version = QCoreApplication::applicationVersion();
-    if (version.isEmpty()) version = QStringLiteral(TARVO_WHATS_NEW_VERSION);
-    auto* body = whatsNewLabel(QStringLiteral("In Tarvo %1:").arg(version),
-                               Fonts::font(QStringLiteral("AvenirNext-Medium"), 16), colorWithHex(TRPalette::kMoon),
-                               panel);
+    if (version.isEmpty())
+        version = QStringLiteral(TARVO_WHATS_NEW_VERSION);
+    auto* body =
+        whatsNewLabel(QStringLiteral("In Tarvo %1:").arg(version), Fonts::font(QStringLiteral("AvenirNext-Medium"), 16),
+                      colorWithHex(TRPalette::kMoon), panel);
     body->setObjectName(QStringLiteral("WhatsNewBody"));
     const QStringList items{
         QStringLiteral("Calibration: drag the sky sideways until the drawn sun or moon lies over the real one."),

@@ -38,7 +38,8 @@ void TRVerticalButton::adjustImageView() {
     // The image keeps the size the plain layout gives it (its own size, shrunk into the insets).
     QSizeF size = imageIntrinsicSize();
     const QSizeF area(std::max(0.0, width() - 2 * inset), std::max(0.0, height() - 2 * inset));
-    if (size.width() > area.width() || size.height() > area.height()) size.scale(area, Qt::KeepAspectRatio);
+    if (size.width() > area.width() || size.height() > area.height())
+        size.scale(area, Qt::KeepAspectRatio);
     if (size.isEmpty()) {
         setImageFrame(QRectF());
         return;

@@ -40,9 +40,9 @@ void setText(QLabel* label, const QString& text) {
 } // namespace
 
 TimePanel::TimePanel(Parts parts, Options options, const SelectedPlace& place, QObject* owner)
-    : QObject(owner), parts_(parts), options_(std::move(options)), place_(place),
-      time_([this] { return now(); }), bodyObject_(std::make_shared<SunObject>()),
-      timeFormatter_(preferredTimeFormatter()), dateFormatter_(dateFormatterFor(options_.datePattern)) {
+    : QObject(owner), parts_(parts), options_(std::move(options)), place_(place), time_([this] { return now(); }),
+      bodyObject_(std::make_shared<SunObject>()), timeFormatter_(preferredTimeFormatter()),
+      dateFormatter_(dateFormatterFor(options_.datePattern)) {
     auto connectButton = [this](Button* button, auto action) {
         if (button)
             connect(button, &Button::clicked, this, action);

@@ -49,12 +49,12 @@ public:
     };
 
     struct Options {
-        const char* screenName = "";        // the usage log's screen
-        std::string datePattern;            // the date button's pattern; empty: the locale's short date
-        QSizeF bodyIconSize{24, 24};        // the sun/moon picture on the switch
-        bool compactRiseSet = false;        // rise and set without the space before AM/PM ("6:12AM")
-        bool apparentAltitude = false;      // the elevation as seen (refraction included)
-        bool noRiseSetAtZeroZero = false;   // at 0, 0 (the position of "no position") no rise or set
+        const char* screenName = "";      // the usage log's screen
+        std::string datePattern;          // the date button's pattern; empty: the locale's short date
+        QSizeF bodyIconSize{24, 24};      // the sun/moon picture on the switch
+        bool compactRiseSet = false;      // rise and set without the space before AM/PM ("6:12AM")
+        bool apparentAltitude = false;    // the elevation as seen (refraction included)
+        bool noRiseSetAtZeroZero = false; // at 0, 0 (the position of "no position") no rise or set
     };
 
     // What moved the shown time.

@@ -43,7 +43,8 @@ void WalkthroughLabelView::setText(const QString& text) {
 }
 
 void WalkthroughLabelView::skipTutorial() {
-    if (walkthroughView_) walkthroughView_->skipTutorial();
+    if (walkthroughView_)
+        walkthroughView_->skipTutorial();
 }
 
 void WalkthroughLabelView::paintEvent(QPaintEvent*) {
@@ -68,8 +69,8 @@ void WalkthroughLabelView::layoutSubviews() {
     const double w = width(), h = height();
     const QRectF label(15, 10, w - 30, h - 40 - s.height());
     textLabel_->setGeometry(label.toRect());
-    skipButton_->setGeometry(QRectF(w - s.width() - 15, label.y() + label.height() + 10, s.width(), s.height())
-                                 .toAlignedRect());
+    skipButton_->setGeometry(
+        QRectF(w - s.width() - 15, label.y() + label.height() + 10, s.width(), s.height()).toAlignedRect());
 }
 
 } // namespace tarvo

@@ -40,7 +40,8 @@ struct StartResult {
 // Starts the program on core 0 and reads its first-frame line.
 StartResult startOnce(const std::string& binary, const std::vector<std::string>& environment) {
     int out[2];
-    if (pipe(out) != 0) return {};
+    if (pipe(out) != 0)
+        return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
@@ -48,11 +49,13 @@ StartResult startOnce(const std::string& binary, const std::vector<std::string>&
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     std::vector<std::string> args = {"taskset", "-c", "0", binary};
     std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
+    for (auto& a : args)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<std::string> envCopy = environment;
     std::vector<char*> envp;
-    for (auto& e : envCopy) envp.push_back(e.data());
+    for (auto& e : envCopy)
+        envp.push_back(e.data());
     envp.push_back(nullptr);
 
     pid_t pid = 0;
@@ -66,7 +69,8 @@ StartResult startOnce(const std::string& binary, const std::vector<std::string>&
     }
     char buffer[4096];
     ssize_t n = 0;
-    while ((n = read(out[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, static_cast<std::size_t>(n));
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0)
+        result.output.append(buffer, static_cast<std::size_t>(n));
     close(out[0]);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -99,10 +103,10 @@ void BM_ColdStartToFirstFrame(benchmark::State& state) {
             continue;
         environment.push_back(entry);
     }
-    environment.insert(environment.end(),
-                       {"QT_QPA_PLATFORM=offscreen", "TARVO_EXIT_AFTER_FIRST_FRAME=1", "XDG_CONFIG_HOME=" + home + "/config",
-                        "XDG_DATA_HOME=" + home + "/data", "XDG_STATE_HOME=" + home + "/state",
-                        "XDG_CACHE_HOME=" + home + "/cache", "TARVO_SIMULATED_LOCATION=60.1699,24.9384"});
+    environment.insert(environment.end(), {"QT_QPA_PLATFORM=offscreen", "TARVO_EXIT_AFTER_FIRST_FRAME=1",
+                                           "XDG_CONFIG_HOME=" + home + "/config", "XDG_DATA_HOME=" + home + "/data",
+                                           "XDG_STATE_HOME=" + home + "/state", "XDG_CACHE_HOME=" + home + "/cache",
+                                           "TARVO_SIMULATED_LOCATION=60.1699,24.9384"});
     double totalAfterMain = 0;
     double fastest = 1e300;
     for (auto _ : state) {
@@ -119,8 +123,7 @@ void BM_ColdStartToFirstFrame(benchmark::State& state) {
     }
     // The fastest start: the machine's own cost, least disturbed by other work on the core.
     state.counters["fastest_ms"] = fastest;
-    state.counters["ms_main_to_frame"] =
-        benchmark::Counter(totalAfterMain, benchmark::Counter::kAvgIterations);
+    state.counters["ms_main_to_frame"] = benchmark::Counter(totalAfterMain, benchmark::Counter::kAvgIterations);
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
 }

@@ -28,9 +28,9 @@ struct DayPlace {
 };
 
 const DayPlace kDayPlaces[] = {
-    {Location(40.7128, -74.0060), -5}, // New York
-    {Location(59.9139, 10.7522), 1},   // Oslo
-    {Location(69.6492, 18.9553), 1},   // Tromso
+    {Location(40.7128, -74.0060), -5},   // New York
+    {Location(59.9139, 10.7522), 1},     // Oslo
+    {Location(69.6492, 18.9553), 1},     // Tromso
     {Location(-21.1394, -175.2018), 13}, // Nuku'alofa
 };
 constexpr int kPlaceCount = 4;
@@ -46,8 +46,7 @@ private:
     TimeZone zone_;
 };
 
-template <typename Day>
-void perDay(benchmark::State& state, double beforeNs, double goalFactor, Day day) {
+template <typename Day> void perDay(benchmark::State& state, double beforeNs, double goalFactor, Day day) {
     std::shared_ptr<const TimeZoneLookup> lookups[kPlaceCount];
     for (int p = 0; p < kPlaceCount; ++p)
         lookups[p] = std::make_shared<FixedZoneLookup>(kDayPlaces[p].offsetHours);
@@ -83,8 +82,9 @@ BENCHMARK(BM_DayMoonRiseTransitSet)->Unit(benchmark::kMillisecond);
 
 void BM_DayLunarRecord(benchmark::State& state) {
     const MoonObject moon;
-    perDay(state, 22300.0, 1.07,
-           [&moon](Instant t, const Location& place) { benchmark::DoNotOptimize(moon.fullEphemerisForDate(t, place)); });
+    perDay(state, 22300.0, 1.07, [&moon](Instant t, const Location& place) {
+        benchmark::DoNotOptimize(moon.fullEphemerisForDate(t, place));
+    });
 }
 BENCHMARK(BM_DayLunarRecord)->Unit(benchmark::kMillisecond);
 

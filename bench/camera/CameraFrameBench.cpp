@@ -18,8 +18,7 @@ namespace {
 // The fastest repetition: the machine's own cost of a frame, least disturbed by other work.
 double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
-void BM_CameraFrame(benchmark::State& state)
-{
+void BM_CameraFrame(benchmark::State& state) {
     test::CameraRig rig;
     ARView& view = *rig.view;
     view.configureProjection(0.0f, 0.5);
@@ -69,11 +68,12 @@ BENCHMARK(BM_CameraFrame)
     ->Args({1, 99})
     ->Args({2, 99})
     ->Args({0, 99})
-    ->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+    ->ComputeStatistics("min", fastest)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 // The overlay's parts on their own: the four paths with their dots, and the 108 labels.
-void BM_OverlayParts(benchmark::State& state)
-{
+void BM_OverlayParts(benchmark::State& state) {
     test::CameraRig rig;
     ARView& view = *rig.view;
     view.configureProjection(0.0f, 0.5);
@@ -106,11 +106,15 @@ void BM_OverlayParts(benchmark::State& state)
                 l.draw(painter, rect, m, rotation, 0, 20);
     }
 }
-BENCHMARK(BM_OverlayParts)->Args({0, 0})->Args({1, 0})->Args({1, 3})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_OverlayParts)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 3})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 // The projection alone: every sample of the four paths, the horizon and the labels.
-void BM_ProjectAllSamples(benchmark::State& state)
-{
+void BM_ProjectAllSamples(benchmark::State& state) {
     test::CameraRig rig;
     ARView& view = *rig.view;
     view.setSelectedLocation(test::placeIn("Europe/Paris", 48.8566, 2.3522));
@@ -122,10 +126,13 @@ void BM_ProjectAllSamples(benchmark::State& state)
     const ARMatrix4& m = overlay.projectionCameraTransform();
     for (auto _ : state) {
         double sum = 0;
-        for (const auto* path : {&overlay.skyObjectPositions(), &overlay.equinoxSkyObjectPositions(),
-                                 &overlay.summerSolsticeSkyObjectPositions(), &overlay.winterSolsticeSkyObjectPositions()})
+        for (const auto* path :
+             {&overlay.skyObjectPositions(), &overlay.equinoxSkyObjectPositions(),
+              &overlay.summerSolsticeSkyObjectPositions(), &overlay.winterSolsticeSkyObjectPositions()})
             for (const auto& s : *path)
-                sum += ARUtilities::getViewLocationOfHorizontalCoordinate(*s.coordinate(), QRectF(0, 0, 390, 844), m, false).x();
+                sum += ARUtilities::getViewLocationOfHorizontalCoordinate(*s.coordinate(), QRectF(0, 0, 390, 844), m,
+                                                                          false)
+                           .x();
         benchmark::DoNotOptimize(sum);
     }
 }
@@ -134,8 +141,7 @@ BENCHMARK(BM_ProjectAllSamples)->Unit(benchmark::kMicrosecond)->MeasureProcessCP
 } // namespace
 } // namespace tarvo
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     return tarvo::UiHarness::runHeadless(argc, argv, [&] {
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();

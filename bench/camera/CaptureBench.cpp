@@ -21,8 +21,7 @@ double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(
 
 // Screens as a recording sees them: the camera backdrop moving with the device, a bright path and
 // a marker over it, different from one frame to the next.
-std::vector<QImage> recordedScreens(int count)
-{
+std::vector<QImage> recordedScreens(int count) {
     std::vector<QImage> screens;
     for (int i = 0; i < count; ++i) {
         QImage image(780, 1688, QImage::Format_ARGB32_Premultiplied);
@@ -44,8 +43,7 @@ std::vector<QImage> recordedScreens(int count)
 
 // One recorded frame: colour conversion to YUV and H.264 encoding (libx264, as recordings use),
 // written to an MP4 file. Measured in wall time, as the recorder's worker experiences it.
-void BM_EncodeRecordedFrame(benchmark::State& state)
-{
+void BM_EncodeRecordedFrame(benchmark::State& state) {
     const std::vector<QImage> screens = recordedScreens(30);
     QTemporaryDir folder;
     VideoEncoder encoder;
@@ -68,8 +66,7 @@ void BM_EncodeRecordedFrame(benchmark::State& state)
 BENCHMARK(BM_EncodeRecordedFrame)->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One simulated camera frame: the backdrop for a device that keeps moving.
-void BM_SimulatedBackdrop(benchmark::State& state)
-{
+void BM_SimulatedBackdrop(benchmark::State& state) {
     QImage image(SimulatedCamera::kFrameWidth, SimulatedCamera::kFrameHeight, QImage::Format_RGB32);
     double pitch = 0;
     for (auto _ : state) {
@@ -78,11 +75,13 @@ void BM_SimulatedBackdrop(benchmark::State& state)
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(BM_SimulatedBackdrop)->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_SimulatedBackdrop)
+    ->ComputeStatistics("min", fastest)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 // The capture callback's whole work per frame: one reference swapped into the slot.
-void BM_FrameSlotStore(benchmark::State& state)
-{
+void BM_FrameSlotStore(benchmark::State& state) {
     LatestFrameSlot slot;
     QImage pixels(540, 1170, QImage::Format_RGB32);
     const CameraFrame frames[2] = {CameraFrame(pixels), CameraFrame(pixels.copy())};
@@ -95,8 +94,7 @@ BENCHMARK(BM_FrameSlotStore)->Unit(benchmark::kNanosecond);
 } // namespace
 } // namespace tarvo
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // the video codec module of this build tree, unless the caller names another folder
     setenv("TARVO_VIDEO_MODULE_DIR", TARVO_VIDEO_MODULE_BUILD_DIR, 0);
     return tarvo::UiHarness::runHeadless(argc, argv, [&] {

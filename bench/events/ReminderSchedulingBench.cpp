@@ -45,8 +45,10 @@ void BM_ScheduleEveryReminderType(benchmark::State& state) {
             p.minutesBefore = 15;
             p.daysBefore = 1;
             p.timeOfDay = TRTimeOfDay{20, 0};
-            for (int day = 1; day <= 7; ++day) p.setWeekdayFlag(day, type <= 15);
-            standard.setObject(TRUserNotificationsManager::persistenceKeyForNotificationType(type), p.dictionaryRepresentation());
+            for (int day = 1; day <= 7; ++day)
+                p.setWeekdayFlag(day, type <= 15);
+            standard.setObject(TRUserNotificationsManager::persistenceKeyForNotificationType(type),
+                               p.dictionaryRepresentation());
         }
         std::size_t requests = 0;
         for (auto _ : state) {

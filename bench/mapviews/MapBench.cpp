@@ -36,8 +36,7 @@ const Location kParis(48.8566, 2.3522);
 // The figure's goal, printed beside it.
 void setGoal(benchmark::State& state, const char* goal) { state.SetLabel(std::string("goal ") + goal); }
 
-std::vector<TRARSkyObjectPosition> hourly(double dayStart)
-{
+std::vector<TRARSkyObjectPosition> hourly(double dayStart) {
     SunObject sun;
     std::vector<TRARSkyObjectPosition> samples;
     for (int h = 0; h <= 24; ++h) {
@@ -51,18 +50,17 @@ std::vector<TRARSkyObjectPosition> hourly(double dayStart)
 
 // An overlay as the map screen sets it up, with a summer day of Paris.
 struct Scene {
-    Scene()
-    {
+    Scene() {
         overlay.resize(kOverlaySize);
         applyMapScreenStyle(overlay);
         overlay.setShowsCompassRing(true);
         overlay.setShowsEquinoxPath(true);
         overlay.setShowsSummerSolsticePath(true);
         overlay.setShowsWinterSolsticePath(true);
-        day = hourly(1781308800);       // 2026-06-13
-        equinox = hourly(1773964800);   // 2026-03-20
-        june = hourly(1782000000);      // 2026-06-21
-        december = hourly(1797811200);  // 2026-12-21
+        day = hourly(1781308800);      // 2026-06-13
+        equinox = hourly(1773964800);  // 2026-03-20
+        june = hourly(1782000000);     // 2026-06-21
+        december = hourly(1797811200); // 2026-12-21
         setDay();
         overlay.setCurrentAngle(124);
         overlay.setCurrentAltitude(55);
@@ -70,8 +68,7 @@ struct Scene {
         overlay.setSummerSolsticeCurrentPosition(june[15]);
         overlay.setWinterSolsticeCurrentPosition(december[15]);
     }
-    void setDay()
-    {
+    void setDay() {
         overlay.setHValue(-0.8333);
         overlay.setAngleAtRise(-36.0);
         overlay.setAngleAtSet(216.0);
@@ -91,8 +88,7 @@ struct Scene {
     std::vector<TRARSkyObjectPosition> day, equinox, june, december;
 };
 
-void BM_PlanPathsForNewDay(benchmark::State& state)
-{
+void BM_PlanPathsForNewDay(benchmark::State& state) {
     setGoal(state, "< 2 ms");
     Scene scene;
     for (auto _ : state)
@@ -101,8 +97,7 @@ void BM_PlanPathsForNewDay(benchmark::State& state)
 BENCHMARK(BM_PlanPathsForNewDay)->Unit(benchmark::kMicrosecond);
 
 // The same with the four days' 100 sky samples and four rise and set searches computed first.
-void BM_PlanPathsForNewDayWithSamples(benchmark::State& state)
-{
+void BM_PlanPathsForNewDayWithSamples(benchmark::State& state) {
     setGoal(state, "< 5 ms");
     Scene scene;
     SunObject sun;
@@ -118,8 +113,7 @@ void BM_PlanPathsForNewDayWithSamples(benchmark::State& state)
 }
 BENCHMARK(BM_PlanPathsForNewDayWithSamples)->Unit(benchmark::kMicrosecond);
 
-void BM_OverlayPaint(benchmark::State& state)
-{
+void BM_OverlayPaint(benchmark::State& state) {
     setGoal(state, "< 4 ms");
     Scene scene;
     QImage image(kOverlaySize * 2, QImage::Format_ARGB32_Premultiplied);
@@ -138,8 +132,7 @@ const QSize kScreenSize(390, 844);
 const MapCoordinateRegion kParisStreets{{48.8566, 2.3522}, {0.0025, 0.0025}};
 
 // A street-map-like PNG tile (roads, blocks, a label): about the size and the decoding work of a real one.
-QByteArray streetTilePng(const TileKey& key)
-{
+QByteArray streetTilePng(const TileKey& key) {
     QRandomGenerator random(static_cast<quint32>(key.packed() ^ (key.packed() >> 32)));
     QImage image(256, 256, QImage::Format_RGB32);
     image.fill(QColor(0xF2, 0xEF, 0xE9));
@@ -148,11 +141,14 @@ QByteArray streetTilePng(const TileKey& key)
     for (int i = 0; i < 14; ++i) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0xD9, 0xD0, 0xC9 + random.bounded(20)));
-        painter.drawRect(QRectF(random.bounded(256), random.bounded(256), 20 + random.bounded(60), 20 + random.bounded(60)));
+        painter.drawRect(
+            QRectF(random.bounded(256), random.bounded(256), 20 + random.bounded(60), 20 + random.bounded(60)));
     }
     for (int i = 0; i < 24; ++i) {
-        painter.setPen(QPen(i % 5 == 0 ? QColor(0xF7, 0xCA, 0x8C) : Qt::white, 2 + random.bounded(8), Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(QPointF(random.bounded(256), random.bounded(256)), QPointF(random.bounded(256), random.bounded(256)));
+        painter.setPen(QPen(i % 5 == 0 ? QColor(0xF7, 0xCA, 0x8C) : Qt::white, 2 + random.bounded(8), Qt::SolidLine,
+                            Qt::RoundCap));
+        painter.drawLine(QPointF(random.bounded(256), random.bounded(256)),
+                         QPointF(random.bounded(256), random.bounded(256)));
     }
     painter.setPen(QColor(0x55, 0x55, 0x55));
     painter.drawText(QPointF(40 + random.bounded(100), 40 + random.bounded(180)), QStringLiteral("Rue de Rivoli"));
@@ -165,8 +161,7 @@ QByteArray streetTilePng(const TileKey& key)
 }
 
 // The tiles the whole screen wants over central Paris.
-std::vector<TileKey> screenTiles()
-{
+std::vector<TileKey> screenTiles() {
     MapView map;
     map.resize(kScreenSize);
     map.setRegion(map.regionThatFits(kParisStreets), false);
@@ -177,19 +172,19 @@ std::vector<TileKey> screenTiles()
 // for a day; it lives only while the disk cache is filled.
 class StreetTileServer : public QObject {
 public:
-    StreetTileServer()
-    {
+    StreetTileServer() {
         server_.listen(QHostAddress::LocalHost, 0);
         connect(&server_, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = server_.nextPendingConnection())
                 connect(socket, &QTcpSocket::readyRead, socket, [socket] { answer(socket); });
         });
     }
-    QString urlTemplate() const { return QStringLiteral("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(server_.serverPort()); }
+    QString urlTemplate() const {
+        return QStringLiteral("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(server_.serverPort());
+    }
 
 private:
-    static void answer(QTcpSocket* socket)
-    {
+    static void answer(QTcpSocket* socket) {
         const QByteArray request = socket->readAll();
         static const QRegularExpression path(QStringLiteral("^GET /(\\d+)/(\\d+)/(\\d+)\\.png "));
         const auto match = path.match(QString::fromLatin1(request));
@@ -200,10 +195,13 @@ private:
         const QByteArray png =
             streetTilePng({match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt()});
         const QByteArray date =
-            QLocale::c().toString(QDateTime::currentDateTimeUtc(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss")).toLatin1() + " GMT";
+            QLocale::c()
+                .toString(QDateTime::currentDateTimeUtc(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss"))
+                .toLatin1() +
+            " GMT";
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nCache-Control: max-age=86400\r\nDate: " + date +
-                      "\r\nLast-Modified: Sat, 12 Dec 2026 10:00:00 GMT\r\nContent-Length: " + QByteArray::number(png.size()) +
-                      "\r\n\r\n" + png);
+                      "\r\nLast-Modified: Sat, 12 Dec 2026 10:00:00 GMT\r\nContent-Length: " +
+                      QByteArray::number(png.size()) + "\r\n\r\n" + png);
     }
     QTcpServer server_;
 };
@@ -211,8 +209,7 @@ private:
 // A tile server's disk cache (filled by fetching from a loopback server, then closed) and an MBTiles
 // file holding every tile the screen wants, made once.
 struct TileStores {
-    TileStores()
-    {
+    TileStores() {
         const std::vector<TileKey> tiles = screenTiles();
         {
             StreetTileServer server;
@@ -251,13 +248,11 @@ struct TileStores {
         sqlite3_finalize(insert);
         sqlite3_close(db);
     }
-    static TileStores& shared()
-    {
+    static TileStores& shared() {
         static TileStores stores;
         return stores;
     }
-    std::unique_ptr<TileSource> diskCache() const
-    {
+    std::unique_ptr<TileSource> diskCache() const {
         return std::make_unique<NetworkTileSource>(cachedTemplate, folder.filePath(QStringLiteral("cache")),
                                                    QStringLiteral("\u00A9 OpenStreetMap contributors"));
     }
@@ -271,8 +266,7 @@ struct TileStores {
 
 // The whole screen: the map as the screen shows it, and the overlay over its square part.
 struct Screen {
-    explicit Screen(std::unique_ptr<TileSource> source, double heading = 0)
-    {
+    explicit Screen(std::unique_ptr<TileSource> source, double heading = 0) {
         map.resize(kScreenSize);
         map.setRegion(map.regionThatFits(kParisStreets), false);
         map.setCameraHeading(heading);
@@ -282,8 +276,7 @@ struct Screen {
         image.setDevicePixelRatio(2.0);
     }
     // A frame; `mapNs`, when given, receives the nanoseconds the map took (without the overlay).
-    void paint(qint64* mapNs = nullptr)
-    {
+    void paint(qint64* mapNs = nullptr) {
         QPainter painter(&image);
         QElapsedTimer timer;
         timer.start();
@@ -295,8 +288,7 @@ struct Screen {
         scene.overlay.drawRect(painter, QRectF(QPointF(0, 0), QSizeF(kOverlaySize)));
     }
     // Paints until no tile is on its way (every tile drawn, none failed): false after 5 s.
-    bool paintUntilComplete()
-    {
+    bool paintUntilComplete() {
         QElapsedTimer timer;
         timer.start();
         for (;;) {
@@ -315,8 +307,7 @@ struct Screen {
 };
 
 // The first complete frame of the screen after the map opens: every tile read and decoded.
-void firstFrame(benchmark::State& state, const std::function<std::unique_ptr<TileSource>()>& source)
-{
+void firstFrame(benchmark::State& state, const std::function<std::unique_ptr<TileSource>()>& source) {
     const TileStores& stores = TileStores::shared();
     int tiles = 0;
     for (auto _ : state) {
@@ -331,23 +322,20 @@ void firstFrame(benchmark::State& state, const std::function<std::unique_ptr<Til
     state.counters["KiB"] = static_cast<double>(stores.bytes) / 1024.0;
 }
 
-void BM_MapFirstFrameFromDiskCache(benchmark::State& state)
-{
+void BM_MapFirstFrameFromDiskCache(benchmark::State& state) {
     setGoal(state, "< 150 ms");
     firstFrame(state, [] { return TileStores::shared().diskCache(); });
 }
 BENCHMARK(BM_MapFirstFrameFromDiskCache)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
-void BM_MapFirstFrameFromMBTiles(benchmark::State& state)
-{
+void BM_MapFirstFrameFromMBTiles(benchmark::State& state) {
     setGoal(state, "< 100 ms");
     firstFrame(state, [] { return TileStores::shared().file(); });
 }
 BENCHMARK(BM_MapFirstFrameFromMBTiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 // Later frames, with the tiles in memory. Arguments: heading in degrees.
-void BM_MapFrameTilesInMemory(benchmark::State& state)
-{
+void BM_MapFrameTilesInMemory(benchmark::State& state) {
     setGoal(state, state.range(0) == 0 ? "< 8 ms" : "< 12 ms");
     Screen screen(TileStores::shared().file(), static_cast<double>(state.range(0)));
     if (!screen.paintUntilComplete()) {
@@ -361,8 +349,7 @@ void BM_MapFrameTilesInMemory(benchmark::State& state)
 BENCHMARK(BM_MapFrameTilesInMemory)->Arg(0)->Arg(90)->Arg(30)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // A frame in the middle of a zoom gesture: every frame shows the tiles at a new scale.
-void BM_MapFrameWhileZooming(benchmark::State& state)
-{
+void BM_MapFrameWhileZooming(benchmark::State& state) {
     setGoal(state, "< 16 ms");
     Screen screen(TileStores::shared().file());
     if (!screen.paintUntilComplete()) {
@@ -381,16 +368,14 @@ BENCHMARK(BM_MapFrameWhileZooming)->Unit(benchmark::kMillisecond)->MeasureProces
 // The built-in basemap alone (no tile source, as offline) over Helsinki. Argument: the zoom level
 // (5: countries, 16: streets).
 struct BasemapScreen : Screen {
-    explicit BasemapScreen(double zoom) : Screen(nullptr)
-    {
+    explicit BasemapScreen(double zoom) : Screen(nullptr) {
         map.setZoomLevel(zoom);
         map.setCenterCoordinate(MapCoordinate{60.1699, 24.9384}, false);
     }
 };
 
 // The first frame: every tile in view drawn from the basemap.
-void BM_BasemapFirstFrame(benchmark::State& state)
-{
+void BM_BasemapFirstFrame(benchmark::State& state) {
     setGoal(state, "< 100 ms");
     for (auto _ : state) {
         BasemapScreen screen(static_cast<double>(state.range(0)));
@@ -401,8 +386,7 @@ BENCHMARK(BM_BasemapFirstFrame)->Arg(5)->Arg(16)->Unit(benchmark::kMillisecond)-
 
 // The basemap's own share of a frame (the map drawn, without the overlay above it), in ms a frame.
 struct MapShare {
-    void paint(BasemapScreen& screen)
-    {
+    void paint(BasemapScreen& screen) {
         qint64 ns = 0;
         screen.paint(&ns);
         const double ms = static_cast<double>(ns) / 1e6;
@@ -410,8 +394,7 @@ struct MapShare {
         worst = std::max(worst, ms);
         ++frames;
     }
-    void report(benchmark::State& state) const
-    {
+    void report(benchmark::State& state) const {
         state.counters["basemap_ms"] = frames ? total / frames : 0;
         state.counters["basemap_worst_ms"] = worst;
     }
@@ -421,8 +404,7 @@ struct MapShare {
 
 // A frame in the middle of a zoom gesture over the basemap: the whole screen, and the map's own share
 // beside it. Argument: the zoom level (5: a country, 16: streets).
-void BM_BasemapFrameWhileZooming(benchmark::State& state)
-{
+void BM_BasemapFrameWhileZooming(benchmark::State& state) {
     setGoal(state, "< 10 ms");
     BasemapScreen screen(static_cast<double>(state.range(0)));
     screen.paint();
@@ -439,8 +421,7 @@ BENCHMARK(BM_BasemapFrameWhileZooming)->Arg(5)->Arg(16)->Unit(benchmark::kMillis
 // A pinch over a country as a user makes it: from the whole of Finland (zoom 4.6) in to its south
 // (6.4) and back out, 0.03 a frame, so the gesture crosses tile levels both ways (a frame of 60 a
 // second each); the figure is a frame's mean, with the worst frame beside it.
-void BM_BasemapZoomGestureOverCountry(benchmark::State& state)
-{
+void BM_BasemapZoomGestureOverCountry(benchmark::State& state) {
     setGoal(state, "< 10 ms (worst < 16 ms)");
     BasemapScreen screen(4.6);
     screen.map.setCenterCoordinate(MapCoordinate{62.5, 25.5}, false);

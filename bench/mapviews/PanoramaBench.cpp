@@ -12,15 +12,13 @@
 namespace tarvo {
 namespace {
 
-const QImage& source()
-{
+const QImage& source() {
     static const QImage image = generatePanoramaImage(QSize(4096, 2048), 200, 1);
     return image;
 }
 
 // A drag: every frame turns the camera, which reuses the lookup.
-void BM_ReprojectedFrame(benchmark::State& state)
-{
+void BM_ReprojectedFrame(benchmark::State& state) {
     PanoramaRenderer renderer(static_cast<int>(state.range(0)));
     renderer.setSource(source(), 200);
     PanoramaCamera camera;
@@ -35,8 +33,7 @@ void BM_ReprojectedFrame(benchmark::State& state)
 BENCHMARK(BM_ReprojectedFrame)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A change of pitch or zoom: the lookup is built again, then the frame drawn.
-void BM_FrameWithNewLookup(benchmark::State& state)
-{
+void BM_FrameWithNewLookup(benchmark::State& state) {
     PanoramaRenderer renderer(static_cast<int>(state.range(0)));
     renderer.setSource(source(), 200);
     PanoramaCamera camera;
@@ -48,8 +45,7 @@ void BM_FrameWithNewLookup(benchmark::State& state)
 BENCHMARK(BM_FrameWithNewLookup)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A folder of 1000 tagged photos, made once.
-const std::filesystem::path& photoFolder()
-{
+const std::filesystem::path& photoFolder() {
     static QTemporaryDir dir;
     static const std::filesystem::path folder = [] {
         const std::filesystem::path f = std::filesystem::path(dir.path().toStdString()) / "Panoramas";
@@ -68,13 +64,13 @@ const std::filesystem::path& photoFolder()
 }
 
 // A first look at the folder: every photo's tags are read and stored.
-void BM_IndexTags1000(benchmark::State& state)
-{
+void BM_IndexTags1000(benchmark::State& state) {
     const auto& folder = photoFolder();
     QTemporaryDir cache;
     int run = 0;
     for (auto _ : state) {
-        PanoramaIndex index(std::filesystem::path(cache.path().toStdString()) / ("index-" + std::to_string(run++) + ".sqlite"));
+        PanoramaIndex index(std::filesystem::path(cache.path().toStdString()) /
+                            ("index-" + std::to_string(run++) + ".sqlite"));
         const PanoramaIndexResult result = index.update(folder);
         if (result.tagsRead != 1000 || result.panoramas.size() != 1000)
             state.SkipWithError("not every photo was indexed");
@@ -83,8 +79,7 @@ void BM_IndexTags1000(benchmark::State& state)
 BENCHMARK(BM_IndexTags1000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // Opening the folder again: everything comes from the index file.
-void BM_IndexReopen1000(benchmark::State& state)
-{
+void BM_IndexReopen1000(benchmark::State& state) {
     const auto& folder = photoFolder();
     QTemporaryDir cache;
     const auto file = std::filesystem::path(cache.path().toStdString()) / "index.sqlite";

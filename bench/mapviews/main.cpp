@@ -3,8 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     return tarvo::UiHarness::runHeadless(argc, argv, [&] {
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();

@@ -27,8 +27,8 @@ std::shared_ptr<TRLocation> placeNumber(int i) {
 
 struct Folder {
     explicit Folder(int places)
-        : path(fs::temp_directory_path() / ("tarvo-services-bench-" + std::to_string(::getpid()) + "-" +
-                                            std::to_string(places))),
+        : path(fs::temp_directory_path() /
+               ("tarvo-services-bench-" + std::to_string(::getpid()) + "-" + std::to_string(places))),
           store(path) {
         fs::remove_all(path);
         for (int i = 0; i < places; ++i)

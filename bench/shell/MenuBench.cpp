@@ -35,7 +35,8 @@ double statusMegabytes(const char* key) {
     std::string line;
     const std::string prefix(key);
     while (std::getline(status, line))
-        if (line.rfind(prefix, 0) == 0) return std::stod(line.substr(prefix.size())) / 1024.0;
+        if (line.rfind(prefix, 0) == 0)
+            return std::stod(line.substr(prefix.size())) / 1024.0;
     return 0;
 }
 
@@ -101,8 +102,13 @@ void BM_FirstVisit(benchmark::State& state) {
     state.counters["goal_ms"] = 250;
 }
 BENCHMARK(BM_FirstVisit)
-    ->Arg(Menu::RowMap)->Arg(Menu::RowStreetView)->Arg(Menu::RowCalendar)->Arg(Menu::RowShadowLength)
-    ->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Arg(Menu::RowMap)
+    ->Arg(Menu::RowStreetView)
+    ->Arg(Menu::RowCalendar)
+    ->Arg(Menu::RowShadowLength)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_SwitchModules(benchmark::State& state) {
     MenuFixture f;
@@ -121,7 +127,8 @@ BENCHMARK(BM_SwitchModules)
     ->Args({Menu::RowMap, Menu::RowCalendar})
     ->Args({Menu::RowARView, Menu::RowMap})
     ->Args({Menu::RowStreetView, Menu::RowShadowLength})
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // One frame of a drag on the panorama screen: 0 turns the camera (a sideways drag), 1 tilts it (an
 // upward or downward drag), 2 both; then the whole window is painted into its surface.
@@ -145,8 +152,10 @@ void BM_PanoramaDrag(benchmark::State& state) {
     for (auto _ : state) {
         step = step > 40 ? -40 : step + 1.3;
         PanoramaCamera camera = view->camera();
-        if (direction != 1) camera.heading += 1.7;
-        if (direction != 0) camera.pitch = step / 2;
+        if (direction != 1)
+            camera.heading += 1.7;
+        if (direction != 0)
+            camera.pitch = step / 2;
         view->setCamera(camera);
         f.window->repaint();
     }
@@ -154,7 +163,6 @@ void BM_PanoramaDrag(benchmark::State& state) {
     state.counters["ratio"] = f.window->devicePixelRatio();
 }
 BENCHMARK(BM_PanoramaDrag)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 
 } // namespace
 } // namespace tarvo

@@ -20,9 +20,10 @@ bool gazetteerReady(benchmark::State& state) {
 // The address of a coordinate, the gazetteer already loaded. Coordinates cycle through towns,
 // countryside and open sea.
 void BM_ReverseGeocode(benchmark::State& state) {
-    if (!gazetteerReady(state)) return;
-    const Location places[] = {Location(48.8530, 2.3499),  Location(-33.87, 151.21), Location(64.2, -51.7),
-                               Location(35.0, 100.0),      Location(0.0, -140.0),    Location(-77.85, 166.67),
+    if (!gazetteerReady(state))
+        return;
+    const Location places[] = {Location(48.8530, 2.3499),  Location(-33.87, 151.21),  Location(64.2, -51.7),
+                               Location(35.0, 100.0),      Location(0.0, -140.0),     Location(-77.85, 166.67),
                                Location(40.7128, -74.006), Location(51.4779, -0.0015)};
     std::size_t i = 0;
     for (auto _ : state) {
@@ -34,7 +35,8 @@ BENCHMARK(BM_ReverseGeocode)->Unit(benchmark::kMicrosecond);
 
 // A place-name search, the gazetteer and its text index already built.
 void BM_PlaceSearch(benchmark::State& state) {
-    if (!gazetteerReady(state)) return;
+    if (!gazetteerReady(state))
+        return;
     (void)Gazetteer::shared().search("warm-up", 1);
     const char* queries[] = {"Paris", "san", "München", "springfield", "Tokyo", "new yo"};
     std::size_t i = 0;

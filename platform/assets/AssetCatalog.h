@@ -20,53 +20,52 @@
 namespace tarvo {
 
 class AssetCatalog {
- public:
-  // How a picture fills a requested size of another aspect ratio.
-  enum class AspectMode {
-    Fit,      // keep the aspect ratio, centred, transparent margins
-    Stretch,  // fill the whole size
-  };
+public:
+    // How a picture fills a requested size of another aspect ratio.
+    enum class AspectMode {
+        Fit,     // keep the aspect ratio, centred, transparent margins
+        Stretch, // fill the whole size
+    };
 
-  // The picture at its natural size (intrinsicSize) for defaultDevicePixelRatio().
-  // The image carries its device pixel ratio; deviceIndependentSize() is its size
-  // in logical points. Off the GUI thread, prefer the form with an explicit ratio
-  // (the default one reads the screens).
-  static QImage image(const QString& name);
+    // The picture at its natural size (intrinsicSize) for defaultDevicePixelRatio().
+    // The image carries its device pixel ratio; deviceIndependentSize() is its size
+    // in logical points. Off the GUI thread, prefer the form with an explicit ratio
+    // (the default one reads the screens).
+    static QImage image(const QString& name);
 
-  // The picture for a view of logicalSize points on a screen of ratio dpr. An
-  // empty logicalSize means the natural size. The result has exactly
-  // ceil(logicalSize * dpr) pixels and carries dpr.
-  static QImage image(const QString& name, QSize logicalSize, qreal dpr,
-                      AspectMode mode = AspectMode::Fit);
-  // The same for a view measured in fractional points (painted items): each side
-  // is rounded up to whole points. Null for an empty or non-finite size.
-  static QImage image(const QString& name, QSizeF logicalSize, qreal dpr);
+    // The picture for a view of logicalSize points on a screen of ratio dpr. An
+    // empty logicalSize means the natural size. The result has exactly
+    // ceil(logicalSize * dpr) pixels and carries dpr.
+    static QImage image(const QString& name, QSize logicalSize, qreal dpr, AspectMode mode = AspectMode::Fit);
+    // The same for a view measured in fractional points (painted items): each side
+    // is rounded up to whole points. Null for an empty or non-finite size.
+    static QImage image(const QString& name, QSizeF logicalSize, qreal dpr);
 
-  // The same as a pixmap; dpr 0 means defaultDevicePixelRatio(). Null without a
-  // QGuiApplication.
-  static QPixmap pixmap(const QString& name, QSize logicalSize = QSize(), qreal dpr = 0,
-                        AspectMode mode = AspectMode::Fit);
+    // The same as a pixmap; dpr 0 means defaultDevicePixelRatio(). Null without a
+    // QGuiApplication.
+    static QPixmap pixmap(const QString& name, QSize logicalSize = QSize(), qreal dpr = 0,
+                          AspectMode mode = AspectMode::Fit);
 
-  // An icon drawn afresh for every size it is asked for. For white glyphs the
-  // selected mode and the on state show the blue variant; the disabled mode is
-  // faded. Null icon for an unknown name.
-  static QIcon icon(const QString& name);
+    // An icon drawn afresh for every size it is asked for. For white glyphs the
+    // selected mode and the on state show the blue variant; the disabled mode is
+    // faded. Null icon for an unknown name.
+    static QIcon icon(const QString& name);
 
-  static bool contains(const QString& name);
+    static bool contains(const QString& name);
 
-  // Every name the catalogue resolves, sorted.
-  static QStringList allNames();
+    // Every name the catalogue resolves, sorted.
+    static QStringList allNames();
 
-  // Natural size in logical points; invalid for an unknown name.
-  static QSize intrinsicSize(const QString& name);
+    // Natural size in logical points; invalid for an unknown name.
+    static QSize intrinsicSize(const QString& name);
 
-  // The ratio image(name) renders for: the highest of the screens' ratios and 2,
-  // unless set. Setting a value <= 0 (or NaN) goes back to that default.
-  static qreal defaultDevicePixelRatio();
-  static void setDefaultDevicePixelRatio(qreal dpr);
+    // The ratio image(name) renders for: the highest of the screens' ratios and 2,
+    // unless set. Setting a value <= 0 (or NaN) goes back to that default.
+    static qreal defaultDevicePixelRatio();
+    static void setDefaultDevicePixelRatio(qreal dpr);
 
-  // Largest side, in device pixels, that the catalogue renders.
-  static constexpr int kMaxPixelSide = 4096;
+    // Largest side, in device pixels, that the catalogue renders.
+    static constexpr int kMaxPixelSide = 4096;
 };
 
 // A moon phase picture: a grey disc with a subtle surface texture, lit over
@@ -77,4 +76,4 @@ class AssetCatalog {
 // ratio <= 0 or a side over AssetCatalog::kMaxPixelSide.
 QImage renderMoonPhase(double illuminatedFraction, bool waxing, QSize logicalSize, qreal dpr);
 
-}  // namespace tarvo
+} // namespace tarvo

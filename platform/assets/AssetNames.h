@@ -8,9 +8,9 @@
 namespace tarvo {
 
 // --- Sky bodies -------------------------------------------------------------
-inline constexpr char kImageSun[] = "sun_image";               // the sun's marker and picture
-inline constexpr char kImageMinorSun[] = "minor_sun_image";    // half-hour dot of a sun path
-inline constexpr char kImageMinorMoon[] = "minor_moon_image";  // half-hour dot of a moon path
+inline constexpr char kImageSun[] = "sun_image";              // the sun's marker and picture
+inline constexpr char kImageMinorSun[] = "minor_sun_image";   // half-hour dot of a sun path
+inline constexpr char kImageMinorMoon[] = "minor_moon_image"; // half-hour dot of a moon path
 
 // --- The 24 moon phase pictures, rendered from their illuminated fraction ----
 inline constexpr char kImageMoonNew[] = "moon_new";
@@ -43,9 +43,9 @@ inline constexpr char kImageMoonWaningCrescent4[] = "moon_waning_crescent_4";
 // picture shows the middle of its step); numbers grow with the lit fraction, so
 // the waning pictures count down as the moon wanes.
 struct MoonPhaseImage {
-  const char* name;
-  double illuminatedFraction;  // 0 (new) to 1 (full)
-  bool waxing;                 // lit on the right when waxing, on the left when waning
+    const char* name;
+    double illuminatedFraction; // 0 (new) to 1 (full)
+    bool waxing;                // lit on the right when waxing, on the left when waning
 };
 
 inline constexpr MoonPhaseImage kMoonPhaseImages[] = {
@@ -76,8 +76,8 @@ inline constexpr MoonPhaseImage kMoonPhaseImages[] = {
 };
 
 // --- Camera view: the arrow toward a body off screen --------------------------
-inline constexpr char kImageSunArrow[] = "sun_arrow";          // 100 x 35, points right (+x)
-inline constexpr char kImageSunArrowBackground[] = "sun_arrow_bg";    // 105 x 105 disc
+inline constexpr char kImageSunArrow[] = "sun_arrow";              // 100 x 35, points right (+x)
+inline constexpr char kImageSunArrowBackground[] = "sun_arrow_bg"; // 105 x 105 disc
 inline constexpr char kImageMoonArrow[] = "moon_arrow";
 inline constexpr char kImageMoonArrowBackground[] = "moon_arrow_bg";
 
@@ -107,27 +107,59 @@ inline constexpr char kImageDisclosureChevronDown[] = "disclosure_chevron_down";
 inline constexpr char kImageRevealIcon[] = "reveal-icon";
 
 // --- Record button (named like the platform's symbols the screen asks for) ---
-inline constexpr char kImageRecordCircle[] = "record.circle";            // idle
-inline constexpr char kImageRecordCircleFill[] = "record.circle.fill";   // recording
+inline constexpr char kImageRecordCircle[] = "record.circle";          // idle
+inline constexpr char kImageRecordCircleFill[] = "record.circle.fill"; // recording
 
 // Every picture the screens' code names.
 inline constexpr const char* kNamedImages[] = {
-    kImageSun, kImageMinorSun, kImageMinorMoon,
-    kImageMoonNew, kImageMoonWaxingCrescent1, kImageMoonWaxingCrescent2,
-    kImageMoonWaxingCrescent3, kImageMoonWaxingCrescent4, kImageMoonWaxingCrescent5,
-    kImageMoonWaxingCrescent6, kImageMoonFirstQuarter, kImageMoonWaxingGibbous1,
-    kImageMoonWaxingGibbous2, kImageMoonWaxingGibbous3, kImageMoonWaxingGibbous4,
-    kImageMoonWaxingGibbous5, kImageMoonFull, kImageMoonWaningGibbous1,
-    kImageMoonWaningGibbous2, kImageMoonWaningGibbous3, kImageMoonWaningGibbous4,
-    kImageMoonWaningGibbous5, kImageMoonLastQuarter, kImageMoonWaningCrescent1,
-    kImageMoonWaningCrescent2, kImageMoonWaningCrescent3, kImageMoonWaningCrescent4,
-    kImageSunArrow, kImageSunArrowBackground, kImageMoonArrow, kImageMoonArrowBackground,
-    kImageSunSelectedIcon, kImageMoonSelectedIcon,
-    kImageARIconBlue, kImageMapBlue, kImageStreetViewBlue, kImageShadowBlue,
-    kImageSunriseGlyph, kImageSunsetGlyph,
-    kImageAlertOnBlue, kImageAlertOffBlue, kImageAlertOnWhite, kImageAlertOffGray,
-    kImageDisclosureChevronRight, kImageDisclosureChevronDown, kImageRevealIcon,
-    kImageRecordCircle, kImageRecordCircleFill,
+    kImageSun,
+    kImageMinorSun,
+    kImageMinorMoon,
+    kImageMoonNew,
+    kImageMoonWaxingCrescent1,
+    kImageMoonWaxingCrescent2,
+    kImageMoonWaxingCrescent3,
+    kImageMoonWaxingCrescent4,
+    kImageMoonWaxingCrescent5,
+    kImageMoonWaxingCrescent6,
+    kImageMoonFirstQuarter,
+    kImageMoonWaxingGibbous1,
+    kImageMoonWaxingGibbous2,
+    kImageMoonWaxingGibbous3,
+    kImageMoonWaxingGibbous4,
+    kImageMoonWaxingGibbous5,
+    kImageMoonFull,
+    kImageMoonWaningGibbous1,
+    kImageMoonWaningGibbous2,
+    kImageMoonWaningGibbous3,
+    kImageMoonWaningGibbous4,
+    kImageMoonWaningGibbous5,
+    kImageMoonLastQuarter,
+    kImageMoonWaningCrescent1,
+    kImageMoonWaningCrescent2,
+    kImageMoonWaningCrescent3,
+    kImageMoonWaningCrescent4,
+    kImageSunArrow,
+    kImageSunArrowBackground,
+    kImageMoonArrow,
+    kImageMoonArrowBackground,
+    kImageSunSelectedIcon,
+    kImageMoonSelectedIcon,
+    kImageARIconBlue,
+    kImageMapBlue,
+    kImageStreetViewBlue,
+    kImageShadowBlue,
+    kImageSunriseGlyph,
+    kImageSunsetGlyph,
+    kImageAlertOnBlue,
+    kImageAlertOffBlue,
+    kImageAlertOnWhite,
+    kImageAlertOffGray,
+    kImageDisclosureChevronRight,
+    kImageDisclosureChevronDown,
+    kImageRevealIcon,
+    kImageRecordCircle,
+    kImageRecordCircleFill,
 };
 
 // --- Pictures for the scene layouts -------------------------------------------
@@ -145,42 +177,69 @@ inline constexpr char kImageFeedbackWhite[] = "feedback_white";
 inline constexpr char kImageSettingsWhite[] = "settings_white";
 inline constexpr char kImageRateWhite[] = "rate_white";
 inline constexpr char kImageTutorialWhite[] = "tutorial_white";
-inline constexpr char kImageLocationArrowOff[] = "location_arrow_off";  // not following the device
-inline constexpr char kImageLocationArrowOn[] = "location_arrow_on";    // lit: following the device
-inline constexpr char kImageChevronLeftWhite[] = "chevron_left_white";    // one day back
-inline constexpr char kImageChevronRightWhite[] = "chevron_right_white";  // one day forward
-inline constexpr char kImageNowWhite[] = "now_white";                     // jump to the current time
-inline constexpr char kImageDetailsWhite[] = "details_white";             // open the ephemeris page
-inline constexpr char kImageOverlaySettingsWhite[] = "overlay_settings_white";  // display switches
-inline constexpr char kImageZoomWhite[] = "zoom_white";                   // switch camera lens
+inline constexpr char kImageLocationArrowOff[] = "location_arrow_off";         // not following the device
+inline constexpr char kImageLocationArrowOn[] = "location_arrow_on";           // lit: following the device
+inline constexpr char kImageChevronLeftWhite[] = "chevron_left_white";         // one day back
+inline constexpr char kImageChevronRightWhite[] = "chevron_right_white";       // one day forward
+inline constexpr char kImageNowWhite[] = "now_white";                          // jump to the current time
+inline constexpr char kImageDetailsWhite[] = "details_white";                  // open the ephemeris page
+inline constexpr char kImageOverlaySettingsWhite[] = "overlay_settings_white"; // display switches
+inline constexpr char kImageZoomWhite[] = "zoom_white";                        // switch camera lens
 inline constexpr char kImageScreenshotWhite[] = "screenshot_white";
 inline constexpr char kImageCalibrateWhite[] = "calibrate_white";
-inline constexpr char kImageCompassWhite[] = "compass_white";   // map follows north
-inline constexpr char kImageCompassBlue[] = "compass_blue";     // map turns with the heading
+inline constexpr char kImageCompassWhite[] = "compass_white"; // map follows north
+inline constexpr char kImageCompassBlue[] = "compass_blue";   // map turns with the heading
 inline constexpr char kImageCloseWhite[] = "close_white";
 inline constexpr char kImageBackWhite[] = "back_white";
 inline constexpr char kImageBackBlue[] = "back_blue";
 inline constexpr char kImageSearchWhite[] = "search_white";
-inline constexpr char kImageBookmarkWhite[] = "bookmark_white";   // save the place
+inline constexpr char kImageBookmarkWhite[] = "bookmark_white"; // save the place
 inline constexpr char kImageSavedPlacesWhite[] = "saved_places_white";
 inline constexpr char kImageNotesWhite[] = "notes_white";
 inline constexpr char kImageCoordinatesWhite[] = "coordinates_white";
 inline constexpr char kImageTrashWhite[] = "trash_white";
-inline constexpr char kImageCameraDisabled[] = "camera_disabled";  // camera not allowed
+inline constexpr char kImageCameraDisabled[] = "camera_disabled"; // camera not allowed
 // Shadow tool: the object and the shadow it casts (stretch the shadow freely).
 inline constexpr char kImageTree[] = "tree_image";
 inline constexpr char kImageTreeShadow[] = "tree_shadow_image";
 
 inline constexpr const char* kLayoutImages[] = {
-    kImageARIconWhite, kImageMapWhite, kImageStreetViewWhite, kImageShadowWhite,
-    kImageCalendarWhite, kImageCalendarBlue, kImageNotificationsWhite, kImageNotificationsBlue,
-    kImageFeedbackWhite, kImageSettingsWhite, kImageRateWhite, kImageTutorialWhite,
-    kImageLocationArrowOff, kImageLocationArrowOn, kImageChevronLeftWhite, kImageChevronRightWhite,
-    kImageNowWhite, kImageDetailsWhite, kImageOverlaySettingsWhite, kImageZoomWhite,
-    kImageScreenshotWhite, kImageCalibrateWhite, kImageCompassWhite, kImageCompassBlue,
-    kImageCloseWhite, kImageBackWhite, kImageBackBlue, kImageSearchWhite,
-    kImageBookmarkWhite, kImageSavedPlacesWhite, kImageNotesWhite, kImageCoordinatesWhite,
-    kImageTrashWhite, kImageCameraDisabled, kImageTree, kImageTreeShadow,
+    kImageARIconWhite,
+    kImageMapWhite,
+    kImageStreetViewWhite,
+    kImageShadowWhite,
+    kImageCalendarWhite,
+    kImageCalendarBlue,
+    kImageNotificationsWhite,
+    kImageNotificationsBlue,
+    kImageFeedbackWhite,
+    kImageSettingsWhite,
+    kImageRateWhite,
+    kImageTutorialWhite,
+    kImageLocationArrowOff,
+    kImageLocationArrowOn,
+    kImageChevronLeftWhite,
+    kImageChevronRightWhite,
+    kImageNowWhite,
+    kImageDetailsWhite,
+    kImageOverlaySettingsWhite,
+    kImageZoomWhite,
+    kImageScreenshotWhite,
+    kImageCalibrateWhite,
+    kImageCompassWhite,
+    kImageCompassBlue,
+    kImageCloseWhite,
+    kImageBackWhite,
+    kImageBackBlue,
+    kImageSearchWhite,
+    kImageBookmarkWhite,
+    kImageSavedPlacesWhite,
+    kImageNotesWhite,
+    kImageCoordinatesWhite,
+    kImageTrashWhite,
+    kImageCameraDisabled,
+    kImageTree,
+    kImageTreeShadow,
 };
 
-}  // namespace tarvo
+} // namespace tarvo

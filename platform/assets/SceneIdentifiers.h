@@ -23,18 +23,17 @@ inline constexpr char kSceneSaveLocationViewController[] = "SaveLocationViewCont
 inline constexpr char kSceneCoordinateEntryViewController[] = "CoordinateEntryViewController";
 inline constexpr char kSceneNotesViewController[] = "NotesViewController";
 inline constexpr char kSceneNotificationSignUpViewController[] = "NotificationSignUpViewController";
-inline constexpr char kSceneNonDailyNotificationSignUpViewController[] =
-    "NonDailyNotificationSignUpViewController";
+inline constexpr char kSceneNonDailyNotificationSignUpViewController[] = "NonDailyNotificationSignUpViewController";
 
 // Scenes named otherwise (controller class in the comment).
-inline constexpr char kSceneStreetViewViewController[] = "StreetViewViewController";  // TRSVViewController
-inline constexpr char kSceneSVSettingsViewController[] = "SVSettingsViewController";  // TRSVSettingsViewController
-inline constexpr char kSceneDateViewController[] = "DateViewController";  // DateSelectionViewController
+inline constexpr char kSceneStreetViewViewController[] = "StreetViewViewController"; // TRSVViewController
+inline constexpr char kSceneSVSettingsViewController[] = "SVSettingsViewController"; // TRSVSettingsViewController
+inline constexpr char kSceneDateViewController[] = "DateViewController";             // DateSelectionViewController
 // A container with a navigation stack around CalendarViewController.
 inline constexpr char kSceneCalendarContainerViewController[] = "CalendarContainerViewController";
 // NotificationsOverviewContainerViewController embedding NotificationsOverviewTableViewController.
 inline constexpr char kSceneNotificationsOverviewContainerVC[] = "NotificationsOverviewContainerVC";
-inline constexpr char kSceneWhatsNewViewController[] = "WhatsNewViewController";  // plain TRPopupViewController
+inline constexpr char kSceneWhatsNewViewController[] = "WhatsNewViewController"; // plain TRPopupViewController
 // The side menu, the rear screen of the first screen (the side-menu container).
 inline constexpr char kSceneNavigationMenuTableViewController[] = "NavigationMenuTableViewController";
 // The application's settings page (what every "Go To Settings" opens).
@@ -67,18 +66,17 @@ inline constexpr const char* kAllSceneIdentifiers[] = {
 };
 
 // Reusable table cells (cell class in the comment).
-inline constexpr char kCellSearchCompletion[] = "SearchCompletionCell";  // LocationSearchTableViewCell
-inline constexpr char kCellSunCalendarOne[] = "SunCalendarCellOne";      // SunCalendarCell
-inline constexpr char kCellSunCalendarTwo[] = "SunCalendarCellTwo";      // SunCalendarCell
-inline constexpr char kCellMoonCalendarOne[] = "MoonCalendarCellOne";    // MoonCalendarCell
-inline constexpr char kCellMoonCalendarTwo[] = "MoonCalendarCellTwo";    // MoonCalendarCell
+inline constexpr char kCellSearchCompletion[] = "SearchCompletionCell"; // LocationSearchTableViewCell
+inline constexpr char kCellSunCalendarOne[] = "SunCalendarCellOne";     // SunCalendarCell
+inline constexpr char kCellSunCalendarTwo[] = "SunCalendarCellTwo";     // SunCalendarCell
+inline constexpr char kCellMoonCalendarOne[] = "MoonCalendarCellOne";   // MoonCalendarCell
+inline constexpr char kCellMoonCalendarTwo[] = "MoonCalendarCellTwo";   // MoonCalendarCell
 
 inline constexpr const char* kAllCellIdentifiers[] = {
-    kCellSearchCompletion, kCellSunCalendarOne,  kCellSunCalendarTwo,
-    kCellMoonCalendarOne,  kCellMoonCalendarTwo,
+    kCellSearchCompletion, kCellSunCalendarOne, kCellSunCalendarTwo, kCellMoonCalendarOne, kCellMoonCalendarTwo,
 };
 
 // The embed segue that gives the camera screen its LocationHeaderViewController.
 inline constexpr char kSegueEmbedHeader[] = "TREmbedHeaderSegue";
 
-}  // namespace tarvo
+} // namespace tarvo

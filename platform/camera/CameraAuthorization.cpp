@@ -14,28 +14,28 @@ std::mutex sharedMutex;
 std::shared_ptr<CameraAuthorization> installed;
 } // namespace
 
-CameraAuthorization& CameraAuthorization::shared()
-{
+CameraAuthorization& CameraAuthorization::shared() {
     std::lock_guard lock(sharedMutex);
     if (!installed)
         installed = std::make_shared<SystemCameraAuthorization>();
     return *installed;
 }
 
-void CameraAuthorization::setShared(std::shared_ptr<CameraAuthorization> authorization)
-{
+void CameraAuthorization::setShared(std::shared_ptr<CameraAuthorization> authorization) {
     std::lock_guard lock(sharedMutex);
     installed = std::move(authorization);
 }
 
-int SystemCameraAuthorization::authorizationStatus()
-{
+int SystemCameraAuthorization::authorizationStatus() {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     if (auto* app = QCoreApplication::instance()) {
         switch (app->checkPermission(QCameraPermission{})) {
-        case Qt::PermissionStatus::Undetermined: return AVAuthorizationStatusNotDetermined;
-        case Qt::PermissionStatus::Denied: return AVAuthorizationStatusDenied;
-        case Qt::PermissionStatus::Granted: return AVAuthorizationStatusAuthorized;
+        case Qt::PermissionStatus::Undetermined:
+            return AVAuthorizationStatusNotDetermined;
+        case Qt::PermissionStatus::Denied:
+            return AVAuthorizationStatusDenied;
+        case Qt::PermissionStatus::Granted:
+            return AVAuthorizationStatusAuthorized;
         }
     }
 #endif
@@ -43,8 +43,7 @@ int SystemCameraAuthorization::authorizationStatus()
     return AVAuthorizationStatusAuthorized;
 }
 
-void SystemCameraAuthorization::requestAccess(std::function<void(bool granted)> completion)
-{
+void SystemCameraAuthorization::requestAccess(std::function<void(bool granted)> completion) {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     if (auto* app = QCoreApplication::instance()) {
         app->requestPermission(QCameraPermission{}, app, [completion](const QPermission& permission) {
@@ -57,8 +56,7 @@ void SystemCameraAuthorization::requestAccess(std::function<void(bool granted)> 
     QThreadPool::globalInstance()->start([completion] { completion(true); });
 }
 
-void ScriptedCameraAuthorization::requestAccess(std::function<void(bool granted)> completion)
-{
+void ScriptedCameraAuthorization::requestAccess(std::function<void(bool granted)> completion) {
     ++requests_;
     if (holds_) {
         pending_ = std::move(completion);
@@ -73,8 +71,7 @@ void ScriptedCameraAuthorization::requestAccess(std::function<void(bool granted)
 
 namespace tarvo {
 
-bool ScriptedCameraAuthorization::answerPendingQuestion()
-{
+bool ScriptedCameraAuthorization::answerPendingQuestion() {
     if (!pending_)
         return false;
     auto completion = std::move(pending_);

@@ -34,8 +34,7 @@ public:
 
     // The calls the camera code makes, for the video media type.
     static int authorizationStatusForVideo() { return shared().authorizationStatus(); }
-    static void requestAccessForVideo(std::function<void(bool granted)> completion)
-    {
+    static void requestAccessForVideo(std::function<void(bool granted)> completion) {
         shared().requestAccess(std::move(completion));
     }
 };

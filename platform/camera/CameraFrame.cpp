@@ -4,32 +4,25 @@
 namespace tarvo {
 
 CameraFrame::CameraFrame(QImage image, int exifOrientation, double timestamp)
-    : image_(std::move(image)), orientation_(exifOrientation), timestamp_(timestamp)
-{
-}
+    : image_(std::move(image)), orientation_(exifOrientation), timestamp_(timestamp) {}
 
 CameraFrame::CameraFrame(QVideoFrame frame, int exifOrientation, double timestamp)
-    : videoFrame_(std::move(frame)), orientation_(exifOrientation), timestamp_(timestamp)
-{
-}
+    : videoFrame_(std::move(frame)), orientation_(exifOrientation), timestamp_(timestamp) {}
 
-bool CameraFrame::hasPixelBuffer() const
-{
+bool CameraFrame::hasPixelBuffer() const {
     if (!image_.isNull())
         return true;
     return videoFrame_.isValid() && videoFrame_.pixelFormat() != QVideoFrameFormat::Format_Invalid &&
            !videoFrame_.size().isEmpty();
 }
 
-QSize CameraFrame::size() const
-{
+QSize CameraFrame::size() const {
     if (!image_.isNull())
         return image_.size();
     return videoFrame_.isValid() ? videoFrame_.size() : QSize();
 }
 
-CameraFrame CameraFrame::deepCopy() const
-{
+CameraFrame CameraFrame::deepCopy() const {
     if (!image_.isNull())
         return CameraFrame(image_.copy(), orientation_, timestamp_);
     if (hasPixelBuffer())
@@ -37,8 +30,7 @@ CameraFrame CameraFrame::deepCopy() const
     return *this;
 }
 
-QImage CameraFrame::image() const
-{
+QImage CameraFrame::image() const {
     if (!image_.isNull())
         return image_;
     if (!hasPixelBuffer())
@@ -46,27 +38,36 @@ QImage CameraFrame::image() const
     return videoFrame_.toImage();
 }
 
-bool CameraFrame::sharesPixelsWith(const CameraFrame& other) const
-{
+bool CameraFrame::sharesPixelsWith(const CameraFrame& other) const {
     if (!image_.isNull() || !other.image_.isNull())
         return !image_.isNull() && image_.constBits() == other.image_.constBits();
     return videoFrame_.isValid() && videoFrame_ == other.videoFrame_;
 }
 
-QImage CameraFrame::imageTurnedForExifOrientation(const QImage& image, int exifOrientation)
-{
+QImage CameraFrame::imageTurnedForExifOrientation(const QImage& image, int exifOrientation) {
     if (image.isNull())
         return image;
     QTransform t;
     switch (exifOrientation) {
-    case 2: return image.mirrored(true, false);
-    case 3: t.rotate(180); break;
-    case 4: return image.mirrored(false, true);
-    case 5: return image.mirrored(true, false).transformed(QTransform().rotate(270));
-    case 6: t.rotate(90); break;
-    case 7: return image.mirrored(true, false).transformed(QTransform().rotate(90));
-    case 8: t.rotate(270); break;
-    default: return image;
+    case 2:
+        return image.mirrored(true, false);
+    case 3:
+        t.rotate(180);
+        break;
+    case 4:
+        return image.mirrored(false, true);
+    case 5:
+        return image.mirrored(true, false).transformed(QTransform().rotate(270));
+    case 6:
+        t.rotate(90);
+        break;
+    case 7:
+        return image.mirrored(true, false).transformed(QTransform().rotate(90));
+    case 8:
+        t.rotate(270);
+        break;
+    default:
+        return image;
     }
     return image.transformed(t);
 }

@@ -16,12 +16,9 @@ namespace tarvo {
 CaptureDevice::CaptureDevice(std::string uniqueID, std::string localizedName, CaptureDeviceType deviceType,
                              CaptureDevicePosition position)
     : uniqueID_(std::move(uniqueID)), localizedName_(std::move(localizedName)), deviceType_(deviceType),
-      position_(position)
-{
-}
+      position_(position) {}
 
-std::unique_ptr<CaptureFrameProducer> CaptureDevice::makeProducer(std::string* error) const
-{
+std::unique_ptr<CaptureFrameProducer> CaptureDevice::makeProducer(std::string* error) const {
     if (!producerFactory_) {
         if (error)
             *error = "The camera \"" + localizedName_ + "\" cannot give pictures.";
@@ -41,30 +38,26 @@ namespace {
 std::mutex providerMutex;
 std::shared_ptr<CaptureDeviceProvider> installedProvider;
 
-float webcamFieldOfView()
-{
+float webcamFieldOfView() {
     const double degrees = PreferenceStore::standard().doubleForKey(TRCameraFieldOfViewPreferenceKey);
     // a value that cannot be a field of view is taken as "not set"
     return (std::isfinite(degrees) && degrees > 0 && degrees < 180) ? static_cast<float>(degrees) : 0.0f;
 }
 } // namespace
 
-CaptureDeviceProvider& CaptureDeviceProvider::shared()
-{
+CaptureDeviceProvider& CaptureDeviceProvider::shared() {
     std::lock_guard lock(providerMutex);
     if (!installedProvider)
         installedProvider = std::make_shared<SystemCaptureDeviceProvider>();
     return *installedProvider;
 }
 
-void CaptureDeviceProvider::setShared(std::shared_ptr<CaptureDeviceProvider> provider)
-{
+void CaptureDeviceProvider::setShared(std::shared_ptr<CaptureDeviceProvider> provider) {
     std::lock_guard lock(providerMutex);
     installedProvider = std::move(provider);
 }
 
-bool SystemCaptureDeviceProvider::simulatedCameraKnownAtOnce()
-{
+bool SystemCaptureDeviceProvider::simulatedCameraKnownAtOnce() {
     const char* forced = std::getenv(kSimulatedCameraEnvironmentVariable);
     if (forced && std::strcmp(forced, "1") == 0)
         return true;
@@ -78,13 +71,11 @@ bool SystemCaptureDeviceProvider::simulatedCameraKnownAtOnce()
     return !ec;
 }
 
-bool SystemCaptureDeviceProvider::usesSimulatedCamera()
-{
+bool SystemCaptureDeviceProvider::usesSimulatedCamera() {
     return simulatedCameraKnownAtOnce() || QMediaDevices::videoInputs().isEmpty();
 }
 
-std::vector<CaptureDevicePtr> SystemCaptureDeviceProvider::devices()
-{
+std::vector<CaptureDevicePtr> SystemCaptureDeviceProvider::devices() {
     if (usesSimulatedCamera())
         return {SimulatedCamera::makeDevice()};
     QList<QCameraDevice> inputs = QMediaDevices::videoInputs();
@@ -94,9 +85,9 @@ std::vector<CaptureDevicePtr> SystemCaptureDeviceProvider::devices()
     std::vector<CaptureDevicePtr> list;
     for (const QCameraDevice& input : inputs) {
         // a webcam is one wide-angle lens; whichever way it faces, it is the picture behind the sky
-        auto device = std::make_shared<CaptureDevice>(input.id().toStdString(), input.description().toStdString(),
-                                                      CaptureDeviceType::BuiltInWideAngleCamera,
-                                                      CaptureDevicePosition::Back);
+        auto device =
+            std::make_shared<CaptureDevice>(input.id().toStdString(), input.description().toStdString(),
+                                            CaptureDeviceType::BuiltInWideAngleCamera, CaptureDevicePosition::Back);
         device->setFieldOfView(fov);
         device->setProducerFactory([input](std::string* error) { return QtCameraProducer::make(input, error); });
         list.push_back(std::move(device));
@@ -108,8 +99,7 @@ std::vector<CaptureDevicePtr> SystemCaptureDeviceProvider::devices()
 // Discovery
 
 CaptureDeviceDiscoverySession CaptureDeviceDiscoverySession::discoverySessionWithDeviceTypes(
-    const std::vector<CaptureDeviceType>& deviceTypes, CaptureMediaType mediaType, CaptureDevicePosition position)
-{
+    const std::vector<CaptureDeviceType>& deviceTypes, CaptureMediaType mediaType, CaptureDevicePosition position) {
     CaptureDeviceDiscoverySession session;
     const std::vector<CaptureDevicePtr> all = CaptureDeviceProvider::shared().devices();
     for (CaptureDeviceType type : deviceTypes) {

@@ -45,10 +45,7 @@ public:
     virtual bool start(Deliver deliver, std::string* error) = 0;
     virtual void stop() = 0;
     // Told (on the GUI thread) when the running device fails; set before `start`.
-    virtual void setRuntimeErrorHandler(std::function<void(const std::string& message)> handler)
-    {
-        (void)handler;
-    }
+    virtual void setRuntimeErrorHandler(std::function<void(const std::string& message)> handler) { (void)handler; }
 };
 
 class CaptureDevice {
@@ -73,8 +70,7 @@ public:
     void setVideoZoomFactor(double factor) { videoZoomFactor_ = factor; }
     // For a virtual multi-lens device: the zoom factors at which it switches to its next lens.
     const std::vector<double>& virtualDeviceSwitchOverVideoZoomFactors() const { return switchOverFactors_; }
-    void setVirtualDeviceSwitchOverVideoZoomFactors(std::vector<double> factors)
-    {
+    void setVirtualDeviceSwitchOverVideoZoomFactors(std::vector<double> factors) {
         switchOverFactors_ = std::move(factors);
     }
 
@@ -136,9 +132,9 @@ private:
 // are ordered by the order of the types asked for, then by the provider's order.
 class CaptureDeviceDiscoverySession {
 public:
-    static CaptureDeviceDiscoverySession discoverySessionWithDeviceTypes(
-        const std::vector<CaptureDeviceType>& deviceTypes, CaptureMediaType mediaType,
-        CaptureDevicePosition position);
+    static CaptureDeviceDiscoverySession
+    discoverySessionWithDeviceTypes(const std::vector<CaptureDeviceType>& deviceTypes, CaptureMediaType mediaType,
+                                    CaptureDevicePosition position);
 
     const std::vector<CaptureDevicePtr>& devices() const { return devices_; }
 

@@ -8,13 +8,10 @@ namespace tarvo {
 // Input
 
 CaptureDeviceInput::CaptureDeviceInput(CaptureDevicePtr device, std::unique_ptr<CaptureFrameProducer> producer)
-    : device_(std::move(device)), producer_(std::move(producer))
-{
-}
+    : device_(std::move(device)), producer_(std::move(producer)) {}
 
 std::shared_ptr<CaptureDeviceInput> CaptureDeviceInput::deviceInputWithDevice(const CaptureDevicePtr& device,
-                                                                              std::string* error)
-{
+                                                                              std::string* error) {
     if (!device) {
         if (error)
             *error = "No camera was given.";
@@ -32,8 +29,7 @@ std::shared_ptr<CaptureDeviceInput> CaptureDeviceInput::deviceInputWithDevice(co
 CaptureVideoDataOutput::~CaptureVideoDataOutput() = default;
 
 void CaptureVideoDataOutput::setSampleBufferDelegate(CaptureVideoDataOutputSampleBufferDelegate* delegate,
-                                                     std::shared_ptr<SerialQueue> queue)
-{
+                                                     std::shared_ptr<SerialQueue> queue) {
     // a frame being handed over holds the delivery lock, so the old delegate is done once we have it
     std::lock_guard delivery(deliveryMutex_);
     std::lock_guard lock(configMutex_);
@@ -41,14 +37,12 @@ void CaptureVideoDataOutput::setSampleBufferDelegate(CaptureVideoDataOutputSampl
     queue_ = std::move(queue);
 }
 
-CaptureVideoDataOutputSampleBufferDelegate* CaptureVideoDataOutput::sampleBufferDelegate() const
-{
+CaptureVideoDataOutputSampleBufferDelegate* CaptureVideoDataOutput::sampleBufferDelegate() const {
     std::lock_guard lock(configMutex_);
     return delegate_;
 }
 
-void CaptureVideoDataOutput::frameArrived(const CameraFrame& frame, const CaptureConnection& connection)
-{
+void CaptureVideoDataOutput::frameArrived(const CameraFrame& frame, const CaptureConnection& connection) {
     std::shared_ptr<SerialQueue> queue;
     {
         std::lock_guard lock(configMutex_);
@@ -76,8 +70,7 @@ void CaptureVideoDataOutput::frameArrived(const CameraFrame& frame, const Captur
     });
 }
 
-void CaptureVideoDataOutput::drain()
-{
+void CaptureVideoDataOutput::drain() {
     std::shared_ptr<SerialQueue> queue;
     {
         std::lock_guard lock(configMutex_);
@@ -99,42 +92,35 @@ CaptureSession::CaptureSession(QObject* parent) : QObject(parent) {}
 
 CaptureSession::~CaptureSession() { stopRunning(); }
 
-bool CaptureSession::canAddInput(const std::shared_ptr<CaptureDeviceInput>& input) const
-{
+bool CaptureSession::canAddInput(const std::shared_ptr<CaptureDeviceInput>& input) const {
     return input && inputs_.empty() && !running_;
 }
 
-void CaptureSession::addInput(std::shared_ptr<CaptureDeviceInput> input)
-{
+void CaptureSession::addInput(std::shared_ptr<CaptureDeviceInput> input) {
     if (canAddInput(input))
         inputs_.push_back(std::move(input));
 }
 
-bool CaptureSession::canAddOutput(const std::shared_ptr<CaptureVideoDataOutput>& output) const
-{
+bool CaptureSession::canAddOutput(const std::shared_ptr<CaptureVideoDataOutput>& output) const {
     return output && !running_ && std::find(outputs_.begin(), outputs_.end(), output) == outputs_.end();
 }
 
-void CaptureSession::addOutput(std::shared_ptr<CaptureVideoDataOutput> output)
-{
+void CaptureSession::addOutput(std::shared_ptr<CaptureVideoDataOutput> output) {
     if (canAddOutput(output))
         outputs_.push_back(std::move(output));
 }
 
-std::string CaptureSession::lastError() const
-{
+std::string CaptureSession::lastError() const {
     std::lock_guard lock(mutex_);
     return lastError_;
 }
 
-void CaptureSession::invalidate()
-{
+void CaptureSession::invalidate() {
     invalidated_ = true;
     stopRunning();
 }
 
-void CaptureSession::startRunning()
-{
+void CaptureSession::startRunning() {
     if (invalidated_)
         return;
     const std::uint64_t generation = ++generation_;
@@ -147,8 +133,7 @@ void CaptureSession::startRunning()
         this, [this, generation] { startOnMainThread(generation); }, Qt::QueuedConnection);
 }
 
-void CaptureSession::startOnMainThread(std::uint64_t generation)
-{
+void CaptureSession::startOnMainThread(std::uint64_t generation) {
     if (generation != generation_.load() || producerStarted_ || invalidated_)
         return;
     auto fail = [this](const std::string& message) {
@@ -201,8 +186,7 @@ void CaptureSession::startOnMainThread(std::uint64_t generation)
     emit didStartRunning();
 }
 
-void CaptureSession::stopRunning()
-{
+void CaptureSession::stopRunning() {
     ++generation_;
     running_ = false;
     if (link_) {
@@ -222,8 +206,7 @@ void CaptureSession::stopRunning()
     previewFrame_ = CameraFrame();
 }
 
-void CaptureSession::frameFromDevice(const CameraFrame& frame)
-{
+void CaptureSession::frameFromDevice(const CameraFrame& frame) {
     ++received_;
     if (!frame.isValid())
         return;
@@ -257,8 +240,7 @@ void CaptureSession::frameFromDevice(const CameraFrame& frame)
 
 CaptureVideoPreviewLayer::CaptureVideoPreviewLayer(QObject* parent) : QObject(parent) {}
 
-void CaptureVideoPreviewLayer::setSession(CaptureSession* session)
-{
+void CaptureVideoPreviewLayer::setSession(CaptureSession* session) {
     if (session == session_)
         return;
     disconnect(connection_);
@@ -280,8 +262,7 @@ void CaptureVideoPreviewLayer::setSession(CaptureSession* session)
     emit frameChanged();
 }
 
-QRectF CaptureVideoPreviewLayer::imageRectInBounds(QSizeF imageSize, const QRectF& bounds) const
-{
+QRectF CaptureVideoPreviewLayer::imageRectInBounds(QSizeF imageSize, const QRectF& bounds) const {
     if (imageSize.isEmpty() || bounds.isEmpty() || gravity_ == LayerVideoGravity::Resize)
         return bounds;
     const double sx = bounds.width() / imageSize.width();

@@ -180,7 +180,7 @@ private:
     QMetaObject::Connection connection_;
     LayerVideoGravity gravity_ = LayerVideoGravity::ResizeAspect;
     QImage image_;
-    CameraFrame shown_;  // the frame image_ was turned from, when it is a picture in memory
+    CameraFrame shown_; // the frame image_ was turned from, when it is a picture in memory
 };
 
 } // namespace tarvo

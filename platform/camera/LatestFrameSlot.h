@@ -9,16 +9,14 @@
 
 namespace tarvo {
 
-template <typename Frame>
-class LatestSlot {
+template <typename Frame> class LatestSlot {
 public:
     LatestSlot() = default;
     LatestSlot(const LatestSlot&) = delete;
     LatestSlot& operator=(const LatestSlot&) = delete;
 
     // Keeps `frame` as the newest one; the previous reference is released.
-    void store(Frame frame)
-    {
+    void store(Frame frame) {
         {
             std::lock_guard lock(mutex_);
             std::swap(frame_, frame);
@@ -28,21 +26,18 @@ public:
     }
 
     // A reference to the newest frame (a default Frame before the first one).
-    Frame load() const
-    {
+    Frame load() const {
         std::lock_guard lock(mutex_);
         return frame_;
     }
 
-    bool hasFrame() const
-    {
+    bool hasFrame() const {
         std::lock_guard lock(mutex_);
         return hasFrame_;
     }
 
     // Drops the frame (the slot reads as empty again).
-    void reset()
-    {
+    void reset() {
         Frame old;
         {
             std::lock_guard lock(mutex_);

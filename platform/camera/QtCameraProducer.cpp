@@ -8,8 +8,7 @@
 
 namespace tarvo {
 
-std::unique_ptr<QtCameraProducer> QtCameraProducer::make(const QCameraDevice& device, std::string* error)
-{
+std::unique_ptr<QtCameraProducer> QtCameraProducer::make(const QCameraDevice& device, std::string* error) {
     if (!QMediaDevices::videoInputs().contains(device)) {
         if (error)
             *error = "The camera \"" + device.description().toStdString() + "\" is no longer connected.";
@@ -22,8 +21,7 @@ QtCameraProducer::QtCameraProducer(const QCameraDevice& device) : device_(device
 
 QtCameraProducer::~QtCameraProducer() { stop(); }
 
-bool QtCameraProducer::start(Deliver deliver, std::string* error)
-{
+bool QtCameraProducer::start(Deliver deliver, std::string* error) {
     stop();
     camera_ = std::make_unique<QCamera>(device_);
     session_ = std::make_unique<QMediaCaptureSession>();
@@ -57,8 +55,7 @@ bool QtCameraProducer::start(Deliver deliver, std::string* error)
     return true;
 }
 
-void QtCameraProducer::stop()
-{
+void QtCameraProducer::stop() {
     deliver_.reset();
     if (camera_)
         camera_->stop();

@@ -20,8 +20,7 @@ public:
 
     bool start(Deliver deliver, std::string* error) override;
     void stop() override;
-    void setRuntimeErrorHandler(std::function<void(const std::string& message)> handler) override
-    {
+    void setRuntimeErrorHandler(std::function<void(const std::string& message)> handler) override {
         errorHandler_ = std::move(handler);
     }
 

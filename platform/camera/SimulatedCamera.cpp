@@ -13,8 +13,7 @@ const QColor kSkyHigh(0x3F, 0x74, 0xA8);
 const QColor kSkyLow(0xA4, 0xC4, 0xDE);
 const QColor kGround(0x4C, 0x57, 0x3F);
 
-double steadySeconds()
-{
+double steadySeconds() {
     static QElapsedTimer clock = [] {
         QElapsedTimer t;
         t.start();
@@ -24,23 +23,21 @@ double steadySeconds()
 }
 } // namespace
 
-CaptureDevicePtr SimulatedCamera::makeDevice()
-{
-    auto device = std::make_shared<CaptureDevice>("tarvo.simulated-camera", "Simulated Camera",
-                                                  CaptureDeviceType::BuiltInWideAngleCamera,
-                                                  CaptureDevicePosition::Back);
+CaptureDevicePtr SimulatedCamera::makeDevice() {
+    auto device =
+        std::make_shared<CaptureDevice>("tarvo.simulated-camera", "Simulated Camera",
+                                        CaptureDeviceType::BuiltInWideAngleCamera, CaptureDevicePosition::Back);
     device->setProducerFactory([](std::string*) { return std::make_unique<SimulatedFrameProducer>(); });
     return device;
 }
 
-void SimulatedCamera::drawBackdrop(QImage& image, const Acceleration& gravity, float fieldOfView)
-{
+void SimulatedCamera::drawBackdrop(QImage& image, const Acceleration& gravity, float fieldOfView) {
     if (image.isNull())
         return;
     const double W = image.width();
     const double H = image.height();
-    const double fov = (std::isfinite(fieldOfView) && fieldOfView > 1 && fieldOfView < 179) ? fieldOfView
-                                                                                           : kDrawnFieldOfView;
+    const double fov =
+        (std::isfinite(fieldOfView) && fieldOfView > 1 && fieldOfView < 179) ? fieldOfView : kDrawnFieldOfView;
     const double f = (H / 2) / std::tan(fov * M_PI / 360.0);
 
     // "up" in device axes; a device without gravity yet is held level
@@ -85,14 +82,11 @@ void SimulatedCamera::drawBackdrop(QImage& image, const Acceleration& gravity, f
 // ---------------------------------------------------------------------------------------------
 
 SimulatedFrameProducer::SimulatedFrameProducer(std::shared_ptr<DeviceMotionSource> source)
-    : source_(std::move(source))
-{
-}
+    : source_(std::move(source)) {}
 
 SimulatedFrameProducer::~SimulatedFrameProducer() { stop(); }
 
-bool SimulatedFrameProducer::start(Deliver deliver, std::string*)
-{
+bool SimulatedFrameProducer::start(Deliver deliver, std::string*) {
     stop();
     if (!source_)
         source_ = DeviceMotionSource::makeDefault();
@@ -114,8 +108,7 @@ bool SimulatedFrameProducer::start(Deliver deliver, std::string*)
     return true;
 }
 
-void SimulatedFrameProducer::stop()
-{
+void SimulatedFrameProducer::stop() {
     movementWatch_.reset();
     if (timer_) {
         timer_->stop();
@@ -129,8 +122,7 @@ void SimulatedFrameProducer::stop()
     pictures_.clear();
 }
 
-std::size_t SimulatedFrameProducer::reusablePicture()
-{
+std::size_t SimulatedFrameProducer::reusablePicture() {
     // A moving device needs a new picture for every frame. Pictures that every receiver has let go
     // of are drawn over rather than made anew: fresh memory for each frame costs far more than the
     // drawing (every page of it is faulted in).
@@ -146,8 +138,7 @@ std::size_t SimulatedFrameProducer::reusablePicture()
     return pictures_.size() - 1;
 }
 
-void SimulatedFrameProducer::produceFrame()
-{
+void SimulatedFrameProducer::produceFrame() {
     if (!deliver_)
         return;
     Acceleration gravity;

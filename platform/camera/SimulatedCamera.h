@@ -57,9 +57,9 @@ private:
     Deliver deliver_;
     QTimer* timer_ = nullptr;
     double startTime_ = 0;
-    QImage image_;          // the last backdrop drawn
-    std::vector<QImage> pictures_; // pictures to draw into again once every receiver let go of them
-    Acceleration gravity_;  // and the gravity it was drawn for
+    QImage image_;                        // the last backdrop drawn
+    std::vector<QImage> pictures_;        // pictures to draw into again once every receiver let go of them
+    Acceleration gravity_;                // and the gravity it was drawn for
     std::shared_ptr<void> movementWatch_; // restarts the frames when a still device moves
 };
 

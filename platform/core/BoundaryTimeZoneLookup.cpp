@@ -101,8 +101,9 @@ struct BoundaryTimeZoneLookup::Grid {
         if (std::memcmp(bytes.data(), kMagic, kVersionAt) != 0)
             return fail("is not a time zone grid.");
         if (bytes[kVersionAt] != static_cast<unsigned char>(kMagic[kVersionAt]))
-            return fail(std::string("is of format ") + static_cast<char>(bytes[kVersionAt]) + ", not " + kMagic[kVersionAt] +
-                        " (an older grid, without a checksum, or a newer one); make it again with scripts/gen-zone-grid.sh.");
+            return fail(
+                std::string("is of format ") + static_cast<char>(bytes[kVersionAt]) + ", not " + kMagic[kVersionAt] +
+                " (an older grid, without a checksum, or a newer one); make it again with scripts/gen-zone-grid.sh.");
         // One flipped bit anywhere (a zone's name, an entry, the header) would move places into
         // another zone without a trace: the whole file is checked before any of it is believed.
         if (gridChecksum({reinterpret_cast<const char*>(bytes.data()), bytes.size()}) != readU32(&bytes[kChecksumAt]))
@@ -126,7 +127,8 @@ struct BoundaryTimeZoneLookup::Grid {
             const void* end = std::memchr(text + at, '\0', static_cast<std::size_t>(namesBytes - at));
             if (!end)
                 return fail("has a damaged list of zones.");
-            const std::string_view entry(text + at, static_cast<std::size_t>(static_cast<const char*>(end) - (text + at)));
+            const std::string_view entry(text + at,
+                                         static_cast<std::size_t>(static_cast<const char*>(end) - (text + at)));
             auto& alternatives = grid->names.emplace_back();
             for (std::size_t from = 0; from <= entry.size();) {
                 const std::size_t space = std::min(entry.find(' ', from), entry.size());

@@ -199,8 +199,8 @@ Instant Calendar::dateFromComponents(const DateComponents& components) const {
     const Fields f = normalisedFields(components);
     if (impl_->fixedOffset) {
         const std::int64_t days = daysFromCivil(f.year, f.month, 1) + (f.day - 1);
-        const std::int64_t seconds = days * kSecondsPerDay + std::int64_t(f.hour) * 3600 +
-                                     std::int64_t(f.minute) * 60 + f.second - *impl_->fixedOffset;
+        const std::int64_t seconds = days * kSecondsPerDay + std::int64_t(f.hour) * 3600 + std::int64_t(f.minute) * 60 +
+                                     f.second - *impl_->fixedOffset;
         return Instant(clampSeconds(static_cast<double>(seconds)));
     }
     std::lock_guard lock(impl_->mutex);

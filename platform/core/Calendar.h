@@ -7,8 +7,8 @@
 namespace tarvo {
 
 struct DateComponents {
-    int year = 1;   // astronomical numbering: 0 is 1 BC, -1 is 2 BC
-    int month = 1;  // 1-12
+    int year = 1;  // astronomical numbering: 0 is 1 BC, -1 is 2 BC
+    int month = 1; // 1-12
     int day = 1;
     int hour = 0;
     int minute = 0;
@@ -41,12 +41,12 @@ public:
     DateComponents components(Instant at) const;
     // Out-of-range fields roll over (month 13, day 0, second -69 ...).
     Instant dateFromComponents(const DateComponents& c) const;
-    Instant addingDays(Instant at, int days) const;      // same clock time, calendar days
+    Instant addingDays(Instant at, int days) const; // same clock time, calendar days
     Instant addingSeconds(Instant at, double seconds) const;
     Instant startOfDay(Instant at) const;
     // Whole days from a to b (a started day does not count; negative when b < a).
     int wholeDaysBetween(Instant a, Instant b) const;
-    int ordinalDay(Instant at) const;   // 1 = January 1st
+    int ordinalDay(Instant at) const; // 1 = January 1st
     int daysInYear(Instant at) const;
 
 private:

@@ -34,7 +34,7 @@ bool readFile(const std::string& path, std::string& out) {
         return false;
     out.clear();
     // the whole file in one allocation where its size is known (the places file is megabytes)
-    struct stat info{};
+    struct stat info {};
     if (::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
         out.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[1 << 16];
@@ -47,8 +47,7 @@ bool readFile(const std::string& path, std::string& out) {
 }
 
 // Calls f(line) for every line without its end (LF or CRLF); skips a leading byte-order mark.
-template <typename F>
-void forEachLine(std::string_view text, F&& f) {
+template <typename F> void forEachLine(std::string_view text, F&& f) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
     while (!text.empty()) {
@@ -64,8 +63,7 @@ void forEachLine(std::string_view text, F&& f) {
 }
 
 // Splits at tabs into at most N fields; returns the number of fields the line has (may exceed N).
-template <std::size_t N>
-std::size_t splitTabs(std::string_view line, std::array<std::string_view, N>& fields) {
+template <std::size_t N> std::size_t splitTabs(std::string_view line, std::array<std::string_view, N>& fields) {
     std::size_t count = 0;
     while (true) {
         const std::size_t tab = line.find('\t');
@@ -78,8 +76,7 @@ std::size_t splitTabs(std::string_view line, std::array<std::string_view, N>& fi
     }
 }
 
-template <typename T>
-bool parseNumber(std::string_view s, T& value) {
+template <typename T> bool parseNumber(std::string_view s, T& value) {
     if (s.empty())
         return false;
     if (s.front() == '+')
@@ -171,18 +168,42 @@ bool isMark(char32_t c) {
 // Letters that carry no decomposition but are written with a plain letter in ASCII.
 const char* spelledOut(char32_t c) {
     switch (c) {
-    case U'ß': case U'ẞ': return "ss";
-    case U'æ': case U'Æ': return "ae";
-    case U'œ': case U'Œ': return "oe";
-    case U'þ': case U'Þ': return "th";
-    case U'ø': case U'Ø': return "o";
-    case U'đ': case U'Đ': case U'ð': case U'Ð': return "d";
-    case U'ł': case U'Ł': return "l";
-    case U'ħ': case U'Ħ': return "h";
-    case U'ı': return "i";
-    case U'ŧ': case U'Ŧ': return "t";
-    case U'ŋ': case U'Ŋ': return "n";
-    default: return nullptr;
+    case U'ß':
+    case U'ẞ':
+        return "ss";
+    case U'æ':
+    case U'Æ':
+        return "ae";
+    case U'œ':
+    case U'Œ':
+        return "oe";
+    case U'þ':
+    case U'Þ':
+        return "th";
+    case U'ø':
+    case U'Ø':
+        return "o";
+    case U'đ':
+    case U'Đ':
+    case U'ð':
+    case U'Ð':
+        return "d";
+    case U'ł':
+    case U'Ł':
+        return "l";
+    case U'ħ':
+    case U'Ħ':
+        return "h";
+    case U'ı':
+        return "i";
+    case U'ŧ':
+    case U'Ŧ':
+        return "t";
+    case U'ŋ':
+    case U'Ŋ':
+        return "n";
+    default:
+        return nullptr;
     }
 }
 
@@ -430,8 +451,7 @@ public:
             byName_[i] = i;
         std::sort(byName_.begin(), byName_.end(),
                   [this](std::uint32_t a, std::uint32_t b) { return name(a) < name(b); });
-        std::sort(words_.begin(), words_.end(),
-                  [this](const Word& a, const Word& b) { return suffix(a) < suffix(b); });
+        std::sort(words_.begin(), words_.end(), [this](const Word& a, const Word& b) { return suffix(a) < suffix(b); });
     }
 
     std::vector<PlaceMatch> search(const std::vector<Place>& places, const std::string& query,
@@ -464,8 +484,8 @@ public:
         auto it = std::lower_bound(byName_.begin(), byName_.end(), query,
                                    [this](std::uint32_t e, const std::string& q) { return name(e) < q; });
         for (; it != byName_.end() && startsWithQuery(name(*it)); ++it)
-            mark(entries_[*it], entries_[*it].length == query.size() ? PlaceMatch::Quality::Exact
-                                                                     : PlaceMatch::Quality::Prefix);
+            mark(entries_[*it],
+                 entries_[*it].length == query.size() ? PlaceMatch::Quality::Exact : PlaceMatch::Quality::Prefix);
         auto w = std::lower_bound(words_.begin(), words_.end(), query,
                                   [this](const Word& word, const std::string& q) { return suffix(word) < q; });
         for (; w != words_.end() && startsWithQuery(suffix(*w)); ++w)
@@ -519,7 +539,8 @@ private:
     std::size_t find(const std::string& query, std::size_t from) const {
         std::size_t anchor = 0;
         for (std::size_t k = 1; k < query.size(); ++k)
-            if (byteCount_[static_cast<unsigned char>(query[k])] < byteCount_[static_cast<unsigned char>(query[anchor])])
+            if (byteCount_[static_cast<unsigned char>(query[k])] <
+                byteCount_[static_cast<unsigned char>(query[anchor])])
                 anchor = k;
         if (from + anchor >= arena_.size())
             return std::string_view::npos;
@@ -546,9 +567,9 @@ private:
         return std::string_view(arena_).substr(w.offset, e.offset + e.length - w.offset);
     }
 
-    std::string arena_;           // folded names, each followed by a NUL
+    std::string arena_;                        // folded names, each followed by a NUL
     std::array<std::size_t, 256> byteCount_{}; // how often each byte occurs in the arena
-    std::vector<Entry> entries_;  // in arena order
+    std::vector<Entry> entries_;               // in arena order
     std::vector<std::uint32_t> byName_;
     std::vector<Word> words_;
 };
@@ -684,7 +705,7 @@ std::shared_ptr<const Gazetteer> Gazetteer::sharedPointer() {
     static const std::shared_ptr<const Gazetteer> instance = [] {
         const char* fromEnvironment = std::getenv(kDirectoryVariable);
         auto loaded = std::make_shared<const Gazetteer>(fromEnvironment && *fromEnvironment ? fromEnvironment
-                                                                                           : defaultDirectory());
+                                                                                            : defaultDirectory());
         sharedLoaded.store(true, std::memory_order_release);
         return loaded;
     }();

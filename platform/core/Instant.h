@@ -22,8 +22,14 @@ public:
     constexpr Instant operator+(double s) const { return Instant(seconds_ + s); }
     constexpr Instant operator-(double s) const { return Instant(seconds_ - s); }
     constexpr double operator-(Instant o) const { return seconds_ - o.seconds_; }
-    constexpr Instant& operator+=(double s) { seconds_ += s; return *this; }
-    constexpr Instant& operator-=(double s) { seconds_ -= s; return *this; }
+    constexpr Instant& operator+=(double s) {
+        seconds_ += s;
+        return *this;
+    }
+    constexpr Instant& operator-=(double s) {
+        seconds_ -= s;
+        return *this;
+    }
     constexpr auto operator<=>(const Instant&) const = default;
 
     static constexpr double kReferenceOffset = 978307200.0;

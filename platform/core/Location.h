@@ -6,8 +6,8 @@
 namespace tarvo {
 
 struct Coordinate2D {
-    double latitude = 0.0;   // degrees, north positive
-    double longitude = 0.0;  // degrees, east positive
+    double latitude = 0.0;  // degrees, north positive
+    double longitude = 0.0; // degrees, east positive
     bool isValid() const {
         return std::isfinite(latitude) && std::isfinite(longitude) && latitude >= -90.0 && latitude <= 90.0 &&
                longitude >= -180.0 && longitude <= 180.0;
@@ -27,7 +27,7 @@ public:
     Coordinate2D coordinate() const { return coordinate_; }
     double latitude() const { return coordinate_.latitude; }
     double longitude() const { return coordinate_.longitude; }
-    double altitude() const { return altitude_; }                  // metres
+    double altitude() const { return altitude_; }                     // metres
     double horizontalAccuracy() const { return horizontalAccuracy_; } // metres; negative = invalid
     double verticalAccuracy() const { return verticalAccuracy_; }
     Instant timestamp() const { return timestamp_; }

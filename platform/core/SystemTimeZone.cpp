@@ -79,8 +79,7 @@ std::unique_ptr<SystemTimeZone> SystemTimeZone::load(const std::string& director
     return std::unique_ptr<SystemTimeZone>(new SystemTimeZone(icu::UnicodeString::fromUTF8(identifier), zone));
 }
 
-SystemTimeZone::SystemTimeZone(const icu::UnicodeString& id, cctz::time_zone zone)
-    : icu::TimeZone(id), zone_(zone) {
+SystemTimeZone::SystemTimeZone(const icu::UnicodeString& id, cctz::time_zone zone) : icu::TimeZone(id), zone_(zone) {
     cctz::time_zone::civil_transition first;
     if (!zone_.next_transition(Seconds::min(), &first))
         constantOffset_ = zone_.lookup(Seconds()).offset;
@@ -188,9 +187,15 @@ void SystemTimeZone::getOffset(UDate date, UBool local, int32_t& rawOffset, int3
         // twice with the offset after it (ICU's default for zones).
         const auto found = zone_.lookup(cctz::civil_second(1970, 1, 1, 0, 0, 0) + at);
         switch (found.kind) {
-        case cctz::time_zone::civil_lookup::UNIQUE: at = toUnixSeconds(found.pre); break;
-        case cctz::time_zone::civil_lookup::SKIPPED: at = toUnixSeconds(found.trans) - 1; break;
-        case cctz::time_zone::civil_lookup::REPEATED: at = toUnixSeconds(found.trans); break;
+        case cctz::time_zone::civil_lookup::UNIQUE:
+            at = toUnixSeconds(found.pre);
+            break;
+        case cctz::time_zone::civil_lookup::SKIPPED:
+            at = toUnixSeconds(found.trans) - 1;
+            break;
+        case cctz::time_zone::civil_lookup::REPEATED:
+            at = toUnixSeconds(found.trans);
+            break;
         }
     }
     int standard = 0, dst = 0;

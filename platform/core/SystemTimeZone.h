@@ -50,7 +50,7 @@ private:
     SystemTimeZone(const SystemTimeZone&) = default;
 
     cctz::time_zone zone_;
-    int rawOffsetNow_ = 0;       // seconds, the standard offset today (what ICU asks getRawOffset for)
+    int rawOffsetNow_ = 0;           // seconds, the standard offset today (what ICU asks getRawOffset for)
     bool daylightSavingNow_ = false; // whether daylight-saving time is kept within a year of today
     std::optional<int> constantOffset_;
 };

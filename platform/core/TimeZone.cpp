@@ -142,8 +142,7 @@ TimeZone TimeZone::fixedOffset(int secondsFromGMT) {
     const int magnitude = std::abs(seconds);
     char id[32];
     if (magnitude % 60 == 0)
-        std::snprintf(id, sizeof id, "GMT%c%02d:%02d", seconds < 0 ? '-' : '+', magnitude / 3600,
-                      magnitude / 60 % 60);
+        std::snprintf(id, sizeof id, "GMT%c%02d:%02d", seconds < 0 ? '-' : '+', magnitude / 3600, magnitude / 60 % 60);
     else
         std::snprintf(id, sizeof id, "GMT%c%02d:%02d:%02d", seconds < 0 ? '-' : '+', magnitude / 3600,
                       magnitude / 60 % 60, magnitude % 60);

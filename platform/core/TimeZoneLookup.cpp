@@ -20,11 +20,10 @@ const std::array<TimeZone, 25>& nauticalZones() {
         std::array<TimeZone, 25> z;
         for (int hours = -12; hours <= 12; ++hours) {
             // POSIX signs: Etc/GMT-3 is three hours east of Greenwich.
-            const std::string id = hours == 0 ? "Etc/GMT"
+            const std::string id = hours == 0  ? "Etc/GMT"
                                    : hours > 0 ? "Etc/GMT-" + std::to_string(hours)
                                                : "Etc/GMT+" + std::to_string(-hours);
-            z[static_cast<std::size_t>(hours + 12)] =
-                TimeZone::named(id).value_or(TimeZone::fixedOffset(hours * 3600));
+            z[static_cast<std::size_t>(hours + 12)] = TimeZone::named(id).value_or(TimeZone::fixedOffset(hours * 3600));
         }
         return z;
     }();

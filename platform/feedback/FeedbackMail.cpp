@@ -29,7 +29,8 @@ std::optional<FeedbackPortalConfiguration> feedbackPortalConfigurationFromPrefer
     FeedbackPortalConfiguration c;
     c.site = stored(store, TRFeedbackSitePreferenceKey).toStdString();
     c.forumId = stored(store, TRFeedbackForumIdPreferenceKey).toStdString();
-    if (!isConfiguredWebAddress(c.site)) return std::nullopt;
+    if (!isConfiguredWebAddress(c.site))
+        return std::nullopt;
     return c;
 }
 
@@ -47,7 +48,8 @@ void applyFeedbackPortalConfiguration(const PreferenceStore& store) {
 ObservationToken followFeedbackPreferences(PreferenceStore& store) {
     std::vector<ObservationToken> tokens;
     for (const char* key : {TRFeedbackSitePreferenceKey, TRFeedbackForumIdPreferenceKey})
-        tokens.push_back(store.observeKey(key, [&store](const std::string&) { applyFeedbackPortalConfiguration(store); }));
+        tokens.push_back(
+            store.observeKey(key, [&store](const std::string&) { applyFeedbackPortalConfiguration(store); }));
     auto held = std::make_shared<std::vector<ObservationToken>>(std::move(tokens));
     return ObservationToken([held] { held->clear(); });
 }
@@ -60,7 +62,8 @@ bool isUsableFeedbackMailAddress(const QString& address) {
 
 std::optional<QString> feedbackMailAddress(const PreferenceStore& store) {
     const QString address = stored(store, TRFeedbackMailAddressPreferenceKey);
-    if (!isUsableFeedbackMailAddress(address)) return std::nullopt;
+    if (!isUsableFeedbackMailAddress(address))
+        return std::nullopt;
     return address;
 }
 
@@ -91,7 +94,8 @@ MailParts mailParts(const QString& forumId, const FeedbackEntry& entry) {
 } // namespace
 
 QString feedbackMailtoURL(const QString& mailAddress, const QString& forumId, const FeedbackEntry& entry) {
-    if (!isPlainMailAddress(mailAddress)) return {};
+    if (!isPlainMailAddress(mailAddress))
+        return {};
     const MailParts mail = mailParts(forumId, entry);
     const QByteArray url =
         "mailto:" + mailAddress.toUtf8() + "?subject=" + encoded(mail.subject) + "&body=" + encoded(mail.body);

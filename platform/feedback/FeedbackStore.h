@@ -16,12 +16,12 @@ namespace tarvo {
 enum class FeedbackKind { Idea, Message };
 
 struct FeedbackEntry {
-    QString identifier;   // stable, unique within the store
+    QString identifier; // stable, unique within the store
     FeedbackKind kind = FeedbackKind::Idea;
-    QString title;        // an idea's title or a message's subject
+    QString title; // an idea's title or a message's subject
     QString text;
-    QString email;        // a message's reply address (may be empty)
-    QDateTime created;    // UTC
+    QString email;     // a message's reply address (may be empty)
+    QDateTime created; // UTC
     bool handedToMail = false;
 };
 

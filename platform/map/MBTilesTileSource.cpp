@@ -16,8 +16,7 @@ constexpr const char* kTileQuery =
 constexpr int kProgressInterval = 1000; // steps between two calls of the progress handler
 } // namespace
 
-MBTilesTileSource::MBTilesTileSource(const QString& path, QObject* parent) : TileSource(parent)
-{
+MBTilesTileSource::MBTilesTileSource(const QString& path, QObject* parent) : TileSource(parent) {
     reader_.setMaxThreadCount(1);
     if (path.isEmpty()) {
         error_ = QStringLiteral("No offline map file was chosen");
@@ -38,7 +37,8 @@ MBTilesTileSource::MBTilesTileSource(const QString& path, QObject* parent) : Til
     steps_ = 0;
     queryTimer_.start();
     if (sqlite3_prepare_v2(db_, kTileQuery, -1, &statement_, nullptr) != SQLITE_OK) {
-        error_ = QStringLiteral("The offline map file is not an MBTiles database: %1").arg(QString::fromUtf8(sqlite3_errmsg(db_)));
+        error_ = QStringLiteral("The offline map file is not an MBTiles database: %1")
+                     .arg(QString::fromUtf8(sqlite3_errmsg(db_)));
         statement_ = nullptr;
         sqlite3_close(db_);
         db_ = nullptr;
@@ -54,8 +54,7 @@ MBTilesTileSource::MBTilesTileSource(const QString& path, QObject* parent) : Til
         maximumZoom_ = maxZoom;
 }
 
-MBTilesTileSource::~MBTilesTileSource()
-{
+MBTilesTileSource::~MBTilesTileSource() {
     stopping_ = true;
     reader_.clear();
     reader_.waitForDone();
@@ -63,8 +62,7 @@ MBTilesTileSource::~MBTilesTileSource()
     sqlite3_close(db_);
 }
 
-int MBTilesTileSource::progress(void* self)
-{
+int MBTilesTileSource::progress(void* self) {
     auto* source = static_cast<MBTilesTileSource*>(self);
     return source->stopping_ || ++source->steps_ > kQueryStepBudget ||
                    source->queryTimer_.elapsed() > kQueryTimeBudgetMs
@@ -72,22 +70,19 @@ int MBTilesTileSource::progress(void* self)
                : 0;
 }
 
-bool MBTilesTileSource::isOpen() const
-{
+bool MBTilesTileSource::isOpen() const {
     std::lock_guard lock(stateMutex_);
     return statement_ != nullptr && error_.isEmpty(); // the statement is only set while opening
 }
 
-QString MBTilesTileSource::error() const
-{
+QString MBTilesTileSource::error() const {
     std::lock_guard lock(stateMutex_);
     return error_;
 }
 
 QString MBTilesTileSource::problem() const { return error(); }
 
-QString MBTilesTileSource::metadata(const QString& name)
-{
+QString MBTilesTileSource::metadata(const QString& name) {
     std::lock_guard lock(connectionMutex_);
     if (!db_)
         return {};
@@ -99,7 +94,8 @@ QString MBTilesTileSource::metadata(const QString& name)
     const QByteArray key = name.toUtf8();
     sqlite3_bind_text(s, 1, key.constData(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     QString value;
-    if (sqlite3_step(s) == SQLITE_ROW && sqlite3_column_type(s, 0) == SQLITE_TEXT && sqlite3_column_bytes(s, 0) <= 4096) {
+    if (sqlite3_step(s) == SQLITE_ROW && sqlite3_column_type(s, 0) == SQLITE_TEXT &&
+        sqlite3_column_bytes(s, 0) <= 4096) {
         if (const auto* text = sqlite3_column_text(s, 0))
             value = QString::fromUtf8(reinterpret_cast<const char*>(text), sqlite3_column_bytes(s, 0));
     }
@@ -107,8 +103,7 @@ QString MBTilesTileSource::metadata(const QString& name)
     return value;
 }
 
-MBTilesTileSource::Read MBTilesTileSource::read(const TileKey& key, QImage* image)
-{
+MBTilesTileSource::Read MBTilesTileSource::read(const TileKey& key, QImage* image) {
     if (!isOpen())
         return Read::GaveUp;
     QByteArray bytes;
@@ -143,8 +138,7 @@ MBTilesTileSource::Read MBTilesTileSource::read(const TileKey& key, QImage* imag
     return image->isNull() ? Read::NoTile : Read::Tile;
 }
 
-std::optional<QImage> MBTilesTileSource::tile(const TileKey& key)
-{
+std::optional<QImage> MBTilesTileSource::tile(const TileKey& key) {
     QImage image;
     const Read result = read(key, &image);
     if (result == Read::GaveUp && isOpen())
@@ -154,19 +148,18 @@ std::optional<QImage> MBTilesTileSource::tile(const TileKey& key)
     return image;
 }
 
-void MBTilesTileSource::giveUp(const QString& why)
-{
+void MBTilesTileSource::giveUp(const QString& why) {
     {
         std::lock_guard lock(stateMutex_);
         if (!error_.isEmpty())
             return;
         error_ = why;
     }
-    QMetaObject::invokeMethod(this, [this] { emit problemChanged(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { emit problemChanged(); }, Qt::QueuedConnection);
 }
 
-void MBTilesTileSource::setWantedTiles(const std::vector<TileKey>& tiles)
-{
+void MBTilesTileSource::setWantedTiles(const std::vector<TileKey>& tiles) {
     std::lock_guard lock(stateMutex_);
     pending_ = tiles;
     if (reading_ || pending_.empty())
@@ -177,8 +170,7 @@ void MBTilesTileSource::setWantedTiles(const std::vector<TileKey>& tiles)
 
 // On the reader thread: the wanted tiles one by one, most wanted first, until none is left (a new
 // wanted list replaces the rest of the old one).
-void MBTilesTileSource::readWanted()
-{
+void MBTilesTileSource::readWanted() {
     for (;;) {
         TileKey key;
         {

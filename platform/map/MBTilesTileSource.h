@@ -51,7 +51,7 @@ private:
     void giveUp(const QString& why);
     static int progress(void* self);
 
-    std::mutex connectionMutex_;   // the connection and its query budget
+    std::mutex connectionMutex_;    // the connection and its query budget
     mutable std::mutex stateMutex_; // the error and the wanted tiles (never held over a query)
     sqlite3* db_ = nullptr;
     sqlite3_stmt* statement_ = nullptr;

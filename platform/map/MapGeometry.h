@@ -13,8 +13,7 @@ inline constexpr double kEarthRadiusMetres = 6371008.8;
 struct MapCoordinate {
     double latitude = 0.0;
     double longitude = 0.0;
-    bool isValid() const
-    {
+    bool isValid() const {
         return std::isfinite(latitude) && std::isfinite(longitude) && std::fabs(latitude) <= 90.0 &&
                std::fabs(longitude) <= 180.0;
     }

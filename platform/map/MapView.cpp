@@ -35,15 +35,13 @@ constexpr qint64 kGestureDrawingBudgetNs = 3'000'000;
 constexpr double kGestureStep = 0.5;
 constexpr int kTownLabelCacheKiB = 4 * 1024; // some hundreds of town names at ratio 2
 
-double wrapX(double x)
-{
+double wrapX(double x) {
     x = std::fmod(x, kMapWorldSize);
     return x < 0 ? x + kMapWorldSize : x;
 }
 
 // An east-west distance taken the short way round the world (within half its width).
-double shortWayX(double dx)
-{
+double shortWayX(double dx) {
     if (dx > kMapWorldSize / 2)
         return dx - kMapWorldSize;
     if (dx < -kMapWorldSize / 2)
@@ -52,8 +50,7 @@ double shortWayX(double dx)
 }
 } // namespace
 
-MapView::MapView(QWidget* parent) : QWidget(parent)
-{
+MapView::MapView(QWidget* parent) : QWidget(parent) {
     // Costs in KiB. The pictures in view set the bounds of the other two caches at every frame.
     raster_.setMaxCost(kRasterCacheKiB);
     townLabels_.setMaxCost(kTownLabelCacheKiB);
@@ -74,17 +71,16 @@ MapView::~MapView() = default;
 
 double MapView::scale() const { return kTileSize * std::exp2(zoom_) / kMapWorldSize; }
 
-QPointF MapView::viewPointForMapPoint(const MapPoint& p) const
-{
+QPointF MapView::viewPointForMapPoint(const MapPoint& p) const {
     const double dx = shortWayX(p.x - centre_.x);
     const double s = scale();
     const double x = dx * s, y = (p.y - centre_.y) * s;
     const double a = -heading_ * kRadiansPerDegree;
-    return QPointF(width() / 2.0 + x * std::cos(a) - y * std::sin(a), height() / 2.0 + x * std::sin(a) + y * std::cos(a));
+    return QPointF(width() / 2.0 + x * std::cos(a) - y * std::sin(a),
+                   height() / 2.0 + x * std::sin(a) + y * std::cos(a));
 }
 
-MapPoint MapView::mapPointForViewPoint(const QPointF& v) const
-{
+MapPoint MapView::mapPointForViewPoint(const QPointF& v) const {
     const double x = v.x() - width() / 2.0, y = v.y() - height() / 2.0;
     const double a = heading_ * kRadiansPerDegree;
     const double s = scale();
@@ -92,8 +88,7 @@ MapPoint MapView::mapPointForViewPoint(const QPointF& v) const
                     centre_.y + (x * std::sin(a) + y * std::cos(a)) / s};
 }
 
-MapRect MapView::visibleMapRect() const
-{
+MapRect MapView::visibleMapRect() const {
     const double s = scale();
     const double a = heading_ * kRadiansPerDegree;
     const double w = (std::fabs(width() * std::cos(a)) + std::fabs(height() * std::sin(a))) / s;
@@ -103,18 +98,17 @@ MapRect MapView::visibleMapRect() const
 
 MapCoordinate MapView::centerCoordinate() const { return coordinateForMapPoint(centre_); }
 
-MapCoordinateRegion MapView::region() const
-{
+MapCoordinateRegion MapView::region() const {
     const MapRect r = visibleMapRect();
     const MapCoordinate top = coordinateForMapPoint({r.midX(), r.minY()});
     const MapCoordinate bottom = coordinateForMapPoint({r.midX(), r.maxY()});
-    return MapCoordinateRegion{centerCoordinate(), {top.latitude - bottom.latitude, r.size.width / kMapWorldSize * 360.0}};
+    return MapCoordinateRegion{centerCoordinate(),
+                               {top.latitude - bottom.latitude, r.size.width / kMapWorldSize * 360.0}};
 }
 
 namespace {
 // The zoom that shows the whole span in a view of the size, and the centre's map point.
-double zoomForRegion(const MapCoordinateRegion& region, double width, double height)
-{
+double zoomForRegion(const MapCoordinateRegion& region, double width, double height) {
     const MapPoint top = mapPointForCoordinate({region.center.latitude + region.span.latitudeDelta / 2, 0});
     const MapPoint bottom = mapPointForCoordinate({region.center.latitude - region.span.latitudeDelta / 2, 0});
     const double mapHeight = std::max(1e-9, bottom.y - top.y);
@@ -124,8 +118,7 @@ double zoomForRegion(const MapCoordinateRegion& region, double width, double hei
 }
 } // namespace
 
-MapCoordinateRegion MapView::regionThatFits(const MapCoordinateRegion& region) const
-{
+MapCoordinateRegion MapView::regionThatFits(const MapCoordinateRegion& region) const {
     if (!region.center.isValid())
         return this->region();
     const double zoom = zoomForRegion(region, width(), height());
@@ -137,8 +130,7 @@ MapCoordinateRegion MapView::regionThatFits(const MapCoordinateRegion& region) c
     return MapCoordinateRegion{region.center, {top.latitude - bottom.latitude, width() / s / kMapWorldSize * 360.0}};
 }
 
-void MapView::setRegion(const MapCoordinateRegion& region, bool animated)
-{
+void MapView::setRegion(const MapCoordinateRegion& region, bool animated) {
     if (!region.center.isValid() || !(region.span.latitudeDelta > 0) || !(region.span.longitudeDelta > 0))
         return;
     const double zoom = zoomForRegion(region, width(), height());
@@ -153,8 +145,7 @@ void MapView::setRegion(const MapCoordinateRegion& region, bool animated)
     }
 }
 
-void MapView::setCenterCoordinate(const MapCoordinate& coordinate, bool animated)
-{
+void MapView::setCenterCoordinate(const MapCoordinate& coordinate, bool animated) {
     if (!coordinate.isValid())
         return;
     const MapPoint c = mapPointForCoordinate(coordinate);
@@ -168,8 +159,7 @@ void MapView::setCenterCoordinate(const MapCoordinate& coordinate, bool animated
     }
 }
 
-void MapView::setZoomLevel(double zoom)
-{
+void MapView::setZoomLevel(double zoom) {
     if (!std::isfinite(zoom))
         return;
     zoom_ = std::clamp(zoom, kMinimumZoom, kMaximumZoom);
@@ -177,8 +167,7 @@ void MapView::setZoomLevel(double zoom)
     regionChanged();
 }
 
-void MapView::setCameraHeading(double heading)
-{
+void MapView::setCameraHeading(double heading) {
     if (!std::isfinite(heading))
         return;
     heading_ = std::fmod(heading, 360.0);
@@ -187,8 +176,7 @@ void MapView::setCameraHeading(double heading)
     regionChanged();
 }
 
-void MapView::animateTo(MapPoint target, double zoom)
-{
+void MapView::animateTo(MapPoint target, double zoom) {
     const MapPoint from = centre_;
     const double fromZoom = zoom_;
     const double dx = shortWayX(target.x - from.x);
@@ -210,8 +198,7 @@ void MapView::animateTo(MapPoint target, double zoom)
         });
 }
 
-void MapView::regionChanged()
-{
+void MapView::regionChanged() {
     const std::vector<TileKey> wanted = wantedTiles();
     if (source_ && !(wanted == lastWanted_)) {
         std::vector<TileKey> ask;
@@ -228,8 +215,7 @@ void MapView::regionChanged()
     update();
 }
 
-void MapView::userChangedRegion()
-{
+void MapView::userChangedRegion() {
     ++animationGeneration_; // a user's move ends a running animation
     fittedRegion_.reset();
     regionChanged();
@@ -237,15 +223,13 @@ void MapView::userChangedRegion()
         delegate_->mapViewRegionDidChangeAnimated(this, false);
 }
 
-int MapView::tileZoom() const
-{
-    const int maxZoom = source_ ? std::min(source_->maximumZoom(), static_cast<int>(kMaximumZoom))
-                                : static_cast<int>(kMaximumZoom);
+int MapView::tileZoom() const {
+    const int maxZoom =
+        source_ ? std::min(source_->maximumZoom(), static_cast<int>(kMaximumZoom)) : static_cast<int>(kMaximumZoom);
     return std::clamp(static_cast<int>(std::lround(zoom_)), 0, maxZoom);
 }
 
-std::vector<TileKey> MapView::wantedTiles() const
-{
+std::vector<TileKey> MapView::wantedTiles() const {
     const int z = tileZoom();
     const long long n = 1LL << z;
     const double tileSpan = kMapWorldSize / static_cast<double>(n);
@@ -288,8 +272,7 @@ std::vector<TileKey> MapView::wantedTiles() const
 
 // --- content ----------------------------------------------------------------------------------------
 
-void MapView::setTileSource(std::unique_ptr<TileSource> source)
-{
+void MapView::setTileSource(std::unique_ptr<TileSource> source) {
     source_ = std::move(source);
     raster_.clear();
     scaled_.clear();
@@ -303,36 +286,32 @@ void MapView::setTileSource(std::unique_ptr<TileSource> source)
     regionChanged();
 }
 
-void MapView::setMarkedCoordinate(std::optional<MapCoordinate> coordinate)
-{
+void MapView::setMarkedCoordinate(std::optional<MapCoordinate> coordinate) {
     marked_ = coordinate;
     update();
 }
 
-void MapView::tileLoaded(TileKey key, const QImage& image)
-{
+void MapView::tileLoaded(TileKey key, const QImage& image) {
     failedAt_.remove(key.packed());
     scaled_.remove(key.packed());
-    raster_.insert(key.packed(), new QImage(image), static_cast<int>(std::max<qsizetype>(1, image.sizeInBytes() / 1024)));
+    raster_.insert(key.packed(), new QImage(image),
+                   static_cast<int>(std::max<qsizetype>(1, image.sizeInBytes() / 1024)));
     update();
 }
 
-void MapView::tileFailed(TileKey key)
-{
+void MapView::tileFailed(TileKey key) {
     failedAt_.insert(key.packed(), QDateTime::currentMSecsSinceEpoch());
     update();
 }
 
-QString MapView::noticeText() const
-{
+QString MapView::noticeText() const {
     const QString problem = source_ ? source_->problem() : QString();
     if (problem.isEmpty() || !basemap_)
         return {};
     return problem + QStringLiteral(". Showing the built-in map (Natural Earth).");
 }
 
-QString MapView::attributionText() const
-{
+QString MapView::attributionText() const {
     // what the last frame drew: the source's tiles, the basemap (where tiles failed or are still
     // loading), or both
     QStringList parts;
@@ -343,8 +322,7 @@ QString MapView::attributionText() const
     return parts.join(QStringLiteral(" \u00B7 "));
 }
 
-const QImage* MapView::vectorTile(const TileKey& key, const QSizeF& size, qreal dpr, bool zooming, bool mayDraw)
-{
+const QImage* MapView::vectorTile(const TileKey& key, const QSizeF& size, qreal dpr, bool zooming, bool mayDraw) {
     if (!basemap_)
         return nullptr;
     if (dpr != vectorDpr_) {
@@ -375,8 +353,7 @@ const QImage* MapView::vectorTile(const TileKey& key, const QSizeF& size, qreal 
 
 // A basemap tile not drawn yet, shown from the pictures of a coarser level (the part of it the tile
 // covers) or of the next finer one (all four); false when none is held.
-bool MapView::drawStandIn(QPainter& painter, const TileKey& key, const QRectF& target)
-{
+bool MapView::drawStandIn(QPainter& painter, const TileKey& key, const QRectF& target) {
     for (int up = 1; up <= 2 && key.z - up >= 0; ++up) {
         const TileKey coarse{key.z - up, key.x >> up, key.y >> up};
         if (const QImage* picture = vector_.object(coarse.packed())) {
@@ -395,15 +372,15 @@ bool MapView::drawStandIn(QPainter& painter, const TileKey& key, const QRectF& t
     }
     const QSizeF half = target.size() / 2;
     for (int i = 0; i < 4; ++i)
-        painter.drawImage(QRectF(target.topLeft() + QPointF(i % 2 * half.width(), i / 2 * half.height()), half), *fine[i]);
+        painter.drawImage(QRectF(target.topLeft() + QPointF(i % 2 * half.width(), i / 2 * half.height()), half),
+                          *fine[i]);
     return true;
 }
 
 // Only pictures of the tile level in view are kept (another level's are drawn at other sizes), and
 // at most twice as many as the view shows, so panning back finds them; `tiles` tiles of `pixels`
 // device pixels a side are in view.
-void MapView::trimTileCaches(int z, long long tiles, double pixels, bool gesture)
-{
+void MapView::trimTileCaches(int z, long long tiles, double pixels, bool gesture) {
     const auto level = [](quint64 key) { return static_cast<int>((key >> 58) & 0x1F); };
     for (QCache<quint64, QImage>* cache : {&vector_, &scaled_}) {
         const QList<quint64> keys = cache->keys();
@@ -422,8 +399,7 @@ void MapView::trimTileCaches(int z, long long tiles, double pixels, bool gesture
 
 // A town's dot and name with its white halo, drawn once at the pixel ratio: stroking the outline of
 // the letters anew at every frame cost more than all the rest of a frame of the basemap.
-const MapView::TownLabel* MapView::townLabel(const QString& name, qreal dpr)
-{
+const MapView::TownLabel* MapView::townLabel(const QString& name, qreal dpr) {
     if (dpr != townLabelDpr_) {
         townLabels_.clear();
         townLabelDpr_ = dpr;
@@ -462,14 +438,14 @@ const MapView::TownLabel* MapView::townLabel(const QString& name, qreal dpr)
     return townLabels_.object(name);
 }
 
-void MapView::drawTile(QPainter& painter, const QRectF& target, const QRectF& visible, quint64 key,
-                       const QImage& image, bool asIs, qreal dpr, bool zooming)
-{
+void MapView::drawTile(QPainter& painter, const QRectF& target, const QRectF& visible, quint64 key, const QImage& image,
+                       bool asIs, qreal dpr, bool zooming) {
     if (asIs) {
         painter.drawImage(target, image);
         return;
     }
-    const QSize pixels(static_cast<int>(std::lround(target.width() * dpr)), static_cast<int>(std::lround(target.height() * dpr)));
+    const QSize pixels(static_cast<int>(std::lround(target.width() * dpr)),
+                       static_cast<int>(std::lround(target.height() * dpr)));
     if (zooming && image.size() != pixels) {
         // While the zoom moves, every frame wants another size: a scaled copy would be made anew
         // for each tile at each frame. The picture is scaled as it is painted instead; the frame at
@@ -512,14 +488,12 @@ void MapView::drawTile(QPainter& painter, const QRectF& target, const QRectF& vi
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
-void MapView::paintEvent(QPaintEvent*)
-{
+void MapView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     drawMap(painter, QRectF(rect()));
 }
 
-void MapView::drawMap(QPainter& painter, const QRectF& rect)
-{
+void MapView::drawMap(QPainter& painter, const QRectF& rect) {
     frame_ = FrameStats{};
     QElapsedTimer frameClock;
     frameClock.start();
@@ -670,15 +644,15 @@ void MapView::drawMap(QPainter& painter, const QRectF& rect)
 }
 
 // A rounded box over the bottom of `rect`, the text wrapped within it.
-void MapView::drawNotice(QPainter& painter, const QRectF& rect, const QString& text)
-{
+void MapView::drawNotice(QPainter& painter, const QRectF& rect, const QString& text) {
     QFont font = this->font();
     font.setPointSizeF(10);
     font.setWeight(QFont::DemiBold);
     painter.setFont(font);
     const QFontMetricsF metrics(font);
     const double width = std::max(40.0, std::min(rect.width() - 16, 340.0));
-    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width - 16, 1000), Qt::AlignCenter | Qt::TextWordWrap, text);
+    const QRectF bounds =
+        metrics.boundingRect(QRectF(0, 0, width - 16, 1000), Qt::AlignCenter | Qt::TextWordWrap, text);
     const QRectF box(rect.center().x() - (bounds.width() + 16) / 2, rect.bottom() - bounds.height() - 12 - 6,
                      bounds.width() + 16, bounds.height() + 12);
     painter.setPen(Qt::NoPen);
@@ -688,8 +662,7 @@ void MapView::drawNotice(QPainter& painter, const QRectF& rect, const QString& t
     painter.drawText(box.adjusted(8, 6, -8, -6), Qt::AlignCenter | Qt::TextWordWrap, text);
 }
 
-void MapView::resizeEvent(QResizeEvent* event)
-{
+void MapView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (fittedRegion_ && width() > 0 && height() > 0)
         zoom_ = zoomForRegion(*fittedRegion_, width(), height());
@@ -698,8 +671,7 @@ void MapView::resizeEvent(QResizeEvent* event)
 
 // A map put away (another module in front) gives its pictures back: they are tens of megabytes at
 // a high pixel ratio. Shown again, it asks its source once more (the disk cache or the file answers).
-void MapView::hideEvent(QHideEvent* event)
-{
+void MapView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     if (event->spontaneous())
         return; // the window minimised: the map comes back as it was
@@ -712,16 +684,14 @@ void MapView::hideEvent(QHideEvent* event)
         source_->setWantedTiles({});
 }
 
-void MapView::showEvent(QShowEvent* event)
-{
+void MapView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     regionChanged();
 }
 
 // --- gestures ---------------------------------------------------------------------------------------
 
-void MapView::panByView(const QPointF& delta)
-{
+void MapView::panByView(const QPointF& delta) {
     const double a = heading_ * kRadiansPerDegree;
     const double s = scale();
     const double dx = (delta.x() * std::cos(a) - delta.y() * std::sin(a)) / s;
@@ -731,8 +701,7 @@ void MapView::panByView(const QPointF& delta)
     centre_ = MapPoint{wrapX(centre_.x - dx), std::clamp(centre_.y - dy, top.y, bottom.y)};
 }
 
-void MapView::zoomAbout(const QPointF& viewPoint, double factor)
-{
+void MapView::zoomAbout(const QPointF& viewPoint, double factor) {
     const MapPoint before = mapPointForViewPoint(viewPoint);
     zoom_ = std::clamp(zoom_ + std::log2(factor), kMinimumZoom, kMaximumZoom);
     const MapPoint after = mapPointForViewPoint(viewPoint);
@@ -740,8 +709,7 @@ void MapView::zoomAbout(const QPointF& viewPoint, double factor)
     centre_ = MapPoint{wrapX(centre_.x + dx), centre_.y + (before.y - after.y)};
 }
 
-void MapView::mousePressEvent(QMouseEvent* event)
-{
+void MapView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !scrollEnabled_)
         return QWidget::mousePressEvent(event);
     ++animationGeneration_;
@@ -751,8 +719,7 @@ void MapView::mousePressEvent(QMouseEvent* event)
     event->accept();
 }
 
-void MapView::mouseMoveEvent(QMouseEvent* event)
-{
+void MapView::mouseMoveEvent(QMouseEvent* event) {
     if (!dragging_)
         return QWidget::mouseMoveEvent(event);
     const QPointF delta = event->position() - dragLast_;
@@ -764,8 +731,7 @@ void MapView::mouseMoveEvent(QMouseEvent* event)
     regionChanged();
 }
 
-void MapView::mouseReleaseEvent(QMouseEvent* event)
-{
+void MapView::mouseReleaseEvent(QMouseEvent* event) {
     if (!dragging_)
         return QWidget::mouseReleaseEvent(event);
     dragging_ = false;
@@ -773,8 +739,7 @@ void MapView::mouseReleaseEvent(QMouseEvent* event)
         userChangedRegion();
 }
 
-void MapView::wheelEvent(QWheelEvent* event)
-{
+void MapView::wheelEvent(QWheelEvent* event) {
     if (!zoomEnabled_)
         return QWidget::wheelEvent(event);
     const double steps = event->angleDelta().y() / 120.0;
@@ -785,8 +750,7 @@ void MapView::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
-void MapView::keyPressEvent(QKeyEvent* event)
-{
+void MapView::keyPressEvent(QKeyEvent* event) {
     const double step = std::min(width(), height()) / 8.0;
     switch (event->key()) {
     case Qt::Key_Left:
@@ -817,8 +781,7 @@ void MapView::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-bool MapView::event(QEvent* event)
-{
+bool MapView::event(QEvent* event) {
     if (event->type() == QEvent::FontChange)
         townLabels_.clear();
     if (event->type() == QEvent::NativeGesture && zoomEnabled_) {

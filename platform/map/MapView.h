@@ -169,9 +169,9 @@ private:
     qreal townLabelDpr_ = 0;
     qreal vectorDpr_ = 0;
     double lastFrameZoom_ = -1;
-    QElapsedTimer zoomChanged_; // since the zoom of the frames last changed
-    QTimer settle_;             // a frame at rest after a zoom, with the basemap drawn at its size
-    bool basemapScaled_ = false; // a basemap tile of the frame was scaled from another size
+    QElapsedTimer zoomChanged_;       // since the zoom of the frames last changed
+    QTimer settle_;                   // a frame at rest after a zoom, with the basemap drawn at its size
+    bool basemapScaled_ = false;      // a basemap tile of the frame was scaled from another size
     QHash<quint64, qint64> failedAt_; // tiles the source could not give, and when
     std::vector<TileKey> lastWanted_;
     FrameStats frame_;

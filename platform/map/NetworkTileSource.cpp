@@ -33,8 +33,7 @@ constexpr qint64 kDiskCacheBytes = 256LL * 1024 * 1024;
 
 // A declared type that may be a picture's: an image type, or none of the text types a login page or
 // an error page of a proxy comes with.
-bool mayBePicture(QString type)
-{
+bool mayBePicture(QString type) {
     type = type.trimmed().toLower();
     return type.isEmpty() || type.startsWith(QLatin1String("image/")) ||
            type.startsWith(QLatin1String("application/octet-stream"));
@@ -45,8 +44,7 @@ bool mayBePicture(QString type)
 // down from here: every socket of this process connected to the server's address and port with bytes
 // waiting (the other requests to that server are given up with it). The reader then sees the
 // connection end.
-void shutDownConnectionsTo(const QString& host, int port)
-{
+void shutDownConnectionsTo(const QString& host, int port) {
     addrinfo hints{};
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
@@ -96,8 +94,7 @@ void shutDownConnectionsTo(const QString& host, int port)
 
 NetworkTileSource::NetworkTileSource(QString urlTemplate, QString cacheDirectory, QString attribution, QObject* parent)
     : TileSource(parent), template_(std::move(urlTemplate)), attribution_(std::move(attribution)),
-      network_(new QNetworkAccessManager(this))
-{
+      network_(new QNetworkAccessManager(this)) {
     if (!cacheDirectory.isEmpty()) {
         // The tiles show where the user looked: the cache is private (0700 folders; Qt writes its
         // files 0600).
@@ -114,8 +111,7 @@ NetworkTileSource::NetworkTileSource(QString urlTemplate, QString cacheDirectory
     decoders_.setMaxThreadCount(2);
 }
 
-NetworkTileSource::~NetworkTileSource()
-{
+NetworkTileSource::~NetworkTileSource() {
     const auto replies = inFlight_.values();
     inFlight_.clear();
     for (QNetworkReply* reply : replies) {
@@ -130,20 +126,17 @@ NetworkTileSource::~NetworkTileSource()
 
 QString NetworkTileSource::userAgent() { return QStringLiteral("Tarvo/" TARVO_VERSION " (sun and moon map)"); }
 
-QString NetworkTileSource::problem() const
-{
+QString NetworkTileSource::problem() const {
     return offline_ ? QStringLiteral("Offline: the tile server cannot be reached") : QString();
 }
 
-void NetworkTileSource::setTimeouts(int idleMs, int totalMs)
-{
+void NetworkTileSource::setTimeouts(int idleMs, int totalMs) {
     idleTimeoutMs_ = std::max(1, idleMs);
     totalTimeoutMs_ = std::max(1, totalMs);
     network_->setTransferTimeout(idleTimeoutMs_);
 }
 
-QString NetworkTileSource::urlForTile(const TileKey& key) const
-{
+QString NetworkTileSource::urlForTile(const TileKey& key) const {
     QString url = template_;
     url.replace(QLatin1String("{z}"), QString::number(key.z));
     url.replace(QLatin1String("{x}"), QString::number(key.x));
@@ -151,21 +144,18 @@ QString NetworkTileSource::urlForTile(const TileKey& key) const
     return url;
 }
 
-bool NetworkTileSource::isPausedAfterFailure() const
-{
+bool NetworkTileSource::isPausedAfterFailure() const {
     return offlineUntil_ != 0 && QDateTime::currentMSecsSinceEpoch() < offlineUntil_;
 }
 
-void NetworkTileSource::setOffline(bool offline)
-{
+void NetworkTileSource::setOffline(bool offline) {
     if (offline_ == offline)
         return;
     offline_ = offline;
     emit problemChanged();
 }
 
-void NetworkTileSource::setWantedTiles(const std::vector<TileKey>& tiles)
-{
+void NetworkTileSource::setWantedTiles(const std::vector<TileKey>& tiles) {
     queue_.clear();
     for (const TileKey& key : tiles) {
         if (!inFlight_.contains(key.packed()))
@@ -174,13 +164,13 @@ void NetworkTileSource::setWantedTiles(const std::vector<TileKey>& tiles)
     startMore();
 }
 
-void NetworkTileSource::startMore()
-{
+void NetworkTileSource::startMore() {
     while (static_cast<int>(inFlight_.size()) < kMaximumConnections && !queue_.empty()) {
         const TileKey key = queue_.front();
         queue_.pop_front();
         const QUrl url(urlForTile(key));
-        if (isPausedAfterFailure() || !url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+        if (isPausedAfterFailure() || !url.isValid() ||
+            (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
             emit tileFailed(key);
             continue;
         }
@@ -214,8 +204,7 @@ void NetworkTileSource::startMore()
     }
 }
 
-void NetworkTileSource::readBody(QNetworkReply* reply)
-{
+void NetworkTileSource::readBody(QNetworkReply* reply) {
     const auto body = bodies_.find(reply);
     if (body == bodies_.end() || aborted_.contains(reply) || !reply->isOpen())
         return;
@@ -225,8 +214,7 @@ void NetworkTileSource::readBody(QNetworkReply* reply)
         abortReply(reply, Abort::TooLarge);
 }
 
-void NetworkTileSource::abortReply(QNetworkReply* reply, Abort why)
-{
+void NetworkTileSource::abortReply(QNetworkReply* reply, Abort why) {
     if (reply->isFinished() || aborted_.contains(reply))
         return;
     aborted_.insert(reply, why);
@@ -234,8 +222,7 @@ void NetworkTileSource::abortReply(QNetworkReply* reply, Abort why)
     reply->abort(); // finishes the reply (finished() runs before this returns) and closes its connection
 }
 
-void NetworkTileSource::finished(QNetworkReply* reply)
-{
+void NetworkTileSource::finished(QNetworkReply* reply) {
     reply->deleteLater();
     QByteArray body = bodies_.take(reply);
     Abort abort = aborted_.take(reply);
@@ -266,9 +253,10 @@ void NetworkTileSource::finished(QNetworkReply* reply)
         if (timedOut && status == 0) {
             // given up before the headers ended: make sure nothing more is read from that server
             const QUrl server = reply->url();
-            QThreadPool::globalInstance()->start([host = server.host(), port = server.port(server.scheme() == QLatin1String("https") ? 443 : 80)] {
-                shutDownConnectionsTo(host, port);
-            });
+            QThreadPool::globalInstance()->start(
+                [host = server.host(), port = server.port(server.scheme() == QLatin1String("https") ? 443 : 80)] {
+                    shutDownConnectionsTo(host, port);
+                });
         }
     } else if (status != 0 && abort != Abort::Paused) {
         offlineUntil_ = 0;
@@ -290,8 +278,7 @@ void NetworkTileSource::finished(QNetworkReply* reply)
 
 // A tile the disk cache holds and that has not expired is read from it here, without a request
 // (nor a wait for one of the two connections).
-bool NetworkTileSource::readFreshFromCache(const TileKey& key, const QUrl& url)
-{
+bool NetworkTileSource::readFreshFromCache(const TileKey& key, const QUrl& url) {
     QAbstractNetworkCache* cache = network_->cache();
     if (!cache)
         return false;
@@ -313,16 +300,15 @@ bool NetworkTileSource::readFreshFromCache(const TileKey& key, const QUrl& url)
     return true;
 }
 
-void NetworkTileSource::decode(const TileKey& key, const QByteArray& bytes, const QUrl& url)
-{
+void NetworkTileSource::decode(const TileKey& key, const QByteArray& bytes, const QUrl& url) {
     decoders_.start([this, key, bytes, url] {
         const QImage image = decodeTileImage(bytes);
-        QMetaObject::invokeMethod(this, [this, key, image, url] { decoded(key, image, url); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, key, image, url] { decoded(key, image, url); }, Qt::QueuedConnection);
     });
 }
 
-void NetworkTileSource::decoded(TileKey key, const QImage& image, const QUrl& url)
-{
+void NetworkTileSource::decoded(TileKey key, const QImage& image, const QUrl& url) {
     if (image.isNull()) {
         if (network_->cache())
             network_->cache()->remove(url);

@@ -4,8 +4,7 @@
 
 namespace tarvo {
 
-QImage decodeTileImage(const QByteArray& bytes)
-{
+QImage decodeTileImage(const QByteArray& bytes) {
     if (bytes.isEmpty() || bytes.size() > kMaximumTileBytes)
         return {};
     QBuffer buffer;

@@ -16,8 +16,7 @@ struct TileKey {
     int x = 0;
     int y = 0;
     bool operator==(const TileKey&) const = default;
-    std::uint64_t packed() const
-    {
+    std::uint64_t packed() const {
         return (static_cast<std::uint64_t>(z) << 58) | (static_cast<std::uint64_t>(x) << 29) |
                static_cast<std::uint64_t>(y);
     }

@@ -17,8 +17,7 @@ public:
     explicit Reader(const QByteArray& bytes) : data_(bytes) {}
     bool ok() const { return ok_; }
     bool atEnd() const { return pos_ >= data_.size(); }
-    quint64 varint()
-    {
+    quint64 varint() {
         quint64 value = 0;
         for (int shift = 0; shift < 64; shift += 7) {
             if (pos_ >= data_.size()) {
@@ -33,13 +32,11 @@ public:
         ok_ = false;
         return 0;
     }
-    qint64 zigzag()
-    {
+    qint64 zigzag() {
         const quint64 v = varint();
         return static_cast<qint64>(v >> 1) ^ -static_cast<qint64>(v & 1);
     }
-    quint32 u32()
-    {
+    quint32 u32() {
         if (pos_ + 4 > data_.size()) {
             ok_ = false;
             return 0;
@@ -50,16 +47,14 @@ public:
         pos_ += 4;
         return v;
     }
-    quint8 u8()
-    {
+    quint8 u8() {
         if (pos_ >= data_.size()) {
             ok_ = false;
             return 0;
         }
         return static_cast<quint8>(data_[pos_++]);
     }
-    bool magic(const char* text)
-    {
+    bool magic(const char* text) {
         const auto n = static_cast<qsizetype>(std::strlen(text));
         if (data_.size() < n || std::memcmp(data_.constData(), text, static_cast<std::size_t>(n)) != 0)
             return ok_ = false;
@@ -73,8 +68,7 @@ private:
     bool ok_ = true;
 };
 
-MapRect boundsOf(const std::vector<MapPoint>& points)
-{
+MapRect boundsOf(const std::vector<MapPoint>& points) {
     double x0 = kMapWorldSize, y0 = kMapWorldSize, x1 = 0, y1 = 0;
     for (const MapPoint& p : points) {
         x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
@@ -83,24 +77,26 @@ MapRect boundsOf(const std::vector<MapPoint>& points)
     return MapRect{{x0, y0}, {x1 - x0, y1 - y0}};
 }
 
-bool intersects(const MapRect& a, const MapRect& b)
-{
+bool intersects(const MapRect& a, const MapRect& b) {
     return a.minX() <= b.maxX() && b.minX() <= a.maxX() && a.minY() <= b.maxY() && b.minY() <= a.maxY();
 }
 
 // Sutherland-Hodgman clipping of a ring against the rectangle [lo, hi] in both axes.
-std::vector<QPointF> clipRing(const std::vector<QPointF>& ring, double lo, double hi)
-{
+std::vector<QPointF> clipRing(const std::vector<QPointF>& ring, double lo, double hi) {
     std::vector<QPointF> out = ring;
     for (int edge = 0; edge < 4 && !out.empty(); ++edge) {
         const std::vector<QPointF> in = std::move(out);
         out.clear();
         auto inside = [&](const QPointF& p) {
             switch (edge) {
-            case 0: return p.x() >= lo;
-            case 1: return p.x() <= hi;
-            case 2: return p.y() >= lo;
-            default: return p.y() <= hi;
+            case 0:
+                return p.x() >= lo;
+            case 1:
+                return p.x() <= hi;
+            case 2:
+                return p.y() >= lo;
+            default:
+                return p.y() <= hi;
             }
         };
         auto cross = [&](const QPointF& a, const QPointF& b) {
@@ -124,8 +120,7 @@ std::vector<QPointF> clipRing(const std::vector<QPointF>& ring, double lo, doubl
 }
 
 // Liang-Barsky clipping of a segment to the square [lo, hi]; false when nothing of it is inside.
-bool clipSegment(QPointF& a, QPointF& b, double lo, double hi)
-{
+bool clipSegment(QPointF& a, QPointF& b, double lo, double hi) {
     double t0 = 0, t1 = 1;
     const double dx = b.x() - a.x(), dy = b.y() - a.y();
     const double p[4] = {-dx, dx, -dy, dy};
@@ -151,8 +146,7 @@ bool clipSegment(QPointF& a, QPointF& b, double lo, double hi)
 }
 } // namespace
 
-const VectorBasemap& VectorBasemap::shared()
-{
+const VectorBasemap& VectorBasemap::shared() {
     static const VectorBasemap basemap = [] {
         QFile file(QStringLiteral(":/tarvo/basemap/naturalearth-50m.bin"));
         return VectorBasemap(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
@@ -160,8 +154,7 @@ const VectorBasemap& VectorBasemap::shared()
     return basemap;
 }
 
-VectorBasemap::VectorBasemap(const QByteArray& bytes)
-{
+VectorBasemap::VectorBasemap(const QByteArray& bytes) {
     Reader reader(bytes);
     if (!reader.magic("TNE1")) {
         error_ = QStringLiteral("Not a basemap file.");
@@ -185,7 +178,8 @@ VectorBasemap::VectorBasemap(const QByteArray& bytes)
             for (quint64 k = 0; k < count && reader.ok(); ++k) {
                 x += reader.zigzag();
                 y += reader.zigzag();
-                part.points.push_back(mapPointForCoordinate({static_cast<double>(y) * kUnit, static_cast<double>(x) * kUnit}));
+                part.points.push_back(
+                    mapPointForCoordinate({static_cast<double>(y) * kUnit, static_cast<double>(x) * kUnit}));
             }
             part.bounds = boundsOf(part.points);
             if (kind <= 1)
@@ -198,8 +192,7 @@ VectorBasemap::VectorBasemap(const QByteArray& bytes)
     }
 }
 
-QImage VectorBasemap::renderTile(const TileKey& key, qreal dpr, const QSizeF& size) const
-{
+QImage VectorBasemap::renderTile(const TileKey& key, qreal dpr, const QSizeF& size) const {
     QImage image(static_cast<int>(std::lround(size.width() * dpr)), static_cast<int>(std::lround(size.height() * dpr)),
                  QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
@@ -209,7 +202,9 @@ QImage VectorBasemap::renderTile(const TileKey& key, qreal dpr, const QSizeF& si
     const MapRect tileRect{{key.x * span, key.y * span}, {span, span}};
     const double pad = 4.0 / std::min(sx, sy);
     const MapRect reach{{tileRect.minX() - pad, tileRect.minY() - pad}, {span + 2 * pad, span + 2 * pad}};
-    auto toTile = [&](const MapPoint& p) { return QPointF((p.x - tileRect.minX()) * sx, (p.y - tileRect.minY()) * sy); };
+    auto toTile = [&](const MapPoint& p) {
+        return QPointF((p.x - tileRect.minX()) * sx, (p.y - tileRect.minY()) * sy);
+    };
     const double clipHigh = std::max(size.width(), size.height()) + 4.0;
     // The data holds far more detail than a tile of a far view can show: points closer than half a
     // device pixel to the last one kept are left out (a tile of a whole continent draws about a
@@ -265,8 +260,7 @@ QImage VectorBasemap::renderTile(const TileKey& key, qreal dpr, const QSizeF& si
     return image;
 }
 
-void VectorBasemap::loadTowns() const
-{
+void VectorBasemap::loadTowns() const {
     if (townsLoaded_)
         return;
     townsLoaded_ = true;
@@ -276,12 +270,12 @@ void VectorBasemap::loadTowns() const
     for (const Place& place : gazetteer->places())
         towns_.push_back(Town{mapPointForCoordinate({place.latitude, place.longitude}),
                               QString::fromStdString(place.name), place.population});
-    std::stable_sort(towns_.begin(), towns_.end(), [](const Town& a, const Town& b) { return a.population > b.population; });
+    std::stable_sort(towns_.begin(), towns_.end(),
+                     [](const Town& a, const Town& b) { return a.population > b.population; });
 }
 
 std::vector<VectorBasemap::Town> VectorBasemap::townsIn(const MapRect& rect, long long minimumPopulation,
-                                                        std::size_t limit) const
-{
+                                                        std::size_t limit) const {
     loadTowns();
     std::vector<Town> found;
     for (const Town& town : towns_) {

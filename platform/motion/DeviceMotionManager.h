@@ -32,8 +32,7 @@ public:
     // Whether the samples stay the same until `observeMovement`'s observer is called (see
     // DeviceMotionSource).
     bool isStill() const { return source_ && source_->isStill(); }
-    std::shared_ptr<void> observeMovement(std::function<void()> observer)
-    {
+    std::shared_ptr<void> observeMovement(std::function<void()> observer) {
         return source_ ? source_->observeMovement(std::move(observer)) : nullptr;
     }
 

@@ -5,15 +5,13 @@
 namespace tarvo {
 
 namespace {
-DeviceMotionSource::Factory& installedFactory()
-{
+DeviceMotionSource::Factory& installedFactory() {
     static DeviceMotionSource::Factory factory;
     return factory;
 }
 } // namespace
 
-std::shared_ptr<DeviceMotionSource> DeviceMotionSource::makeDefault()
-{
+std::shared_ptr<DeviceMotionSource> DeviceMotionSource::makeDefault() {
     if (const Factory& f = installedFactory()) {
         if (auto source = f())
             return source;

@@ -22,8 +22,7 @@ public:
     virtual bool isStill() const { return false; }
     // Calls `observer` (GUI thread) whenever a still source moves or stops being still, for as long
     // as the answer is held; sources that are never still answer nothing.
-    virtual std::shared_ptr<void> observeMovement(std::function<void()> observer)
-    {
+    virtual std::shared_ptr<void> observeMovement(std::function<void()> observer) {
         (void)observer;
         return nullptr;
     }

@@ -4,16 +4,13 @@
 namespace tarvo {
 
 DisplayLink::DisplayLink(Action action, std::shared_ptr<FrameClock> clock)
-    : action_(std::move(action)), clock_(clock ? std::move(clock) : FrameClock::defaultClock())
-{
-}
+    : action_(std::move(action)), clock_(clock ? std::move(clock) : FrameClock::defaultClock()) {}
 
 DisplayLink::~DisplayLink() { invalidate(); }
 
 void DisplayLink::setPreferredFramesPerSecond(int fps) { preferredFramesPerSecond_ = std::max(0, fps); }
 
-void DisplayLink::addToRunLoop()
-{
+void DisplayLink::addToRunLoop() {
     if (!valid_ || added_)
         return;
     added_ = true;
@@ -21,8 +18,7 @@ void DisplayLink::addToRunLoop()
         clock_->addLink(this);
 }
 
-void DisplayLink::setPaused(bool paused)
-{
+void DisplayLink::setPaused(bool paused) {
     if (paused == paused_)
         return;
     paused_ = paused;
@@ -34,16 +30,14 @@ void DisplayLink::setPaused(bool paused)
         clock_->addLink(this);
 }
 
-void DisplayLink::invalidate()
-{
+void DisplayLink::invalidate() {
     if (added_)
         clock_->removeLink(this);
     added_ = false;
     valid_ = false;
 }
 
-void DisplayLink::frame(double t)
-{
+void DisplayLink::frame(double t) {
     if (!valid_ || paused_ || !action_)
         return;
     // Below the display's rate, skip frames so that deliveries are at least 1/fps apart.

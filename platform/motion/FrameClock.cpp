@@ -9,14 +9,12 @@
 namespace tarvo {
 
 namespace {
-std::shared_ptr<FrameClock>& installedClock()
-{
+std::shared_ptr<FrameClock>& installedClock() {
     static std::shared_ptr<FrameClock> clock;
     return clock;
 }
 
-double steadySeconds()
-{
+double steadySeconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
@@ -24,8 +22,7 @@ double steadySeconds()
 
 FrameClock::~FrameClock() = default;
 
-std::shared_ptr<FrameClock> FrameClock::defaultClock()
-{
+std::shared_ptr<FrameClock> FrameClock::defaultClock() {
     if (auto& c = installedClock())
         return c;
     static const std::shared_ptr<FrameClock> screen = std::make_shared<ScreenFrameClock>();
@@ -34,19 +31,16 @@ std::shared_ptr<FrameClock> FrameClock::defaultClock()
 
 void FrameClock::setDefaultClock(std::shared_ptr<FrameClock> clock) { installedClock() = std::move(clock); }
 
-void FrameClock::addLink(DisplayLink* link)
-{
+void FrameClock::addLink(DisplayLink* link) {
     if (std::find(links_.begin(), links_.end(), link) == links_.end())
         links_.push_back(link);
 }
 
-void FrameClock::removeLink(DisplayLink* link)
-{
+void FrameClock::removeLink(DisplayLink* link) {
     links_.erase(std::remove(links_.begin(), links_.end(), link), links_.end());
 }
 
-void FrameClock::deliverFrame(double t)
-{
+void FrameClock::deliverFrame(double t) {
     // An action may add, invalidate or delete links: deliver to a snapshot, skipping links gone since.
     const std::vector<DisplayLink*> snapshot = links_;
     for (DisplayLink* link : snapshot) {
@@ -57,8 +51,7 @@ void FrameClock::deliverFrame(double t)
 
 // ---------------------------------------------------------------------------------------------
 
-ScreenFrameClock::ScreenFrameClock()
-{
+ScreenFrameClock::ScreenFrameClock() {
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer_, &QTimer::timeout, this, [this] { fire(); });
@@ -72,8 +65,7 @@ ScreenFrameClock::~ScreenFrameClock() = default;
 
 double ScreenFrameClock::now() const { return steadySeconds(); }
 
-void ScreenFrameClock::addLink(DisplayLink* link)
-{
+void ScreenFrameClock::addLink(DisplayLink* link) {
     const bool wasIdle = !hasLinks();
     FrameClock::addLink(link);
     if (wasIdle) {
@@ -83,15 +75,13 @@ void ScreenFrameClock::addLink(DisplayLink* link)
     }
 }
 
-void ScreenFrameClock::removeLink(DisplayLink* link)
-{
+void ScreenFrameClock::removeLink(DisplayLink* link) {
     FrameClock::removeLink(link);
     if (!hasLinks())
         timer_.stop();
 }
 
-void ScreenFrameClock::scheduleNext()
-{
+void ScreenFrameClock::scheduleNext() {
     const double period = 1.0 / kFrameRate;
     const double t = now();
     // Keep to the 60 Hz grid; after a stall, skip the frames that were missed.
@@ -104,8 +94,7 @@ void ScreenFrameClock::scheduleNext()
     timer_.start(std::max(0, static_cast<int>(std::lround(wait * 1000.0))));
 }
 
-void ScreenFrameClock::fire()
-{
+void ScreenFrameClock::fire() {
     ++frame_;
     deliverFrame(origin_ + static_cast<double>(frame_) / kFrameRate);
     if (hasLinks())
@@ -114,8 +103,7 @@ void ScreenFrameClock::fire()
 
 // ---------------------------------------------------------------------------------------------
 
-void ManualFrameClock::advance(double seconds)
-{
+void ManualFrameClock::advance(double seconds) {
     if (!(seconds > 0.0) || !std::isfinite(seconds))
         return;
     const double period = 1.0 / kFrameRate;
@@ -131,8 +119,7 @@ void ManualFrameClock::advance(double seconds)
     now_ = end;
 }
 
-void ManualFrameClock::step(int frames)
-{
+void ManualFrameClock::step(int frames) {
     for (int i = 0; i < frames; ++i)
         advance(1.0 / kFrameRate);
 }

@@ -13,8 +13,7 @@ constexpr double kStandardGravity = 9.80665;
 
 // A usable backend is a real one: Qt's stand-in backends are named "dummy.*" or "generic.*"; the
 // generic rotation is derived from the accelerometer and has no turn about the vertical.
-bool isStandIn(const QByteArray& identifier)
-{
+bool isStandIn(const QByteArray& identifier) {
     return identifier.startsWith("dummy.") || identifier.startsWith("generic.");
 }
 
@@ -22,8 +21,7 @@ bool isStandIn(const QByteArray& identifier)
 // face up with its top toward north; its angles are applied about z, then x, then y (degrees).
 // Device axis i in east-north-up coordinates is column i of Rz(z) Rx(x) Ry(y); the rows of the
 // result are those axes in the north-west-up frame.
-RotationMatrix attitudeFromRotationReading(double xDeg, double yDeg, double zDeg)
-{
+RotationMatrix attitudeFromRotationReading(double xDeg, double yDeg, double zDeg) {
     const double cx = std::cos(xDeg * kRadiansPerDegree), sx = std::sin(xDeg * kRadiansPerDegree);
     const double cy = std::cos(yDeg * kRadiansPerDegree), sy = std::sin(yDeg * kRadiansPerDegree);
     const double cz = std::cos(zDeg * kRadiansPerDegree), sz = std::sin(zDeg * kRadiansPerDegree);
@@ -57,8 +55,7 @@ RotationMatrix attitudeFromRotationReading(double xDeg, double yDeg, double zDeg
 SensorDeviceMotionSource::SensorDeviceMotionSource() = default;
 SensorDeviceMotionSource::~SensorDeviceMotionSource() = default;
 
-bool SensorDeviceMotionSource::isAvailable()
-{
+bool SensorDeviceMotionSource::isAvailable() {
     const auto ids = QSensor::sensorsForType(QRotationSensor::sensorType);
     for (const QByteArray& id : ids) {
         if (isStandIn(id))
@@ -71,8 +68,7 @@ bool SensorDeviceMotionSource::isAvailable()
     return false;
 }
 
-bool SensorDeviceMotionSource::start(double interval)
-{
+bool SensorDeviceMotionSource::start(double interval) {
     stop();
     rotation_ = std::make_unique<QRotationSensor>();
     accelerometer_ = std::make_unique<QAccelerometer>();
@@ -94,8 +90,7 @@ bool SensorDeviceMotionSource::start(double interval)
     return true;
 }
 
-void SensorDeviceMotionSource::stop()
-{
+void SensorDeviceMotionSource::stop() {
     if (rotation_)
         rotation_->stop();
     if (accelerometer_)
@@ -106,8 +101,7 @@ void SensorDeviceMotionSource::stop()
     active_ = false;
 }
 
-void SensorDeviceMotionSource::readRotation()
-{
+void SensorDeviceMotionSource::readRotation() {
     const QRotationReading* r = rotation_ ? rotation_->reading() : nullptr;
     if (!r)
         return;
@@ -121,8 +115,7 @@ void SensorDeviceMotionSource::readRotation()
     latest_ = motion;
 }
 
-void SensorDeviceMotionSource::readAcceleration()
-{
+void SensorDeviceMotionSource::readAcceleration() {
     const QAccelerometerReading* r = accelerometer_ ? accelerometer_->reading() : nullptr;
     if (!r)
         return;

@@ -9,8 +9,7 @@
 namespace tarvo {
 
 namespace {
-double wrap360(double a)
-{
+double wrap360(double a) {
     if (!std::isfinite(a))
         return 0.0;
     double r = std::fmod(a, 360.0);
@@ -19,8 +18,7 @@ double wrap360(double a)
     return r >= 360.0 ? 0.0 : r;
 }
 
-double wrap180(double a)
-{
+double wrap180(double a) {
     const double r = wrap360(a);
     return r > 180.0 ? r - 360.0 : r;
 }
@@ -28,8 +26,7 @@ double wrap180(double a)
 
 SimulatedDevice::SimulatedDevice(Clock clock) : clock_(std::move(clock)) {}
 
-std::shared_ptr<SimulatedDevice> SimulatedDevice::shared()
-{
+std::shared_ptr<SimulatedDevice> SimulatedDevice::shared() {
     static const auto device = [] {
         auto d = std::make_shared<SimulatedDevice>();
         if (const char* motion = std::getenv(kMotionVariable); motion && std::string_view(motion) == "sweep")
@@ -39,8 +36,7 @@ std::shared_ptr<SimulatedDevice> SimulatedDevice::shared()
     return device;
 }
 
-SimulatedDevice::Timeline SimulatedDevice::sweepAround(const SimulatedDevice* device)
-{
+SimulatedDevice::Timeline SimulatedDevice::sweepAround(const SimulatedDevice* device) {
     // a hand-held device looking around: 30 degrees either way in 6 s, 8 up and down in 4 s, a
     // little roll; the centre is the stored pose, which the mouse and keys still move
     return [device](double t) {
@@ -51,39 +47,31 @@ SimulatedDevice::Timeline SimulatedDevice::sweepAround(const SimulatedDevice* de
     };
 }
 
-double SimulatedDevice::now() const
-{
+double SimulatedDevice::now() const {
     if (clock_)
         return clock_();
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-DevicePose SimulatedDevice::normalizedPose(const DevicePose& p)
-{
+DevicePose SimulatedDevice::normalizedPose(const DevicePose& p) {
     const double pitch = std::isfinite(p.pitch) ? std::clamp(p.pitch, -90.0, 90.0) : 0.0;
     return DevicePose{wrap360(p.yaw), pitch, wrap180(p.roll)};
 }
 
-DevicePose SimulatedDevice::poseAt(double t) const
-{
-    return timeline_ ? normalizedPose(timeline_(t)) : pose_;
-}
+DevicePose SimulatedDevice::poseAt(double t) const { return timeline_ ? normalizedPose(timeline_(t)) : pose_; }
 
-void SimulatedDevice::setPose(const DevicePose& pose)
-{
+void SimulatedDevice::setPose(const DevicePose& pose) {
     pose_ = normalizedPose(pose);
     moved();
 }
 
-void SimulatedDevice::setTimeline(Timeline timeline)
-{
+void SimulatedDevice::setTimeline(Timeline timeline) {
     timeline_ = std::move(timeline);
     moved();
 }
 
-std::shared_ptr<void> SimulatedDevice::observeMovement(std::function<void()> observer)
-{
+std::shared_ptr<void> SimulatedDevice::observeMovement(std::function<void()> observer) {
     const int key = observers_->nextKey++;
     observers_->byKey.emplace(key, std::move(observer));
     std::weak_ptr<Observers> weak = observers_;
@@ -93,8 +81,7 @@ std::shared_ptr<void> SimulatedDevice::observeMovement(std::function<void()> obs
     });
 }
 
-void SimulatedDevice::moved() const
-{
+void SimulatedDevice::moved() const {
     // an observer may stop observing (or start) while it is told
     std::vector<std::function<void()>> told;
     for (const auto& [key, observer] : observers_->byKey)
@@ -103,8 +90,7 @@ void SimulatedDevice::moved() const
         observer();
 }
 
-void SimulatedDevice::nudge(double yaw, double pitch, double roll)
-{
+void SimulatedDevice::nudge(double yaw, double pitch, double roll) {
     auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
     setPose(DevicePose{pose_.yaw + finite(yaw), pose_.pitch + finite(pitch), pose_.roll + finite(roll)});
 }

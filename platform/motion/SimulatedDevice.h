@@ -11,8 +11,8 @@ namespace tarvo {
 
 class SimulatedDevice {
 public:
-    using Clock = std::function<double()>;                 // seconds, monotonic
-    using Timeline = std::function<DevicePose(double t)>;  // t = the device clock's seconds
+    using Clock = std::function<double()>;                // seconds, monotonic
+    using Timeline = std::function<DevicePose(double t)>; // t = the device clock's seconds
 
     // clock: the time base (a monotonic steady clock when empty).
     explicit SimulatedDevice(Clock clock = {});

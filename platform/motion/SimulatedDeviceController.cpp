@@ -5,26 +5,21 @@
 namespace tarvo {
 
 SimulatedDeviceController::SimulatedDeviceController(std::shared_ptr<SimulatedDevice> device, QObject* parent)
-    : QObject(parent), device_(device ? std::move(device) : SimulatedDevice::shared())
-{
-}
+    : QObject(parent), device_(device ? std::move(device) : SimulatedDevice::shared()) {}
 
-void SimulatedDeviceController::attach(QObject* target)
-{
+void SimulatedDeviceController::attach(QObject* target) {
     if (target)
         target->installEventFilter(this);
 }
 
-void SimulatedDeviceController::attachKeys(QObject* target)
-{
+void SimulatedDeviceController::attachKeys(QObject* target) {
     if (!target)
         return;
     keysOnly_ = target;
     target->installEventFilter(this);
 }
 
-bool SimulatedDeviceController::eventFilter(QObject* watched, QEvent* event)
-{
+bool SimulatedDeviceController::eventFilter(QObject* watched, QEvent* event) {
     if (watched == keysOnly_ && event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
@@ -64,12 +59,24 @@ bool SimulatedDeviceController::eventFilter(QObject* watched, QEvent* event)
             break; // shortcuts
         const double s = kKeyStepDegrees;
         switch (e->key()) {
-        case Qt::Key_A: device_->nudge(-s, 0, 0); break;
-        case Qt::Key_D: device_->nudge(s, 0, 0); break;
-        case Qt::Key_W: device_->nudge(0, s, 0); break;
-        case Qt::Key_S: device_->nudge(0, -s, 0); break;
-        case Qt::Key_Q: device_->nudge(0, 0, -s); break;
-        case Qt::Key_E: device_->nudge(0, 0, s); break;
+        case Qt::Key_A:
+            device_->nudge(-s, 0, 0);
+            break;
+        case Qt::Key_D:
+            device_->nudge(s, 0, 0);
+            break;
+        case Qt::Key_W:
+            device_->nudge(0, s, 0);
+            break;
+        case Qt::Key_S:
+            device_->nudge(0, -s, 0);
+            break;
+        case Qt::Key_Q:
+            device_->nudge(0, 0, -s);
+            break;
+        case Qt::Key_E:
+            device_->nudge(0, 0, s);
+            break;
         case Qt::Key_Home: {
             DevicePose p = device_->pose();
             device_->setPose(DevicePose{p.yaw, 0.0, 0.0});

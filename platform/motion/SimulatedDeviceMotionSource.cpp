@@ -5,12 +5,9 @@
 namespace tarvo {
 
 SimulatedDeviceMotionSource::SimulatedDeviceMotionSource(std::shared_ptr<SimulatedDevice> device)
-    : device_(device ? std::move(device) : SimulatedDevice::shared())
-{
-}
+    : device_(device ? std::move(device) : SimulatedDevice::shared()) {}
 
-bool SimulatedDeviceMotionSource::start(double interval)
-{
+bool SimulatedDeviceMotionSource::start(double interval) {
     if (!device_->isAvailable())
         return false;
     interval_ = (std::isfinite(interval) && interval > 0.0) ? interval : 0.01;
@@ -21,8 +18,7 @@ bool SimulatedDeviceMotionSource::start(double interval)
 
 void SimulatedDeviceMotionSource::stop() { active_ = false; }
 
-std::optional<DeviceMotion> SimulatedDeviceMotionSource::latest() const
-{
+std::optional<DeviceMotion> SimulatedDeviceMotionSource::latest() const {
     if (!active_ || !device_->isAvailable())
         return std::nullopt;
     // Samples come at the requested interval: the pose is read at the time of the newest sample.

@@ -16,8 +16,7 @@ public:
     bool isActive() const override { return active_; }
     std::optional<DeviceMotion> latest() const override;
     bool isStill() const override { return device_->isStill(); }
-    std::shared_ptr<void> observeMovement(std::function<void()> observer) override
-    {
+    std::shared_ptr<void> observeMovement(std::function<void()> observer) override {
         return device_->observeMovement(std::move(observer));
     }
 

@@ -37,7 +37,8 @@ QThreadPool& busCalls() {
 
 void NotificationPresenter::present(const DeliveredNotification& notification, bool withSound, ShownHandler shown) {
     show(notification, withSound);
-    if (shown) shown(true);
+    if (shown)
+        shown(true);
 }
 
 void WindowNotificationPresenter::show(const DeliveredNotification& notification, bool withSound) {
@@ -46,7 +47,8 @@ void WindowNotificationPresenter::show(const DeliveredNotification& notification
 
 void WindowNotificationPresenter::present(const DeliveredNotification& notification, bool, ShownHandler shown) {
     if (!canShow()) {
-        if (shown) shown(false);
+        if (shown)
+            shown(false);
         return;
     }
     Alert alert;
@@ -54,7 +56,8 @@ void WindowNotificationPresenter::present(const DeliveredNotification& notificat
     alert.message = notification.request.content.body;
     alert.addAction("Okay", AlertActionStyle::Cancel);
     // Shown once it is on screen, not while it waits behind another alert.
-    if (shown) alert.shown = [shown] { shown(true); };
+    if (shown)
+        alert.shown = [shown] { shown(true); };
     AlertPresenter::shared().present(std::move(alert));
 }
 
@@ -70,9 +73,11 @@ struct DesktopNotificationPresenter::Impl {
     }
     bool serviceAvailable() const {
         QDBusConnection bus = connection();
-        if (!bus.isConnected() || !bus.interface()) return false;
+        if (!bus.isConnected() || !bus.interface())
+            return false;
         const QDBusReply<bool> running = bus.interface()->isServiceRegistered(QString::fromLatin1(kService));
-        if (running.isValid() && running.value()) return true;
+        if (running.isValid() && running.value())
+            return true;
         const QDBusReply<QStringList> activatable = bus.interface()->activatableServiceNames();
         return activatable.isValid() && activatable.value().contains(QString::fromLatin1(kService));
     }
@@ -100,7 +105,8 @@ DesktopNotificationPresenter::~DesktopNotificationPresenter() = default;
 bool DesktopNotificationPresenter::serviceAvailable() const { return impl_->serviceAvailable(); }
 
 bool DesktopNotificationPresenter::canShow() const {
-    if (impl_->fallback->canShow() || serviceAvailable()) return true;
+    if (impl_->fallback->canShow() || serviceAvailable())
+        return true;
     if (!impl_->warned.exchange(true))
         qWarning().noquote() << QStringLiteral("Desktop notifications unavailable (no %1 on the session bus); "
                                                "reminders wait for the application")
@@ -121,8 +127,9 @@ void DesktopNotificationPresenter::present(const DeliveredNotification& notifica
         auto impl = weak.lock();
         QString why;
         if (impl && impl->serviceAvailable()) {
-            QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
-                                                               QString::fromLatin1(kInterface), QStringLiteral("Notify"));
+            QDBusMessage call =
+                QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
+                                               QString::fromLatin1(kInterface), QStringLiteral("Notify"));
             QVariantMap hints;
             hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("tarvo"));
             hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(1));
@@ -137,7 +144,8 @@ void DesktopNotificationPresenter::present(const DeliveredNotification& notifica
             const QDBusReply<uint> reply = impl->connection().call(call, QDBus::Block, kNotifyTimeoutMilliseconds);
             if (reply.isValid()) {
                 runOnMainThread([shown] {
-                    if (shown) shown(true);
+                    if (shown)
+                        shown(true);
                 });
                 return;
             }
@@ -147,7 +155,8 @@ void DesktopNotificationPresenter::present(const DeliveredNotification& notifica
         }
         runOnMainThread([impl, notification, withSound, why, shown] {
             if (!impl) {
-                if (shown) shown(false);
+                if (shown)
+                    shown(false);
                 return;
             }
             Impl::showInstead(impl, notification, withSound, why, shown);

@@ -15,11 +15,14 @@
 namespace tarvo {
 
 std::optional<Instant> CalendarNotificationTrigger::fireDate() const {
-    if (fireInstant) return fireInstant->isValid() ? fireInstant : std::nullopt;
+    if (fireInstant)
+        return fireInstant->isValid() ? fireInstant : std::nullopt;
     const std::optional<TimeZone> zone = TimeZone::named(timeZoneIdentifier);
-    if (!zone) return std::nullopt;
+    if (!zone)
+        return std::nullopt;
     const Instant at = Calendar(*zone).dateFromComponents(dateComponents);
-    if (!at.isValid()) return std::nullopt;
+    if (!at.isValid())
+        return std::nullopt;
     return at;
 }
 
@@ -66,7 +69,9 @@ public:
     Statement& operator=(const Statement&) = delete;
     bool ok() const { return stmt_ != nullptr; }
     sqlite3_stmt* get() const { return stmt_; }
-    void bind(int i, const std::string& text) { sqlite3_bind_text(stmt_, i, text.data(), int(text.size()), SQLITE_TRANSIENT); }
+    void bind(int i, const std::string& text) {
+        sqlite3_bind_text(stmt_, i, text.data(), int(text.size()), SQLITE_TRANSIENT);
+    }
     void bind(int i, double v) { sqlite3_bind_double(stmt_, i, v); }
     void bind(int i, int v) { sqlite3_bind_int(stmt_, i, v); }
     int step() { return sqlite3_step(stmt_); }
@@ -142,19 +147,22 @@ struct NotificationStore::Impl {
 
     ~Impl() {
         upsert.reset();
-        if (db) sqlite3_close_v2(db);
+        if (db)
+            sqlite3_close_v2(db);
     }
 
     bool exec(const char* sql, std::string* error) const {
         char* message = nullptr;
-        if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK)
+            return true;
         fail(message ? message : sqlite3_errmsg(db), error);
         sqlite3_free(message);
         return false;
     }
     void fail(const std::string& message, std::string* error) const {
         lastError = message;
-        if (error) *error = message;
+        if (error)
+            *error = message;
     }
     bool failStatement(std::string* error) const {
         fail(sqlite3_errmsg(db), error);
@@ -168,9 +176,9 @@ struct NotificationStore::Impl {
     OpenOutcome openFile(const std::filesystem::path& file, std::string* message);
 
     // Runs `body` inside one write transaction; commits when it returns true.
-    template <class Body>
-    bool transaction(std::string* error, Body&& body) {
-        if (!exec("BEGIN IMMEDIATE", error)) return false;
+    template <class Body> bool transaction(std::string* error, Body&& body) {
+        if (!exec("BEGIN IMMEDIATE", error))
+            return false;
         if (!body()) {
             exec("ROLLBACK", nullptr);
             return false;
@@ -189,12 +197,14 @@ NotificationStore::~NotificationStore() = default;
 
 std::unique_ptr<NotificationStore> NotificationStore::open(const std::filesystem::path& file, std::string* error) {
     auto fail = [&](const std::string& message) -> std::unique_ptr<NotificationStore> {
-        if (error) *error = message;
+        if (error)
+            *error = message;
         return nullptr;
     };
     std::string folderError;
     const std::filesystem::path folder = file.parent_path();
-    if (!folder.empty() && !makePrivateFolder(folder, &folderError)) return fail(folderError);
+    if (!folder.empty() && !makePrivateFolder(folder, &folderError))
+        return fail(folderError);
 
     std::unique_ptr<NotificationStore> store(new NotificationStore());
     store->path_ = file;
@@ -211,7 +221,8 @@ std::unique_ptr<NotificationStore> NotificationStore::open(const std::filesystem
         if (outcome == OpenOutcome::Damaged) {
             store->impl_ = std::make_unique<Impl>();
             const std::filesystem::path aside = setAsideAsCorrupt(file);
-            if (aside.empty()) return fail(file.string() + " is damaged (" + message + ") and cannot be moved aside");
+            if (aside.empty())
+                return fail(file.string() + " is damaged (" + message + ") and cannot be moved aside");
             // The damaged file's journal goes with it; its index of shared memory is rebuilt.
             std::filesystem::path wal = file, walAside = aside, shm = file;
             wal += "-wal";
@@ -220,14 +231,15 @@ std::unique_ptr<NotificationStore> NotificationStore::open(const std::filesystem
             std::error_code ec;
             std::filesystem::rename(wal, walAside, ec);
             std::filesystem::remove(shm, ec);
-            store->notice_ = "The reminders database " + file.string() + " was damaged (" + message + "); it is kept as " +
-                             aside.string() + " and a new one was started.";
+            store->notice_ = "The reminders database " + file.string() + " was damaged (" + message +
+                             "); it is kept as " + aside.string() + " and a new one was started.";
             outcome = store->impl_->openFile(file, &message);
         } else {
             message = again;
         }
     }
-    if (outcome != OpenOutcome::Opened) return fail(file.string() + ": " + message);
+    if (outcome != OpenOutcome::Opened)
+        return fail(file.string() + ": " + message);
     return store;
 }
 
@@ -270,7 +282,8 @@ OpenOutcome NotificationStore::Impl::openFile(const std::filesystem::path& file,
         return OpenOutcome::Damaged;
     }
     Statement check(impl.db, "PRAGMA quick_check(1)");
-    if (!check.ok() || check.step() != SQLITE_ROW) return failed();
+    if (!check.ok() || check.step() != SQLITE_ROW)
+        return failed();
     if (check.text(0) != "ok") {
         *message = check.text(0);
         return OpenOutcome::Damaged;
@@ -281,8 +294,10 @@ OpenOutcome NotificationStore::Impl::openFile(const std::filesystem::path& file,
 namespace {
 // Why a request cannot be stored, or nothing when it can.
 std::optional<std::string> refusalOf(const NotificationRequest& request) {
-    if (request.identifier.empty()) return "a notification request needs an identifier";
-    if (!request.trigger.fireDate()) return "unknown time zone \"" + request.trigger.timeZoneIdentifier + "\"";
+    if (request.identifier.empty())
+        return "a notification request needs an identifier";
+    if (!request.trigger.fireDate())
+        return "unknown time zone \"" + request.trigger.timeZoneIdentifier + "\"";
     return std::nullopt;
 }
 } // namespace
@@ -291,14 +306,13 @@ bool NotificationStore::Impl::insert(const NotificationRequest& request, Instant
     const std::optional<Instant> fire = request.trigger.fireDate();
     if (!upsert)
         upsert = std::make_unique<Statement>(
-            db,
-            "INSERT INTO requests (identifier, title, body, sound, year, month, day, hour, minute, second, "
-            "time_zone, fire_at, added_at, delivered_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
-            "?12, ?13, NULL) ON CONFLICT(identifier) DO UPDATE SET title = excluded.title, body = excluded.body, "
-            "sound = excluded.sound, year = excluded.year, month = excluded.month, day = excluded.day, "
-            "hour = excluded.hour, minute = excluded.minute, second = excluded.second, "
-            "time_zone = excluded.time_zone, fire_at = excluded.fire_at, added_at = excluded.added_at, "
-            "delivered_at = NULL, claimed_until = NULL");
+            db, "INSERT INTO requests (identifier, title, body, sound, year, month, day, hour, minute, second, "
+                "time_zone, fire_at, added_at, delivered_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
+                "?12, ?13, NULL) ON CONFLICT(identifier) DO UPDATE SET title = excluded.title, body = excluded.body, "
+                "sound = excluded.sound, year = excluded.year, month = excluded.month, day = excluded.day, "
+                "hour = excluded.hour, minute = excluded.minute, second = excluded.second, "
+                "time_zone = excluded.time_zone, fire_at = excluded.fire_at, added_at = excluded.added_at, "
+                "delivered_at = NULL, claimed_until = NULL");
     Statement& s = *upsert;
     if (!s.ok()) {
         upsert.reset();
@@ -339,18 +353,24 @@ bool NotificationStore::replaceAllPending(const std::vector<NotificationRequest>
     std::string refusals;
     std::vector<const NotificationRequest*> accepted;
     for (const NotificationRequest& request : requests) {
-        if (const auto refusal = refusalOf(request)) refusals += (refusals.empty() ? "" : "; ") + *refusal;
-        else accepted.push_back(&request);
+        if (const auto refusal = refusalOf(request))
+            refusals += (refusals.empty() ? "" : "; ") + *refusal;
+        else
+            accepted.push_back(&request);
     }
     const bool stored = impl_->transaction(error, [&] {
         Statement clear(impl_->db, "DELETE FROM requests WHERE delivered_at IS NULL");
-        if (!clear.ok() || clear.step() != SQLITE_DONE) return impl_->failStatement(error);
+        if (!clear.ok() || clear.step() != SQLITE_DONE)
+            return impl_->failStatement(error);
         for (const NotificationRequest* request : accepted)
-            if (!impl_->insert(*request, addedAt, error)) return false; // nothing changes
+            if (!impl_->insert(*request, addedAt, error))
+                return false; // nothing changes
         return true;
     });
-    if (!stored) return false;
-    if (refusals.empty()) return true;
+    if (!stored)
+        return false;
+    if (refusals.empty())
+        return true;
     impl_->fail(refusals, error);
     return false;
 }
@@ -366,10 +386,12 @@ bool NotificationStore::removeAllPending(std::string* error) {
 namespace {
 bool deleteEach(sqlite3* db, const char* sql, const std::vector<std::string>& identifiers) {
     Statement s(db, sql);
-    if (!s.ok()) return false;
+    if (!s.ok())
+        return false;
     for (const std::string& id : identifiers) {
         s.bind(1, id);
-        if (s.step() != SQLITE_DONE) return false;
+        if (s.step() != SQLITE_DONE)
+            return false;
         s.reset();
     }
     return true;
@@ -379,7 +401,8 @@ bool deleteEach(sqlite3* db, const char* sql, const std::vector<std::string>& id
 bool NotificationStore::removePending(const std::vector<std::string>& identifiers, std::string* error) {
     std::lock_guard lock(impl_->mutex);
     return impl_->transaction(error, [&] {
-        return deleteEach(impl_->db, "DELETE FROM requests WHERE identifier = ?1 AND delivered_at IS NULL", identifiers) ||
+        return deleteEach(impl_->db, "DELETE FROM requests WHERE identifier = ?1 AND delivered_at IS NULL",
+                          identifiers) ||
                impl_->failStatement(error);
     });
 }
@@ -399,19 +422,24 @@ std::vector<NotificationRequest> NotificationStore::pendingRequests() const {
     const std::string sql = std::string("SELECT ") + kRequestColumns +
                             " FROM requests WHERE delivered_at IS NULL ORDER BY fire_at, identifier";
     Statement s(impl_->db, sql.c_str());
-    if (!s.ok()) return out;
-    while (s.step() == SQLITE_ROW) out.push_back(readRequest(s));
+    if (!s.ok())
+        return out;
+    while (s.step() == SQLITE_ROW)
+        out.push_back(readRequest(s));
     return out;
 }
 
 std::vector<DeliveredNotification> NotificationStore::deliveredNotifications() const {
     std::lock_guard lock(impl_->mutex);
     std::vector<DeliveredNotification> out;
-    const std::string sql = std::string("SELECT ") + kRequestColumns +
-                            ", delivered_at FROM requests WHERE delivered_at IS NOT NULL ORDER BY delivered_at, identifier";
+    const std::string sql =
+        std::string("SELECT ") + kRequestColumns +
+        ", delivered_at FROM requests WHERE delivered_at IS NOT NULL ORDER BY delivered_at, identifier";
     Statement s(impl_->db, sql.c_str());
-    if (!s.ok()) return out;
-    while (s.step() == SQLITE_ROW) out.push_back(DeliveredNotification{readRequest(s), Instant(s.real(12))});
+    if (!s.ok())
+        return out;
+    while (s.step() == SQLITE_ROW)
+        out.push_back(DeliveredNotification{readRequest(s), Instant(s.real(12))});
     return out;
 }
 
@@ -420,7 +448,8 @@ std::optional<Instant> NotificationStore::nextFireDate() const {
     // A request being shown by someone can be taken again once their lease ends.
     Statement s(impl_->db, "SELECT MIN(MAX(fire_at, COALESCE(claimed_until, fire_at))) FROM requests "
                            "WHERE delivered_at IS NULL AND fire_at >= added_at");
-    if (!s.ok() || s.step() != SQLITE_ROW || s.isNull(0)) return std::nullopt;
+    if (!s.ok() || s.step() != SQLITE_ROW || s.isNull(0))
+        return std::nullopt;
     return Instant(s.real(0));
 }
 
@@ -440,23 +469,29 @@ std::vector<NotificationRequest> NotificationStore::claimDue(Instant now, double
                                                : "UPDATE requests SET delivered_at = ?2, claimed_until = NULL "
                                                  "WHERE identifier = ?1 AND delivered_at IS NULL");
         Statement drop(impl_->db, "DELETE FROM requests WHERE identifier = ?1 AND delivered_at IS NULL");
-        if (!due.ok() || !mark.ok() || !drop.ok()) return impl_->failStatement(nullptr);
+        if (!due.ok() || !mark.ok() || !drop.ok())
+            return impl_->failStatement(nullptr);
         due.bind(1, at);
         std::vector<std::pair<NotificationRequest, double>> rows;
-        while (due.step() == SQLITE_ROW) rows.emplace_back(readRequest(due), due.real(11));
+        while (due.step() == SQLITE_ROW)
+            rows.emplace_back(readRequest(due), due.real(11));
         for (const auto& [request, fireAt] : rows) {
             const bool stale = at - fireAt > staleAfterSeconds;
             Statement& change = stale ? drop : mark;
             change.bind(1, request.identifier);
-            if (!stale) change.bind(2, leaseSeconds ? at + *leaseSeconds : at);
-            if (change.step() != SQLITE_DONE) return impl_->failStatement(nullptr);
+            if (!stale)
+                change.bind(2, leaseSeconds ? at + *leaseSeconds : at);
+            if (change.step() != SQLITE_DONE)
+                return impl_->failStatement(nullptr);
             const bool changed = sqlite3_changes(impl_->db) == 1;
             change.reset();
-            if (changed && !stale) claimed.push_back(request);
+            if (changed && !stale)
+                claimed.push_back(request);
         }
         return true;
     });
-    if (!ok) claimed.clear();
+    if (!ok)
+        claimed.clear();
     return claimed;
 }
 
@@ -474,7 +509,8 @@ bool NotificationStore::markDelivered(const std::string& identifier, Instant at,
     return impl_->transaction(error, [&] {
         Statement s(impl_->db, "UPDATE requests SET delivered_at = ?2, claimed_until = NULL "
                                "WHERE identifier = ?1 AND delivered_at IS NULL");
-        if (!s.ok()) return impl_->failStatement(error);
+        if (!s.ok())
+            return impl_->failStatement(error);
         s.bind(1, identifier);
         s.bind(2, at.secondsSince1970());
         return s.step() == SQLITE_DONE || impl_->failStatement(error);
@@ -496,9 +532,11 @@ bool NotificationStore::setLease(const std::string& identifier, std::optional<In
                                        "delivered_at IS NULL AND claimed_until IS NOT NULL"
                                      : "UPDATE requests SET claimed_until = NULL WHERE identifier = ?1 AND "
                                        "delivered_at IS NULL");
-        if (!s.ok()) return impl_->failStatement(error);
+        if (!s.ok())
+            return impl_->failStatement(error);
         s.bind(1, identifier);
-        if (until) s.bind(2, until->secondsSince1970());
+        if (until)
+            s.bind(2, until->secondsSince1970());
         return s.step() == SQLITE_DONE || impl_->failStatement(error);
     });
 }
@@ -506,11 +544,15 @@ bool NotificationStore::setLease(const std::string& identifier, std::optional<In
 NotificationAuthorizationStatus NotificationStore::authorizationStatus() const {
     std::lock_guard lock(impl_->mutex);
     Statement s(impl_->db, "SELECT value FROM settings WHERE key = 'authorization'");
-    if (!s.ok() || s.step() != SQLITE_ROW) return NotificationAuthorizationStatus::NotDetermined;
+    if (!s.ok() || s.step() != SQLITE_ROW)
+        return NotificationAuthorizationStatus::NotDetermined;
     switch (s.integer(0)) {
-    case 1: return NotificationAuthorizationStatus::Denied;
-    case 2: return NotificationAuthorizationStatus::Authorized;
-    default: return NotificationAuthorizationStatus::NotDetermined;
+    case 1:
+        return NotificationAuthorizationStatus::Denied;
+    case 2:
+        return NotificationAuthorizationStatus::Authorized;
+    default:
+        return NotificationAuthorizationStatus::NotDetermined;
     }
 }
 
@@ -519,7 +561,8 @@ bool NotificationStore::setAuthorizationStatus(NotificationAuthorizationStatus s
     return impl_->transaction(error, [&] {
         Statement s(impl_->db, "INSERT INTO settings (key, value) VALUES ('authorization', ?1) "
                                "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
-        if (!s.ok()) return impl_->failStatement(error);
+        if (!s.ok())
+            return impl_->failStatement(error);
         s.bind(1, static_cast<int>(status));
         return s.step() == SQLITE_DONE || impl_->failStatement(error);
     });

@@ -67,7 +67,8 @@ public:
 private:
     NotificationStore();
     bool setLease(const std::string& identifier, std::optional<Instant> until, std::string* error);
-    std::vector<NotificationRequest> claimDue(Instant now, double staleAfterSeconds, std::optional<double> leaseSeconds);
+    std::vector<NotificationRequest> claimDue(Instant now, double staleAfterSeconds,
+                                              std::optional<double> leaseSeconds);
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::filesystem::path path_;

@@ -24,7 +24,7 @@ struct NotificationContent {
 // machine is in when it fires. Where the instant is known it is kept as well and decides: a clock
 // time in the hour repeated when the clocks go back names two instants.
 struct CalendarNotificationTrigger {
-    DateComponents dateComponents; // year, month, day, hour, minute, second (weekday, fraction unused)
+    DateComponents dateComponents;  // year, month, day, hour, minute, second (weekday, fraction unused)
     std::string timeZoneIdentifier; // "Europe/Paris", "GMT", "GMT+05:30"
     bool repeats = false;
     std::optional<Instant> fireInstant; // the instant itself; the store always gives it back

@@ -97,9 +97,11 @@ struct UserNotificationCenter::Impl {
     // Gives back what was not shown yet and waits until the store has it.
     void releaseInFlight() {
         const std::vector<std::string> ids = takeInFlight();
-        if (ids.empty() || !store) return;
+        if (ids.empty() || !store)
+            return;
         queue->async([this, ids] {
-            for (const std::string& id : ids) store->releaseLease(id);
+            for (const std::string& id : ids)
+                store->releaseLease(id);
         });
         queue->sync([] {}); // everything queued before has run
     }
@@ -109,7 +111,8 @@ struct UserNotificationCenter::Impl {
     Instant now() const { return clock ? clock() : Instant::now(); }
     bool applicationIsActive() {
         std::lock_guard lock(activeMutex);
-        if (isActive) return isActive();
+        if (isActive)
+            return isActive();
         return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
                QGuiApplication::applicationState() == Qt::ApplicationActive;
     }
@@ -117,7 +120,7 @@ struct UserNotificationCenter::Impl {
     struct Look {
         std::vector<NotificationRequest> leased;
         Instant at;
-        int claimed = 0;  // leased, or fallen due unseen without permission
+        int claimed = 0; // leased, or fallen due unseen without permission
         int waitMilliseconds = kLongestSleepMilliseconds;
     };
     Look look();
@@ -142,9 +145,7 @@ struct UserNotificationCenter::Impl {
     bool start(const std::shared_ptr<Impl>& self);
 };
 
-std::filesystem::path UserNotificationCenter::notificationsDirectory() {
-    return applicationDataDirectory();
-}
+std::filesystem::path UserNotificationCenter::notificationsDirectory() { return applicationDataDirectory(); }
 
 std::filesystem::path UserNotificationCenter::storeFile(const std::filesystem::path& directory) {
     return directory / "notifications.sqlite";
@@ -154,10 +155,12 @@ UserNotificationCenter& UserNotificationCenter::current() {
     std::shared_ptr<UserNotificationCenter> center;
     {
         std::lock_guard lock(currentMutex());
-        if (!currentSlot()) currentSlot() = std::make_shared<UserNotificationCenter>(notificationsDirectory());
+        if (!currentSlot())
+            currentSlot() = std::make_shared<UserNotificationCenter>(notificationsDirectory());
         center = currentSlot();
     }
-    if (QCoreApplication::instance()) center->startDelivering();
+    if (QCoreApplication::instance())
+        center->startDelivering();
     return *center;
 }
 
@@ -190,7 +193,8 @@ UserNotificationCenter::UserNotificationCenter(std::filesystem::path directory,
 UserNotificationCenter::~UserNotificationCenter() {
     impl_->releaseInFlight();
     impl_->queue->sync([] {}); // everything queued before has run
-    if (impl_->timer) impl_->timer->deleteLater();
+    if (impl_->timer)
+        impl_->timer->deleteLater();
     impl_->timer = nullptr;
 }
 
@@ -199,7 +203,8 @@ std::string UserNotificationCenter::openError() const { return impl_->error(); }
 int UserNotificationCenter::looksAtStore() const { return impl_->looks.load(); }
 
 NotificationStore* UserNotificationCenter::Impl::opening() {
-    if (store) return store.get();
+    if (store)
+        return store.get();
     std::string message;
     store = NotificationStore::open(file, &message);
     if (!store) {
@@ -228,20 +233,23 @@ void UserNotificationCenter::Impl::failOpening(const std::string& message) {
     qWarning().noquote() << "Notification store unavailable:" << QString::fromStdString(message);
     Alert alert;
     alert.title = "Reminders Unavailable";
-    alert.message = "The reminders database could not be opened (" + message + "). No reminder can be "
+    alert.message = "The reminders database could not be opened (" + message +
+                    "). No reminder can be "
                     "kept or shown until it can.";
     alert.addAction("Okay", AlertActionStyle::Cancel);
     AlertPresenter::presentOnce("reminders database: " + file.string(), std::move(alert));
 }
 
 NotificationStore* UserNotificationCenter::Impl::reading() {
-    if (store || failed()) return store.get();
+    if (store || failed())
+        return store.get();
     std::error_code ec;
     return std::filesystem::exists(file, ec) ? opening() : nullptr;
 }
 
 NotificationStore* UserNotificationCenter::Impl::writing() {
-    if (store || failed()) return store.get();
+    if (store || failed())
+        return store.get();
     return opening();
 }
 
@@ -250,9 +258,12 @@ void UserNotificationCenter::addNotificationRequest(NotificationRequest request,
     impl->queue->async([impl, request = std::move(request), completion = std::move(completion)] {
         std::optional<std::string> error;
         std::string message;
-        if (NotificationStore* store = impl->writing(); !store) error = impl->error();
-        else if (!store->addRequest(request, impl->now(), &message)) error = message;
-        if (completion) completion(error);
+        if (NotificationStore* store = impl->writing(); !store)
+            error = impl->error();
+        else if (!store->addRequest(request, impl->now(), &message))
+            error = message;
+        if (completion)
+            completion(error);
     });
 }
 
@@ -264,23 +275,28 @@ void UserNotificationCenter::replacePendingNotificationRequests(std::vector<Noti
         std::string message;
         // Nothing replacing nothing leaves no database behind.
         NotificationStore* store = requests.empty() ? impl->reading() : impl->writing();
-        if (!store && impl->failed()) error = impl->error();
-        else if (store && !store->replaceAllPending(requests, impl->now(), &message)) error = message;
-        if (completion) completion(error);
+        if (!store && impl->failed())
+            error = impl->error();
+        else if (store && !store->replaceAllPending(requests, impl->now(), &message))
+            error = message;
+        if (completion)
+            completion(error);
     });
 }
 
 void UserNotificationCenter::removeAllPendingNotificationRequests() {
     auto impl = impl_;
     impl->queue->async([impl] {
-        if (NotificationStore* store = impl->reading()) store->removeAllPending();
+        if (NotificationStore* store = impl->reading())
+            store->removeAllPending();
     });
 }
 
 void UserNotificationCenter::removePendingNotificationRequestsWithIdentifiers(std::vector<std::string> identifiers) {
     auto impl = impl_;
     impl->queue->async([impl, identifiers = std::move(identifiers)] {
-        if (NotificationStore* store = impl->reading()) store->removePending(identifiers);
+        if (NotificationStore* store = impl->reading())
+            store->removePending(identifiers);
     });
 }
 
@@ -305,7 +321,8 @@ void UserNotificationCenter::getDeliveredNotifications(
 void UserNotificationCenter::removeDeliveredNotificationsWithIdentifiers(std::vector<std::string> identifiers) {
     auto impl = impl_;
     impl->queue->async([impl, identifiers = std::move(identifiers)] {
-        if (NotificationStore* store = impl->reading()) store->removeDelivered(identifiers);
+        if (NotificationStore* store = impl->reading())
+            store->removeDelivered(identifiers);
     });
 }
 
@@ -313,7 +330,7 @@ void UserNotificationCenter::getNotificationSettings(std::function<void(Notifica
     auto impl = impl_;
     impl->queue->async([impl, completion = std::move(completion)] {
         NotificationStore* store = impl->reading();
-        completion(store             ? store->authorizationStatus()
+        completion(store            ? store->authorizationStatus()
                    : impl->failed() ? NotificationAuthorizationStatus::Denied
                                     : NotificationAuthorizationStatus::NotDetermined);
     });
@@ -326,12 +343,14 @@ void UserNotificationCenter::requestAuthorizationWithOptions(
     impl->queue->async([impl, completion = std::move(completion)] {
         NotificationStore* store = impl->writing();
         if (!store) {
-            if (completion) completion(false, impl->error());
+            if (completion)
+                completion(false, impl->error());
             return;
         }
         const NotificationAuthorizationStatus status = store->authorizationStatus();
         if (status != NotificationAuthorizationStatus::NotDetermined) {
-            if (completion) completion(status == NotificationAuthorizationStatus::Authorized, std::nullopt);
+            if (completion)
+                completion(status == NotificationAuthorizationStatus::Authorized, std::nullopt);
             return;
         }
         // The user decides on the GUI thread; the answer is stored and reported on the worker.
@@ -339,7 +358,8 @@ void UserNotificationCenter::requestAuthorizationWithOptions(
             impl->queue->async([impl, completion, granted] {
                 impl->store->setAuthorizationStatus(granted ? NotificationAuthorizationStatus::Authorized
                                                             : NotificationAuthorizationStatus::Denied);
-                if (completion) completion(granted, std::nullopt);
+                if (completion)
+                    completion(granted, std::nullopt);
             });
         };
         runOnMainThread([decide] {
@@ -357,7 +377,8 @@ void UserNotificationCenter::requestAuthorizationWithOptions(
 void UserNotificationCenter::setAuthorizationStatus(NotificationAuthorizationStatus status) {
     auto impl = impl_;
     impl->queue->async([impl, status] {
-        if (NotificationStore* store = impl->writing()) store->setAuthorizationStatus(status);
+        if (NotificationStore* store = impl->writing())
+            store->setAuthorizationStatus(status);
     });
 }
 
@@ -370,11 +391,14 @@ void UserNotificationCenter::setApplicationIsActiveProvider(std::function<bool()
 }
 
 int UserNotificationCenter::Impl::waitBeforeNextLook(Instant at) const {
-    if (!store) return kLongestSleepMilliseconds;
+    if (!store)
+        return kLongestSleepMilliseconds;
     const std::optional<Instant> next = store->nextFireDate();
-    if (!next) return kLongestSleepMilliseconds;
+    if (!next)
+        return kLongestSleepMilliseconds;
     // One due now was not claimed (the write lock was held, or it waits for a program to show it).
-    if (*next <= at) return kRetryMilliseconds;
+    if (*next <= at)
+        return kRetryMilliseconds;
     const double ms = std::ceil((*next - at) * 1000.0);
     return static_cast<int>(std::min(ms, double(kLongestSleepMilliseconds)));
 }
@@ -384,13 +408,15 @@ UserNotificationCenter::Impl::Look UserNotificationCenter::Impl::look() {
     Look found;
     found.at = now();
     NotificationStore* store = reading();
-    if (!store) return found;
+    if (!store)
+        return found;
     std::vector<std::string> waiting;
     {
         std::lock_guard lock(flightMutex);
         waiting.assign(inFlight.begin(), inFlight.end());
     }
-    for (const std::string& id : waiting) store->extendLease(id, found.at + kLeaseSeconds);
+    for (const std::string& id : waiting)
+        store->extendLease(id, found.at + kLeaseSeconds);
     const std::optional<Instant> next = store->nextFireDate();
     if (next && *next <= found.at) {
         if (store->authorizationStatus() != NotificationAuthorizationStatus::Authorized) {
@@ -426,10 +452,12 @@ void UserNotificationCenter::Impl::present(const std::shared_ptr<Impl>& self, co
         }
         auto settle = [weak, identifier = request.identifier, at = found.at](bool shown) {
             auto impl = weak.lock();
-            if (!impl) return; // given back when the centre went, or the lease runs out
+            if (!impl)
+                return; // given back when the centre went, or the lease runs out
             {
                 std::lock_guard lock(impl->flightMutex);
-                if (impl->inFlight.erase(identifier) == 0) return; // given back already
+                if (impl->inFlight.erase(identifier) == 0)
+                    return; // given back already
             }
             impl->queue->async([impl, identifier, at, shown] {
                 if (shown) {
@@ -454,13 +482,16 @@ void UserNotificationCenter::Impl::lookFromTimer(const std::shared_ptr<Impl>& se
     const int generation = deliveryGeneration;
     queue->async([weak, generation] {
         auto impl = weak.lock();
-        if (!impl) return;
+        if (!impl)
+            return;
         Look found = impl->look();
         runOnMainThread([weak, generation, found = std::move(found)] {
             auto impl = weak.lock();
-            if (!impl) return;
+            if (!impl)
+                return;
             impl->present(impl, found);
-            if (!impl->timer || impl->deliveryGeneration != generation) return;
+            if (!impl->timer || impl->deliveryGeneration != generation)
+                return;
             impl->watchStore(impl);
             impl->timer->start(found.waitMilliseconds);
         });
@@ -474,7 +505,8 @@ void UserNotificationCenter::Impl::watchStore(const std::shared_ptr<Impl>& self)
         std::weak_ptr<Impl> weak = self;
         auto changed = [weak] {
             auto impl = weak.lock();
-            if (!impl || !impl->timer) return;
+            if (!impl || !impl->timer)
+                return;
             if (!impl->timer->isActive() || impl->timer->remainingTime() > kChangeSettleMilliseconds)
                 impl->timer->start(kChangeSettleMilliseconds);
         };
@@ -492,26 +524,34 @@ void UserNotificationCenter::Impl::watchStore(const std::shared_ptr<Impl>& self)
     wal += "-wal";
     QStringList wanted;
     for (const std::filesystem::path& path : {folder, file, wal})
-        if (!path.empty() && std::filesystem::exists(path, ec)) wanted << QString::fromStdString(path.string());
+        if (!path.empty() && std::filesystem::exists(path, ec))
+            wanted << QString::fromStdString(path.string());
     QStringList stale = watcher->files() + watcher->directories();
-    for (const QString& path : std::as_const(wanted)) stale.removeAll(path);
-    if (!stale.isEmpty()) watcher->removePaths(stale);
+    for (const QString& path : std::as_const(wanted))
+        stale.removeAll(path);
+    if (!stale.isEmpty())
+        watcher->removePaths(stale);
     QStringList missing;
     for (const QString& path : std::as_const(wanted))
-        if (!watcher->files().contains(path) && !watcher->directories().contains(path)) missing << path;
-    if (!missing.isEmpty()) watcher->addPaths(missing);
+        if (!watcher->files().contains(path) && !watcher->directories().contains(path))
+            missing << path;
+    if (!missing.isEmpty())
+        watcher->addPaths(missing);
 }
 
 bool UserNotificationCenter::Impl::start(const std::shared_ptr<Impl>& self) {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || failed()) return false;
+    if (!app || failed())
+        return false;
     if (!isMainThread()) {
         runOnMainThread([weak = std::weak_ptr<Impl>(self)] {
-            if (auto impl = weak.lock()) impl->start(impl);
+            if (auto impl = weak.lock())
+                impl->start(impl);
         });
         return true;
     }
-    if (timer) return true;
+    if (timer)
+        return true;
     // A child of the application object, so it never outlives the event loop it runs on.
     auto* made = new QTimer(app);
     made->setSingleShot(true);
@@ -519,11 +559,13 @@ bool UserNotificationCenter::Impl::start(const std::shared_ptr<Impl>& self) {
     ++deliveryGeneration;
     std::weak_ptr<Impl> weak = self;
     QObject::connect(made, &QTimer::timeout, made, [weak] {
-        if (auto impl = weak.lock()) impl->lookFromTimer(impl);
+        if (auto impl = weak.lock())
+            impl->lookFromTimer(impl);
     });
     // Alerts still waiting in the window when the application quits are shown at the next start.
     QObject::connect(app, &QCoreApplication::aboutToQuit, made, [weak] {
-        if (auto impl = weak.lock()) impl->releaseInFlight();
+        if (auto impl = weak.lock())
+            impl->releaseInFlight();
     });
     made->start(0);
     return true;
@@ -550,6 +592,8 @@ int UserNotificationCenter::deliverDueNotifications() {
     return look.claimed;
 }
 
-void UserNotificationCenter::waitUntilIdle() { impl_->queue->sync([] {}); }
+void UserNotificationCenter::waitUntilIdle() {
+    impl_->queue->sync([] {});
+}
 
 } // namespace tarvo

@@ -76,8 +76,8 @@ public:
     void getNotificationSettings(std::function<void(NotificationAuthorizationStatus)> completion);
     // Asks the user once (an alert on the GUI thread) while the status is not determined; answers
     // at once with the stored decision otherwise.
-    void requestAuthorizationWithOptions(int options,
-                                         std::function<void(bool granted, const std::optional<std::string>& error)> completion);
+    void requestAuthorizationWithOptions(
+        int options, std::function<void(bool granted, const std::optional<std::string>& error)> completion);
     // The settings page's switch (also used by tests).
     void setAuthorizationStatus(NotificationAuthorizationStatus status);
 
@@ -89,7 +89,8 @@ public:
     void setApplicationIsActiveProvider(std::function<bool()> provider);
     // Starts delivering due requests (needs the Qt application object; returns false without
     // one): the store is looked at on the worker thread at once, then at the next fire date (ten
-    // minutes apart at most) and whenever its files change, and what is due is shown on the GUI thread. The application's centre starts itself on first use.
+    // minutes apart at most) and whenever its files change, and what is due is shown on the GUI thread. The
+    // application's centre starts itself on first use.
     bool startDelivering();
     void stopDelivering();
     // Claims every request due now (in the store, so each is shown by one process) and shows it

@@ -7,25 +7,24 @@
 
 namespace tarvo {
 
-namespace {
-}
+namespace {}
 
-PanoramaCamera PanoramaCamera::normalized() const
-{
+PanoramaCamera PanoramaCamera::normalized() const {
     PanoramaCamera c = *this;
     if (!std::isfinite(c.heading))
         c.heading = 0;
     c.heading = std::fmod(std::fmod(c.heading, 360.0) + 360.0, 360.0);
     c.pitch = std::isfinite(c.pitch) ? std::clamp(c.pitch, -kMaximumPitch, kMaximumPitch) : 0.0;
-    c.fieldOfView = std::isfinite(c.fieldOfView) ? std::clamp(c.fieldOfView, kMinimumFieldOfView, kMaximumFieldOfView)
-                                                 : 90.0;
+    c.fieldOfView =
+        std::isfinite(c.fieldOfView) ? std::clamp(c.fieldOfView, kMinimumFieldOfView, kMaximumFieldOfView) : 90.0;
     return c;
 }
 
-double PanoramaCamera::focalLength(double width) const { return width / 2.0 / std::tan(fieldOfView * kRadiansPerDegree / 2.0); }
+double PanoramaCamera::focalLength(double width) const {
+    return width / 2.0 / std::tan(fieldOfView * kRadiansPerDegree / 2.0);
+}
 
-QPointF PanoramaCamera::pointForOrientation(PanoramaOrientation o, QSizeF size) const
-{
+QPointF PanoramaCamera::pointForOrientation(PanoramaOrientation o, QSizeF size) const {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     if (!std::isfinite(o.heading) || !std::isfinite(o.pitch) || size.isEmpty())
         return {nan, nan};
@@ -45,8 +44,7 @@ QPointF PanoramaCamera::pointForOrientation(PanoramaOrientation o, QSizeF size) 
     return {size.width() / 2.0 + f * xc / zc, size.height() / 2.0 - f * yc / zc};
 }
 
-PanoramaOrientation PanoramaCamera::orientationForPoint(QPointF point, QSizeF size) const
-{
+PanoramaOrientation PanoramaCamera::orientationForPoint(QPointF point, QSizeF size) const {
     const double f = focalLength(size.width());
     const double xc = (point.x() - size.width() / 2.0) / f;
     const double yc = (size.height() / 2.0 - point.y()) / f;
@@ -61,16 +59,15 @@ PanoramaOrientation PanoramaCamera::orientationForPoint(QPointF point, QSizeF si
     return o;
 }
 
-double panoramaDistanceMetres(double lat1, double lon1, double lat2, double lon2)
-{
+double panoramaDistanceMetres(double lat1, double lon1, double lat2, double lon2) {
     const double p1 = lat1 * kRadiansPerDegree, p2 = lat2 * kRadiansPerDegree;
     const double dp = p2 - p1, dl = (lon2 - lon1) * kRadiansPerDegree;
-    const double a = std::sin(dp / 2) * std::sin(dp / 2) + std::cos(p1) * std::cos(p2) * std::sin(dl / 2) * std::sin(dl / 2);
+    const double a =
+        std::sin(dp / 2) * std::sin(dp / 2) + std::cos(p1) * std::cos(p2) * std::sin(dl / 2) * std::sin(dl / 2);
     return 2.0 * 6371008.8 * std::asin(std::min(1.0, std::sqrt(a)));
 }
 
-double panoramaBearingDegrees(double lat1, double lon1, double lat2, double lon2)
-{
+double panoramaBearingDegrees(double lat1, double lon1, double lat2, double lon2) {
     const double p1 = lat1 * kRadiansPerDegree, p2 = lat2 * kRadiansPerDegree, dl = (lon2 - lon1) * kRadiansPerDegree;
     const double y = std::sin(dl) * std::cos(p2);
     const double x = std::cos(p1) * std::sin(p2) - std::sin(p1) * std::cos(p2) * std::cos(dl);

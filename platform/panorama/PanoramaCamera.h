@@ -8,8 +8,8 @@
 namespace tarvo {
 
 struct PanoramaOrientation {
-    double heading = 0;  // degrees from north through east
-    double pitch = 0;    // degrees above the horizon
+    double heading = 0; // degrees from north through east
+    double pitch = 0;   // degrees above the horizon
 };
 
 struct PanoramaCamera {
@@ -17,9 +17,9 @@ struct PanoramaCamera {
     static constexpr double kMaximumFieldOfView = 120;
     static constexpr double kMaximumPitch = 85;
 
-    double heading = 0;        // degrees, 0 to 360
-    double pitch = 0;          // degrees, -85 to 85
-    double fieldOfView = 90;   // horizontal, degrees
+    double heading = 0;      // degrees, 0 to 360
+    double pitch = 0;        // degrees, -85 to 85
+    double fieldOfView = 90; // horizontal, degrees
 
     // The same camera with its heading brought to 0..360 and pitch and field of view to their ranges.
     PanoramaCamera normalized() const;

@@ -19,8 +19,7 @@ namespace tarvo {
 namespace {
 
 // Column of a heading (degrees) in an image of width w whose centre faces `centre`.
-double columnFor(double heading, double centre, double w)
-{
+double columnFor(double heading, double centre, double w) {
     double t = (heading - centre) / 360.0 + 0.5;
     t -= std::floor(t);
     return t * w;
@@ -30,9 +29,7 @@ double rowFor(double pitch, double h) { return (90.0 - pitch) / 180.0 * h; }
 
 // Draws `draw` at x and, where it would cross an edge, again one width further, so shapes that
 // straddle the seam appear whole on both sides.
-template <class F>
-void wrapped(double w, F&& draw)
-{
+template <class F> void wrapped(double w, F&& draw) {
     draw(0.0);
     draw(-w);
     draw(w);
@@ -42,8 +39,7 @@ void wrapped(double w, F&& draw)
 
 namespace {
 // Paints a generated photo of `size` with `p` (any part of it: the painter may be moved and clipped).
-void paintPanorama(QPainter& p, QSize size, double centreHeading, int buildingSeed, bool compassGrid)
-{
+void paintPanorama(QPainter& p, QSize size, double centreHeading, int buildingSeed, bool compassGrid) {
     const double w = size.width();
     const double h = size.height();
     p.setRenderHint(QPainter::Antialiasing);
@@ -60,13 +56,14 @@ void paintPanorama(QPainter& p, QSize size, double centreHeading, int buildingSe
 
     // Low hills along the horizon, a darker band of ground below them; the picture carries no
     // drawn grid or compass letters (the overlay draws its own).
-    const double unit = w / 360.0;  // pixels per degree
+    const double unit = w / 360.0; // pixels per degree
     QPainterPath hills;
     hills.moveTo(0, rowFor(0, h));
     for (int deg = 0; deg <= 360; deg += 2) {
         const double heading = centreHeading - 180.0 + deg;
         const double rad = heading * 3.14159265358979 / 180.0;
-        const double height = 1.6 + 1.2 * std::sin(rad * 3.0 + buildingSeed) + 0.7 * std::sin(rad * 7.0 + 2.0 * buildingSeed);
+        const double height =
+            1.6 + 1.2 * std::sin(rad * 3.0 + buildingSeed) + 0.7 * std::sin(rad * 7.0 + 2.0 * buildingSeed);
         hills.lineTo(deg * unit, rowFor(std::max(0.3, height), h));
     }
     hills.lineTo(w, rowFor(0, h));
@@ -92,7 +89,8 @@ void paintPanorama(QPainter& p, QSize size, double centreHeading, int buildingSe
             roof.closeSubpath();
             p.fillPath(roof, QColor(0x7a, 0x33, 0x2a));
             for (double x = body.left() + unit; x + unit < body.right(); x += 2.5 * unit)
-                p.fillRect(QRectF(x, body.top() + body.height() * 0.3, unit, body.height() * 0.25), QColor(0xe8, 0xd8, 0x9a));
+                p.fillRect(QRectF(x, body.top() + body.height() * 0.3, unit, body.height() * 0.25),
+                           QColor(0xe8, 0xd8, 0x9a));
         });
     }
 
@@ -128,7 +126,8 @@ void paintPanorama(QPainter& p, QSize size, double centreHeading, int buildingSe
         for (int heading = 0; heading < 360; heading += 30) {
             const bool cardinal = heading % 90 == 0;
             static const char* letters[] = {"N", "E", "S", "W"};
-            const QString text = cardinal ? QString::fromLatin1(letters[heading / 90]) : QString::number(heading) + QChar(0x00B0);
+            const QString text =
+                cardinal ? QString::fromLatin1(letters[heading / 90]) : QString::number(heading) + QChar(0x00B0);
             p.setFont(cardinal ? big : small);
             const double x = columnFor(heading, centreHeading, w);
             const double top = rowFor(cardinal ? 22 : 14, h);
@@ -151,16 +150,14 @@ struct JpegErrors {
     char message[JMSG_LENGTH_MAX] = {};
 };
 
-void jpegErrorExit(j_common_ptr info)
-{
+void jpegErrorExit(j_common_ptr info) {
     auto* errors = reinterpret_cast<JpegErrors*>(info->err);
     info->err->format_message(info, errors->message);
     std::longjmp(errors->jump, 1);
 }
 } // namespace
 
-QImage generatePanoramaImage(QSize size, double centreHeading, int buildingSeed, bool compassGrid)
-{
+QImage generatePanoramaImage(QSize size, double centreHeading, int buildingSeed, bool compassGrid) {
     QImage image(size, QImage::Format_RGB32);
     QPainter p(&image);
     paintPanorama(p, size, centreHeading, buildingSeed, compassGrid);
@@ -168,8 +165,7 @@ QImage generatePanoramaImage(QSize size, double centreHeading, int buildingSeed,
 }
 
 bool writeJpegInStrips(const std::filesystem::path& file, QSize size, int quality,
-                       const std::function<void(QImage& strip, int top)>& paint, std::string* error)
-{
+                       const std::function<void(QImage& strip, int top)>& paint, std::string* error) {
     if (size.isEmpty()) {
         if (error)
             *error = "an empty picture";
@@ -232,9 +228,8 @@ bool writeJpegInStrips(const std::filesystem::path& file, QSize size, int qualit
     return true;
 }
 
-bool writeGeneratedPanorama(const std::filesystem::path& file, double latitude, double longitude,
-                            double centreHeading, int buildingSeed, QSize size, std::string* error, bool compassGrid)
-{
+bool writeGeneratedPanorama(const std::filesystem::path& file, double latitude, double longitude, double centreHeading,
+                            int buildingSeed, QSize size, std::string* error, bool compassGrid) {
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     // drawn a strip at a time: a sample photo never needs its whole picture in memory
@@ -265,8 +260,7 @@ bool writeGeneratedPanorama(const std::filesystem::path& file, double latitude, 
     return true;
 }
 
-std::vector<std::filesystem::path> writeSamplePanoramas(const std::filesystem::path& folder, QSize size)
-{
+std::vector<std::filesystem::path> writeSamplePanoramas(const std::filesystem::path& folder, QSize size) {
     std::vector<std::filesystem::path> written;
     for (const SamplePanorama& sample : kSamplePanoramas) {
         const auto file = folder / sample.fileName;

@@ -1,8 +1,8 @@
 #pragma once
 // Generated 360-degree photos: a sky, a ground, low hills and a few building outlines, drawn in
 // equirectangular projection for a given heading of the image's centre (no grid or letters of
-// their own: the screen's overlay draws the compass). The sample set a first run finds in an empty panorama folder is made from them, and so
-// are the photos of the tests.
+// their own: the screen's overlay draws the compass). The sample set a first run finds in an empty panorama folder is
+// made from them, and so are the photos of the tests.
 #include <QImage>
 #include <QSize>
 #include <filesystem>
@@ -18,7 +18,7 @@ struct SamplePanorama {
     double latitude;
     double longitude;
     double centreHeading;
-    int buildingSeed;  // which building outlines stand around it
+    int buildingSeed; // which building outlines stand around it
 };
 
 // The first-run set: three photos a few tens of metres apart beside the default simulated position
@@ -47,9 +47,8 @@ bool writeJpegInStrips(const std::filesystem::path& file, QSize size, int qualit
 
 // Writes a generated photo as a JPEG with its GPS and GPano tags (drawn a strip at a time); false
 // with `error` when it cannot be written.
-bool writeGeneratedPanorama(const std::filesystem::path& file, double latitude, double longitude,
-                            double centreHeading, int buildingSeed, QSize size, std::string* error = nullptr,
-                            bool compassGrid = false);
+bool writeGeneratedPanorama(const std::filesystem::path& file, double latitude, double longitude, double centreHeading,
+                            int buildingSeed, QSize size, std::string* error = nullptr, bool compassGrid = false);
 
 // Writes the sample set into `folder` (made when missing); returns the files written.
 std::vector<std::filesystem::path> writeSamplePanoramas(const std::filesystem::path& folder,

@@ -19,18 +19,17 @@ constexpr int kUsable = 0;
 constexpr int kNoPosition = 1;
 constexpr int kUnreadable = 2;
 
-bool isJpeg(const std::filesystem::path& p)
-{
+bool isJpeg(const std::filesystem::path& p) {
     std::string ext = p.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext == ".jpg" || ext == ".jpeg";
 }
 
 // A statement that finalises itself.
 struct Statement {
     sqlite3_stmt* stmt = nullptr;
-    Statement(sqlite3* db, const char* sql)
-    {
+    Statement(sqlite3* db, const char* sql) {
         if (db && sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
             stmt = nullptr;
     }
@@ -40,21 +39,18 @@ struct Statement {
     explicit operator bool() const { return stmt != nullptr; }
 };
 
-void bindText(sqlite3_stmt* s, int i, const std::string& text)
-{
+void bindText(sqlite3_stmt* s, int i, const std::string& text) {
     sqlite3_bind_text(s, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
-std::string columnText(sqlite3_stmt* s, int i)
-{
+std::string columnText(sqlite3_stmt* s, int i) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
     return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(s, i))) : std::string();
 }
 
 } // namespace
 
-std::filesystem::path defaultPanoramaIndexFile()
-{
+std::filesystem::path defaultPanoramaIndexFile() {
     if (const char* own = std::getenv("TARVO_CACHE_HOME"); own && *own)
         return std::filesystem::path(own) / "panoramas.sqlite";
     if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg && std::filesystem::path(xdg).is_absolute())
@@ -62,16 +58,14 @@ std::filesystem::path defaultPanoramaIndexFile()
     return homeDirectory() / ".cache" / "tarvo" / "panoramas.sqlite";
 }
 
-PanoramaIndex::PanoramaIndex(std::filesystem::path databaseFile) : file_(std::move(databaseFile))
-{
+PanoramaIndex::PanoramaIndex(std::filesystem::path databaseFile) : file_(std::move(databaseFile)) {
     open();
     loadRows();
 }
 
 PanoramaIndex::~PanoramaIndex() { sqlite3_close(db_); }
 
-void PanoramaIndex::open()
-{
+void PanoramaIndex::open() {
     std::error_code ec;
     // The photos' paths and positions are private: 0600 in a 0700 folder (SQLite's journal files
     // take the database's mode).
@@ -97,8 +91,7 @@ void PanoramaIndex::open()
     }
 }
 
-void PanoramaIndex::loadRows()
-{
+void PanoramaIndex::loadRows() {
     Statement s(db_, "SELECT path, modified, size, status, reason, latitude, longitude, heading, has_heading, width, "
                      "height FROM photos");
     if (!s)
@@ -119,8 +112,7 @@ void PanoramaIndex::loadRows()
     }
 }
 
-void PanoramaIndex::store(const std::string& path, const Row& row)
-{
+void PanoramaIndex::store(const std::string& path, const Row& row) {
     Statement s(db_, "INSERT OR REPLACE INTO photos (path, modified, size, status, reason, latitude, longitude, "
                      "heading, has_heading, width, height) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     if (!s)
@@ -139,8 +131,7 @@ void PanoramaIndex::store(const std::string& path, const Row& row)
     sqlite3_step(s.stmt);
 }
 
-void PanoramaIndex::erase(const std::string& path)
-{
+void PanoramaIndex::erase(const std::string& path) {
     Statement s(db_, "DELETE FROM photos WHERE path = ?");
     if (!s)
         return;
@@ -148,8 +139,7 @@ void PanoramaIndex::erase(const std::string& path)
     sqlite3_step(s.stmt);
 }
 
-PanoramaIndexResult PanoramaIndex::update(const std::filesystem::path& folder)
-{
+PanoramaIndexResult PanoramaIndex::update(const std::filesystem::path& folder) {
     PanoramaIndexResult result;
     std::error_code ec;
     const std::filesystem::path root = std::filesystem::weakly_canonical(folder, ec);
@@ -158,7 +148,8 @@ PanoramaIndexResult PanoramaIndex::update(const std::filesystem::path& folder)
     std::set<std::string> seen;
     bool inTransaction = db_ && sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
 
-    std::filesystem::recursive_directory_iterator it(root, std::filesystem::directory_options::skip_permission_denied, ec);
+    std::filesystem::recursive_directory_iterator it(root, std::filesystem::directory_options::skip_permission_denied,
+                                                     ec);
     for (const std::filesystem::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
         std::error_code fileError;
         if (!it->is_regular_file(fileError) || !isJpeg(it->path()))
@@ -166,7 +157,8 @@ PanoramaIndexResult PanoramaIndex::update(const std::filesystem::path& folder)
         const std::string path = it->path().string();
         const auto size = static_cast<std::int64_t>(it->file_size(fileError));
         const auto modified = static_cast<std::int64_t>(
-            std::chrono::duration_cast<std::chrono::nanoseconds>(it->last_write_time(fileError).time_since_epoch()).count());
+            std::chrono::duration_cast<std::chrono::nanoseconds>(it->last_write_time(fileError).time_since_epoch())
+                .count());
         if (fileError)
             continue;
         seen.insert(path);

@@ -18,7 +18,7 @@ namespace tarvo {
 
 // One usable photo of the folder.
 struct PanoramaRecord {
-    std::string path;  // absolute path of the photo; also the panorama's identifier
+    std::string path; // absolute path of the photo; also the panorama's identifier
     PanoramaTags tags;
 };
 
@@ -29,9 +29,9 @@ struct SkippedPhoto {
 };
 
 struct PanoramaIndexResult {
-    std::vector<PanoramaRecord> panoramas;  // sorted by path
-    std::vector<SkippedPhoto> skipped;      // sorted by path
-    std::size_t tagsRead = 0;               // photos whose tags were read in this update
+    std::vector<PanoramaRecord> panoramas; // sorted by path
+    std::vector<SkippedPhoto> skipped;     // sorted by path
+    std::size_t tagsRead = 0;              // photos whose tags were read in this update
 };
 
 class PanoramaIndex {
@@ -54,7 +54,7 @@ private:
     struct Row {
         std::int64_t modified = 0;
         std::int64_t size = 0;
-        int status = 0;  // 0 usable, 1 no position, 2 unreadable
+        int status = 0; // 0 usable, 1 no position, 2 unreadable
         std::string reason;
         PanoramaTags tags;
     };

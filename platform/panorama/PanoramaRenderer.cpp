@@ -23,12 +23,13 @@ constexpr int kPrefetchRows = 8;
 // Bilinear blend of four pixels with weights wx, wy in 1/64 (0 .. 63), channel by channel: first
 // along each row (a sum of at most 255 x 64), then between the rows, rounded as the vector pass
 // rounds (its multiply-high-and-round step), so both passes draw the same frame to the bit.
-inline std::uint32_t blend(std::uint32_t p00, std::uint32_t p01, std::uint32_t p10, std::uint32_t p11, int wx, int wy)
-{
+inline std::uint32_t blend(std::uint32_t p00, std::uint32_t p01, std::uint32_t p10, std::uint32_t p11, int wx, int wy) {
     std::uint32_t out = 0xFF000000u;
     for (int shift = 0; shift < 24; shift += 8) {
-        const int top = static_cast<int>((p00 >> shift) & 0xFF) * (64 - wx) + static_cast<int>((p01 >> shift) & 0xFF) * wx;
-        const int bottom = static_cast<int>((p10 >> shift) & 0xFF) * (64 - wx) + static_cast<int>((p11 >> shift) & 0xFF) * wx;
+        const int top =
+            static_cast<int>((p00 >> shift) & 0xFF) * (64 - wx) + static_cast<int>((p01 >> shift) & 0xFF) * wx;
+        const int bottom =
+            static_cast<int>((p10 >> shift) & 0xFF) * (64 - wx) + static_cast<int>((p11 >> shift) & 0xFF) * wx;
         const int mixed = top + (((bottom - top) * (wy << 9) + 0x4000) >> 15);
         out |= static_cast<std::uint32_t>((mixed + 32) >> 6) << shift;
     }
@@ -40,9 +41,9 @@ inline std::uint32_t blend(std::uint32_t p00, std::uint32_t p01, std::uint32_t p
 struct Pass {
     const std::uint32_t* src;
     std::uint32_t* out;
-    std::size_t stride;     // of the padded source, in pixels
-    std::size_t outStride;  // in pixels
-    int width;              // output pixels per row
+    std::size_t stride;    // of the padded source, in pixels
+    std::size_t outStride; // in pixels
+    int width;             // output pixels per row
     int rowBits;
     int fractionBits;
     std::int32_t shift;
@@ -50,15 +51,13 @@ struct Pass {
 };
 
 // A lookup fraction (fractionBits bits) as a blend weight in 1/64.
-inline int weightOf(std::uint32_t fraction, int fractionBits)
-{
+inline int weightOf(std::uint32_t fraction, int fractionBits) {
     return static_cast<int>(fractionBits <= 6 ? fraction << (6 - fractionBits) : fraction >> (fractionBits - 6));
 }
 
 // A lookup entry's source column for the camera's heading (0 .. period - 1) and its source row,
 // both in 1/2^fractionBits of a pixel.
-inline std::uint32_t columnOf(const Pass& p, std::uint32_t packed)
-{
+inline std::uint32_t columnOf(const Pass& p, std::uint32_t packed) {
     std::int32_t u = static_cast<std::int32_t>(packed >> p.rowBits) + p.shift;
     if (u < 0)
         u += p.period;
@@ -70,14 +69,12 @@ inline std::uint32_t columnOf(const Pass& p, std::uint32_t packed)
 inline std::uint32_t rowOf(const Pass& p, std::uint32_t packed) { return packed & ((1u << p.rowBits) - 1); }
 
 // The top-left source pixel of a lookup entry's four.
-inline const std::uint32_t* sourceAt(const Pass& p, std::uint32_t packed)
-{
+inline const std::uint32_t* sourceAt(const Pass& p, std::uint32_t packed) {
     return p.src + static_cast<std::size_t>(rowOf(p, packed) >> p.fractionBits) * p.stride +
            static_cast<std::size_t>(columnOf(p, packed) >> p.fractionBits);
 }
 
-inline std::uint32_t pixelAt(const Pass& p, std::uint32_t packed)
-{
+inline std::uint32_t pixelAt(const Pass& p, std::uint32_t packed) {
     const std::uint32_t fractionMask = (1u << p.fractionBits) - 1;
     const std::uint32_t* a = sourceAt(p, packed);
     return blend(a[0], a[1], a[p.stride], a[p.stride + 1], weightOf(columnOf(p, packed) & fractionMask, p.fractionBits),
@@ -85,8 +82,7 @@ inline std::uint32_t pixelAt(const Pass& p, std::uint32_t packed)
 }
 
 // One output row from its lookup entries.
-void passRow(const Pass& p, const std::uint32_t* lookup, std::uint32_t* row)
-{
+void passRow(const Pass& p, const std::uint32_t* lookup, std::uint32_t* row) {
     for (int x = 0; x < p.width; ++x)
         row[x] = pixelAt(p, lookup[x]);
 }
@@ -96,8 +92,7 @@ void passRow(const Pass& p, const std::uint32_t* lookup, std::uint32_t* row)
 // (64 - wx, wx) of its weight along the row and `wy` its weight between the rows x 512. Each
 // gather fetches a pixel and its right-hand neighbour together (64 bits).
 __attribute__((target("avx2"), always_inline)) inline __m256i fourPixels(const long long* base, const long long* below,
-                                                                         __m128i index, __m128i wx, __m128i wy)
-{
+                                                                         __m128i index, __m128i wx, __m128i wy) {
     // a pair b0 g0 r0 a0 b1 g1 r1 a1 as b0 b1 g0 g1 r0 r1 a0 a1, for the multiply-add
     const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6,
                                                 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
@@ -118,8 +113,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i fourPixels(const l
 // pairs, blended in 16 bits (multiply-add along the row, multiply-high-and-round between rows).
 // `ahead`: the lookup entries of the row kPrefetchRows below (null: none).
 __attribute__((target("avx2"))) void passRowAvx2(const Pass& p, const std::uint32_t* lookup, const std::uint32_t* ahead,
-                                                 std::uint32_t* row)
-{
+                                                 std::uint32_t* row) {
     const __m256i shift = _mm256_set1_epi32(p.shift);
     const __m256i period = _mm256_set1_epi32(p.period);
     const __m256i lastColumn = _mm256_set1_epi32(p.period - 1);
@@ -170,16 +164,14 @@ __attribute__((target("avx2"))) void passRowAvx2(const Pass& p, const std::uint3
     }
 }
 
-bool hasAvx2()
-{
+bool hasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
 }
 #endif
 } // namespace
 
-PanoramaRenderer::PanoramaRenderer(int threads)
-{
+PanoramaRenderer::PanoramaRenderer(int threads) {
     workers_ = threads > 0 ? threads : std::clamp(QThread::idealThreadCount(), 1, 4);
     pool_.setMaxThreadCount(std::max(1, workers_ - 1));
     pool_.setExpiryTimeout(-1);
@@ -189,8 +181,7 @@ PanoramaRenderer::~PanoramaRenderer() { pool_.waitForDone(); }
 
 namespace {
 // Fills the extra column and row of a padded picture from the picture's first column and last row.
-void fillPadding(QImage& padded)
-{
+void fillPadding(QImage& padded) {
     const int w = padded.width() - 1, h = padded.height() - 1;
     for (int y = 0; y < h; ++y) {
         auto* line = reinterpret_cast<std::uint32_t*>(padded.scanLine(y));
@@ -200,8 +191,7 @@ void fillPadding(QImage& padded)
 }
 
 // `picture` copied into a new padded picture (null when there is no memory for it).
-QImage paddedCopy(const QImage& picture)
-{
+QImage paddedCopy(const QImage& picture) {
     const int w = picture.width(), h = picture.height();
     QImage padded(w + 1, h + 1, QImage::Format_RGB32);
     if (padded.isNull())
@@ -214,29 +204,25 @@ QImage paddedCopy(const QImage& picture)
     return padded;
 }
 
-bool isOpaque32(const QImage& image)
-{
+bool isOpaque32(const QImage& image) {
     return image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
 }
 } // namespace
 
-void PanoramaRenderer::setSource(QImage equirectangular, double centreHeading)
-{
+void PanoramaRenderer::setSource(QImage equirectangular, double centreHeading) {
     if (!equirectangular.isNull() && !isOpaque32(equirectangular))
         equirectangular = std::move(equirectangular).convertToFormat(QImage::Format_RGB32);
     setPaddedSource(equirectangular.isNull() ? QImage() : paddedCopy(equirectangular), centreHeading);
 }
 
-void PanoramaRenderer::setPaddedSource(QImage padded, double centreHeading)
-{
+void PanoramaRenderer::setPaddedSource(QImage padded, double centreHeading) {
     const bool usable = padded.width() > 1 && padded.height() > 1 && padded.format() == QImage::Format_RGB32;
     padded_ = usable ? std::move(padded) : QImage();
     sourceSize_ = usable ? QSize(padded_.width() - 1, padded_.height() - 1) : QSize();
     centreHeading_ = std::isfinite(centreHeading) ? centreHeading : 0.0;
 }
 
-void PanoramaRenderer::clear()
-{
+void PanoramaRenderer::clear() {
     setPaddedSource(QImage(), centreHeading_);
     frame_ = QImage();
     std::vector<double>().swap(gridColumns_);
@@ -247,8 +233,7 @@ void PanoramaRenderer::clear()
     lookupPixels_ = QSize();
 }
 
-QImage PanoramaRenderer::readPadded(QImageReader& reader)
-{
+QImage PanoramaRenderer::readPadded(QImageReader& reader) {
     QSize size = reader.scaledSize().isValid() ? reader.scaledSize() : reader.size();
     if (size.isValid() && !size.isEmpty()) {
         QImage padded(size.width() + 1, size.height() + 1, QImage::Format_RGB32);
@@ -278,9 +263,7 @@ QImage PanoramaRenderer::readPadded(QImageReader& reader)
     return paddedCopy(picture);
 }
 
-template <class F>
-void PanoramaRenderer::inBands(int rows, F&& band)
-{
+template <class F> void PanoramaRenderer::inBands(int rows, F&& band) {
     // The calling thread works too; bands are handed out one at a time, so a worker that starts
     // late simply takes fewer, and one that starts after every band is taken is not waited for
     // (on a busy machine a worker can wait a while for a processor). What a worker shares with
@@ -292,7 +275,7 @@ void PanoramaRenderer::inBands(int rows, F&& band)
     }
     struct Shared {
         std::atomic<int> next{0};
-        QSemaphore finished;  // one per band a worker has done
+        QSemaphore finished; // one per band a worker has done
     };
     const int bandCount = std::min(rows, workers_ * 6);
     const auto shared = std::make_shared<Shared>();
@@ -315,8 +298,7 @@ namespace {
 // the library's: a minimax polynomial for atan on [0, 1] and the octant folded around it.
 constexpr double kAtan[6] = {-0.01172120, 0.05265332, 0.11643287, 0.19354346, 0.33262347, 0.99997726};
 
-inline double quickAtan2(double y, double x)
-{
+inline double quickAtan2(double y, double x) {
     const double ax = std::fabs(x), ay = std::fabs(y);
     const double mx = std::max(ax, ay);
     if (mx == 0)
@@ -331,8 +313,7 @@ inline double quickAtan2(double y, double x)
     return y < 0 ? -r : r;
 }
 
-int bitsFor(int n)
-{
+int bitsFor(int n) {
     int bits = 0;
     while ((1 << bits) < n)
         ++bits;
@@ -341,10 +322,10 @@ int bitsFor(int n)
 
 // Where an output pixel's centre looks in the source, for a camera at heading 0.
 struct LookupGeometry {
-    double invF;      // 1 / focal length in output pixels
-    double sp, cp;    // sine and cosine of the pitch
+    double invF;   // 1 / focal length in output pixels
+    double sp, cp; // sine and cosine of the pitch
     double halfWidth, halfHeight;
-    double sw;        // source width
+    double sw; // source width
     double maxRow;
     // column = heading (radians) x columnScale + columnOffset; row = rowOffset - pitch x rowScale
     double columnScale, columnOffset, rowScale, rowOffset;
@@ -353,20 +334,17 @@ struct LookupGeometry {
         : invF(1.0 / f), sp(std::sin(pitch)), cp(std::cos(pitch)), halfWidth(pixels.width() / 2.0),
           halfHeight(pixels.height() / 2.0), sw(source.width()), maxRow(source.height() - 1.0),
           columnScale(source.width() / (2 * M_PI)), columnOffset(source.width() / 2.0),
-          rowScale(source.height() / M_PI), rowOffset(source.height() / 2.0 - 0.5)
-    {
-    }
+          rowScale(source.height() / M_PI), rowOffset(source.height() / 2.0 - 0.5) {}
 
-    void at(double x, double y, double& column, double& row) const
-    {
+    void at(double x, double y, double& column, double& row) const {
         const double xc = (x + 0.5 - halfWidth) * invF;
         const double yc = (halfHeight - (y + 0.5)) * invF;
         // Camera at heading 0: right (1,0,0), forward (0,cos p,sin p), up (0,-sin p,cos p).
         const double dx = xc;
         const double dy = cp - yc * sp;
         const double dz = sp + yc * cp;
-        const double heading = quickAtan2(dx, dy);                           // -pi .. pi
-        const double pitch = quickAtan2(dz, std::sqrt(dx * dx + dy * dy));  // -pi/2 .. pi/2
+        const double heading = quickAtan2(dx, dy);                         // -pi .. pi
+        const double pitch = quickAtan2(dz, std::sqrt(dx * dx + dy * dy)); // -pi/2 .. pi/2
         column = std::clamp(heading * columnScale + columnOffset, 0.0, sw);
         row = std::clamp(rowOffset - pitch * rowScale, 0.0, maxRow);
     }
@@ -374,8 +352,7 @@ struct LookupGeometry {
 
 #if defined(__x86_64__) && defined(__GNUC__)
 // quickAtan2 four at a time, step for step the same arithmetic.
-__attribute__((target("avx2"))) inline __m256d quickAtan2Avx2(__m256d y, __m256d x)
-{
+__attribute__((target("avx2"))) inline __m256d quickAtan2Avx2(__m256d y, __m256d x) {
     const __m256d sign = _mm256_set1_pd(-0.0);
     const __m256d zero = _mm256_setzero_pd();
     const __m256d ax = _mm256_andnot_pd(sign, x), ay = _mm256_andnot_pd(sign, y);
@@ -395,8 +372,7 @@ __attribute__((target("avx2"))) inline __m256d quickAtan2Avx2(__m256d y, __m256d
 
 // LookupGeometry::at for the points x0, x0 + step ... (n of them) of output row y, four at a time.
 __attribute__((target("avx2"))) void geometryRowAvx2(const LookupGeometry& g, double y, double x0, double step, int n,
-                                                     double* columns, double* rows)
-{
+                                                     double* columns, double* rows) {
     const double yc = (g.halfHeight - (y + 0.5)) * g.invF;
     const __m256d dy = _mm256_set1_pd(g.cp - yc * g.sp);
     const __m256d dz = _mm256_set1_pd(g.sp + yc * g.cp);
@@ -412,7 +388,8 @@ __attribute__((target("avx2"))) void geometryRowAvx2(const LookupGeometry& g, do
         const __m256d pitch = quickAtan2Avx2(dz, _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), dy2)));
         const __m256d column =
             _mm256_add_pd(_mm256_mul_pd(heading, _mm256_set1_pd(g.columnScale)), _mm256_set1_pd(g.columnOffset));
-        const __m256d row = _mm256_sub_pd(_mm256_set1_pd(g.rowOffset), _mm256_mul_pd(pitch, _mm256_set1_pd(g.rowScale)));
+        const __m256d row =
+            _mm256_sub_pd(_mm256_set1_pd(g.rowOffset), _mm256_mul_pd(pitch, _mm256_set1_pd(g.rowScale)));
         _mm256_storeu_pd(columns + i, _mm256_min_pd(_mm256_max_pd(column, zero), _mm256_set1_pd(g.sw)));
         _mm256_storeu_pd(rows + i, _mm256_min_pd(_mm256_max_pd(row, zero), _mm256_set1_pd(g.maxRow)));
     }
@@ -424,8 +401,7 @@ __attribute__((target("avx2"))) void geometryRowAvx2(const LookupGeometry& g, do
 
 // LookupGeometry::at for the points x0, x0 + step ... (n of them) of output row y.
 void geometryRow(bool vector, const LookupGeometry& g, double y, double x0, double step, int n, double* columns,
-                 double* rows)
-{
+                 double* rows) {
 #if defined(__x86_64__) && defined(__GNUC__)
     if (vector) {
         geometryRowAvx2(g, y, x0, step, n, columns, rows);
@@ -454,14 +430,13 @@ constexpr double kCellTolerance = 0.2;
 constexpr int kNodeBits = 4;
 
 struct RowNodes {
-    const std::uint32_t* above;  // columns or rows of the node row above the output row
+    const std::uint32_t* above; // columns or rows of the node row above the output row
     const std::uint32_t* below;
 };
 
 // The row's nodes interpolated to output row dy (0 .. kCell - 1) of their cell row: edges[i]
 // is four times the value at node column i.
-inline void edgesOf(RowNodes nodes, int dy, int count, std::uint32_t* edges)
-{
+inline void edgesOf(RowNodes nodes, int dy, int count, std::uint32_t* edges) {
     const auto a = static_cast<std::uint32_t>(kCell - dy), b = static_cast<std::uint32_t>(dy);
     for (int i = 0; i < count; ++i)
         edges[i] = nodes.above[i] * a + nodes.below[i] * b;
@@ -469,8 +444,7 @@ inline void edgesOf(RowNodes nodes, int dy, int count, std::uint32_t* edges)
 
 // Entry x of a row from its edges (unsigned arithmetic: wraps, never overflows).
 inline std::uint32_t entryOf(const std::uint32_t* columnEdges, const std::uint32_t* rowEdges, int x, int rowBits,
-                             int dropBits)
-{
+                             int dropBits) {
     const int i = x / kCell;
     const auto dx = static_cast<std::uint32_t>(x % kCell);
     const std::uint32_t half = 1u << (dropBits - 1);
@@ -482,8 +456,7 @@ inline std::uint32_t entryOf(const std::uint32_t* columnEdges, const std::uint32
 #if defined(__x86_64__) && defined(__GNUC__)
 // Eight columns or rows of entries (two cells) from the edges of node columns i .. i + 2.
 __attribute__((target("avx2"), always_inline)) inline __m256i alongAvx2(const std::uint32_t* edges, int i, __m256i half,
-                                                                        __m128i drop)
-{
+                                                                        __m128i drop) {
     const __m256i left = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
     const __m256i right = _mm256_setr_epi32(1, 1, 1, 1, 2, 2, 2, 2);
     const __m256i dx = _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3);
@@ -496,8 +469,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i alongAvx2(const st
 
 // A row's entries eight at a time; the edges need seven readable values past the last used.
 __attribute__((target("avx2"))) void entriesAvx2(const std::uint32_t* columnEdges, const std::uint32_t* rowEdges,
-                                                 int width, int rowBits, int dropBits, std::uint32_t* out)
-{
+                                                 int width, int rowBits, int dropBits, std::uint32_t* out) {
     const __m256i half = _mm256_set1_epi32(static_cast<int>(1u << (dropBits - 1)));
     const __m128i drop = _mm_cvtsi32_si128(dropBits);
     const __m128i shift = _mm_cvtsi32_si128(rowBits);
@@ -514,8 +486,7 @@ __attribute__((target("avx2"))) void entriesAvx2(const std::uint32_t* columnEdge
 #endif
 } // namespace
 
-void PanoramaRenderer::buildLookup(const PanoramaCamera& camera, QSize pixels, double dpr)
-{
+void PanoramaRenderer::buildLookup(const PanoramaCamera& camera, QSize pixels, double dpr) {
     const int pw = pixels.width(), ph = pixels.height();
     const double sw = sourceSize_.width();
     // Column (0 .. W, one more for the seam) and row share 32 bits; what is left is the fraction.
@@ -530,7 +501,7 @@ void PanoramaRenderer::buildLookup(const PanoramaCamera& camera, QSize pixels, d
     const LookupGeometry g(camera.focalLength(pw / dpr) * dpr, camera.pitch * kRadiansPerDegree, pixels, sourceSize_);
     const int rowBits = rowBits_;
     auto pack = [&](double column, double row) {
-        const auto u = static_cast<std::uint32_t>(column * scale + 0.5);  // both are positive
+        const auto u = static_cast<std::uint32_t>(column * scale + 0.5); // both are positive
         const auto v = static_cast<std::uint32_t>(row * scale + 0.5);
         return (u << rowBits) | v;
     };
@@ -564,7 +535,8 @@ void PanoramaRenderer::buildLookup(const PanoramaCamera& camera, QSize pixels, d
         std::vector<double> centreColumns(gws), centreRows(gws);
         for (int j = j0; j < j1; ++j) {
             const int y0 = j * kCell, y1 = std::min(ph, y0 + kCell);
-            geometryRow(vector, g, y0 + kCell / 2.0, kCell / 2.0, kCell, gw - 1, centreColumns.data(), centreRows.data());
+            geometryRow(vector, g, y0 + kCell / 2.0, kCell / 2.0, kCell, gw - 1, centreColumns.data(),
+                        centreRows.data());
             for (int i = 0; i + 1 < gw; ++i) {
                 const std::size_t n = static_cast<std::size_t>(j) * gws + static_cast<std::size_t>(i);
                 const double u00 = gridColumns_[n], u10 = gridColumns_[n + 1];
@@ -602,8 +574,7 @@ void PanoramaRenderer::buildLookup(const PanoramaCamera& camera, QSize pixels, d
     ++lookupBuilds_;
 }
 
-void PanoramaRenderer::lookupRow(int y, std::uint32_t* edges, std::uint32_t* out, bool vector) const
-{
+void PanoramaRenderer::lookupRow(int y, std::uint32_t* edges, std::uint32_t* out, bool vector) const {
     const int j = y / kCell, dy = y % kCell;
     const auto gws = static_cast<std::size_t>(gridWidth_);
     const std::size_t above = static_cast<std::size_t>(j) * gws, below = above + gws;
@@ -628,8 +599,7 @@ void PanoramaRenderer::lookupRow(int y, std::uint32_t* edges, std::uint32_t* out
     }
 }
 
-const QImage& PanoramaRenderer::render(const PanoramaCamera& cameraIn, QSize logicalSize, double dpr)
-{
+const QImage& PanoramaRenderer::render(const PanoramaCamera& cameraIn, QSize logicalSize, double dpr) {
     const PanoramaCamera camera = cameraIn.normalized();
     if (!(dpr > 0) || !std::isfinite(dpr))
         dpr = 1;
@@ -661,7 +631,8 @@ const QImage& PanoramaRenderer::render(const PanoramaCamera& cameraIn, QSize log
     // half a pixel into their column.
     double t = (camera.heading - centreHeading_) / 360.0;
     t -= std::floor(t);
-    pass.shift = static_cast<std::int32_t>(std::lround(t * static_cast<double>(pass.period))) - (1 << fractionBits_) / 2;
+    pass.shift =
+        static_cast<std::int32_t>(std::lround(t * static_cast<double>(pass.period))) - (1 << fractionBits_) / 2;
 #if defined(__x86_64__) && defined(__GNUC__)
     const bool vector = hasAvx2() && useVectorPass_;
 #else

@@ -57,10 +57,9 @@ public:
 
 private:
     void buildLookup(const PanoramaCamera& camera, QSize pixels, double dpr);
-    template <class F>
-    void inBands(int rows, F&& band);
+    template <class F> void inBands(int rows, F&& band);
 
-    int workers_ = 1;  // the calling thread and pool_'s threads
+    int workers_ = 1; // the calling thread and pool_'s threads
     QThreadPool pool_;
     // The source with its first column repeated after the last and its last row repeated below,
     // so a bilinear fetch never needs a bounds check.
@@ -74,13 +73,13 @@ private:
     // and in fixed point (nodeBits_ more fraction bits), from which lookupRow fills a row's
     // entries, and the entries of the cells that are worked out pixel by pixel.
     struct ExactCell {
-        int x;  // the cell's first column
-        std::array<std::uint32_t, 16> entries;  // 4 rows of 4
+        int x;                                 // the cell's first column
+        std::array<std::uint32_t, 16> entries; // 4 rows of 4
     };
     void lookupRow(int y, std::uint32_t* edges, std::uint32_t* out, bool vector) const;
     std::vector<double> gridColumns_, gridRows_;
     std::vector<std::uint32_t> nodeColumns_, nodeRows_;
-    std::vector<std::vector<ExactCell>> exactCells_;  // per row of cells
+    std::vector<std::vector<ExactCell>> exactCells_; // per row of cells
     int gridWidth_ = 0;
     int nodeBits_ = 0;
     int fractionBits_ = 4;

@@ -13,8 +13,7 @@ namespace {
 PanoramaService* installed = nullptr;
 }
 
-PanoramaService& PanoramaService::shared()
-{
+PanoramaService& PanoramaService::shared() {
     if (installed)
         return *installed;
     static PanoramaService own;
@@ -24,36 +23,27 @@ PanoramaService& PanoramaService::shared()
 void PanoramaService::setShared(PanoramaService* service) { installed = service; }
 
 PanoramaService::PanoramaService(PreferenceStore* preferences, std::filesystem::path indexFile)
-    : preferences_(preferences), indexFile_(indexFile.empty() ? defaultPanoramaIndexFile() : std::move(indexFile))
-{
-}
+    : preferences_(preferences), indexFile_(indexFile.empty() ? defaultPanoramaIndexFile() : std::move(indexFile)) {}
 
 PanoramaService::~PanoramaService() = default;
 
-void PanoramaService::provideAPIKey(const std::string& key)
-{
+void PanoramaService::provideAPIKey(const std::string& key) {
     std::lock_guard lock(mutex_);
     apiKey_ = key;
 }
 
-bool PanoramaService::hasAPIKey() const
-{
+bool PanoramaService::hasAPIKey() const {
     std::lock_guard lock(mutex_);
     return !apiKey_.empty();
 }
 
-std::string PanoramaService::apiKeyFromPreferences(const PreferenceStore& store)
-{
+std::string PanoramaService::apiKeyFromPreferences(const PreferenceStore& store) {
     return store.stringForKey(TRSVPanoramaAPIKeyPreferenceKey).value_or(std::string());
 }
 
-std::filesystem::path PanoramaService::defaultFolder()
-{
-    return picturesDirectory() / "Panoramas";
-}
+std::filesystem::path PanoramaService::defaultFolder() { return picturesDirectory() / "Panoramas"; }
 
-std::filesystem::path PanoramaService::folder() const
-{
+std::filesystem::path PanoramaService::folder() const {
     PreferenceStore& store = preferences_ ? *preferences_ : PreferenceStore::standard();
     const auto chosen = store.stringForKey(TRSVPanoramaFolderPreferenceKey);
     if (chosen && !chosen->empty())
@@ -61,14 +51,12 @@ std::filesystem::path PanoramaService::folder() const
     return defaultFolder();
 }
 
-void PanoramaService::setFolder(const std::filesystem::path& folder)
-{
+void PanoramaService::setFolder(const std::filesystem::path& folder) {
     PreferenceStore& store = preferences_ ? *preferences_ : PreferenceStore::standard();
     store.setString(TRSVPanoramaFolderPreferenceKey, folder.string());
 }
 
-PanoramaIndexResult PanoramaService::update(const std::filesystem::path& folder)
-{
+PanoramaIndexResult PanoramaService::update(const std::filesystem::path& folder) {
     std::lock_guard lock(mutex_);
     if (!index_)
         index_ = std::make_unique<PanoramaIndex>(indexFile_);
@@ -83,8 +71,7 @@ PanoramaIndexResult PanoramaService::update(const std::filesystem::path& folder)
     return result;
 }
 
-Panorama PanoramaService::panoramaFor(const PanoramaRecord& record, const std::vector<PanoramaRecord>& all) const
-{
+Panorama PanoramaService::panoramaFor(const PanoramaRecord& record, const std::vector<PanoramaRecord>& all) const {
     Panorama p;
     p.panoramaID = record.path;
     p.latitude = record.tags.latitude;
@@ -98,17 +85,17 @@ Panorama PanoramaService::panoramaFor(const PanoramaRecord& record, const std::v
         const double d = panoramaDistanceMetres(p.latitude, p.longitude, other.tags.latitude, other.tags.longitude);
         if (d <= kPanoramaNeighbourRadiusMetres && d > 0.05)
             p.links.push_back(PanoramaLink{
-                other.path, panoramaBearingDegrees(p.latitude, p.longitude, other.tags.latitude, other.tags.longitude), d});
+                other.path, panoramaBearingDegrees(p.latitude, p.longitude, other.tags.latitude, other.tags.longitude),
+                d});
     }
     std::sort(p.links.begin(), p.links.end(), [](const auto& a, const auto& b) { return a.distance < b.distance; });
     return p;
 }
 
 std::optional<Panorama> PanoramaService::nearestPanorama(const std::filesystem::path& folder, double latitude,
-                                                         double longitude, double radius)
-{
-    if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::fabs(latitude) > 90 || std::fabs(longitude) > 180 ||
-        !(radius >= 0))
+                                                         double longitude, double radius) {
+    if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::fabs(latitude) > 90 ||
+        std::fabs(longitude) > 180 || !(radius >= 0))
         return std::nullopt;
     const PanoramaIndexResult all = update(folder);
     const PanoramaRecord* best = nullptr;
@@ -126,8 +113,7 @@ std::optional<Panorama> PanoramaService::nearestPanorama(const std::filesystem::
 }
 
 std::optional<Panorama> PanoramaService::panoramaWithID(const std::filesystem::path& folder,
-                                                        const std::string& panoramaID)
-{
+                                                        const std::string& panoramaID) {
     const PanoramaIndexResult all = update(folder);
     for (const PanoramaRecord& r : all.panoramas) {
         if (r.path == panoramaID)

@@ -32,18 +32,18 @@ inline constexpr double kPanoramaOutdoorRadiusMetres = 50;
 // A way from one panorama to a neighbour.
 struct PanoramaLink {
     std::string panoramaID;
-    double heading = 0;   // degrees from north toward the neighbour
-    double distance = 0;  // metres
+    double heading = 0;  // degrees from north toward the neighbour
+    double distance = 0; // metres
 };
 
 struct Panorama {
-    std::string panoramaID;  // the photo's path
+    std::string panoramaID; // the photo's path
     double latitude = 0;
     double longitude = 0;
-    double centreHeading = 0;  // heading of the photo's centre column
+    double centreHeading = 0; // heading of the photo's centre column
     int width = 0;
     int height = 0;
-    std::vector<PanoramaLink> links;  // nearest first
+    std::vector<PanoramaLink> links; // nearest first
 };
 
 class PanoramaService {
@@ -71,8 +71,7 @@ public:
     static std::filesystem::path defaultFolder();
     // Whether the sample set is written into an empty default folder (on by default), and the
     // size of its photos.
-    void setWritesSampleSet(bool writes, QSize size = QSize(4096, 2048))
-    {
+    void setWritesSampleSet(bool writes, QSize size = QSize(4096, 2048)) {
         writesSampleSet_ = writes;
         sampleSize_ = size;
     }

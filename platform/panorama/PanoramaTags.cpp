@@ -12,8 +12,7 @@ namespace {
 // not fit an angle of at most `limit` degrees: a zero denominator, a negative part, minutes or
 // seconds past 60. The parts are unsigned rationals, read as such (a numerator of 2^32-1
 // is not -1).
-std::optional<double> degreesFrom(const Exiv2::ExifData& exif, const char* key, double limit)
-{
+std::optional<double> degreesFrom(const Exiv2::ExifData& exif, const char* key, double limit) {
     const auto it = exif.findKey(Exiv2::ExifKey(key));
     if (it == exif.end() || it->count() < 1)
         return std::nullopt;
@@ -47,14 +46,12 @@ std::optional<double> degreesFrom(const Exiv2::ExifData& exif, const char* key, 
     return value;
 }
 
-std::string textOf(const Exiv2::ExifData& exif, const char* key)
-{
+std::string textOf(const Exiv2::ExifData& exif, const char* key) {
     const auto it = exif.findKey(Exiv2::ExifKey(key));
     return it == exif.end() ? std::string() : it->toString();
 }
 
-std::optional<double> xmpNumber(const Exiv2::XmpData& xmp, const char* key)
-{
+std::optional<double> xmpNumber(const Exiv2::XmpData& xmp, const char* key) {
     const auto it = xmp.findKey(Exiv2::XmpKey(key));
     if (it == xmp.end())
         return std::nullopt;
@@ -71,8 +68,7 @@ std::optional<double> xmpNumber(const Exiv2::XmpData& xmp, const char* key)
 }
 
 // An EXIF rational triple for an angle in degrees (seconds to 1/10000).
-std::string rationalTriple(double degrees)
-{
+std::string rationalTriple(double degrees) {
     degrees = std::fabs(degrees);
     long d = static_cast<long>(std::floor(degrees));
     const double minutesAll = (degrees - static_cast<double>(d)) * 60.0;
@@ -91,8 +87,7 @@ std::string rationalTriple(double degrees)
 
 } // namespace
 
-void initializePanoramaTagReading()
-{
+void initializePanoramaTagReading() {
     static std::once_flag once;
     std::call_once(once, [] {
         Exiv2::XmpParser::initialize();
@@ -100,8 +95,7 @@ void initializePanoramaTagReading()
     });
 }
 
-PanoramaTagsResult readPanoramaTags(const std::filesystem::path& file)
-{
+PanoramaTagsResult readPanoramaTags(const std::filesystem::path& file) {
     initializePanoramaTagReading();
     PanoramaTagsResult result;
     try {
@@ -156,8 +150,7 @@ PanoramaTagsResult readPanoramaTags(const std::filesystem::path& file)
 }
 
 bool writePanoramaTags(const std::filesystem::path& file, double latitude, double longitude, double centreHeading,
-                       int width, int height, std::string* error)
-{
+                       int width, int height, std::string* error) {
     initializePanoramaTagReading();
     try {
         auto image = Exiv2::ImageFactory::open(file.string());

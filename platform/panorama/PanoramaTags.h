@@ -8,12 +8,12 @@
 namespace tarvo {
 
 struct PanoramaTags {
-    double latitude = 0;   // degrees, north positive
-    double longitude = 0;  // degrees, east positive
+    double latitude = 0;  // degrees, north positive
+    double longitude = 0; // degrees, east positive
     // Heading of the image's centre column in degrees from north; 0 when the photo does not say.
     double centreHeading = 0;
     bool hasHeading = false;
-    int width = 0;  // pixels, from the file's header
+    int width = 0; // pixels, from the file's header
     int height = 0;
 };
 

@@ -36,8 +36,7 @@ constexpr int kMaximumSourceWidth = 4096;
 
 // Hands the memory the allocator keeps from freed blocks (in every thread's arena) back to the
 // system, so that the tens of mebibytes of a photo come on top of what is in use, not of what was.
-void returnFreedMemory()
-{
+void returnFreedMemory() {
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
@@ -45,8 +44,7 @@ void returnFreedMemory()
 
 } // namespace
 
-QImage PanoramaView::loadPhoto(const std::string& path)
-{
+QImage PanoramaView::loadPhoto(const std::string& path) {
     // The path is the file system's bytes, which need not be UTF-8 (a QString of them would name
     // another file): the file is opened by those bytes and read from the open file.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -92,8 +90,7 @@ namespace {
 // arc and a line of text on a dark rounded card, so the screen is never a silent blank.
 class PanoramaLoadingIndicator : public QWidget {
 public:
-    explicit PanoramaLoadingIndicator(QWidget* parent) : QWidget(parent)
-    {
+    explicit PanoramaLoadingIndicator(QWidget* parent) : QWidget(parent) {
         setObjectName(QStringLiteral("panoramaLoadingIndicator"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_TranslucentBackground);
@@ -106,8 +103,7 @@ public:
         resize(220, 64);
         hide();
     }
-    void setShown(bool shown)
-    {
+    void setShown(bool shown) {
         if (shown) {
             move((parentWidget()->width() - width()) / 2, (parentWidget()->height() - height()) / 2);
             show();
@@ -120,8 +116,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
@@ -148,8 +143,7 @@ private:
 } // namespace
 
 PanoramaView::PanoramaView(PanoramaService* service, QWidget* parent)
-    : QWidget(parent), service_(service ? service : &PanoramaService::shared())
-{
+    : QWidget(parent), service_(service ? service : &PanoramaService::shared()) {
     loadingIndicator_ = new PanoramaLoadingIndicator(this);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -160,8 +154,7 @@ PanoramaView::PanoramaView(PanoramaService* service, QWidget* parent)
 
 PanoramaView::~PanoramaView() = default;
 
-QThreadPool& PanoramaView::lookupPool()
-{
+QThreadPool& PanoramaView::lookupPool() {
     // One worker: look-ups run in the order asked (the index is one file).
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool;
@@ -171,23 +164,17 @@ QThreadPool& PanoramaView::lookupPool()
     return *pool;
 }
 
-void PanoramaView::waitForPendingWork()
-{
-    lookupPool().waitForDone();
-}
+void PanoramaView::waitForPendingWork() { lookupPool().waitForDone(); }
 
-void PanoramaView::moveNearCoordinate(double latitude, double longitude)
-{
+void PanoramaView::moveNearCoordinate(double latitude, double longitude) {
     requestNear(latitude, longitude, kPanoramaOutdoorRadiusMetres, -1);
 }
 
-void PanoramaView::moveNearCoordinate(double latitude, double longitude, int radius)
-{
+void PanoramaView::moveNearCoordinate(double latitude, double longitude, int radius) {
     requestNear(latitude, longitude, std::max(0, radius), radius);
 }
 
-void PanoramaView::requestNear(double latitude, double longitude, double radius, int reportedRadius)
-{
+void PanoramaView::requestNear(double latitude, double longitude, double radius, int reportedRadius) {
     const unsigned generation = ++generation_;
     emit moveRequested(latitude, longitude, reportedRadius);
     lookUp(generation, [=](PanoramaService& service, const std::filesystem::path& folder, Loaded& loaded) {
@@ -205,8 +192,7 @@ void PanoramaView::requestNear(double latitude, double longitude, double radius,
     });
 }
 
-void PanoramaView::moveToPanorama(const std::string& panoramaID)
-{
+void PanoramaView::moveToPanorama(const std::string& panoramaID) {
     const unsigned generation = ++generation_;
     lookUp(generation, [=](PanoramaService& service, const std::filesystem::path& folder, Loaded& loaded) {
         loaded.walk = true;
@@ -218,8 +204,7 @@ void PanoramaView::moveToPanorama(const std::string& panoramaID)
     });
 }
 
-void PanoramaView::reloadPhoto()
-{
+void PanoramaView::reloadPhoto() {
     const unsigned generation = ++generation_;
     lookUp(generation, [path = panorama_->panoramaID](PanoramaService&, const std::filesystem::path&, Loaded& loaded) {
         loaded.reload = true;
@@ -227,15 +212,14 @@ void PanoramaView::reloadPhoto()
     });
 }
 
-void PanoramaView::lookUp(unsigned generation, LookUpWork work)
-{
+void PanoramaView::lookUp(unsigned generation, LookUpWork work) {
     const std::filesystem::path folder = service_->folder();
     PanoramaService* service = service_;
     QPointer<PanoramaView> self(this);
     setLoading(true);
     (void)QtConcurrent::run(&lookupPool(), [self, generation, folder, service, work = std::move(work)] {
         auto loaded = std::make_shared<Loaded>();
-        returnFreedMemory();  // a photo is about to be decoded: make room for it first
+        returnFreedMemory(); // a photo is about to be decoded: make room for it first
         work(*service, folder, *loaded);
         runOnMainThread([self, generation, loaded] {
             if (self)
@@ -244,10 +228,9 @@ void PanoramaView::lookUp(unsigned generation, LookUpWork work)
     });
 }
 
-void PanoramaView::deliver(unsigned generation, std::shared_ptr<Loaded> loaded)
-{
+void PanoramaView::deliver(unsigned generation, std::shared_ptr<Loaded> loaded) {
     if (generation != generation_)
-        return;  // replaced by a later move
+        return; // replaced by a later move
     setLoading(false);
     if (loaded->reload) {
         if (!panorama_)
@@ -263,7 +246,7 @@ void PanoramaView::deliver(unsigned generation, std::shared_ptr<Loaded> loaded)
     }
     if (!loaded->panorama) {
         if (loaded->walk)
-            return;  // the neighbour's photo is gone: stay where we are
+            return; // the neighbour's photo is gone: stay where we are
         if (delegate_)
             delegate_->panoramaView(this, PanoramaError{loaded->error}, loaded->coordinate);
         return;
@@ -278,16 +261,14 @@ void PanoramaView::deliver(unsigned generation, std::shared_ptr<Loaded> loaded)
         delegate_->panoramaView(this, *panorama_);
 }
 
-void PanoramaView::setLoading(bool loading)
-{
+void PanoramaView::setLoading(bool loading) {
     if (loading == loading_)
         return;
     loading_ = loading;
     static_cast<PanoramaLoadingIndicator*>(loadingIndicator_)->setShown(loading);
 }
 
-void PanoramaView::resizeEvent(QResizeEvent* event)
-{
+void PanoramaView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (loading_)
         static_cast<PanoramaLoadingIndicator*>(loadingIndicator_)->setShown(true);
@@ -296,8 +277,7 @@ void PanoramaView::resizeEvent(QResizeEvent* event)
 // A view put away (another module in front; not a minimised window) gives back its photo and what
 // was made from it (some 40 MiB for a 4096 x 2048 photo at ratio 2); shown again, it reads the photo
 // once more.
-void PanoramaView::hideEvent(QHideEvent* event)
-{
+void PanoramaView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     if (event->spontaneous())
         return;
@@ -305,16 +285,14 @@ void PanoramaView::hideEvent(QHideEvent* event)
     renderer_.clear();
 }
 
-void PanoramaView::showEvent(QShowEvent* event)
-{
+void PanoramaView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     putAway_ = false;
     if (panorama_ && !renderer_.hasSource() && !loading_)
         reloadPhoto();
 }
 
-void PanoramaView::setCamera(const PanoramaCamera& camera)
-{
+void PanoramaView::setCamera(const PanoramaCamera& camera) {
     const PanoramaCamera c = camera.normalized();
     if (c == camera_)
         return;
@@ -324,23 +302,21 @@ void PanoramaView::setCamera(const PanoramaCamera& camera)
         delegate_->panoramaView(this, camera_);
 }
 
-QPointF PanoramaView::pointForOrientation(double heading, double pitch) const
-{
+QPointF PanoramaView::pointForOrientation(double heading, double pitch) const {
     return camera_.pointForOrientation(PanoramaOrientation{heading, pitch}, QSizeF(size()));
 }
 
 QImage PanoramaView::renderPanorama(double dpr) { return renderer_.render(camera_, size(), dpr); }
 
-QPointF PanoramaView::arrowCentre(const PanoramaLink& link) const
-{
+QPointF PanoramaView::arrowCentre(const PanoramaLink& link) const {
     const QPointF p = pointForOrientation(link.heading, kArrowPitch);
-    if (std::isnan(p.x()) || !QRectF(rect()).adjusted(kArrowRadius, kArrowRadius, -kArrowRadius, -kArrowRadius).contains(p))
+    if (std::isnan(p.x()) ||
+        !QRectF(rect()).adjusted(kArrowRadius, kArrowRadius, -kArrowRadius, -kArrowRadius).contains(p))
         return {std::nan(""), std::nan("")};
     return p;
 }
 
-const PanoramaLink* PanoramaView::arrowAt(QPointF point) const
-{
+const PanoramaLink* PanoramaView::arrowAt(QPointF point) const {
     if (!panorama_)
         return nullptr;
     for (const PanoramaLink& link : panorama_->links) {
@@ -351,8 +327,7 @@ const PanoramaLink* PanoramaView::arrowAt(QPointF point) const
     return nullptr;
 }
 
-const PanoramaLink* PanoramaView::linkAhead() const
-{
+const PanoramaLink* PanoramaView::linkAhead() const {
     if (!panorama_)
         return nullptr;
     const PanoramaLink* best = nullptr;
@@ -369,8 +344,7 @@ const PanoramaLink* PanoramaView::linkAhead() const
     return best;
 }
 
-void PanoramaView::paintEvent(QPaintEvent*)
-{
+void PanoramaView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (!panorama_ || !renderer_.hasSource()) {
         p.fillRect(rect(), QColor(0x0F, 0x1C, 0x2C));
@@ -413,8 +387,7 @@ void PanoramaView::paintEvent(QPaintEvent*)
     }
 }
 
-void PanoramaView::mousePressEvent(QMouseEvent* event)
-{
+void PanoramaView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
     pressed_ = true;
@@ -423,8 +396,7 @@ void PanoramaView::mousePressEvent(QMouseEvent* event)
     setFocus(Qt::MouseFocusReason);
 }
 
-void PanoramaView::mouseMoveEvent(QMouseEvent* event)
-{
+void PanoramaView::mouseMoveEvent(QMouseEvent* event) {
     if (!pressed_)
         return;
     const QPointF pos = event->position();
@@ -440,8 +412,7 @@ void PanoramaView::mouseMoveEvent(QMouseEvent* event)
     setCamera(c);
 }
 
-void PanoramaView::mouseReleaseEvent(QMouseEvent* event)
-{
+void PanoramaView::mouseReleaseEvent(QMouseEvent* event) {
     if (!pressed_ || event->button() != Qt::LeftButton)
         return QWidget::mouseReleaseEvent(event);
     pressed_ = false;
@@ -455,8 +426,7 @@ void PanoramaView::mouseReleaseEvent(QMouseEvent* event)
         delegate_->panoramaView(this, event->position());
 }
 
-void PanoramaView::zoomBy(double factor)
-{
+void PanoramaView::zoomBy(double factor) {
     if (!std::isfinite(factor) || factor <= 0)
         return;
     PanoramaCamera c = camera_;
@@ -464,23 +434,33 @@ void PanoramaView::zoomBy(double factor)
     setCamera(c);
 }
 
-void PanoramaView::wheelEvent(QWheelEvent* event)
-{
+void PanoramaView::wheelEvent(QWheelEvent* event) {
     zoomBy(std::pow(1.0015, event->angleDelta().y()));
     event->accept();
 }
 
-void PanoramaView::keyPressEvent(QKeyEvent* event)
-{
+void PanoramaView::keyPressEvent(QKeyEvent* event) {
     PanoramaCamera c = camera_;
     switch (event->key()) {
-    case Qt::Key_Left: c.heading -= 5; break;
-    case Qt::Key_Right: c.heading += 5; break;
-    case Qt::Key_Up: c.pitch += 5; break;
-    case Qt::Key_Down: c.pitch -= 5; break;
+    case Qt::Key_Left:
+        c.heading -= 5;
+        break;
+    case Qt::Key_Right:
+        c.heading += 5;
+        break;
+    case Qt::Key_Up:
+        c.pitch += 5;
+        break;
+    case Qt::Key_Down:
+        c.pitch -= 5;
+        break;
     case Qt::Key_Plus:
-    case Qt::Key_Equal: c.fieldOfView /= 1.2; break;
-    case Qt::Key_Minus: c.fieldOfView *= 1.2; break;
+    case Qt::Key_Equal:
+        c.fieldOfView /= 1.2;
+        break;
+    case Qt::Key_Minus:
+        c.fieldOfView *= 1.2;
+        break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
@@ -491,25 +471,23 @@ void PanoramaView::keyPressEvent(QKeyEvent* event)
             return;
         }
         return QWidget::keyPressEvent(event);
-    default: return QWidget::keyPressEvent(event);
+    default:
+        return QWidget::keyPressEvent(event);
     }
     setCamera(c);
 }
 
-void PanoramaView::focusInEvent(QFocusEvent* event)
-{
+void PanoramaView::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     update(); // the ring of the arrow ahead
 }
 
-void PanoramaView::focusOutEvent(QFocusEvent* event)
-{
+void PanoramaView::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
     update();
 }
 
-bool PanoramaView::event(QEvent* event)
-{
+bool PanoramaView::event(QEvent* event) {
     if (event->type() == QEvent::NativeGesture) {
         auto* gesture = static_cast<QNativeGestureEvent*>(event);
         if (gesture->gestureType() == Qt::ZoomNativeGesture) {

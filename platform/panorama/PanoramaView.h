@@ -36,18 +36,16 @@ class PanoramaViewDelegate {
 public:
     virtual ~PanoramaViewDelegate() = default;
     // The camera's direction or zoom changed.
-    virtual void panoramaView(PanoramaView* view, const PanoramaCamera& didMoveCamera)
-    {
+    virtual void panoramaView(PanoramaView* view, const PanoramaCamera& didMoveCamera) {
         (void)view, (void)didMoveCamera;
     }
     // A requested move succeeded, or the user walked to another panorama.
-    virtual void panoramaView(PanoramaView* view, const Panorama& didMoveToPanorama)
-    {
+    virtual void panoramaView(PanoramaView* view, const Panorama& didMoveToPanorama) {
         (void)view, (void)didMoveToPanorama;
     }
     // No panorama was found near the coordinate of a requested move.
-    virtual void panoramaView(PanoramaView* view, const PanoramaError& error, const PanoramaCoordinate& onMoveNearCoordinate)
-    {
+    virtual void panoramaView(PanoramaView* view, const PanoramaError& error,
+                              const PanoramaCoordinate& onMoveNearCoordinate) {
         (void)view, (void)error, (void)onMoveNearCoordinate;
     }
     // A tap that hit no arrow.
@@ -127,7 +125,8 @@ private:
     struct Loaded;
     void requestNear(double latitude, double longitude, double radius, int reportedRadius);
     // Fills a look-up's result on the look-up worker.
-    using LookUpWork = std::function<void(PanoramaService& service, const std::filesystem::path& folder, Loaded& loaded)>;
+    using LookUpWork =
+        std::function<void(PanoramaService& service, const std::filesystem::path& folder, Loaded& loaded)>;
     // Runs `work` on the look-up worker and hands its result to deliver() on the GUI thread.
     void lookUp(unsigned generation, LookUpWork work);
     void deliver(unsigned generation, std::shared_ptr<Loaded> loaded);

@@ -14,8 +14,7 @@ namespace tarvo {
 namespace fs = std::filesystem;
 
 namespace {
-void setError(std::string* error, int* errorNumber, const std::string& what, int number)
-{
+void setError(std::string* error, int* errorNumber, const std::string& what, int number) {
     if (error)
         *error = what + ": " + std::strerror(number);
     if (errorNumber)
@@ -23,8 +22,7 @@ void setError(std::string* error, int* errorNumber, const std::string& what, int
 }
 
 // Copies `source` to `target` (made new, mode 0600 as the recordings are) and flushes it; false with errno set.
-bool copyFileTo(const fs::path& source, const fs::path& target)
-{
+bool copyFileTo(const fs::path& source, const fs::path& target) {
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return false;
@@ -70,8 +68,7 @@ bool copyFileTo(const fs::path& source, const fs::path& target)
     return ok;
 }
 // Moves `from` to `target` unless `target` exists: 0, or the system's error code.
-int moveWithoutReplacing(const fs::path& from, const fs::path& target)
-{
+int moveWithoutReplacing(const fs::path& from, const fs::path& target) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
@@ -84,8 +81,7 @@ int moveWithoutReplacing(const fs::path& from, const fs::path& target)
 }
 } // namespace
 
-fs::path unusedFileName(const fs::path& folder, const std::string& stem, const std::string& extension)
-{
+fs::path unusedFileName(const fs::path& folder, const std::string& stem, const std::string& extension) {
     for (int n = 1;; ++n) {
         const std::string name = n == 1 ? stem + extension : stem + " " + std::to_string(n) + extension;
         std::error_code ec;
@@ -94,13 +90,11 @@ fs::path unusedFileName(const fs::path& folder, const std::string& stem, const s
     }
 }
 
-std::string mediaFileStem()
-{
+std::string mediaFileStem() {
     return QDateTime::currentDateTime().toString(QStringLiteral("'Tarvo 'yyyy-MM-dd' at 'HH.mm.ss")).toStdString();
 }
 
-bool makeFolder(const fs::path& folder, std::string* error, int* errorNumber)
-{
+bool makeFolder(const fs::path& folder, std::string* error, int* errorNumber) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) {
@@ -115,8 +109,7 @@ bool makeFolder(const fs::path& folder, std::string* error, int* errorNumber)
 }
 
 fs::path placeFileWithoutReplacing(const fs::path& source, const fs::path& folder, const std::string& stem,
-                                   const std::string& extension, std::string* error, int* errorNumber)
-{
+                                   const std::string& extension, std::string* error, int* errorNumber) {
     if (!makeFolder(folder, error, errorNumber))
         return {};
     fs::path staged; // a copy beside the target, when the file systems differ

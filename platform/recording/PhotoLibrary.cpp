@@ -17,20 +17,19 @@ namespace {
 bool isAccessError(int number) { return number == EACCES || number == EPERM || number == EROFS; }
 
 // An access error names the folder that cannot be written, and why.
-PhotoSaveResult failure(int number, const std::string& message, const fs::path& folder)
-{
+PhotoSaveResult failure(int number, const std::string& message, const fs::path& folder) {
     PhotoSaveResult result;
     if (isAccessError(number))
-        result.error = PlatformError{kPhotoLibraryAccessErrorDomain, PhotoLibraryErrorAccessDenied,
-                                     "The folder " + folder.string() + " cannot be written (" + std::strerror(number) + ")."};
+        result.error =
+            PlatformError{kPhotoLibraryAccessErrorDomain, PhotoLibraryErrorAccessDenied,
+                          "The folder " + folder.string() + " cannot be written (" + std::strerror(number) + ")."};
     else
         result.error = PlatformError{kPhotoLibraryErrorDomain, PhotoLibraryErrorWriteFailed, message};
     return result;
 }
 
 // Writes `bytes` to a new file and flushes it; 0 or the system's error code.
-int writeNewFile(const fs::path& file, const QByteArray& bytes)
-{
+int writeNewFile(const fs::path& file, const QByteArray& bytes) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         return errno;
@@ -56,11 +55,11 @@ int writeNewFile(const fs::path& file, const QByteArray& bytes)
 }
 } // namespace
 
-PhotoSaveResult PhotoLibrary::saveImageNow(const QImage& image)
-{
+PhotoSaveResult PhotoLibrary::saveImageNow(const QImage& image) {
     if (image.isNull()) {
         PhotoSaveResult result;
-        result.error = PlatformError{kPhotoLibraryErrorDomain, PhotoLibraryErrorInvalidImage, "There is no picture to save."};
+        result.error =
+            PlatformError{kPhotoLibraryErrorDomain, PhotoLibraryErrorInvalidImage, "There is no picture to save."};
         return result;
     }
     const fs::path folder = picturesDirectory();
@@ -74,7 +73,8 @@ PhotoSaveResult PhotoLibrary::saveImageNow(const QImage& image)
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG")) {
         PhotoSaveResult result;
-        result.error = PlatformError{kPhotoLibraryErrorDomain, PhotoLibraryErrorWriteFailed, "The picture could not be encoded."};
+        result.error =
+            PlatformError{kPhotoLibraryErrorDomain, PhotoLibraryErrorWriteFailed, "The picture could not be encoded."};
         return result;
     }
 
@@ -98,8 +98,7 @@ PhotoSaveResult PhotoLibrary::saveImageNow(const QImage& image)
     return result;
 }
 
-void PhotoLibrary::saveImageToPhotosAlbum(QImage image, Completion completion)
-{
+void PhotoLibrary::saveImageToPhotosAlbum(QImage image, Completion completion) {
     QThreadPool::globalInstance()->start([image = std::move(image), completion = std::move(completion)] {
         PhotoSaveResult result = saveImageNow(image);
         runOnMainThread([completion, result = std::move(result)] {
@@ -109,8 +108,7 @@ void PhotoLibrary::saveImageToPhotosAlbum(QImage image, Completion completion)
     });
 }
 
-Alert screenshotFailureAlert(const PlatformError& error)
-{
+Alert screenshotFailureAlert(const PlatformError& error) {
     Alert alert;
     alert.title = "Screenshot Not Saved";
     alert.message = "The screenshot could not be saved. " + error.message;

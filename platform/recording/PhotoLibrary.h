@@ -23,8 +23,8 @@ enum PhotoLibraryErrorCode : int {
 };
 
 struct PhotoSaveResult {
-    std::optional<PlatformError> error;  // none: saved
-    std::filesystem::path file;          // the saved file (empty on error)
+    std::optional<PlatformError> error; // none: saved
+    std::filesystem::path file;         // the saved file (empty on error)
 };
 
 class PhotoLibrary {

@@ -13,8 +13,7 @@ namespace tarvo {
 namespace fs = std::filesystem;
 
 namespace {
-bool endsWith(const std::string& text, const std::string& end)
-{
+bool endsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 } // namespace
@@ -23,8 +22,7 @@ RecordingFileLock::~RecordingFileLock() { release(); }
 
 RecordingFileLock::RecordingFileLock(RecordingFileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
-RecordingFileLock& RecordingFileLock::operator=(RecordingFileLock&& other) noexcept
-{
+RecordingFileLock& RecordingFileLock::operator=(RecordingFileLock&& other) noexcept {
     if (this != &other) {
         release();
         fd_ = std::exchange(other.fd_, -1);
@@ -32,15 +30,13 @@ RecordingFileLock& RecordingFileLock::operator=(RecordingFileLock&& other) noexc
     return *this;
 }
 
-void RecordingFileLock::release()
-{
+void RecordingFileLock::release() {
     if (fd_ >= 0)
         ::close(fd_); // closing the last descriptor of the open file drops the lock
     fd_ = -1;
 }
 
-RecordingFileLock RecordingFileLock::createLocked(const fs::path& file, int* errorNumber)
-{
+RecordingFileLock RecordingFileLock::createLocked(const fs::path& file, int* errorNumber) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int saved = errno;
@@ -55,8 +51,7 @@ RecordingFileLock RecordingFileLock::createLocked(const fs::path& file, int* err
     return RecordingFileLock(fd);
 }
 
-RecordingFileLock RecordingFileLock::tryLock(const fs::path& file)
-{
+RecordingFileLock RecordingFileLock::tryLock(const fs::path& file) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return {};
@@ -68,8 +63,7 @@ RecordingFileLock RecordingFileLock::tryLock(const fs::path& file)
 }
 
 fs::path createPartialRecording(const fs::path& folder, const std::string& stem, RecordingFileLock* lock,
-                                std::string* error)
-{
+                                std::string* error) {
     int number = 0;
     for (int n = 1; n < 1000; ++n) {
         const std::string name = "." + (n == 1 ? stem : stem + " " + std::to_string(n)) + kPartialRecordingSuffix;
@@ -87,8 +81,7 @@ fs::path createPartialRecording(const fs::path& folder, const std::string& stem,
     return {};
 }
 
-std::vector<fs::path> removeStaleRecordings(const fs::path& folder, bool finishedToo)
-{
+std::vector<fs::path> removeStaleRecordings(const fs::path& folder, bool finishedToo) {
     std::vector<fs::path> removed;
     std::error_code ec;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
@@ -109,8 +102,7 @@ std::vector<fs::path> removeStaleRecordings(const fs::path& folder, bool finishe
     return removed;
 }
 
-std::vector<fs::path> removeStaleRecordings()
-{
+std::vector<fs::path> removeStaleRecordings() {
     const fs::path working = recordingsWorkingDirectory();
     std::error_code ec;
     const bool sharedWithVideos = fs::equivalent(working, videosDirectory(), ec);

@@ -22,8 +22,7 @@ constexpr double kBarHeight = 56;
 constexpr double kMargin = 16;
 constexpr double kLastPictureSeconds = 0.5;
 
-QString durationText(double seconds)
-{
+QString durationText(double seconds) {
     const int whole = std::isfinite(seconds) && seconds > 0 ? static_cast<int>(std::lround(seconds)) : 0;
     return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
 }
@@ -31,8 +30,7 @@ QString durationText(double seconds)
 
 RecordingPreviewViewController::RecordingPreviewViewController(std::filesystem::path file, QImage poster,
                                                                double seconds, QWidget* parent)
-    : ViewController(parent), file_(std::move(file)), poster_(std::move(poster)), seconds_(seconds)
-{
+    : ViewController(parent), file_(std::move(file)), poster_(std::move(poster)), seconds_(seconds) {
     setModalPresentationStyle(ModalPresentationStyle::FullScreen);
     discardButton_ = new Button(QStringLiteral("Discard"), this);
     saveButton_ = new Button(QStringLiteral("Save"), this);
@@ -65,15 +63,13 @@ RecordingPreviewViewController::RecordingPreviewViewController(std::filesystem::
     layoutViews();
 }
 
-RecordingPreviewViewController::~RecordingPreviewViewController()
-{
+RecordingPreviewViewController::~RecordingPreviewViewController() {
     stopPlaying();
     if (!settled_ && !file_.empty())
         ::unlink(file_.c_str());
 }
 
-void RecordingPreviewViewController::setOverrideUserInterfaceStyle(UserInterfaceStyle style)
-{
+void RecordingPreviewViewController::setOverrideUserInterfaceStyle(UserInterfaceStyle style) {
     style_ = style;
     const bool dark = style != UserInterfaceStyle::Light;
     const QColor text = dark ? QColor(Qt::white) : QColor(0x1C, 0x1C, 0x1E);
@@ -88,8 +84,7 @@ void RecordingPreviewViewController::setOverrideUserInterfaceStyle(UserInterface
     update();
 }
 
-std::optional<std::filesystem::path> RecordingPreviewViewController::save(std::optional<PlatformError>* error)
-{
+std::optional<std::filesystem::path> RecordingPreviewViewController::save(std::optional<PlatformError>* error) {
     stopPlaying();
     if (settled_)
         return savedFile_.empty() ? std::nullopt : std::optional(savedFile_);
@@ -115,8 +110,7 @@ std::optional<std::filesystem::path> RecordingPreviewViewController::save(std::o
     return saved;
 }
 
-void RecordingPreviewViewController::discard()
-{
+void RecordingPreviewViewController::discard() {
     stopPlaying();
     if (!settled_) {
         ::unlink(file_.c_str());
@@ -125,32 +119,28 @@ void RecordingPreviewViewController::discard()
     finish();
 }
 
-void RecordingPreviewViewController::finish()
-{
+void RecordingPreviewViewController::finish() {
     if (delegate_)
         delegate_->previewControllerDidFinish(this);
 }
 
-void RecordingPreviewViewController::resizeEvent(QResizeEvent* event)
-{
+void RecordingPreviewViewController::resizeEvent(QResizeEvent* event) {
     ViewController::resizeEvent(event);
     layoutViews();
 }
 
-void RecordingPreviewViewController::layoutViews()
-{
+void RecordingPreviewViewController::layoutViews() {
     const int top = safeAreaInsets().top();
     discardButton_->setGeometry(static_cast<int>(kMargin), top + 8, 90, static_cast<int>(kBarHeight) - 16);
     saveButton_->setGeometry(width() - static_cast<int>(kMargin) - 90, top + 8, 90, static_cast<int>(kBarHeight) - 16);
     titleLabel_->setGeometry(110, top + 8, std::max(0, width() - 220), static_cast<int>(kBarHeight) - 16);
     durationLabel_->setGeometry(0, height() - 56 - safeAreaInsets().bottom(), width(), 32);
     const QPointF centre = pictureRect().center();
-    playButton_->setGeometry(static_cast<int>(std::lround(centre.x())) - 32, static_cast<int>(std::lround(centre.y())) - 32,
-                             64, 64);
+    playButton_->setGeometry(static_cast<int>(std::lround(centre.x())) - 32,
+                             static_cast<int>(std::lround(centre.y())) - 32, 64, 64);
 }
 
-void RecordingPreviewViewController::keyPressEvent(QKeyEvent* event)
-{
+void RecordingPreviewViewController::keyPressEvent(QKeyEvent* event) {
     if (event->key() != Qt::Key_Escape || presentedViewController()) {
         ViewController::keyPressEvent(event);
         return;
@@ -161,8 +151,7 @@ void RecordingPreviewViewController::keyPressEvent(QKeyEvent* event)
     confirmLeaving();
 }
 
-void RecordingPreviewViewController::confirmLeaving()
-{
+void RecordingPreviewViewController::confirmLeaving() {
     if (settled_) {
         finish();
         return;
@@ -185,8 +174,7 @@ void RecordingPreviewViewController::confirmLeaving()
     presentViewController(new AlertController(std::move(alert)), true);
 }
 
-QRectF RecordingPreviewViewController::pictureRect() const
-{
+QRectF RecordingPreviewViewController::pictureRect() const {
     // the recording's picture, fitted between the bar and the length
     const double top = safeAreaInsets().top() + kBarHeight + 8;
     const double bottom = height() - 64 - safeAreaInsets().bottom();
@@ -198,8 +186,7 @@ QRectF RecordingPreviewViewController::pictureRect() const
                   size.height());
 }
 
-void RecordingPreviewViewController::paintEvent(QPaintEvent*)
-{
+void RecordingPreviewViewController::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const bool dark = style_ != UserInterfaceStyle::Light;
     painter.fillRect(rect(), dark ? QColor(0x00, 0x00, 0x00) : QColor(0xF2, 0xF2, 0xF7));
@@ -226,8 +213,7 @@ void RecordingPreviewViewController::paintEvent(QPaintEvent*)
     painter.drawPolygon(QPolygonF({c + QPointF(-9, -14), c + QPointF(-9, 14), c + QPointF(15, 0)}));
 }
 
-void RecordingPreviewViewController::mouseReleaseEvent(QMouseEvent* event)
-{
+void RecordingPreviewViewController::mouseReleaseEvent(QMouseEvent* event) {
     if (!pictureRect().contains(event->position())) {
         ViewController::mouseReleaseEvent(event);
         return;
@@ -238,8 +224,7 @@ void RecordingPreviewViewController::mouseReleaseEvent(QMouseEvent* event)
         play();
 }
 
-void RecordingPreviewViewController::play()
-{
+void RecordingPreviewViewController::play() {
     stopPlaying();
     if (settled_)
         return; // the file has been moved or removed
@@ -264,8 +249,7 @@ void RecordingPreviewViewController::play()
     playStep();
 }
 
-void RecordingPreviewViewController::playStep()
-{
+void RecordingPreviewViewController::playStep() {
     if (!reader_)
         return;
     const double now = static_cast<double>(playClock_.elapsed()) / 1000.0;
@@ -289,13 +273,11 @@ void RecordingPreviewViewController::playStep()
         update();
 }
 
-void RecordingPreviewViewController::updatePlayButton()
-{
+void RecordingPreviewViewController::updatePlayButton() {
     playButton_->setAccessibleName(isPlaying() ? QStringLiteral("Stop") : QStringLiteral("Play"));
 }
 
-void RecordingPreviewViewController::stopPlaying()
-{
+void RecordingPreviewViewController::stopPlaying() {
     if (playTimer_)
         playTimer_->stop();
     reader_.reset();

@@ -15,57 +15,51 @@ namespace tarvo {
 namespace {
 constexpr int kMostFramesWaiting = 4;
 
-PlatformError recorderError(int code, std::string message)
-{
+PlatformError recorderError(int code, std::string message) {
     return PlatformError{kScreenRecorderErrorDomain, code, std::move(message)};
 }
 } // namespace
 
 // One recording: touched by the GUI thread (flags, clock) and the worker (encoder).
 struct ScreenRecorder::Recording {
-    std::filesystem::path file;          // the hidden working file, renamed when finished (worker only)
-    std::string stem;                    // the name the finished recording gets
-    RecordingFileLock lock;              // held while the file is written, then by the preview
-    VideoEncoder encoder;                // worker only
-    QElapsedTimer clock;                 // GUI only
-    QImage poster;                       // GUI only: the first picture handed in
-    double lastSeconds = 0;              // GUI only
-    std::atomic<int> waiting = 0;        // frames queued for the worker
+    std::filesystem::path file;   // the hidden working file, renamed when finished (worker only)
+    std::string stem;             // the name the finished recording gets
+    RecordingFileLock lock;       // held while the file is written, then by the preview
+    VideoEncoder encoder;         // worker only
+    QElapsedTimer clock;          // GUI only
+    QImage poster;                // GUI only: the first picture handed in
+    double lastSeconds = 0;       // GUI only
+    std::atomic<int> waiting = 0; // frames queued for the worker
     std::atomic<int> encoded = 0;
     std::atomic<int> skipped = 0;
-    std::atomic<bool> failed = false;    // the encoder failed; later frames are ignored
+    std::atomic<bool> failed = false; // the encoder failed; later frames are ignored
 };
 
 ScreenRecorder::ScreenRecorder() : queue_(std::make_shared<SerialQueue>("tarvo.recorder")) {}
 
-ScreenRecorder::~ScreenRecorder()
-{
+ScreenRecorder::~ScreenRecorder() {
     if (current_) {
         auto recording = current_;
         queue_->sync([recording] { recording->encoder.abandon(); });
     }
 }
 
-ScreenRecorder& ScreenRecorder::sharedRecorder()
-{
+ScreenRecorder& ScreenRecorder::sharedRecorder() {
     static ScreenRecorder recorder;
     return recorder;
 }
 
-int ScreenRecorder::encodedFrameCount() const
-{
+int ScreenRecorder::encodedFrameCount() const {
     const auto& r = current_ ? current_ : last_;
     return r ? r->encoded.load() : 0;
 }
 
-int ScreenRecorder::skippedFrameCount() const
-{
+int ScreenRecorder::skippedFrameCount() const {
     const auto& r = current_ ? current_ : last_;
     return r ? r->skipped.load() : 0;
 }
 
-void ScreenRecorder::startRecordingWithHandler(StartHandler handler)
-{
+void ScreenRecorder::startRecordingWithHandler(StartHandler handler) {
     auto answer = [handler](std::optional<PlatformError> error) {
         runOnMainThread([handler, error] {
             if (handler)
@@ -107,8 +101,8 @@ void ScreenRecorder::startRecordingWithHandler(StartHandler handler)
             }
             self->starting_ = false;
             if (!opened) {
-                emit self->recordingFailed(QStringLiteral("The screen recording could not start. %1")
-                                               .arg(QString::fromStdString(error)));
+                emit self->recordingFailed(
+                    QStringLiteral("The screen recording could not start. %1").arg(QString::fromStdString(error)));
                 if (handler)
                     handler(recorderError(ScreenRecorderErrorFailedToStart, error));
                 return;
@@ -123,15 +117,13 @@ void ScreenRecorder::startRecordingWithHandler(StartHandler handler)
     });
 }
 
-void ScreenRecorder::appendFrame(const QImage& frame)
-{
+void ScreenRecorder::appendFrame(const QImage& frame) {
     if (!recording_ || !current_)
         return;
     appendFrame(frame, static_cast<double>(current_->clock.nsecsElapsed()) / 1e9);
 }
 
-void ScreenRecorder::appendFrame(const QImage& frame, double seconds)
-{
+void ScreenRecorder::appendFrame(const QImage& frame, double seconds) {
     if (!recording_ || !current_ || frame.isNull())
         return;
     const auto recording = current_;
@@ -163,19 +155,17 @@ void ScreenRecorder::appendFrame(const QImage& frame, double seconds)
     });
 }
 
-void ScreenRecorder::failRecording(const std::shared_ptr<Recording>& recording, const std::string& message)
-{
+void ScreenRecorder::failRecording(const std::shared_ptr<Recording>& recording, const std::string& message) {
     if (recording != current_)
         return;
     recording_ = false;
     last_ = current_;
     current_.reset();
-    emit recordingFailed(QStringLiteral("The screen recording stopped and was not kept. %1")
-                             .arg(QString::fromStdString(message)));
+    emit recordingFailed(
+        QStringLiteral("The screen recording stopped and was not kept. %1").arg(QString::fromStdString(message)));
 }
 
-void ScreenRecorder::stopRecordingWithHandler(StopHandler handler)
-{
+void ScreenRecorder::stopRecordingWithHandler(StopHandler handler) {
     if (!recording_ || !current_) {
         runOnMainThread([handler] {
             if (handler)
@@ -198,7 +188,8 @@ void ScreenRecorder::stopRecordingWithHandler(StopHandler handler)
         if (finished) {
             // complete: under its own name now (the same folder, so a rename; the lock stays with it)
             const std::filesystem::path partial = recording->file;
-            recording->file = placeFileWithoutReplacing(partial, partial.parent_path(), recording->stem, ".mp4", &error);
+            recording->file =
+                placeFileWithoutReplacing(partial, partial.parent_path(), recording->stem, ".mp4", &error);
             finished = !recording->file.empty();
             if (!finished) {
                 ::unlink(partial.c_str());
@@ -215,8 +206,8 @@ void ScreenRecorder::stopRecordingWithHandler(StopHandler handler)
                     handler(nullptr, recorderError(ScreenRecorderErrorFailed, error));
                 return;
             }
-            auto* preview = new RecordingPreviewViewController(recording->file, recording->poster,
-                                                               recording->lastSeconds);
+            auto* preview =
+                new RecordingPreviewViewController(recording->file, recording->poster, recording->lastSeconds);
             preview->holdFileLock(std::move(recording->lock));
             if (handler)
                 handler(preview, std::nullopt);
@@ -226,8 +217,7 @@ void ScreenRecorder::stopRecordingWithHandler(StopHandler handler)
     });
 }
 
-Alert recordingFailureAlert(const QString& message)
-{
+Alert recordingFailureAlert(const QString& message) {
     Alert alert;
     alert.title = "Recording Failed";
     alert.message = message.toStdString();

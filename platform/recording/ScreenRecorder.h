@@ -41,8 +41,8 @@ class ScreenRecorder : public QObject {
     Q_OBJECT
 public:
     using StartHandler = std::function<void(const std::optional<PlatformError>& error)>;
-    using StopHandler = std::function<void(RecordingPreviewViewController* preview,
-                                           const std::optional<PlatformError>& error)>;
+    using StopHandler =
+        std::function<void(RecordingPreviewViewController* preview, const std::optional<PlatformError>& error)>;
 
     ScreenRecorder();
     ~ScreenRecorder() override; // a running recording is abandoned (its file removed)

@@ -10,27 +10,23 @@ namespace tarvo {
 namespace {
 using ModuleEntry = const VideoCodecModule* (*)();
 
-std::mutex& moduleMutex()
-{
+std::mutex& moduleMutex() {
     static std::mutex mutex;
     return mutex;
 }
 
 // The loaded module; never unloaded, as encoders made by it may live until the process ends.
-const VideoCodecModule*& loadedModule()
-{
+const VideoCodecModule*& loadedModule() {
     static const VideoCodecModule* module = nullptr;
     return module;
 }
 
-std::filesystem::path& moduleFileOverride()
-{
+std::filesystem::path& moduleFileOverride() {
     static std::filesystem::path file;
     return file;
 }
 
-std::filesystem::path executableFolder()
-{
+std::filesystem::path executableFolder() {
     std::error_code failed;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", failed);
     return failed ? std::filesystem::path() : exe.parent_path();
@@ -40,8 +36,7 @@ std::filesystem::path executableFolder()
 // (tests and benchmarks point it at the build tree), else beside the executable and the installed
 // library folder (relative to the executable, then as installed). No build folder is compiled in:
 // whoever could make that folder would run code in the user's session.
-std::vector<std::filesystem::path> candidateFiles()
-{
+std::vector<std::filesystem::path> candidateFiles() {
     std::vector<std::filesystem::path> files;
     if (const char* forced = std::getenv(kVideoCodecModuleFolderVariable); forced && *forced) {
         files.push_back(std::filesystem::path(forced) / kVideoCodecModuleFileName);
@@ -57,8 +52,7 @@ std::vector<std::filesystem::path> candidateFiles()
 }
 
 // Loads `file` and checks its table; null with `why` on failure.
-const VideoCodecModule* loadFrom(const std::filesystem::path& file, std::string* why)
-{
+const VideoCodecModule* loadFrom(const std::filesystem::path& file, std::string* why) {
     QLibrary library(QString::fromStdString(file.string()));
     if (!library.load()) {
         *why = library.errorString().toStdString();
@@ -79,14 +73,12 @@ const VideoCodecModule* loadFrom(const std::filesystem::path& file, std::string*
 }
 } // namespace
 
-void setVideoCodecModuleFile(const std::filesystem::path& file)
-{
+void setVideoCodecModuleFile(const std::filesystem::path& file) {
     const std::lock_guard lock(moduleMutex());
     moduleFileOverride() = file;
 }
 
-const VideoCodecModule* loadVideoCodecModule(std::string* error)
-{
+const VideoCodecModule* loadVideoCodecModule(std::string* error) {
     const std::lock_guard lock(moduleMutex());
     std::string why;
     const std::filesystem::path& chosen = moduleFileOverride();

@@ -6,8 +6,7 @@
 namespace tarvo {
 
 namespace {
-void setError(std::string* error, const std::string& message)
-{
+void setError(std::string* error, const std::string& message) {
     if (error)
         *error = message;
 }
@@ -23,14 +22,12 @@ VideoEncoder::VideoEncoder() : impl_(std::make_unique<Impl>()) {}
 
 VideoEncoder::~VideoEncoder() = default;
 
-std::string VideoEncoder::defaultCodecName()
-{
+std::string VideoEncoder::defaultCodecName() {
     const VideoCodecModule* module = loadVideoCodecModule(nullptr);
     return module ? module->defaultCodecName() : std::string();
 }
 
-bool VideoEncoder::open(const std::filesystem::path& file, QSize size, const Options& options, std::string* error)
-{
+bool VideoEncoder::open(const std::filesystem::path& file, QSize size, const Options& options, std::string* error) {
     if (!impl_->backend) {
         const VideoCodecModule* module = loadVideoCodecModule(error);
         if (!module)
@@ -48,8 +45,7 @@ bool VideoEncoder::open(const std::filesystem::path& file, QSize size, const Opt
     return opened;
 }
 
-bool VideoEncoder::encode(const QImage& frame, double seconds, std::string* error)
-{
+bool VideoEncoder::encode(const QImage& frame, double seconds, std::string* error) {
     if (!impl_->backend) {
         setError(error, "The video is not open.");
         return false;
@@ -57,8 +53,7 @@ bool VideoEncoder::encode(const QImage& frame, double seconds, std::string* erro
     return impl_->backend->encode(frame, seconds, error);
 }
 
-bool VideoEncoder::finish(std::string* error)
-{
+bool VideoEncoder::finish(std::string* error) {
     if (!impl_->backend) {
         setError(error, "The video is not open.");
         return false;
@@ -66,8 +61,7 @@ bool VideoEncoder::finish(std::string* error)
     return impl_->backend->finish(error);
 }
 
-void VideoEncoder::abandon()
-{
+void VideoEncoder::abandon() {
     if (impl_->backend)
         impl_->backend->abandon();
 }
@@ -75,8 +69,7 @@ void VideoEncoder::abandon()
 bool VideoEncoder::isOpen() const { return impl_->backend && impl_->backend->isOpen(); }
 QSize VideoEncoder::frameSize() const { return impl_->backend ? impl_->backend->frameSize() : QSize(); }
 int VideoEncoder::encodedFrameCount() const { return impl_->backend ? impl_->backend->encodedFrameCount() : 0; }
-const std::filesystem::path& VideoEncoder::file() const
-{
+const std::filesystem::path& VideoEncoder::file() const {
     return impl_->backend ? impl_->backend->file() : impl_->noFile;
 }
 

@@ -14,9 +14,9 @@ namespace tarvo {
 class VideoEncoder {
 public:
     struct Options {
-        int framesPerSecond = 30;   // the time base of frames without their own time
-        std::string codecName;      // empty: the best available (see above); tests name others
-        int bitRate = 0;            // bits per second; 0: constant quality
+        int framesPerSecond = 30; // the time base of frames without their own time
+        std::string codecName;    // empty: the best available (see above); tests name others
+        int bitRate = 0;          // bits per second; 0: constant quality
     };
 
     VideoEncoder();
@@ -26,7 +26,9 @@ public:
 
     // Creates `file` for frames of `size` (odd sizes are rounded down to even). False with `error`.
     bool open(const std::filesystem::path& file, QSize size, const Options& options, std::string* error);
-    bool open(const std::filesystem::path& file, QSize size, std::string* error) { return open(file, size, Options(), error); }
+    bool open(const std::filesystem::path& file, QSize size, std::string* error) {
+        return open(file, size, Options(), error);
+    }
     // Encodes one frame shown from `seconds` after the start (times must increase; a frame whose
     // time is not after the previous one's is shown one frame period later). A frame of another
     // size is scaled to the file's size.

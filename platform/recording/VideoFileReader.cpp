@@ -14,14 +14,12 @@ VideoFileReader::~VideoFileReader() = default;
 
 bool VideoFileReader::isOpen() const { return impl_->backend && impl_->backend->isOpen(); }
 
-void VideoFileReader::close()
-{
+void VideoFileReader::close() {
     if (impl_->backend)
         impl_->backend->close();
 }
 
-bool VideoFileReader::open(const std::filesystem::path& file, std::string* error)
-{
+bool VideoFileReader::open(const std::filesystem::path& file, std::string* error) {
     if (!impl_->backend) {
         const VideoCodecModule* module = loadVideoCodecModule(error);
         if (!module)
@@ -31,8 +29,7 @@ bool VideoFileReader::open(const std::filesystem::path& file, std::string* error
     return impl_->backend->open(file, error);
 }
 
-bool VideoFileReader::readFrame(QImage* picture, double* seconds, std::string* error)
-{
+bool VideoFileReader::readFrame(QImage* picture, double* seconds, std::string* error) {
     if (!impl_->backend)
         return false; // nothing open: the end, as for a closed reader
     return impl_->backend->readFrame(picture, seconds, error);

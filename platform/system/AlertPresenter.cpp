@@ -43,7 +43,8 @@ Alert& Alert::addAction(std::string actionTitle, AlertActionStyle style, std::fu
 AlertPresenter& AlertPresenter::shared() {
     static LoggingAlertPresenter fallback;
     std::lock_guard lock(presenterMutex());
-    if (installed()) return *installed();
+    if (installed())
+        return *installed();
     return fallback;
 }
 
@@ -57,16 +58,19 @@ void AlertPresenter::setShared(std::shared_ptr<AlertPresenter> presenter) {
     {
         std::lock_guard lock(presenterMutex());
         installed() = presenter;
-        if (presenter) waiting.swap(waitingForPresenter());
+        if (presenter)
+            waiting.swap(waitingForPresenter());
     }
-    for (Alert& alert : waiting) presenter->present(std::move(alert));
+    for (Alert& alert : waiting)
+        presenter->present(std::move(alert));
 }
 
 void AlertPresenter::presentOnce(const std::string& key, Alert alert) {
     std::shared_ptr<AlertPresenter> presenter;
     {
         std::lock_guard lock(presenterMutex());
-        if (!saidKeys().insert(key).second) return;
+        if (!saidKeys().insert(key).second)
+            return;
         presenter = installed();
         if (!presenter) {
             waitingForPresenter().push_back(std::move(alert));
@@ -77,14 +81,18 @@ void AlertPresenter::presentOnce(const std::string& key, Alert alert) {
 }
 
 bool RecordingAlertPresenter::tapAction(const std::string& actionTitle, std::optional<std::size_t> index) {
-    if (alerts.empty()) return false;
+    if (alerts.empty())
+        return false;
     const std::size_t i = index.value_or(alerts.size() - 1);
-    if (i >= alerts.size()) return false;
+    if (i >= alerts.size())
+        return false;
     for (const auto& action : alerts[i].actions) {
-        if (action.title != actionTitle) continue;
+        if (action.title != actionTitle)
+            continue;
         auto handler = action.handler;
         alerts.erase(alerts.begin() + static_cast<std::ptrdiff_t>(i));
-        if (handler) handler();
+        if (handler)
+            handler();
         return true;
     }
     return false;

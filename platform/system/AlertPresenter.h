@@ -18,9 +18,9 @@ struct AlertAction {
 };
 
 struct Alert {
-    std::optional<std::string> title;   // none: no title line
+    std::optional<std::string> title; // none: no title line
     std::optional<std::string> message;
-    std::vector<AlertAction> actions;   // in the order they were added
+    std::vector<AlertAction> actions; // in the order they were added
     std::optional<std::size_t> preferredActionIndex;
     // Called once on the GUI thread when the alert is on screen (not when it is only queued behind
     // another); may be empty.
@@ -58,7 +58,8 @@ public:
     void present(Alert alert) override {
         auto shown = alert.shown;
         alerts.push_back(std::move(alert));
-        if (shown) shown();
+        if (shown)
+            shown();
     }
 
     // Runs the handler of the action titled `actionTitle` of alert `index` (default: the last one)

@@ -25,11 +25,21 @@ void appendJsonString(std::string& out, const std::string& text) {
         const unsigned char c = s[i];
         if (c < 0x80) {
             switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (c < 0x20 || c == 0x7f) {
                     char buf[8];
@@ -56,7 +66,8 @@ void appendJsonString(std::string& out, const std::string& text) {
 
 std::string isoTime(Instant at) {
     double seconds = at.secondsSince1970();
-    if (!std::isfinite(seconds)) seconds = 0;
+    if (!std::isfinite(seconds))
+        seconds = 0;
     double whole = std::floor(seconds);
     int millis = static_cast<int>(std::lround((seconds - whole) * 1000.0));
     if (millis >= 1000) {
@@ -65,7 +76,8 @@ std::string isoTime(Instant at) {
     }
     const std::time_t t = static_cast<std::time_t>(whole);
     std::tm tm{};
-    if (!::gmtime_r(&t, &tm)) return "1970-01-01T00:00:00.000Z";
+    if (!::gmtime_r(&t, &tm))
+        return "1970-01-01T00:00:00.000Z";
     char buf[64];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                   tm.tm_hour, tm.tm_min, tm.tm_sec, millis);
@@ -91,7 +103,8 @@ struct AnalyticsSink::Impl {
 
 AnalyticsSink& AnalyticsSink::shared() {
     std::lock_guard lock(sharedMutex());
-    if (!sharedSlot()) sharedSlot() = std::make_unique<AnalyticsSink>(defaultLogPath());
+    if (!sharedSlot())
+        sharedSlot() = std::make_unique<AnalyticsSink>(defaultLogPath());
     return *sharedSlot();
 }
 
@@ -101,7 +114,8 @@ void AnalyticsSink::resetSharedForTesting() {
 }
 
 std::filesystem::path AnalyticsSink::defaultLogPath() {
-    if (const char* own = std::getenv("TARVO_STATE_HOME"); own && *own) return std::filesystem::path(own) / "analytics.log";
+    if (const char* own = std::getenv("TARVO_STATE_HOME"); own && *own)
+        return std::filesystem::path(own) / "analytics.log";
     if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg && xdg[0] == '/')
         return std::filesystem::path(xdg) / "tarvo" / "analytics.log";
     return homeDirectory() / ".local" / "state" / "tarvo" / "analytics.log";
@@ -131,17 +145,20 @@ bool AnalyticsSink::logEvent(const std::string& name, const Parameters& paramete
 
 bool AnalyticsSink::logEvent(const std::string& name, const Parameters& parameters, Instant at) {
     std::lock_guard lock(impl_->mutex);
-    if (!impl_->enabled) return false;
+    if (!impl_->enabled)
+        return false;
     const std::string line = formatLine(name, parameters, at) + "\n";
     const auto folder = impl_->path.parent_path();
     std::error_code ec;
     if (!folder.empty() && !std::filesystem::exists(folder, ec)) {
         std::filesystem::create_directories(folder, ec);
-        if (ec) return false;
+        if (ec)
+            return false;
         ::chmod(folder.c_str(), 0700);
     }
     const int fd = ::open(impl_->path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     // One write per line, so lines from several writers never interleave. A line is written whole
     // or not at all: after a short write (a full disk) the file is cut back to where the line began,
     // so the next event is never glued onto a partial line.
@@ -167,7 +184,8 @@ std::string AnalyticsSink::formatLine(const std::string& name, const Parameters&
     out += ",\"parameters\":{";
     bool first = true;
     for (const auto& [key, value] : parameters) {
-        if (!first) out += ',';
+        if (!first)
+            out += ',';
         first = false;
         appendJsonString(out, key);
         out += ':';

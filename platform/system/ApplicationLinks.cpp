@@ -17,7 +17,8 @@ class RefusingLinkOpener : public LinkOpener {
 public:
     void openURL(const std::string& url, std::function<void(bool)> completion) override {
         std::cerr << "tarvo: no link opener installed; not opening " << linkDescriptionForLog(url) << '\n';
-        if (completion) runOnMainThread([completion] { completion(false); });
+        if (completion)
+            runOnMainThread([completion] { completion(false); });
     }
 };
 
@@ -38,7 +39,8 @@ ApplicationLinks::SettingsPageHandler& settingsPage() {
 LinkOpener& ApplicationLinks::opener() {
     static RefusingLinkOpener fallback;
     std::lock_guard lock(openerMutex());
-    if (installed()) return *installed();
+    if (installed())
+        return *installed();
     return fallback;
 }
 
@@ -62,7 +64,8 @@ void ApplicationLinks::openURL(const std::string& url, std::function<void(bool)>
         if (handler) {
             runOnMainThread([handler, completion = std::move(completion)] {
                 const bool shown = handler();
-                if (completion) completion(shown);
+                if (completion)
+                    completion(shown);
             });
             return;
         }
@@ -72,7 +75,8 @@ void ApplicationLinks::openURL(const std::string& url, std::function<void(bool)>
 
 void LinkOpener::openURLReportingResult(const std::string& url, std::function<void(LinkOpenResult)> completion) {
     openURL(url, [completion = std::move(completion)](bool opened) {
-        if (completion) completion(opened ? LinkOpenResult::Opened : LinkOpenResult::NotOpened);
+        if (completion)
+            completion(opened ? LinkOpenResult::Opened : LinkOpenResult::NotOpened);
     });
 }
 
@@ -90,36 +94,44 @@ void ApplicationLinks::openURLSayingFailure(const std::string& url, const std::s
             alert.addAction("Okay", AlertActionStyle::Cancel);
             AlertPresenter::shared().present(std::move(alert));
         }
-        if (completion) completion(opened);
+        if (completion)
+            completion(opened);
     });
 }
 
 std::string linkDescriptionForLog(const std::string& url) {
     std::size_t end = 0;
-    while (end < url.size() && end < 32 &&
-           (std::isalnum(static_cast<unsigned char>(url[end])) || url[end] == '+' || url[end] == '-' || url[end] == '.'))
+    while (
+        end < url.size() && end < 32 &&
+        (std::isalnum(static_cast<unsigned char>(url[end])) || url[end] == '+' || url[end] == '-' || url[end] == '.'))
         ++end;
-    if (end == 0 || end >= url.size() || url[end] != ':') return "an address without a scheme";
+    if (end == 0 || end >= url.size() || url[end] != ':')
+        return "an address without a scheme";
     return "a " + url.substr(0, end + 1) + " address";
 }
 
 bool isPlaceholderHost(const std::string& host) {
     std::string h;
-    for (char c : host) h += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    while (!h.empty() && h.back() == '.') h.pop_back();
+    for (char c : host)
+        h += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    while (!h.empty() && h.back() == '.')
+        h.pop_back();
     auto isOrEndsWith = [&h](const std::string& domain) {
-        return h == domain || (h.size() > domain.size() && h.compare(h.size() - domain.size(), domain.size(), domain) == 0 &&
-                               h[h.size() - domain.size() - 1] == '.');
+        return h == domain ||
+               (h.size() > domain.size() && h.compare(h.size() - domain.size(), domain.size(), domain) == 0 &&
+                h[h.size() - domain.size() - 1] == '.');
     };
     for (const char* reserved : {"example", "invalid", "example.com", "example.net", "example.org"})
-        if (isOrEndsWith(reserved)) return true;
+        if (isOrEndsWith(reserved))
+            return true;
     return false;
 }
 
 bool isConfiguredWebAddress(const std::string& url) {
     const QUrl parsed(QString::fromStdString(url), QUrl::StrictMode);
     const QString scheme = parsed.scheme().toLower();
-    if (!parsed.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) return false;
+    if (!parsed.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return false;
     const std::string host = parsed.host().toStdString();
     return !host.empty() && !isPlaceholderHost(host);
 }

@@ -66,7 +66,8 @@ class RecordingLinkOpener : public LinkOpener {
 public:
     void openURL(const std::string& url, std::function<void(bool success)> completion) override {
         urls.push_back(url);
-        if (completion) completion(result);
+        if (completion)
+            completion(result);
     }
     std::vector<std::string> urls;
     bool result = true;

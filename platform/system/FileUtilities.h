@@ -24,8 +24,8 @@ std::filesystem::path applicationDataDirectory();
 bool makePrivateFolder(const std::filesystem::path& folder, std::string* error = nullptr);
 
 // The variables that name folders the program writes into (see `tarvo --help`).
-inline constexpr const char* kFolderVariables[] = {"TARVO_CONFIG_HOME",  "TARVO_DATA_HOME",  "TARVO_STATE_HOME",
-                                                   "TARVO_CACHE_HOME",   "TARVO_PICTURES_DIR", "TARVO_VIDEOS_DIR",
+inline constexpr const char* kFolderVariables[] = {"TARVO_CONFIG_HOME",   "TARVO_DATA_HOME",    "TARVO_STATE_HOME",
+                                                   "TARVO_CACHE_HOME",    "TARVO_PICTURES_DIR", "TARVO_VIDEOS_DIR",
                                                    "TARVO_RECORDINGS_DIR"};
 
 // Moves a damaged file (or whatever stands at its path) aside as "<file>.corrupt", else

@@ -33,14 +33,19 @@ PlatformError makeError(const char* domain, int code, std::string message) {
 void fillAddress(Placemark& placemark, const Place& place) {
     placemark.name = place.name;
     placemark.locality = place.name;
-    if (!place.admin1Name.empty()) placemark.administrativeArea = place.admin1Name;
-    if (!place.countryName.empty()) placemark.country = place.countryName;
-    if (!place.countryCode.empty()) placemark.ISOcountryCode = place.countryCode;
-    if (!place.timeZoneId.empty()) placemark.timeZone = TimeZone::named(place.timeZoneId);
+    if (!place.admin1Name.empty())
+        placemark.administrativeArea = place.admin1Name;
+    if (!place.countryName.empty())
+        placemark.country = place.countryName;
+    if (!place.countryCode.empty())
+        placemark.ISOcountryCode = place.countryCode;
+    if (!place.timeZoneId.empty())
+        placemark.timeZone = TimeZone::named(place.timeZoneId);
     placemark.formattedAddressLines.push_back(place.name);
     if (!place.admin1Name.empty() && place.admin1Name != place.name)
         placemark.formattedAddressLines.push_back(place.admin1Name);
-    if (!place.countryName.empty()) placemark.formattedAddressLines.push_back(place.countryName);
+    if (!place.countryName.empty())
+        placemark.formattedAddressLines.push_back(place.countryName);
 }
 
 std::shared_ptr<Placemark> placemarkForPlace(const Place& place) {
@@ -53,9 +58,11 @@ std::shared_ptr<Placemark> placemarkForPlace(const Place& place) {
 
 std::string subtitleFor(const Place& place) {
     std::string subtitle;
-    if (!place.admin1Name.empty() && place.admin1Name != place.name) subtitle = place.admin1Name;
+    if (!place.admin1Name.empty() && place.admin1Name != place.name)
+        subtitle = place.admin1Name;
     if (!place.countryName.empty()) {
-        if (!subtitle.empty()) subtitle += ", ";
+        if (!subtitle.empty())
+            subtitle += ", ";
         subtitle += place.countryName;
     }
     return subtitle;
@@ -63,14 +70,14 @@ std::string subtitleFor(const Place& place) {
 
 std::string trimmedText(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
+    if (first == std::string::npos)
+        return {};
     const auto last = text.find_last_not_of(" \t\r\n");
     return text.substr(first, last - first + 1);
 }
 
 // Runs `work` on a pool thread, then `deliver` with its result on the GUI thread.
-template <class Result>
-void runThenDeliver(std::function<Result()> work, std::function<void(Result)> deliver) {
+template <class Result> void runThenDeliver(std::function<Result()> work, std::function<void(Result)> deliver) {
     // The thread pool needs the application object; without one the work runs in the queued call.
     if (!QCoreApplication::instance()) {
         runOnMainThread([work = std::move(work), deliver = std::move(deliver)] { deliver(work()); });
@@ -92,7 +99,8 @@ void setGeocodingGazetteer(std::shared_ptr<const Gazetteer> gazetteer) {
 std::shared_ptr<const Gazetteer> geocodingGazetteer() {
     {
         std::lock_guard lock(gazetteerMutex());
-        if (installedGazetteer()) return installedGazetteer();
+        if (installedGazetteer())
+            return installedGazetteer();
     }
     return Gazetteer::sharedPointer();
 }
@@ -100,7 +108,8 @@ std::shared_ptr<const Gazetteer> geocodingGazetteer() {
 bool geocodingGazetteerIsReady() {
     {
         std::lock_guard lock(gazetteerMutex());
-        if (installedGazetteer()) return true;
+        if (installedGazetteer())
+            return true;
     }
     return Gazetteer::sharedIsLoaded();
 }
@@ -126,15 +135,15 @@ GeocodeResult reverseLookup(const Location& location) {
     }
     auto gazetteer = geocodingGazetteer();
     if (!gazetteer || gazetteer->isEmpty()) {
-        result.error = makeError(kGeocoderErrorDomain, GeocoderErrorNoData,
-                                 "No place data is available" + (gazetteer && !gazetteer->error().empty()
-                                                                    ? ": " + gazetteer->error()
-                                                                    : std::string(".")));
+        result.error =
+            makeError(kGeocoderErrorDomain, GeocoderErrorNoData,
+                      "No place data is available" +
+                          (gazetteer && !gazetteer->error().empty() ? ": " + gazetteer->error() : std::string(".")));
         return result;
     }
     auto placemark = std::make_shared<Placemark>(location);
-    if (auto near = gazetteer->nearest(location.latitude(), location.longitude(),
-                                       ReverseGeocoder::kMaxTownDistanceMetres)) {
+    if (auto near =
+            gazetteer->nearest(location.latitude(), location.longitude(), ReverseGeocoder::kMaxTownDistanceMetres)) {
         fillAddress(*placemark, *near->place);
     }
     // The zone of the spot itself (the boundary data), not the town's: a town across a border or far
@@ -167,37 +176,41 @@ void ReverseGeocoder::reverseGeocodeLocation(const Location& location, Completio
         std::erase_if(impl_->running, [](const auto& w) { return w.expired(); });
         impl_->running.push_back(cancelled);
     }
-    runThenDeliver<GeocodeResult>([location] { return reverseLookup(location); },
-                                  [completion = std::move(completion), cancelled](GeocodeResult result) {
-                                      if (cancelled->exchange(true)) {
-                                          // Cancelled: the flag was already set by cancelGeocode.
-                                          if (completion)
-                                              completion({}, makeError(kGeocoderErrorDomain, GeocoderErrorCanceled,
-                                                                       "The lookup was cancelled."));
-                                          return;
-                                      }
-                                      if (completion) completion(std::move(result.placemarks), std::move(result.error));
-                                  });
+    runThenDeliver<GeocodeResult>(
+        [location] { return reverseLookup(location); },
+        [completion = std::move(completion), cancelled](GeocodeResult result) {
+            if (cancelled->exchange(true)) {
+                // Cancelled: the flag was already set by cancelGeocode.
+                if (completion)
+                    completion({}, makeError(kGeocoderErrorDomain, GeocoderErrorCanceled, "The lookup was cancelled."));
+                return;
+            }
+            if (completion)
+                completion(std::move(result.placemarks), std::move(result.error));
+        });
 }
 
 void ReverseGeocoder::cancelGeocode() {
     std::lock_guard lock(impl_->mutex);
     for (auto& weak : impl_->running)
-        if (auto flag = weak.lock()) flag->store(true);
+        if (auto flag = weak.lock())
+            flag->store(true);
     impl_->running.clear();
 }
 
 bool ReverseGeocoder::isGeocoding() const {
     std::lock_guard lock(impl_->mutex);
     for (const auto& weak : impl_->running)
-        if (auto flag = weak.lock(); flag && !flag->load()) return true;
+        if (auto flag = weak.lock(); flag && !flag->load())
+            return true;
     return false;
 }
 
 std::vector<std::shared_ptr<Placemark>> ReverseGeocoder::placemarksForLocation(const Location& location,
-                                                                             std::optional<PlatformError>* error) {
+                                                                               std::optional<PlatformError>* error) {
     GeocodeResult result = reverseLookup(location);
-    if (error) *error = result.error;
+    if (error)
+        *error = result.error;
     return std::move(result.placemarks);
 }
 
@@ -217,8 +230,8 @@ CompletionResult complete(const std::string& fragment) {
         return result;
     }
     for (const auto& match : gazetteer->search(fragment, PlaceSearchCompleter::kMaxResults))
-        result.completions.push_back(
-            PlaceSearchCompletion{match.place->name, subtitleFor(*match.place), static_cast<long long>(match.place->geonameId)});
+        result.completions.push_back(PlaceSearchCompletion{match.place->name, subtitleFor(*match.place),
+                                                           static_cast<long long>(match.place->geonameId)});
     return result;
 }
 } // namespace
@@ -249,22 +262,23 @@ void PlaceSearchCompleter::setQueryFragment(const std::string& fragment) {
     impl_->searching = true;
     std::weak_ptr<Impl> weak = impl_;
     const std::string text = trimmedText(fragment);
-    runThenDeliver<CompletionResult>(
-        [text] { return text.empty() ? CompletionResult{} : complete(text); },
-        [weak, generation](CompletionResult result) {
-            auto impl = weak.lock();
-            if (!impl || impl->generation != generation) return; // superseded or gone
-            impl->searching = false;
-            if (result.error) {
-                if (impl->onError) impl->onError(*result.error);
-                return;
-            }
-            impl->results = std::move(result.completions);
-            if (impl->onResults) {
-                auto handler = impl->onResults; // the handler may replace itself
-                handler(impl->results);
-            }
-        });
+    runThenDeliver<CompletionResult>([text] { return text.empty() ? CompletionResult{} : complete(text); },
+                                     [weak, generation](CompletionResult result) {
+                                         auto impl = weak.lock();
+                                         if (!impl || impl->generation != generation)
+                                             return; // superseded or gone
+                                         impl->searching = false;
+                                         if (result.error) {
+                                             if (impl->onError)
+                                                 impl->onError(*result.error);
+                                             return;
+                                         }
+                                         impl->results = std::move(result.completions);
+                                         if (impl->onResults) {
+                                             auto handler = impl->onResults; // the handler may replace itself
+                                             handler(impl->results);
+                                         }
+                                     });
 }
 
 const std::string& PlaceSearchCompleter::queryFragment() const { return impl_->fragment; }
@@ -297,10 +311,12 @@ GeocodeResult searchPlaces(const std::string& query, long long placeIdentifier, 
         auto chosen = std::find_if(matches.begin(), matches.end(), [&](const PlaceMatch& m) {
             return static_cast<long long>(m.place->geonameId) == placeIdentifier;
         });
-        if (chosen != matches.end()) std::rotate(matches.begin(), chosen, chosen + 1);
+        if (chosen != matches.end())
+            std::rotate(matches.begin(), chosen, chosen + 1);
     }
     for (const auto& match : matches) {
-        if (static_cast<int>(result.placemarks.size()) >= limit) break;
+        if (static_cast<int>(result.placemarks.size()) >= limit)
+            break;
         result.placemarks.push_back(placemarkForPlace(*match.place));
     }
     if (result.placemarks.empty())
@@ -331,20 +347,22 @@ void PlaceSearch::startWithCompletionHandler(Completion completion) {
     impl_->cancelled = cancelled;
     const std::string query = impl_->query;
     const long long id = impl_->placeIdentifier;
-    runThenDeliver<GeocodeResult>([query, id] { return searchPlaces(query, id, kMaxResults); },
-                                  [completion = std::move(completion), cancelled](GeocodeResult result) {
-                                      if (!completion) return;
-                                      if (cancelled->load()) {
-                                          completion({}, makeError(kPlaceSearchErrorDomain, GeocoderErrorCanceled,
-                                                                   "The search was cancelled."));
-                                          return;
-                                      }
-                                      completion(std::move(result.placemarks), std::move(result.error));
-                                  });
+    runThenDeliver<GeocodeResult>(
+        [query, id] { return searchPlaces(query, id, kMaxResults); },
+        [completion = std::move(completion), cancelled](GeocodeResult result) {
+            if (!completion)
+                return;
+            if (cancelled->load()) {
+                completion({}, makeError(kPlaceSearchErrorDomain, GeocoderErrorCanceled, "The search was cancelled."));
+                return;
+            }
+            completion(std::move(result.placemarks), std::move(result.error));
+        });
 }
 
 void PlaceSearch::cancel() {
-    if (impl_->cancelled) impl_->cancelled->store(true);
+    if (impl_->cancelled)
+        impl_->cancelled->store(true);
 }
 
 std::vector<std::shared_ptr<Placemark>> PlaceSearch::placemarksForQuery(const std::string& text, int limit) {

@@ -58,9 +58,11 @@ struct KeyedArchiver::Impl {
     }
 
     std::uint64_t classUID(const std::vector<std::string>& hierarchy) {
-        if (auto it = classes.find(hierarchy); it != classes.end()) return it->second;
+        if (auto it = classes.find(hierarchy); it != classes.end())
+            return it->second;
         PropertyArray names;
-        for (const auto& n : hierarchy) names.emplace_back(n);
+        for (const auto& n : hierarchy)
+            names.emplace_back(n);
         PropertyDictionary dict{{"$classname", PropertyValue(hierarchy.front())},
                                 {"$classes", PropertyValue(std::move(names))}};
         const std::uint64_t id = append(PropertyValue(std::move(dict)));
@@ -86,7 +88,8 @@ struct KeyedArchiver::Impl {
         if (auto array = value.get<PropertyArray>()) {
             const std::uint64_t id = append(PropertyValue());
             PropertyArray refs;
-            for (const auto& item : *array) refs.push_back(uid(encodeGeneric(item)));
+            for (const auto& item : *array)
+                refs.push_back(uid(encodeGeneric(item)));
             objects[id] = PropertyValue(PropertyDictionary{{"NS.objects", PropertyValue(std::move(refs))},
                                                            {"$class", uid(classUID({kNSArray, "NSObject"}))}});
             return id;
@@ -116,13 +119,17 @@ KeyedArchiver::~KeyedArchiver() = default;
 
 bool KeyedArchiver::requiresSecureCoding() const { return impl_->secure; }
 
-void KeyedArchiver::encodeBool(bool value, const std::string& key) { impl_->current().insert_or_assign(key, PropertyValue(value)); }
+void KeyedArchiver::encodeBool(bool value, const std::string& key) {
+    impl_->current().insert_or_assign(key, PropertyValue(value));
+}
 
 void KeyedArchiver::encodeInteger(std::int64_t value, const std::string& key) {
     impl_->current().insert_or_assign(key, PropertyValue(static_cast<long long>(value)));
 }
 
-void KeyedArchiver::encodeDouble(double value, const std::string& key) { impl_->current().insert_or_assign(key, PropertyValue(value)); }
+void KeyedArchiver::encodeDouble(double value, const std::string& key) {
+    impl_->current().insert_or_assign(key, PropertyValue(value));
+}
 
 void KeyedArchiver::encodeString(const std::optional<std::string>& value, const std::string& key) {
     const std::uint64_t id = value ? impl_->append(PropertyValue(*value)) : 0;
@@ -176,14 +183,16 @@ void KeyedArchiver::encodeObject(const Codable* object, const std::string& key) 
     PropertyDictionary fields = std::move(impl_->stack.back());
     impl_->stack.pop_back();
     std::vector<std::string> hierarchy = object->classHierarchyForCoder();
-    if (hierarchy.empty()) hierarchy = {object->classNameForCoder()};
+    if (hierarchy.empty())
+        hierarchy = {object->classNameForCoder()};
     fields.insert_or_assign("$class", uid(impl_->classUID(hierarchy)));
     impl_->objects[id] = PropertyValue(std::move(fields));
     impl_->current().insert_or_assign(key, uid(id));
 }
 
 PropertyData KeyedArchiver::encodedData(PropertyListFormat format) {
-    if (impl_->finished || impl_->failure) return {};
+    if (impl_->finished || impl_->failure)
+        return {};
     impl_->finished = true;
     PropertyDictionary archive{
         {"$archiver", PropertyValue(std::string(kArchiverName))},
@@ -237,15 +246,18 @@ struct KeyedUnarchiver::Impl {
     static constexpr std::uint64_t kMaxExpandedNodes = 1u << 20;
 
     void fail(int code, const std::string& message) {
-        if (!error) error = PlatformError{kArchiveErrorDomain, code, message};
+        if (!error)
+            error = PlatformError{kArchiveErrorDomain, code, message};
     }
     // A value of the wrong type or class: an error under secure coding, absent otherwise.
     void mismatch(int code, const std::string& message) {
-        if (secure) fail(code, message);
+        if (secure)
+            fail(code, message);
     }
 
     const PropertyValue* field(const std::string& key) const {
-        if (error || stack.empty()) return nullptr;
+        if (error || stack.empty())
+            return nullptr;
         auto it = stack.back()->find(key);
         return it == stack.back()->end() ? nullptr : &it->second;
     }
@@ -262,32 +274,38 @@ struct KeyedUnarchiver::Impl {
     // The UID stored under `key`: nullopt when missing or $null (or on error).
     std::optional<std::uint64_t> reference(const std::string& key) {
         const PropertyValue* v = field(key);
-        if (!v) return std::nullopt;
+        if (!v)
+            return std::nullopt;
         auto ref = v->get<PropertyUID>();
         if (!ref) {
             mismatch(ArchiveErrorWrongType, "\"" + key + "\" does not hold an object reference");
             return std::nullopt;
         }
-        if (ref->value == 0) return std::nullopt;
-        if (!object(ref->value)) return std::nullopt;
+        if (ref->value == 0)
+            return std::nullopt;
+        if (!object(ref->value))
+            return std::nullopt;
         return ref->value;
     }
 
     // The $classname of an object dictionary; nullopt (with an error) when it has no valid class.
     std::optional<std::string> className(const PropertyDictionary& dict) {
         auto it = dict.find("$class");
-        if (it == dict.end()) return std::nullopt;
+        if (it == dict.end())
+            return std::nullopt;
         auto ref = it->second.get<PropertyUID>();
         if (!ref) {
             fail(ArchiveErrorMalformed, "an object's $class is not a reference");
             return std::nullopt;
         }
         const PropertyValue* cls = object(ref->value);
-        if (!cls) return std::nullopt;
+        if (!cls)
+            return std::nullopt;
         auto clsDict = cls->get<PropertyDictionary>();
         const std::string* name = nullptr;
         if (clsDict) {
-            if (auto n = clsDict->find("$classname"); n != clsDict->end()) name = n->second.get<std::string>();
+            if (auto n = clsDict->find("$classname"); n != clsDict->end())
+                name = n->second.get<std::string>();
         }
         if (!name) {
             fail(ArchiveErrorMalformed, "an object's class description has no $classname");
@@ -297,9 +315,12 @@ struct KeyedUnarchiver::Impl {
     }
 
     static std::optional<double> number(const PropertyValue& v) {
-        if (auto d = v.get<double>()) return *d;
-        if (auto i = v.get<std::int64_t>()) return static_cast<double>(*i);
-        if (auto b = v.get<bool>()) return *b ? 1.0 : 0.0;
+        if (auto d = v.get<double>())
+            return *d;
+        if (auto i = v.get<std::int64_t>())
+            return static_cast<double>(*i);
+        if (auto b = v.get<bool>())
+            return *b ? 1.0 : 0.0;
         return std::nullopt;
     }
 
@@ -307,15 +328,19 @@ struct KeyedUnarchiver::Impl {
     std::optional<PropertyValue> generic(std::uint64_t id, int depth) { return generic(id, depth, nullptr); }
 
     std::optional<PropertyValue> generic(std::uint64_t id, int depth, std::uint64_t* nodes) {
-        if (error) return std::nullopt;
-        if (id == 0) return std::nullopt;
+        if (error)
+            return std::nullopt;
+        if (id == 0)
+            return std::nullopt;
         if (depth > kMaxObjectDepth) {
             fail(ArchiveErrorTooDeep, "objects nested too deeply");
             return std::nullopt;
         }
-        if (auto it = genericCache.find(id); it != genericCache.end()) return handOut(it->second, nodes);
+        if (auto it = genericCache.find(id); it != genericCache.end())
+            return handOut(it->second, nodes);
         const PropertyValue* v = object(id);
-        if (!v) return std::nullopt;
+        if (!v)
+            return std::nullopt;
         if (v->is<std::string>() || v->is<std::int64_t>() || v->is<double>() || v->is<bool>() || v->is<PropertyData>())
             return handOut(genericCache.insert_or_assign(id, GenericEntry{*v, 1}).first->second, nodes);
         auto dict = v->get<PropertyDictionary>();
@@ -325,7 +350,8 @@ struct KeyedUnarchiver::Impl {
         }
         auto cls = className(*dict);
         if (!cls) {
-            if (!error) fail(ArchiveErrorMalformed, "an archived object has no class");
+            if (!error)
+                fail(ArchiveErrorMalformed, "an archived object has no class");
             return std::nullopt;
         }
         if (inProgress.count(id)) {
@@ -336,7 +362,8 @@ struct KeyedUnarchiver::Impl {
         std::uint64_t size = 1;
         std::optional<PropertyValue> result = genericObject(*dict, *cls, depth, size);
         inProgress.erase(id);
-        if (error || !result) return std::nullopt;
+        if (error || !result)
+            return std::nullopt;
         return handOut(genericCache.insert_or_assign(id, GenericEntry{std::move(*result), size}).first->second, nodes);
     }
 
@@ -346,7 +373,8 @@ struct KeyedUnarchiver::Impl {
             fail(ArchiveErrorTooLarge, "the archive's objects expand beyond the size limit");
             return std::nullopt;
         }
-        if (nodes) *nodes += entry.nodes;
+        if (nodes)
+            *nodes += entry.nodes;
         return entry.value;
     }
 
@@ -359,7 +387,8 @@ struct KeyedUnarchiver::Impl {
         auto refs = [&](const char* key) -> const PropertyArray* {
             const PropertyValue* v = member(key);
             auto array = v ? v->get<PropertyArray>() : nullptr;
-            if (!array) fail(ArchiveErrorMalformed, std::string(cls) + " without " + key);
+            if (!array)
+                fail(ArchiveErrorMalformed, std::string(cls) + " without " + key);
             return array;
         };
         auto decodeRef = [&](const PropertyValue& ref) -> std::optional<PropertyValue> {
@@ -376,30 +405,35 @@ struct KeyedUnarchiver::Impl {
         };
         if (cls == kNSString || cls == kNSMutableString) {
             const PropertyValue* s = member("NS.string");
-            if (s && s->is<std::string>()) return *s;
+            if (s && s->is<std::string>())
+                return *s;
             fail(ArchiveErrorMalformed, "a string object without its text");
             return std::nullopt;
         }
         if (cls == kNSData || cls == kNSMutableData) {
             const PropertyValue* d = member("NS.data");
-            if (d && d->is<PropertyData>()) return *d;
+            if (d && d->is<PropertyData>())
+                return *d;
             fail(ArchiveErrorMalformed, "a data object without its bytes");
             return std::nullopt;
         }
         if (cls == kNSDate) {
             const PropertyValue* t = member("NS.time");
             auto seconds = t ? number(*t) : std::nullopt;
-            if (seconds && std::isfinite(*seconds)) return PropertyValue(Instant::fromReferenceDate(*seconds));
+            if (seconds && std::isfinite(*seconds))
+                return PropertyValue(Instant::fromReferenceDate(*seconds));
             fail(ArchiveErrorMalformed, "a date object without a valid time");
             return std::nullopt;
         }
         if (cls == kNSArray || cls == kNSMutableArray) {
             const PropertyArray* items = refs("NS.objects");
-            if (!items) return std::nullopt;
+            if (!items)
+                return std::nullopt;
             PropertyArray out;
             for (const auto& ref : *items) {
                 auto item = decodeRef(ref);
-                if (!item) return std::nullopt;
+                if (!item)
+                    return std::nullopt;
                 out.push_back(std::move(*item));
             }
             return PropertyValue(std::move(out));
@@ -407,7 +441,8 @@ struct KeyedUnarchiver::Impl {
         if (cls == kNSDictionary || cls == kNSMutableDictionary) {
             const PropertyArray* keys = refs("NS.keys");
             const PropertyArray* values = keys ? refs("NS.objects") : nullptr;
-            if (!keys || !values) return std::nullopt;
+            if (!keys || !values)
+                return std::nullopt;
             if (keys->size() != values->size()) {
                 fail(ArchiveErrorMalformed, "a dictionary with unequal key and value counts");
                 return std::nullopt;
@@ -415,14 +450,16 @@ struct KeyedUnarchiver::Impl {
             PropertyDictionary out;
             for (std::size_t i = 0; i < keys->size(); ++i) {
                 auto k = decodeRef((*keys)[i]);
-                if (!k) return std::nullopt;
+                if (!k)
+                    return std::nullopt;
                 auto text = k->get<std::string>();
                 if (!text) {
                     fail(ArchiveErrorWrongType, "a dictionary key that is not text");
                     return std::nullopt;
                 }
                 auto v = decodeRef((*values)[i]);
-                if (!v) return std::nullopt;
+                if (!v)
+                    return std::nullopt;
                 out.insert_or_assign(*text, std::move(*v));
             }
             return PropertyValue(std::move(out));
@@ -466,8 +503,8 @@ KeyedUnarchiver::KeyedUnarchiver(const std::uint8_t* data, std::size_t size, boo
     const PropertyValue* objects = entry("$objects");
     const PropertyValue* top = entry("$top");
     auto archiverName = archiver ? archiver->get<std::string>() : nullptr;
-    if (!archiverName || *archiverName != kArchiverName || !version || !version->is<std::int64_t>() ||
-        !objects || !objects->is<PropertyArray>() || !top || !top->is<PropertyDictionary>()) {
+    if (!archiverName || *archiverName != kArchiverName || !version || !version->is<std::int64_t>() || !objects ||
+        !objects->is<PropertyArray>() || !top || !top->is<PropertyDictionary>()) {
         impl_->fail(ArchiveErrorMalformed, "not a keyed archive");
         return;
     }
@@ -495,17 +532,22 @@ bool KeyedUnarchiver::containsValueForKey(const std::string& key) const { return
 
 bool KeyedUnarchiver::decodeBool(const std::string& key) {
     const PropertyValue* v = impl_->field(key);
-    if (!v) return false;
-    if (auto n = Impl::number(*v)) return *n != 0.0;
+    if (!v)
+        return false;
+    if (auto n = Impl::number(*v))
+        return *n != 0.0;
     impl_->mismatch(ArchiveErrorWrongType, "\"" + key + "\" is not a boolean");
     return false;
 }
 
 std::int64_t KeyedUnarchiver::decodeInteger(const std::string& key) {
     const PropertyValue* v = impl_->field(key);
-    if (!v) return 0;
-    if (auto i = v->get<std::int64_t>()) return *i;
-    if (auto b = v->get<bool>()) return *b ? 1 : 0;
+    if (!v)
+        return 0;
+    if (auto i = v->get<std::int64_t>())
+        return *i;
+    if (auto b = v->get<bool>())
+        return *b ? 1 : 0;
     if (auto d = v->get<double>()) {
         if (std::isfinite(*d) && *d >= -9.2233720368547758e18 && *d < 9.2233720368547758e18 && std::trunc(*d) == *d)
             return static_cast<std::int64_t>(*d);
@@ -518,51 +560,64 @@ std::int64_t KeyedUnarchiver::decodeInteger(const std::string& key) {
 
 double KeyedUnarchiver::decodeDouble(const std::string& key) {
     const PropertyValue* v = impl_->field(key);
-    if (!v) return 0.0;
-    if (auto n = Impl::number(*v)) return *n;
+    if (!v)
+        return 0.0;
+    if (auto n = Impl::number(*v))
+        return *n;
     impl_->mismatch(ArchiveErrorWrongType, "\"" + key + "\" is not a number");
     return 0.0;
 }
 
 std::optional<std::string> KeyedUnarchiver::decodeString(const std::string& key) {
     auto id = impl_->reference(key);
-    if (!id) return std::nullopt;
+    if (!id)
+        return std::nullopt;
     auto value = impl_->generic(*id, 0);
-    if (!value) return std::nullopt;
-    if (auto s = value->get<std::string>()) return *s;
+    if (!value)
+        return std::nullopt;
+    if (auto s = value->get<std::string>())
+        return *s;
     impl_->mismatch(ArchiveErrorWrongClass, "\"" + key + "\" is not text");
     return std::nullopt;
 }
 
 std::optional<PropertyData> KeyedUnarchiver::decodeData(const std::string& key) {
     auto id = impl_->reference(key);
-    if (!id) return std::nullopt;
+    if (!id)
+        return std::nullopt;
     auto value = impl_->generic(*id, 0);
-    if (!value) return std::nullopt;
-    if (auto d = value->get<PropertyData>()) return *d;
+    if (!value)
+        return std::nullopt;
+    if (auto d = value->get<PropertyData>())
+        return *d;
     impl_->mismatch(ArchiveErrorWrongClass, "\"" + key + "\" is not data");
     return std::nullopt;
 }
 
 std::optional<Instant> KeyedUnarchiver::decodeDate(const std::string& key) {
     auto id = impl_->reference(key);
-    if (!id) return std::nullopt;
+    if (!id)
+        return std::nullopt;
     auto value = impl_->generic(*id, 0);
-    if (!value) return std::nullopt;
-    if (auto d = value->get<Instant>()) return *d;
+    if (!value)
+        return std::nullopt;
+    if (auto d = value->get<Instant>())
+        return *d;
     impl_->mismatch(ArchiveErrorWrongClass, "\"" + key + "\" is not a date");
     return std::nullopt;
 }
 
 std::optional<PropertyValue> KeyedUnarchiver::decodeValue(const std::string& key) {
     auto id = impl_->reference(key);
-    if (!id) return std::nullopt;
+    if (!id)
+        return std::nullopt;
     return impl_->generic(*id, 0);
 }
 
 std::optional<Location> KeyedUnarchiver::decodeLocation(const std::string& key) {
     auto id = impl_->reference(key);
-    if (!id) return std::nullopt;
+    if (!id)
+        return std::nullopt;
     auto dict = impl_->object(*id)->get<PropertyDictionary>();
     auto cls = dict ? impl_->className(*dict) : std::nullopt;
     if (!cls || *cls != kLocationClass) {
@@ -571,11 +626,13 @@ std::optional<Location> KeyedUnarchiver::decodeLocation(const std::string& key) 
     }
     auto num = [&](const char* name, double fallback) -> std::optional<double> {
         auto it = dict->find(name);
-        if (it == dict->end()) return fallback;
+        if (it == dict->end())
+            return fallback;
         return Impl::number(it->second);
     };
     auto lat = num(kLatitudeKey, NAN), lon = num(kLongitudeKey, NAN), alt = num(kAltitudeKey, 0.0),
-         hacc = num(kHorizontalAccuracyKey, 0.0), vacc = num(kVerticalAccuracyKey, -1.0), time = num(kTimestampKey, 0.0);
+         hacc = num(kHorizontalAccuracyKey, 0.0), vacc = num(kVerticalAccuracyKey, -1.0),
+         time = num(kTimestampKey, 0.0);
     if (!lat || !lon || !alt || !hacc || !vacc || !time) {
         impl_->fail(ArchiveErrorWrongType, "a location fix with a value that is not a number");
         return std::nullopt;
@@ -592,7 +649,8 @@ std::optional<std::uint64_t> KeyedUnarchiver::beginObject(const std::string& key
                                                           const std::any** cached) {
     *cached = nullptr;
     auto id = impl_->reference(key);
-    if (!id) return std::nullopt;
+    if (!id)
+        return std::nullopt;
     if (auto it = impl_->decoded.find(*id); it != impl_->decoded.end()) {
         *cached = &it->second;
         return id;
@@ -603,7 +661,8 @@ std::optional<std::uint64_t> KeyedUnarchiver::beginObject(const std::string& key
     }
     auto dict = impl_->object(*id)->get<PropertyDictionary>();
     auto cls = dict ? impl_->className(*dict) : std::nullopt;
-    if (impl_->error) return std::nullopt;
+    if (impl_->error)
+        return std::nullopt;
     if (!cls || *cls != className) {
         impl_->mismatch(ArchiveErrorWrongClass, "\"" + key + "\" is not of class " + className);
         return std::nullopt;
@@ -618,9 +677,11 @@ std::optional<std::uint64_t> KeyedUnarchiver::beginObject(const std::string& key
 }
 
 void KeyedUnarchiver::endObject(std::uint64_t id, std::any decoded) {
-    if (impl_->stack.size() > 1) impl_->stack.pop_back();
+    if (impl_->stack.size() > 1)
+        impl_->stack.pop_back();
     impl_->inProgress.erase(id);
-    if (decoded.has_value() && !impl_->error) impl_->decoded.insert_or_assign(id, std::move(decoded));
+    if (decoded.has_value() && !impl_->error)
+        impl_->decoded.insert_or_assign(id, std::move(decoded));
 }
 
 } // namespace tarvo

@@ -27,16 +27,16 @@ class KeyedArchiver;
 class KeyedUnarchiver;
 
 enum ArchiveErrorCode : int {
-    ArchiveErrorTooLarge = 1,    // input over the size limit
-    ArchiveErrorMalformed = 2,   // not a property list, or not a keyed archive
-    ArchiveErrorBadReference = 3,// a UID that points outside $objects, or at the wrong kind of entry
-    ArchiveErrorCycle = 4,       // an object that (indirectly) contains itself
-    ArchiveErrorWrongClass = 5,  // an object of a class other than the one asked for
-    ArchiveErrorWrongType = 6,   // a value of the wrong type (text where a number is expected...)
-    ArchiveErrorNoRoot = 7,      // no root object
-    ArchiveErrorTooDeep = 8,     // objects nested deeper than kMaxObjectDepth
-    ArchiveErrorRefused = 9,     // an object's own decoding refused its contents
-    ArchiveErrorEncode = 10,     // the archive could not be written
+    ArchiveErrorTooLarge = 1,     // input over the size limit
+    ArchiveErrorMalformed = 2,    // not a property list, or not a keyed archive
+    ArchiveErrorBadReference = 3, // a UID that points outside $objects, or at the wrong kind of entry
+    ArchiveErrorCycle = 4,        // an object that (indirectly) contains itself
+    ArchiveErrorWrongClass = 5,   // an object of a class other than the one asked for
+    ArchiveErrorWrongType = 6,    // a value of the wrong type (text where a number is expected...)
+    ArchiveErrorNoRoot = 7,       // no root object
+    ArchiveErrorTooDeep = 8,      // objects nested deeper than kMaxObjectDepth
+    ArchiveErrorRefused = 9,      // an object's own decoding refused its contents
+    ArchiveErrorEncode = 10,      // the archive could not be written
 };
 
 // An object that can write itself into a keyed archive.
@@ -84,8 +84,7 @@ public:
     void encodeLocation(const std::optional<Location>& value, const std::string& key);
     // An object; the same object (by address) encoded twice is stored once.
     void encodeObject(const Codable* object, const std::string& key);
-    template <class T>
-    void encodeObject(const std::shared_ptr<T>& object, const std::string& key) {
+    template <class T> void encodeObject(const std::shared_ptr<T>& object, const std::string& key) {
         encodeObject(static_cast<const Codable*>(object.get()), key);
     }
 
@@ -94,9 +93,9 @@ public:
     PropertyData encodedData(PropertyListFormat format = PropertyListFormat::Binary);
 
     // One call: an archive whose root object is `root`.
-    static std::optional<PropertyData> archivedDataWithRootObject(const Codable& root, bool requiringSecureCoding,
-                                                                  PlatformError* error = nullptr,
-                                                                  PropertyListFormat format = PropertyListFormat::Binary);
+    static std::optional<PropertyData>
+    archivedDataWithRootObject(const Codable& root, bool requiringSecureCoding, PlatformError* error = nullptr,
+                               PropertyListFormat format = PropertyListFormat::Binary);
 
 private:
     struct Impl;
@@ -137,25 +136,22 @@ public:
 
     // An object of class T under `key` (nullptr when absent, of another class, or refused).
     // Objects referenced twice are decoded once and shared.
-    template <KeyedDecodable T>
-    std::shared_ptr<T> decodeObjectOfClass(const std::string& key) {
+    template <KeyedDecodable T> std::shared_ptr<T> decodeObjectOfClass(const std::string& key) {
         const std::any* cached = nullptr;
         auto uid = beginObject(key, std::string(T::kCoderClassName), &cached);
         if (cached) {
             auto p = std::any_cast<std::shared_ptr<T>>(cached);
             return p ? *p : nullptr;
         }
-        if (!uid) return nullptr;
+        if (!uid)
+            return nullptr;
         std::shared_ptr<T> object = T::initWithCoder(*this);
         endObject(*uid, object ? std::any(object) : std::any());
         return error() ? nullptr : object;
     }
 
     // The root object of the archive.
-    template <KeyedDecodable T>
-    std::shared_ptr<T> decodeRootObjectOfClass() {
-        return decodeObjectOfClass<T>("root");
-    }
+    template <KeyedDecodable T> std::shared_ptr<T> decodeRootObjectOfClass() { return decodeObjectOfClass<T>("root"); }
 
     // One call: the root object of `data`, or nullptr with `error` set.
     template <KeyedDecodable T>
@@ -163,9 +159,10 @@ public:
                                                       PlatformError* error = nullptr) {
         KeyedUnarchiver coder(data, requiresSecureCoding);
         std::shared_ptr<T> root = coder.error() ? nullptr : coder.decodeRootObjectOfClass<T>();
-        if (!root && !coder.error()) coder.failWithError("the archive holds no root object of the class asked for",
-                                                         ArchiveErrorNoRoot);
-        if (error && coder.error()) *error = *coder.error();
+        if (!root && !coder.error())
+            coder.failWithError("the archive holds no root object of the class asked for", ArchiveErrorNoRoot);
+        if (error && coder.error())
+            *error = *coder.error();
         return coder.error() ? nullptr : root;
     }
 

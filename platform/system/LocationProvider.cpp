@@ -29,7 +29,8 @@ namespace {
 
 double normalizedDegrees(double d) {
     double r = std::fmod(d, 360.0);
-    if (r < 0) r += 360.0;
+    if (r < 0)
+        r += 360.0;
     return r;
 }
 
@@ -39,23 +40,30 @@ Location locationFromQt(const QGeoPositionInfo& info) {
     const double hacc = info.hasAttribute(QGeoPositionInfo::HorizontalAccuracy)
                             ? info.attribute(QGeoPositionInfo::HorizontalAccuracy)
                             : 0.0;
-    const double vacc = c.type() == QGeoCoordinate::Coordinate3D && info.hasAttribute(QGeoPositionInfo::VerticalAccuracy)
-                            ? info.attribute(QGeoPositionInfo::VerticalAccuracy)
-                            : -1.0;
-    const Instant when = info.timestamp().isValid() ? Instant(info.timestamp().toMSecsSinceEpoch() / 1000.0) : Instant::now();
+    const double vacc =
+        c.type() == QGeoCoordinate::Coordinate3D && info.hasAttribute(QGeoPositionInfo::VerticalAccuracy)
+            ? info.attribute(QGeoPositionInfo::VerticalAccuracy)
+            : -1.0;
+    const Instant when =
+        info.timestamp().isValid() ? Instant(info.timestamp().toMSecsSinceEpoch() / 1000.0) : Instant::now();
     return Location({c.latitude(), c.longitude()}, std::isfinite(altitude) ? altitude : 0.0,
                     std::isfinite(hacc) ? hacc : 0.0, std::isfinite(vacc) ? vacc : -1.0, when);
 }
 
 // One number of a "lat,lon[,alt]" text: the whole piece, blanks around it allowed, finite.
 std::optional<double> strictNumber(std::string_view piece) {
-    while (!piece.empty() && (piece.front() == ' ' || piece.front() == '\t')) piece.remove_prefix(1);
-    while (!piece.empty() && (piece.back() == ' ' || piece.back() == '\t')) piece.remove_suffix(1);
-    if (!piece.empty() && piece.front() == '+') piece.remove_prefix(1);
-    if (piece.empty() || piece.front() == '+') return std::nullopt;
+    while (!piece.empty() && (piece.front() == ' ' || piece.front() == '\t'))
+        piece.remove_prefix(1);
+    while (!piece.empty() && (piece.back() == ' ' || piece.back() == '\t'))
+        piece.remove_suffix(1);
+    if (!piece.empty() && piece.front() == '+')
+        piece.remove_prefix(1);
+    if (piece.empty() || piece.front() == '+')
+        return std::nullopt;
     double value = NAN;
     const auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-    if (ec != std::errc() || end != piece.data() + piece.size() || !std::isfinite(value)) return std::nullopt;
+    if (ec != std::errc() || end != piece.data() + piece.size() || !std::isfinite(value))
+        return std::nullopt;
     return value;
 }
 
@@ -78,7 +86,8 @@ protected:
         // One fix shortly after the start, stamped with the time it is delivered.
         std::weak_ptr<bool> alive = alive_;
         runOnMainThread([this, alive] {
-            if (alive.expired() || !positionUpdatesRunning()) return;
+            if (alive.expired() || !positionUpdatesRunning())
+                return;
             Location fix(fix_.coordinate(), fix_.altitude(), fix_.horizontalAccuracy(), fix_.verticalAccuracy(),
                          Instant::now());
             reportLocations({fix});
@@ -96,8 +105,10 @@ private:
 
 Location defaultSimulatedFix() {
     const SimulatedLocationSetting setting = readSimulatedLocationSetting();
-    if (setting.fix) return *setting.fix;
-    if (!setting.error.empty()) std::fprintf(stderr, "%s\n", setting.error.c_str());
+    if (setting.fix)
+        return *setting.fix;
+    if (!setting.error.empty())
+        std::fprintf(stderr, "%s\n", setting.error.c_str());
     return Location({51.4779, -0.0015}, 46.0, 5.0, 5.0, Instant::now());
 }
 
@@ -110,9 +121,11 @@ public:
         source_->setParent(&context_);
         QObject::connect(source_, &QGeoPositionInfoSource::positionUpdated, &context_,
                          [this](const QGeoPositionInfo& info) {
-                             if (!info.isValid()) return;
+                             if (!info.isValid())
+                                 return;
                              gotFix_ = true;
-                             if (fallback_) return;
+                             if (fallback_)
+                                 return;
                              reportLocations({locationFromQt(info)});
                          });
         QObject::connect(source_, &QGeoPositionInfoSource::errorOccurred, &context_,
@@ -120,7 +133,8 @@ public:
         compass_.setOnHeading([this](const Heading& h) { reportHeading(h); });
     }
     ~SystemLocationDevice() override {
-        if (source_) source_->stopUpdates();
+        if (source_)
+            source_->stopUpdates();
     }
 
     std::string kind() const override { return fallback_ ? "simulated" : kind_; }
@@ -132,25 +146,31 @@ public:
     bool significantLocationChangeMonitoringAvailable() const override { return true; }
 
     void requestAuthorization(bool always) override {
-        if (fallback_ || status_ == AuthorizationStatus::Denied || status_ == AuthorizationStatus::Restricted) return;
-        const AuthorizationStatus wanted = always ? AuthorizationStatus::AuthorizedAlways : AuthorizationStatus::AuthorizedWhenInUse;
-        if (status_ == wanted || status_ == AuthorizationStatus::AuthorizedAlways) return;
+        if (fallback_ || status_ == AuthorizationStatus::Denied || status_ == AuthorizationStatus::Restricted)
+            return;
+        const AuthorizationStatus wanted =
+            always ? AuthorizationStatus::AuthorizedAlways : AuthorizationStatus::AuthorizedWhenInUse;
+        if (status_ == wanted || status_ == AuthorizationStatus::AuthorizedAlways)
+            return;
         // No prompt of our own on the desktop: the positioning service asks the user itself and
         // refuses with an access error, which turns the status to Denied.
         status_ = wanted;
         std::weak_ptr<bool> alive = alive_;
         runOnMainThread([this, alive, wanted] {
-            if (!alive.expired()) reportAuthorization(wanted);
+            if (!alive.expired())
+                reportAuthorization(wanted);
         });
     }
 
 protected:
     void startPositionUpdates() override {
-        if (fallback_) return fallbackDevice().acquirePositionUpdates();
+        if (fallback_)
+            return fallbackDevice().acquirePositionUpdates();
         source_->startUpdates();
     }
     void stopPositionUpdates() override {
-        if (fallback_) return fallbackDevice().releasePositionUpdates();
+        if (fallback_)
+            return fallbackDevice().releasePositionUpdates();
         source_->stopUpdates();
     }
     void startHeadingUpdates() override { compass_.start(); }
@@ -166,7 +186,8 @@ private:
                 status_ = AuthorizationStatus::Denied;
                 reportAuthorization(status_);
             }
-            reportError(PlatformError{kLocationErrorDomain, LocationErrorDenied, "Access to the position was refused."});
+            reportError(
+                PlatformError{kLocationErrorDomain, LocationErrorDenied, "Access to the position was refused."});
             return;
         case QGeoPositionInfoSource::ClosedError:
         case QGeoPositionInfoSource::UnknownSourceError:
@@ -174,23 +195,28 @@ private:
                 // No positioning service on this machine: carry on with the simulated device.
                 qWarning("tarvo: the system position source failed (%d); using a simulated position", int(error));
                 fallback_ = std::make_shared<SimulatedLocationDevice>(defaultSimulatedFix());
-                fallbackListener_ = fallback_->addListener(Listener{
-                    [this](const std::vector<Location>& l) { reportLocations(l); }, nullptr,
-                    [this](const PlatformError& e) { reportError(e); }, nullptr});
+                fallbackListener_ = fallback_->addListener(
+                    Listener{[this](const std::vector<Location>& l) { reportLocations(l); }, nullptr,
+                             [this](const PlatformError& e) { reportError(e); }, nullptr});
                 source_->stopUpdates();
-                if (positionUpdatesRunning()) fallback_->acquirePositionUpdates();
-                if (status_ != AuthorizationStatus::AuthorizedAlways) reportAuthorization(fallback_->authorizationStatus());
+                if (positionUpdatesRunning())
+                    fallback_->acquirePositionUpdates();
+                if (status_ != AuthorizationStatus::AuthorizedAlways)
+                    reportAuthorization(fallback_->authorizationStatus());
                 return;
             }
             if (error == QGeoPositionInfoSource::ClosedError) {
                 servicesEnabled_ = false;
-                reportError(PlatformError{kLocationErrorDomain, LocationErrorSourceClosed, "The position source closed."});
+                reportError(
+                    PlatformError{kLocationErrorDomain, LocationErrorSourceClosed, "The position source closed."});
             } else {
-                reportError(PlatformError{kLocationErrorDomain, LocationErrorLocationUnknown, "The position is not known."});
+                reportError(
+                    PlatformError{kLocationErrorDomain, LocationErrorLocationUnknown, "The position is not known."});
             }
             return;
         case QGeoPositionInfoSource::UpdateTimeoutError:
-            reportError(PlatformError{kLocationErrorDomain, LocationErrorLocationUnknown, "No position could be had in time."});
+            reportError(
+                PlatformError{kLocationErrorDomain, LocationErrorLocationUnknown, "No position could be had in time."});
             return;
         case QGeoPositionInfoSource::NoError:
             return;
@@ -213,11 +239,14 @@ private:
 // the source stays silent forever instead of failing.
 bool geoclueReachable() {
     QDBusConnection bus = QDBusConnection::systemBus();
-    if (!bus.isConnected()) return false;
+    if (!bus.isConnected())
+        return false;
     QDBusConnectionInterface* iface = bus.interface();
-    if (!iface) return false;
+    if (!iface)
+        return false;
     const QString service = QStringLiteral("org.freedesktop.GeoClue2");
-    if (iface->isServiceRegistered(service).value()) return true;
+    if (iface->isServiceRegistered(service).value())
+        return true;
     const QDBusReply<QStringList> activatable = iface->activatableServiceNames();
     return activatable.isValid() && activatable.value().contains(service);
 }
@@ -236,7 +265,8 @@ std::shared_ptr<LocationDevice>& deviceSlot() {
 SimulatedLocationSetting readSimulatedLocationSetting() {
     SimulatedLocationSetting setting;
     const char* raw = std::getenv(SimulatedLocationSetting::kVariable);
-    if (!raw || !*raw) return setting; // empty counts as unset, as for the other variables
+    if (!raw || !*raw)
+        return setting; // empty counts as unset, as for the other variables
     const std::string_view text(raw);
     std::vector<double> numbers;
     bool readable = true;
@@ -244,19 +274,24 @@ SimulatedLocationSetting readSimulatedLocationSetting() {
         const std::size_t comma = text.find(',', from);
         const auto number = strictNumber(text.substr(from, comma == std::string_view::npos ? text.npos : comma - from));
         readable = number.has_value();
-        if (number) numbers.push_back(*number);
-        if (comma == std::string_view::npos) break;
+        if (number)
+            numbers.push_back(*number);
+        if (comma == std::string_view::npos)
+            break;
         from = comma + 1;
     }
     const bool counted = numbers.size() == 2 || numbers.size() == 3;
     if (readable && counted && Coordinate2D{numbers[0], numbers[1]}.isValid()) {
-        setting.fix = Location({numbers[0], numbers[1]}, numbers.size() == 3 ? numbers[2] : 0.0, 5.0, 5.0, Instant::now());
+        setting.fix =
+            Location({numbers[0], numbers[1]}, numbers.size() == 3 ? numbers[2] : 0.0, 5.0, 5.0, Instant::now());
         return setting;
     }
     std::string shown(text.substr(0, 80));
     for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 0x20) c = '?';
-    setting.error = std::string("tarvo: ") + SimulatedLocationSetting::kVariable + "=\"" + shown + (text.size() > 80 ? "...\"" : "\"") +
+        if (static_cast<unsigned char>(c) < 0x20)
+            c = '?';
+    setting.error = std::string("tarvo: ") + SimulatedLocationSetting::kVariable + "=\"" + shown +
+                    (text.size() > 80 ? "...\"" : "\"") +
                     " names no place: give LAT,LON[,ALT] in degrees (latitude -90 to 90, longitude -180 to 180), "
                     "e.g. 51.4779,-0.0015";
     return setting;
@@ -269,7 +304,8 @@ LocationDevice::~LocationDevice() = default;
 
 std::shared_ptr<LocationDevice> LocationDevice::shared() {
     std::lock_guard lock(deviceMutex());
-    if (!deviceSlot()) deviceSlot() = makeDefault();
+    if (!deviceSlot())
+        deviceSlot() = makeDefault();
     return deviceSlot();
 }
 
@@ -301,51 +337,61 @@ std::shared_ptr<LocationDevice> LocationDevice::makeDefault() {
 }
 
 void LocationDevice::acquirePositionUpdates() {
-    if (positionUsers_++ == 0) startPositionUpdates();
+    if (positionUsers_++ == 0)
+        startPositionUpdates();
 }
 
 void LocationDevice::releasePositionUpdates() {
-    if (positionUsers_ > 0 && --positionUsers_ == 0) stopPositionUpdates();
+    if (positionUsers_ > 0 && --positionUsers_ == 0)
+        stopPositionUpdates();
 }
 
 void LocationDevice::acquireHeadingUpdates() {
-    if (headingUsers_++ == 0) startHeadingUpdates();
+    if (headingUsers_++ == 0)
+        startHeadingUpdates();
 }
 
 void LocationDevice::releaseHeadingUpdates() {
-    if (headingUsers_ > 0 && --headingUsers_ == 0) stopHeadingUpdates();
+    if (headingUsers_ > 0 && --headingUsers_ == 0)
+        stopHeadingUpdates();
 }
 
 ObservationToken LocationDevice::addListener(Listener listener) { return listeners_.add(std::move(listener)); }
 
 void LocationDevice::reportLocations(const std::vector<Location>& locations) {
-    if (locations.empty()) return;
+    if (locations.empty())
+        return;
     listeners_.forEach([&](const Listener& l) {
-        if (l.locations) l.locations(locations);
+        if (l.locations)
+            l.locations(locations);
     });
 }
 
 void LocationDevice::reportHeading(const Heading& heading) {
     listeners_.forEach([&](const Listener& l) {
-        if (l.heading) l.heading(heading);
+        if (l.heading)
+            l.heading(heading);
     });
 }
 
 void LocationDevice::reportError(const PlatformError& error) {
     listeners_.forEach([&](const Listener& l) {
-        if (l.error) l.error(error);
+        if (l.error)
+            l.error(error);
     });
 }
 
 void LocationDevice::reportAuthorization(AuthorizationStatus status) {
     listeners_.forEach([&](const Listener& l) {
-        if (l.authorization) l.authorization(status);
+        if (l.authorization)
+            l.authorization(status);
     });
 }
 
 void FakeLocationDevice::requestAuthorization(bool always) {
     ++(always ? alwaysRequests : whenInUseRequests);
-    if (grantOnRequest_) deliverAuthorizationChange(*grantOnRequest_);
+    if (grantOnRequest_)
+        deliverAuthorizationChange(*grantOnRequest_);
 }
 
 void FakeLocationDevice::deliverAuthorizationChange(AuthorizationStatus status) {
@@ -373,7 +419,8 @@ struct LocationProvider::Impl {
 
     void updatePositionHold() {
         const bool want = updating || monitoring;
-        if (want == positionHeld) return;
+        if (want == positionHeld)
+            return;
         positionHeld = want;
         if (want)
             device->acquirePositionUpdates();
@@ -382,34 +429,45 @@ struct LocationProvider::Impl {
     }
 
     void onLocations(const std::vector<Location>& locations) {
-        if (!updating && !monitoring) return;
+        if (!updating && !monitoring)
+            return;
         double filter = updating ? distanceFilter : kSignificantChangeDistanceMetres;
-        if (!updating && distanceFilter > filter) filter = distanceFilter;
+        if (!updating && distanceFilter > filter)
+            filter = distanceFilter;
         std::vector<Location> passing;
         for (const auto& fix : locations) {
-            if (!fix.coordinate().isValid()) continue;
+            if (!fix.coordinate().isValid())
+                continue;
             const Location* previous = !passing.empty() ? &passing.back() : (lastReported ? &*lastReported : nullptr);
-            if (previous && filter > 0 && fix.distanceFromLocation(*previous) < filter) continue;
+            if (previous && filter > 0 && fix.distanceFromLocation(*previous) < filter)
+                continue;
             passing.push_back(fix);
         }
-        if (passing.empty()) return;
+        if (passing.empty())
+            return;
         lastReported = passing.back();
-        if (delegate) delegate->didUpdateLocations(*owner, passing);
+        if (delegate)
+            delegate->didUpdateLocations(*owner, passing);
     }
 
     void onHeading(const Heading& heading) {
-        if (!headingOn) return;
+        if (!headingOn)
+            return;
         lastHeading = heading;
-        if (delegate) delegate->didUpdateHeading(*owner, heading);
+        if (delegate)
+            delegate->didUpdateHeading(*owner, heading);
     }
 
     void onError(const PlatformError& error) {
-        if (!updating && !monitoring && !headingOn) return;
-        if (delegate) delegate->didFailWithError(*owner, error);
+        if (!updating && !monitoring && !headingOn)
+            return;
+        if (delegate)
+            delegate->didFailWithError(*owner, error);
     }
 
     void onAuthorization(AuthorizationStatus status) {
-        if (delegate) delegate->didChangeAuthorizationStatus(*owner, status);
+        if (delegate)
+            delegate->didChangeAuthorizationStatus(*owner, status);
     }
 };
 
@@ -429,7 +487,8 @@ LocationProvider::~LocationProvider() {
     impl_->listener.reset();
     impl_->updating = impl_->monitoring = false;
     impl_->updatePositionHold();
-    if (impl_->headingOn) impl_->device->releaseHeadingUpdates();
+    if (impl_->headingOn)
+        impl_->device->releaseHeadingUpdates();
 }
 
 void LocationProvider::setDelegate(LocationProviderDelegate* delegate) { impl_->delegate = delegate; }
@@ -440,7 +499,8 @@ void LocationProvider::setDistanceFilter(double metres) {
 }
 double LocationProvider::distanceFilter() const { return impl_->distanceFilter; }
 void LocationProvider::setDesiredAccuracy(double metres) {
-    if (std::isfinite(metres)) impl_->desiredAccuracy = metres;
+    if (std::isfinite(metres))
+        impl_->desiredAccuracy = metres;
 }
 double LocationProvider::desiredAccuracy() const { return impl_->desiredAccuracy; }
 void LocationProvider::setPausesLocationUpdatesAutomatically(bool pauses) { impl_->pauses = pauses; }
@@ -457,13 +517,15 @@ void LocationProvider::stopUpdatingLocation() {
 }
 
 void LocationProvider::startUpdatingHeading() {
-    if (impl_->headingOn) return;
+    if (impl_->headingOn)
+        return;
     impl_->headingOn = true;
     impl_->device->acquireHeadingUpdates();
 }
 
 void LocationProvider::stopUpdatingHeading() {
-    if (!impl_->headingOn) return;
+    if (!impl_->headingOn)
+        return;
     impl_->headingOn = false;
     impl_->device->releaseHeadingUpdates();
 }
@@ -506,7 +568,8 @@ struct HeadingProvider::Impl {
         std::weak_ptr<bool> weak = alive;
         const double h = simulatedHeading;
         runOnMainThread([this, weak, h] {
-            if (weak.expired() || !running || !handler) return;
+            if (weak.expired() || !running || !handler)
+                return;
             handler(Heading{h, h, 5.0, Instant::now()});
         });
     }
@@ -518,9 +581,11 @@ HeadingProvider::HeadingProvider(bool allowSimulated) : impl_(std::make_unique<I
         if (compass->connectToBackend()) {
             impl_->compass = compass;
             QObject::connect(compass, &QSensor::readingChanged, &impl_->context, [impl = impl_.get()] {
-                if (!impl->handler || !impl->compass) return;
+                if (!impl->handler || !impl->compass)
+                    return;
                 QCompassReading* r = impl->compass->reading();
-                if (!r) return;
+                if (!r)
+                    return;
                 const double azimuth = normalizedDegrees(r->azimuth());
                 const double calibration = r->calibrationLevel();
                 // No magnetic model here: a calibrated compass's reading stands for true north too.
@@ -539,7 +604,8 @@ HeadingProvider::HeadingProvider(bool allowSimulated) : impl_(std::make_unique<I
 }
 
 HeadingProvider::~HeadingProvider() {
-    if (impl_->compass) impl_->compass->stop();
+    if (impl_->compass)
+        impl_->compass->stop();
 }
 
 bool HeadingProvider::headingAvailable() const { return impl_->compass || impl_->simulated; }
@@ -547,7 +613,8 @@ bool HeadingProvider::isSimulated() const { return impl_->simulated; }
 void HeadingProvider::setOnHeading(std::function<void(const Heading&)> handler) { impl_->handler = std::move(handler); }
 
 void HeadingProvider::start() {
-    if (impl_->running || !headingAvailable()) return;
+    if (impl_->running || !headingAvailable())
+        return;
     impl_->running = true;
     if (impl_->compass)
         impl_->compass->start();
@@ -556,17 +623,21 @@ void HeadingProvider::start() {
 }
 
 void HeadingProvider::stop() {
-    if (!impl_->running) return;
+    if (!impl_->running)
+        return;
     impl_->running = false;
-    if (impl_->compass) impl_->compass->stop();
+    if (impl_->compass)
+        impl_->compass->stop();
 }
 
 bool HeadingProvider::isRunning() const { return impl_->running; }
 
 void HeadingProvider::setSimulatedHeading(double trueHeadingDegrees) {
-    if (!std::isfinite(trueHeadingDegrees)) return;
+    if (!std::isfinite(trueHeadingDegrees))
+        return;
     impl_->simulatedHeading = normalizedDegrees(trueHeadingDegrees);
-    if (impl_->simulated && impl_->running) impl_->reportSimulated();
+    if (impl_->simulated && impl_->running)
+        impl_->reportSimulated();
 }
 
 } // namespace tarvo

@@ -26,12 +26,14 @@ std::thread::id& firstThread() {
 }
 
 void post(QCoreApplication* app, std::function<void()> work) {
-    QMetaObject::invokeMethod(app, [work = std::move(work)] { work(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [work = std::move(work)] { work(); }, Qt::QueuedConnection);
 }
 } // namespace
 
 void runOnMainThread(std::function<void()> work) {
-    if (!work) return;
+    if (!work)
+        return;
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) {
         std::lock_guard lock(pendingMutex());
@@ -43,19 +45,22 @@ void runOnMainThread(std::function<void()> work) {
 }
 
 bool isMainThread() {
-    if (QCoreApplication* app = QCoreApplication::instance()) return QThread::currentThread() == app->thread();
+    if (QCoreApplication* app = QCoreApplication::instance())
+        return QThread::currentThread() == app->thread();
     return std::this_thread::get_id() == firstThread();
 }
 
 int drainMainThreadQueue() {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return 0;
+    if (!app)
+        return 0;
     std::deque<std::function<void()>> queued;
     {
         std::lock_guard lock(pendingMutex());
         queued.swap(pending());
     }
-    for (auto& work : queued) post(app, std::move(work));
+    for (auto& work : queued)
+        post(app, std::move(work));
     return static_cast<int>(queued.size());
 }
 
@@ -63,10 +68,12 @@ bool processMainThreadEventsUntil(const std::function<bool()>& condition, int ti
     QDeadlineTimer deadline(timeoutMs);
     drainMainThreadQueue();
     while (!condition()) {
-        if (deadline.hasExpired()) return condition();
+        if (deadline.hasExpired())
+            return condition();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::sendPostedEvents(nullptr, 0);
-        if (!condition()) QThread::msleep(1);
+        if (!condition())
+            QThread::msleep(1);
     }
     return true;
 }

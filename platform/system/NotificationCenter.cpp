@@ -4,12 +4,14 @@ namespace tarvo {
 
 namespace {
 struct Registration {
-    std::string name;                // empty: every name
-    const void* object = nullptr;    // nullptr: every poster
+    std::string name;             // empty: every name
+    const void* object = nullptr; // nullptr: every poster
     NotificationCenter::Observer observer;
     void operator()(const Notification& n) const {
-        if (!name.empty() && name != n.name) return;
-        if (object && object != n.object) return;
+        if (!name.empty() && name != n.name)
+            return;
+        if (object && object != n.object)
+            return;
         observer(n);
     }
 };
@@ -48,7 +50,8 @@ ObservationToken NotificationCenter::addObserver(const std::string& name, Observ
 }
 
 ObservationToken NotificationCenter::addObserver(const std::string& name, const void* object, Observer observer) {
-    if (!observer) return {};
+    if (!observer)
+        return {};
     auto token = impl_->list.add(Registration{name, object, std::move(observer)});
     {
         std::lock_guard lock(impl_->countMutex);

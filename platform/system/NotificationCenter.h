@@ -26,8 +26,7 @@ struct Notification {
     UserInfo userInfo;
 
     // The value under `key` when it is present and holds exactly a T; nullptr otherwise.
-    template <class T>
-    const T* value(const std::string& key) const {
+    template <class T> const T* value(const std::string& key) const {
         auto it = userInfo.find(key);
         return it == userInfo.end() ? nullptr : std::any_cast<T>(&it->second);
     }
@@ -54,7 +53,8 @@ public:
 
     // Ends the observation now (no-op when already ended).
     void reset() {
-        if (auto cancel = std::exchange(cancel_, nullptr)) cancel();
+        if (auto cancel = std::exchange(cancel_, nullptr))
+            cancel();
     }
     bool isActive() const { return static_cast<bool>(cancel_); }
 
@@ -65,8 +65,7 @@ private:
 namespace detail {
 
 // A thread-safe list of callbacks that tolerates changes during delivery.
-template <class Fn>
-class ObserverList {
+template <class Fn> class ObserverList {
 public:
     struct Entry {
         Fn fn;
@@ -84,7 +83,8 @@ public:
         return ObservationToken([weakState, weakEntry] {
             auto state = weakState.lock();
             auto e = weakEntry.lock();
-            if (!state || !e) return;
+            if (!state || !e)
+                return;
             std::lock_guard lock(state->mutex);
             e->alive = false;
             std::erase(state->entries, e);
@@ -92,14 +92,12 @@ public:
     }
 
     // Calls every live entry with `args`, re-checking liveness right before each call.
-    template <class... Args>
-    void notify(Args&&... args) const {
+    template <class... Args> void notify(Args&&... args) const {
         forEach([&](const Fn& fn) { fn(args...); });
     }
 
     // Calls `visit` with each live entry's callback, in registration order.
-    template <class Visit>
-    void forEach(Visit&& visit) const {
+    template <class Visit> void forEach(Visit&& visit) const {
         std::vector<std::shared_ptr<Entry>> snapshot;
         {
             std::lock_guard lock(state_->mutex);
@@ -111,7 +109,8 @@ public:
                 std::lock_guard lock(state_->mutex);
                 alive = e->alive;
             }
-            if (alive) visit(e->fn);
+            if (alive)
+                visit(e->fn);
         }
     }
 
@@ -167,8 +166,7 @@ enum class ChangePhase {
 };
 
 // One change of a property. In the Prior phase the property still holds `oldValue`.
-template <class T>
-struct PropertyChange {
+template <class T> struct PropertyChange {
     ChangePhase phase;
     const T& oldValue;
     const T& newValue;
@@ -178,8 +176,7 @@ struct PropertyChange {
 // didChange around its own store) and every observer is told on each set, even when the value
 // stays the same. Observers that want the Prior phase ask for it when they register. Copying an
 // object does not copy its observers.
-template <class T>
-class ObserverHooks {
+template <class T> class ObserverHooks {
 public:
     using Observer = std::function<void(const PropertyChange<T>&)>;
 
@@ -214,7 +211,8 @@ private:
         Observer fn;
         bool wantsPrior;
         void operator()(const PropertyChange<T>& change) const {
-            if (change.phase == ChangePhase::Prior && !wantsPrior) return;
+            if (change.phase == ChangePhase::Prior && !wantsPrior)
+                return;
             fn(change);
         }
     };

@@ -18,8 +18,7 @@ constexpr const char* kTimeZoneKey = "timeZone";
 constexpr const char* kFormattedAddressLinesKey = "FormattedAddressLines";
 
 // The text fields with their keys, for encoding and decoding alike.
-template <class P, class F>
-void forEachTextField(P& p, F&& f) {
+template <class P, class F> void forEachTextField(P& p, F&& f) {
     f(kNameKey, p.name);
     f(kThoroughfareKey, p.thoroughfare);
     f(kSubThoroughfareKey, p.subThoroughfare);
@@ -46,11 +45,14 @@ bool Placemark::operator==(const Placemark& other) const {
 void Placemark::encodeWithCoder(KeyedArchiver& coder) const {
     coder.encodeLocation(location, kLocationKey);
     forEachTextField(*this, [&](const char* key, const std::optional<std::string>& value) {
-        if (value) coder.encodeString(value, key);
+        if (value)
+            coder.encodeString(value, key);
     });
-    if (timeZone) coder.encodeString(timeZone->identifier(), kTimeZoneKey);
+    if (timeZone)
+        coder.encodeString(timeZone->identifier(), kTimeZoneKey);
     PropertyArray lines;
-    for (const auto& line : formattedAddressLines) lines.emplace_back(line);
+    for (const auto& line : formattedAddressLines)
+        lines.emplace_back(line);
     coder.encodeValue(PropertyValue(std::move(lines)), kFormattedAddressLinesKey);
 }
 
@@ -61,10 +63,10 @@ std::shared_ptr<Placemark> Placemark::initWithCoder(KeyedUnarchiver& coder) {
         return nullptr;
     }
     auto placemark = std::make_shared<Placemark>(*location);
-    forEachTextField(*placemark, [&](const char* key, std::optional<std::string>& value) {
-        value = coder.decodeString(key);
-    });
-    if (auto zone = coder.decodeString(kTimeZoneKey)) placemark->timeZone = TimeZone::named(*zone);
+    forEachTextField(*placemark,
+                     [&](const char* key, std::optional<std::string>& value) { value = coder.decodeString(key); });
+    if (auto zone = coder.decodeString(kTimeZoneKey))
+        placemark->timeZone = TimeZone::named(*zone);
     if (auto lines = coder.decodeValue(kFormattedAddressLinesKey)) {
         auto array = lines->get<PropertyArray>();
         if (!array) {

@@ -28,9 +28,9 @@ public:
     std::optional<std::string> subAdministrativeArea; // county
     std::optional<std::string> postalCode;
     std::optional<std::string> country;
-    std::optional<std::string> ISOcountryCode;        // ISO 3166-1 alpha-2
+    std::optional<std::string> ISOcountryCode; // ISO 3166-1 alpha-2
     std::optional<TimeZone> timeZone;
-    std::vector<std::string> formattedAddressLines;   // the address dictionary's "FormattedAddressLines"
+    std::vector<std::string> formattedAddressLines; // the address dictionary's "FormattedAddressLines"
 
     // A new placemark with the same contents.
     std::shared_ptr<Placemark> copy() const { return std::make_shared<Placemark>(*this); }

@@ -13,10 +13,10 @@ struct PlatformError {
 };
 
 // Error domains of the platform services.
-inline constexpr const char* kLocationErrorDomain = "tarvo.location";   // LocationErrorCode
-inline constexpr const char* kGeocoderErrorDomain = "tarvo.geocoder";   // GeocoderErrorCode
-inline constexpr const char* kPlaceSearchErrorDomain = "tarvo.search";  // GeocoderErrorCode
-inline constexpr const char* kArchiveErrorDomain = "tarvo.archive";     // ArchiveErrorCode
+inline constexpr const char* kLocationErrorDomain = "tarvo.location";  // LocationErrorCode
+inline constexpr const char* kGeocoderErrorDomain = "tarvo.geocoder";  // GeocoderErrorCode
+inline constexpr const char* kPlaceSearchErrorDomain = "tarvo.search"; // GeocoderErrorCode
+inline constexpr const char* kArchiveErrorDomain = "tarvo.archive";    // ArchiveErrorCode
 
 enum LocationErrorCode : int {
     LocationErrorLocationUnknown = 0, // no fix can be had right now
@@ -25,10 +25,10 @@ enum LocationErrorCode : int {
 };
 
 enum GeocoderErrorCode : int {
-    GeocoderErrorNoResult = 8,          // no place for the coordinate or text
-    GeocoderErrorCanceled = 10,         // the request was cancelled
-    GeocoderErrorInvalidCoordinate = 11,// NaN or out-of-range coordinate
-    GeocoderErrorNoData = 12,           // the gazetteer could not be loaded
+    GeocoderErrorNoResult = 8,           // no place for the coordinate or text
+    GeocoderErrorCanceled = 10,          // the request was cancelled
+    GeocoderErrorInvalidCoordinate = 11, // NaN or out-of-range coordinate
+    GeocoderErrorNoData = 12,            // the gazetteer could not be loaded
 };
 
 } // namespace tarvo

@@ -24,14 +24,18 @@ struct KeyObserver {
     std::string key;
     std::function<void(const std::string&)> fn;
     void operator()(const std::string& changedKey) const {
-        if (changedKey == key) fn(changedKey);
+        if (changedKey == key)
+            fn(changedKey);
     }
 };
 
 std::int64_t clampToInt64(double v) {
-    if (!std::isfinite(v)) return 0;
-    if (v >= 9.2233720368547758e18) return std::numeric_limits<std::int64_t>::max();
-    if (v <= -9.2233720368547758e18) return std::numeric_limits<std::int64_t>::min();
+    if (!std::isfinite(v))
+        return 0;
+    if (v >= 9.2233720368547758e18)
+        return std::numeric_limits<std::int64_t>::max();
+    if (v <= -9.2233720368547758e18)
+        return std::numeric_limits<std::int64_t>::min();
     return static_cast<std::int64_t>(v); // truncates toward zero
 }
 
@@ -65,9 +69,11 @@ struct PreferenceStore::Impl {
     bool readFile(PropertyDictionary& out, std::string& error) const {
         out.clear();
         std::error_code ec;
-        if (!std::filesystem::exists(path, ec)) return true;
+        if (!std::filesystem::exists(path, ec))
+            return true;
         auto bytes = readWholeFile(path, kMaxPreferenceFileBytes, &error);
-        if (!bytes) return false;
+        if (!bytes)
+            return false;
         if (bytes->empty()) {
             error = "empty preference file";
             return false;
@@ -139,8 +145,10 @@ struct PreferenceStore::Impl {
             outside = saveChange(key, value);
             failed = std::exchange(unsaved, std::nullopt);
         }
-        if (failed) tellNotSaved(*failed);
-        for (const auto& changed : outside) observers.notify(changed);
+        if (failed)
+            tellNotSaved(*failed);
+        for (const auto& changed : outside)
+            observers.notify(changed);
         observers.notify(key);
     }
 
@@ -164,7 +172,8 @@ struct PreferenceStore::Impl {
     std::vector<std::string> saveChange(const std::string& key, const std::optional<PropertyValue>& value) {
         std::error_code ec;
         const auto folder = path.parent_path();
-        if (!folder.empty()) makePrivateFolder(folder);
+        if (!folder.empty())
+            makePrivateFolder(folder);
         std::filesystem::path lockPath = path;
         lockPath += ".lock";
         FileLock lock(lockPath);
@@ -187,10 +196,12 @@ struct PreferenceStore::Impl {
         std::vector<std::string> changed;
         for (const auto& [k, v] : merged) {
             auto it = stored.find(k);
-            if (k != key && (it == stored.end() || !(it->second == v))) changed.push_back(k);
+            if (k != key && (it == stored.end() || !(it->second == v)))
+                changed.push_back(k);
         }
         for (const auto& [k, v] : stored)
-            if (k != key && !merged.count(k)) changed.push_back(k);
+            if (k != key && !merged.count(k))
+                changed.push_back(k);
         stored = std::move(merged);
         save();
         return changed;
@@ -198,8 +209,10 @@ struct PreferenceStore::Impl {
 
     std::optional<PropertyValue> lookup(const std::string& key) const {
         std::lock_guard lock(mutex);
-        if (auto it = stored.find(key); it != stored.end()) return it->second;
-        if (auto it = defaults.find(key); it != defaults.end()) return it->second;
+        if (auto it = stored.find(key); it != stored.end())
+            return it->second;
+        if (auto it = defaults.find(key); it != defaults.end())
+            return it->second;
         return std::nullopt;
     }
 };
@@ -207,14 +220,16 @@ struct PreferenceStore::Impl {
 PreferenceStore& PreferenceStore::standard() {
     std::lock_guard lock(sharedMutex());
     auto& slot = standardSlot();
-    if (!slot) slot = std::make_unique<PreferenceStore>(configDirectory() / "preferences.plist");
+    if (!slot)
+        slot = std::make_unique<PreferenceStore>(configDirectory() / "preferences.plist");
     return *slot;
 }
 
 PreferenceStore& PreferenceStore::sharedGroup() {
     std::lock_guard lock(sharedMutex());
     auto& slot = groupSlot();
-    if (!slot) slot = std::make_unique<PreferenceStore>(configDirectory() / "group.preferences.plist");
+    if (!slot)
+        slot = std::make_unique<PreferenceStore>(configDirectory() / "group.preferences.plist");
     return *slot;
 }
 
@@ -225,7 +240,8 @@ void PreferenceStore::resetSharedForTesting() {
 }
 
 std::filesystem::path PreferenceStore::configDirectory() {
-    if (const char* own = std::getenv("TARVO_CONFIG_HOME"); own && *own) return std::filesystem::path(own);
+    if (const char* own = std::getenv("TARVO_CONFIG_HOME"); own && *own)
+        return std::filesystem::path(own);
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg && xdg[0] == '/')
         return std::filesystem::path(xdg) / "tarvo";
     return homeDirectory() / ".config" / "tarvo";
@@ -244,7 +260,8 @@ const std::filesystem::path& PreferenceStore::path() const { return impl_->path;
 
 void PreferenceStore::registerDefaults(const PropertyDictionary& defaults) {
     std::lock_guard lock(impl_->mutex);
-    for (const auto& [key, value] : defaults) impl_->defaults.insert_or_assign(key, value);
+    for (const auto& [key, value] : defaults)
+        impl_->defaults.insert_or_assign(key, value);
 }
 
 std::optional<PropertyValue> PreferenceStore::objectForKey(const std::string& key) const { return impl_->lookup(key); }
@@ -256,23 +273,29 @@ bool PreferenceStore::boolForKey(const std::string& key) const {
 
 std::int64_t PreferenceStore::integerForKey(const std::string& key) const {
     auto v = impl_->lookup(key);
-    if (!v) return 0;
-    if (auto i = v->get<std::int64_t>()) return *i;
+    if (!v)
+        return 0;
+    if (auto i = v->get<std::int64_t>())
+        return *i;
     auto n = v->asNumber();
     return n ? clampToInt64(*n) : 0;
 }
 
 double PreferenceStore::doubleForKey(const std::string& key) const {
     auto v = impl_->lookup(key);
-    if (!v) return 0.0;
+    if (!v)
+        return 0.0;
     return v->asNumber().value_or(0.0);
 }
 
 std::optional<std::string> PreferenceStore::stringForKey(const std::string& key) const {
     auto v = impl_->lookup(key);
-    if (!v) return std::nullopt;
-    if (auto s = v->get<std::string>()) return *s;
-    if (auto i = v->get<std::int64_t>()) return std::to_string(*i);
+    if (!v)
+        return std::nullopt;
+    if (auto s = v->get<std::string>())
+        return *s;
+    if (auto i = v->get<std::int64_t>())
+        return std::to_string(*i);
     if (auto d = v->get<double>()) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%.17g", *d);
@@ -283,22 +306,28 @@ std::optional<std::string> PreferenceStore::stringForKey(const std::string& key)
 
 std::optional<PropertyData> PreferenceStore::dataForKey(const std::string& key) const {
     auto v = impl_->lookup(key);
-    if (!v) return std::nullopt;
-    if (auto d = v->get<PropertyData>()) return *d;
+    if (!v)
+        return std::nullopt;
+    if (auto d = v->get<PropertyData>())
+        return *d;
     return std::nullopt;
 }
 
 std::optional<PropertyArray> PreferenceStore::arrayForKey(const std::string& key) const {
     auto v = impl_->lookup(key);
-    if (!v) return std::nullopt;
-    if (auto a = v->get<PropertyArray>()) return *a;
+    if (!v)
+        return std::nullopt;
+    if (auto a = v->get<PropertyArray>())
+        return *a;
     return std::nullopt;
 }
 
 std::optional<PropertyDictionary> PreferenceStore::dictionaryForKey(const std::string& key) const {
     auto v = impl_->lookup(key);
-    if (!v) return std::nullopt;
-    if (auto d = v->get<PropertyDictionary>()) return *d;
+    if (!v)
+        return std::nullopt;
+    if (auto d = v->get<PropertyDictionary>())
+        return *d;
     return std::nullopt;
 }
 
@@ -314,8 +343,12 @@ void PreferenceStore::setInteger(const std::string& key, std::int64_t value) {
     setObject(key, PropertyValue(static_cast<long long>(value)));
 }
 void PreferenceStore::setDouble(const std::string& key, double value) { setObject(key, PropertyValue(value)); }
-void PreferenceStore::setString(const std::string& key, const std::string& value) { setObject(key, PropertyValue(value)); }
-void PreferenceStore::setData(const std::string& key, const PropertyData& value) { setObject(key, PropertyValue(value)); }
+void PreferenceStore::setString(const std::string& key, const std::string& value) {
+    setObject(key, PropertyValue(value));
+}
+void PreferenceStore::setData(const std::string& key, const PropertyData& value) {
+    setObject(key, PropertyValue(value));
+}
 
 void PreferenceStore::removeObjectForKey(const std::string& key) { impl_->change(key, std::nullopt); }
 
@@ -338,24 +371,30 @@ std::vector<std::string> PreferenceStore::reload() {
         impl_->fileIsCorrupt = false;
         for (const auto& [key, value] : impl_->stored) {
             auto it = before.find(key);
-            if (it == before.end() || !(it->second == value)) changed.push_back(key);
+            if (it == before.end() || !(it->second == value))
+                changed.push_back(key);
         }
         for (const auto& [key, value] : before)
-            if (!impl_->stored.count(key)) changed.push_back(key);
+            if (!impl_->stored.count(key))
+                changed.push_back(key);
     }
-    for (const auto& key : changed) impl_->observers.notify(key);
+    for (const auto& key : changed)
+        impl_->observers.notify(key);
     return changed;
 }
 
 bool PreferenceStore::startWatchingForOutsideChanges() {
-    if (!QCoreApplication::instance()) return false;
-    if (impl_->watcher) return true;
+    if (!QCoreApplication::instance())
+        return false;
+    if (impl_->watcher)
+        return true;
     // Writers replace the file by renaming over it, so the folder is watched as well as the file.
     makePrivateFolder(impl_->path.parent_path());
     impl_->watcher = std::make_unique<QFileSystemWatcher>();
     auto rewatch = [this] {
         const QString file = QString::fromStdString(impl_->path.string());
-        if (std::filesystem::exists(impl_->path) && !impl_->watcher->files().contains(file)) impl_->watcher->addPath(file);
+        if (std::filesystem::exists(impl_->path) && !impl_->watcher->files().contains(file))
+            impl_->watcher->addPath(file);
     };
     impl_->watcher->addPath(QString::fromStdString(impl_->path.parent_path().string()));
     rewatch();
@@ -369,7 +408,8 @@ bool PreferenceStore::startWatchingForOutsideChanges() {
 }
 
 ObservationToken PreferenceStore::observeKey(const std::string& key, std::function<void(const std::string&)> observer) {
-    if (!observer) return {};
+    if (!observer)
+        return {};
     return impl_->observers.add(KeyObserver{key, std::move(observer)});
 }
 

@@ -44,9 +44,9 @@ public:
 
     // Reads: the stored value, else the registered default, else "missing".
     std::optional<PropertyValue> objectForKey(const std::string& key) const;
-    bool boolForKey(const std::string& key) const;          // see PropertyValue::asBool; missing -> false
+    bool boolForKey(const std::string& key) const;            // see PropertyValue::asBool; missing -> false
     std::int64_t integerForKey(const std::string& key) const; // number or numeric text, truncated; else 0
-    double doubleForKey(const std::string& key) const;       // number or numeric text; else 0
+    double doubleForKey(const std::string& key) const;        // number or numeric text; else 0
     std::optional<std::string> stringForKey(const std::string& key) const; // text; numbers as text
     std::optional<PropertyData> dataForKey(const std::string& key) const;
     std::optional<PropertyArray> arrayForKey(const std::string& key) const;

@@ -20,18 +20,23 @@ namespace {
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+    while (!s.empty() && isSpace(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
 std::optional<double> numberFromText(std::string_view text) {
     std::string_view s = trimmed(text);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty()) return std::nullopt;
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    if (s.empty())
+        return std::nullopt;
     double value = 0.0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return std::nullopt;
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value))
+        return std::nullopt;
     return value;
 }
 
@@ -48,13 +53,15 @@ constexpr std::uint64_t kMaxExpandedNodes = 4u << 20;
 std::string screenBinaryPlist(const std::uint8_t* d, std::size_t size, int maxDepth) {
     constexpr std::size_t kTrailer = 32;
     const std::string malformed = "malformed binary property list";
-    if (size < 8 + kTrailer) return "truncated binary property list";
+    if (size < 8 + kTrailer)
+        return "truncated binary property list";
     const std::uint8_t* t = d + size - kTrailer;
     const unsigned offsetSize = t[6];
     const unsigned refSize = t[7];
     auto be = [](const std::uint8_t* p, unsigned n) {
         std::uint64_t v = 0;
-        for (unsigned i = 0; i < n; ++i) v = (v << 8) | p[i];
+        for (unsigned i = 0; i < n; ++i)
+            v = (v << 8) | p[i];
         return v;
     };
     const std::uint64_t count = be(t + 8, 8);
@@ -74,34 +81,42 @@ std::string screenBinaryPlist(const std::uint8_t* d, std::size_t size, int maxDe
     std::uint64_t totalRefs = 0;
     for (std::uint64_t i = 0; i < count; ++i) {
         const std::uint64_t off = be(d + table + i * offsetSize, offsetSize);
-        if (off < 8 || off >= limit) return malformed;
+        if (off < 8 || off >= limit)
+            return malformed;
         const std::uint8_t marker = d[off];
         const unsigned kind = marker >> 4;
-        if (kind != 0x5 && kind != 0x6 && kind != 0xA && kind != 0xC && kind != 0xD) continue;
+        if (kind != 0x5 && kind != 0x6 && kind != 0xA && kind != 0xC && kind != 0xD)
+            continue;
         std::uint64_t length = marker & 0x0F;
         std::uint64_t start = off + 1;
         if (length == 0x0F) {
-            if (start >= limit || (d[start] >> 4) != 0x1) return malformed;
+            if (start >= limit || (d[start] >> 4) != 0x1)
+                return malformed;
             const unsigned bytes = 1u << (d[start] & 0x0F);
-            if (bytes > 8 || start + 1 + bytes > limit) return malformed;
+            if (bytes > 8 || start + 1 + bytes > limit)
+                return malformed;
             length = be(d + start + 1, bytes);
             start += 1 + bytes;
         }
         if (kind == 0x5 || kind == 0x6) {
             const std::uint64_t unit = kind == 0x6 ? 2 : 1;
-            if (length > (limit - start) / unit) return malformed;
+            if (length > (limit - start) / unit)
+                return malformed;
             for (std::uint64_t k = 0; k < length; ++k) {
                 const std::uint8_t* c = d + start + k * unit;
-                if (c[0] == 0 && (unit == 1 || c[1] == 0)) return "a text in the property list holds a NUL character";
+                if (c[0] == 0 && (unit == 1 || c[1] == 0))
+                    return "a text in the property list holds a NUL character";
             }
             continue;
         }
         const std::uint64_t entries = kind == 0xD ? 2 : 1;
-        if (length > (limit - start) / refSize / entries) return malformed;
+        if (length > (limit - start) / refSize / entries)
+            return malformed;
         refs[i] = Refs{start, length * entries};
         totalRefs += length * entries;
         for (std::uint64_t k = 0; k < length * entries; ++k)
-            if (be(d + start + k * refSize, refSize) >= count) return malformed;
+            if (be(d + start + k * refSize, refSize) >= count)
+                return malformed;
     }
 
     // Writers share leaf values (strings, numbers) between references but not containers, so a
@@ -125,11 +140,13 @@ std::string screenBinaryPlist(const std::uint8_t* d, std::size_t size, int maxDe
         if (f.next < r.count) {
             const std::uint64_t child = be(d + r.start + f.next * refSize, refSize);
             ++f.next;
-            if (state[child] == Open) return "a property list that contains itself";
+            if (state[child] == Open)
+                return "a property list that contains itself";
             if (state[child] == Done && stack.size() + depth[child] - 1 > static_cast<std::size_t>(maxDepth))
                 return "property list nested too deeply";
             if (state[child] == Unvisited) {
-                if (stack.size() > static_cast<std::size_t>(maxDepth)) return "property list nested too deeply";
+                if (stack.size() > static_cast<std::size_t>(maxDepth))
+                    return "property list nested too deeply";
                 state[child] = Open;
                 stack.push_back({child, 0});
             }
@@ -141,7 +158,8 @@ std::string screenBinaryPlist(const std::uint8_t* d, std::size_t size, int maxDe
             const std::uint64_t child = be(d + r.start + k * refSize, refSize);
             total += expanded[child];
             deepest = std::max(deepest, depth[child]);
-            if (total > budget) return "property list expands beyond its size limit";
+            if (total > budget)
+                return "property list expands beyond its size limit";
         }
         expanded[f.object] = total;
         depth[f.object] = deepest + 1;
@@ -170,12 +188,15 @@ std::string screenXmlDepth(const std::string& text, int maxDepth) {
             continue;
         }
         const std::size_t close = text.find('>', pos);
-        if (close == std::string::npos) break;
+        if (close == std::string::npos)
+            break;
         std::size_t name = pos + 1;
         const bool closing = name < close && text[name] == '/';
-        if (closing) ++name;
+        if (closing)
+            ++name;
         std::size_t nameEnd = name;
-        while (nameEnd < close && std::isalpha(static_cast<unsigned char>(text[nameEnd]))) ++nameEnd;
+        while (nameEnd < close && std::isalpha(static_cast<unsigned char>(text[nameEnd])))
+            ++nameEnd;
         const std::string_view tag(text.data() + name, nameEnd - name);
         const bool selfClosing = text[close - 1] == '/';
         if ((tag == "array" || tag == "dict") && !selfClosing) {
@@ -192,25 +213,31 @@ std::string screenXmlDepth(const std::string& text, int maxDepth) {
 
 // The XML counterpart: a raw NUL byte, or a character reference to code point 0.
 std::string screenXmlPlist(const std::string& text) {
-    if (text.find('\0') != std::string::npos) return "a NUL byte in an XML property list";
+    if (text.find('\0') != std::string::npos)
+        return "a NUL byte in an XML property list";
     for (std::size_t pos = text.find("&#"); pos != std::string::npos; pos = text.find("&#", pos + 2)) {
         std::size_t i = pos + 2;
         const bool hex = i < text.size() && (text[i] == 'x' || text[i] == 'X');
-        if (hex) ++i;
+        if (hex)
+            ++i;
         bool digits = false, nonZero = false;
         for (; i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); ++i) {
-            if (!hex && !std::isdigit(static_cast<unsigned char>(text[i]))) break;
+            if (!hex && !std::isdigit(static_cast<unsigned char>(text[i])))
+                break;
             digits = true;
-            if (text[i] != '0') nonZero = true;
+            if (text[i] != '0')
+                nonZero = true;
         }
-        if (digits && !nonZero) return "a text in the property list holds a NUL character";
+        if (digits && !nonZero)
+            return "a text in the property list holds a NUL character";
     }
     return {};
 }
 
 struct PlistDeleter {
     void operator()(void* p) const {
-        if (p) plist_free(static_cast<plist_t>(p));
+        if (p)
+            plist_free(static_cast<plist_t>(p));
     }
 };
 using PlistPtr = std::unique_ptr<void, PlistDeleter>;
@@ -254,8 +281,8 @@ bool fromPlist(plist_t node, int depth, const PropertyListLimits& limits, Proper
         uint64_t length = 0;
         plist_get_data_val(node, &v, &length);
         PropertyData bytes;
-        if (v && length) bytes.assign(reinterpret_cast<const std::uint8_t*>(v),
-                                      reinterpret_cast<const std::uint8_t*>(v) + length);
+        if (v && length)
+            bytes.assign(reinterpret_cast<const std::uint8_t*>(v), reinterpret_cast<const std::uint8_t*>(v) + length);
         std::free(v);
         out = PropertyValue(std::move(bytes));
         return true;
@@ -320,7 +347,8 @@ bool fromPlist(plist_t node, int depth, const PropertyListLimits& limits, Proper
             std::free(key);
         }
         std::free(it);
-        if (!ok) return false;
+        if (!ok)
+            return false;
         // The XML form writes a reference as a dictionary with the single key "CF$UID".
         if (dict.size() == 1) {
             auto ref = dict.find("CF$UID");
@@ -369,7 +397,10 @@ plist_t toPlist(const PropertyValue& value, std::string& error) {
             int32_t sec = static_cast<int32_t>(whole);
             if (usec >= 1000000) {
                 usec -= 1000000;
-                if (sec == std::numeric_limits<int32_t>::max()) usec = 999999; else ++sec;
+                if (sec == std::numeric_limits<int32_t>::max())
+                    usec = 999999;
+                else
+                    ++sec;
             }
             return plist_new_date(sec, usec);
         }
@@ -405,24 +436,34 @@ plist_t toPlist(const PropertyValue& value, std::string& error) {
 } // namespace
 
 std::optional<double> PropertyValue::asNumber() const {
-    if (auto b = get<bool>()) return *b ? 1.0 : 0.0;
-    if (auto i = get<std::int64_t>()) return static_cast<double>(*i);
-    if (auto d = get<double>()) return *d;
-    if (auto s = get<std::string>()) return numberFromText(*s);
+    if (auto b = get<bool>())
+        return *b ? 1.0 : 0.0;
+    if (auto i = get<std::int64_t>())
+        return static_cast<double>(*i);
+    if (auto d = get<double>())
+        return *d;
+    if (auto s = get<std::string>())
+        return numberFromText(*s);
     return std::nullopt;
 }
 
 std::optional<bool> PropertyValue::asBool() const {
-    if (auto b = get<bool>()) return *b;
-    if (auto i = get<std::int64_t>()) return *i != 0;
-    if (auto d = get<double>()) return *d != 0.0;
+    if (auto b = get<bool>())
+        return *b;
+    if (auto i = get<std::int64_t>())
+        return *i != 0;
+    if (auto d = get<double>())
+        return *d != 0.0;
     if (auto s = get<std::string>()) {
         // Text reads as true when, after blanks, a sign and leading zeros, it starts with Y, T or
         // a digit 1-9 ("YES", "true", "1", "007").
         std::string_view t = trimmed(*s);
-        if (!t.empty() && (t.front() == '+' || t.front() == '-')) t.remove_prefix(1);
-        while (!t.empty() && t.front() == '0') t.remove_prefix(1);
-        if (t.empty()) return false;
+        if (!t.empty() && (t.front() == '+' || t.front() == '-'))
+            t.remove_prefix(1);
+        while (!t.empty() && t.front() == '0')
+            t.remove_prefix(1);
+        if (t.empty())
+            return false;
         const char c = t.front();
         return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
     }
@@ -432,33 +473,41 @@ std::optional<bool> PropertyValue::asBool() const {
 std::optional<PropertyValue> parsePropertyList(const std::uint8_t* bytes, std::size_t size, std::string* error,
                                                PropertyListLimits limits) {
     auto fail = [&](const std::string& message) -> std::optional<PropertyValue> {
-        if (error) *error = message;
+        if (error)
+            *error = message;
         return std::nullopt;
     };
-    if (!bytes || size == 0) return fail("empty property list");
+    if (!bytes || size == 0)
+        return fail("empty property list");
     if (size > limits.maxBytes || size > std::numeric_limits<uint32_t>::max())
         return fail("property list too large");
     plist_t root = nullptr;
     const char* data = reinterpret_cast<const char*>(bytes);
     if (size >= 8 && std::memcmp(data, "bplist00", 8) == 0) {
-        if (auto refusal = screenBinaryPlist(bytes, size, limits.maxDepth); !refusal.empty()) return fail(refusal);
+        if (auto refusal = screenBinaryPlist(bytes, size, limits.maxDepth); !refusal.empty())
+            return fail(refusal);
         plist_from_bin(data, static_cast<uint32_t>(size), &root);
     } else {
         // The XML reader wants the text to be terminated.
         std::string text(data, size);
-        if (auto refusal = screenXmlPlist(text); !refusal.empty()) return fail(refusal);
-        if (auto refusal = screenXmlDepth(text, limits.maxDepth); !refusal.empty()) return fail(refusal);
+        if (auto refusal = screenXmlPlist(text); !refusal.empty())
+            return fail(refusal);
+        if (auto refusal = screenXmlDepth(text, limits.maxDepth); !refusal.empty())
+            return fail(refusal);
         plist_from_xml(text.c_str(), static_cast<uint32_t>(text.size()), &root);
     }
     PlistPtr guard(root);
-    if (!root) return fail("not a property list");
+    if (!root)
+        return fail("not a property list");
     PropertyValue value;
     std::string message;
-    if (!fromPlist(root, 0, limits, value, message)) return fail(message);
+    if (!fromPlist(root, 0, limits, value, message))
+        return fail(message);
     return value;
 }
 
-std::optional<PropertyValue> parsePropertyList(const PropertyData& bytes, std::string* error, PropertyListLimits limits) {
+std::optional<PropertyValue> parsePropertyList(const PropertyData& bytes, std::string* error,
+                                               PropertyListLimits limits) {
     return parsePropertyList(bytes.data(), bytes.size(), error, limits);
 }
 
@@ -467,7 +516,8 @@ std::optional<PropertyData> serializePropertyList(const PropertyValue& value, Pr
     std::string message;
     PlistPtr root(toPlist(value, message));
     if (!root) {
-        if (error) *error = message.empty() ? "value cannot be written as a property list" : message;
+        if (error)
+            *error = message.empty() ? "value cannot be written as a property list" : message;
         return std::nullopt;
     }
     char* out = nullptr;
@@ -477,7 +527,8 @@ std::optional<PropertyData> serializePropertyList(const PropertyValue& value, Pr
     else
         plist_to_xml(static_cast<plist_t>(root.get()), &out, &length);
     if (!out) {
-        if (error) *error = "property list could not be written";
+        if (error)
+            *error = "property list could not be written";
         return std::nullopt;
     }
     PropertyData bytes(reinterpret_cast<const std::uint8_t*>(out), reinterpret_cast<const std::uint8_t*>(out) + length);

@@ -38,21 +38,27 @@ void RatingPrompt::countUse() {
 }
 
 bool RatingPrompt::ratingConditionsHaveBeenMet() const {
-    if (configuration_.debug) return true;
-    if (store_.boolForKey(TRRatingPromptDeclinedKey) || store_.boolForKey(TRRatingPromptRatedKey)) return false;
+    if (configuration_.debug)
+        return true;
+    if (store_.boolForKey(TRRatingPromptDeclinedKey) || store_.boolForKey(TRRatingPromptRatedKey))
+        return false;
     const Instant now = clock_();
     const Instant firstUse(store_.doubleForKey(TRRatingPromptFirstUseDateKey));
-    if (now - firstUse < configuration_.daysUntilPrompt * kSecondsPerDay) return false;
-    if (useCount() < configuration_.usesUntilPrompt) return false;
+    if (now - firstUse < configuration_.daysUntilPrompt * kSecondsPerDay)
+        return false;
+    if (useCount() < configuration_.usesUntilPrompt)
+        return false;
     if (store_.objectForKey(TRRatingPromptReminderRequestDateKey)) {
         const Instant asked(store_.doubleForKey(TRRatingPromptReminderRequestDateKey));
-        if (now - asked < configuration_.daysBeforeReminding * kSecondsPerDay) return false;
+        if (now - asked < configuration_.daysBeforeReminding * kSecondsPerDay)
+            return false;
     }
     return true;
 }
 
 void RatingPrompt::showPromptIfDue(bool canPromptForRating) {
-    if (canPromptForRating && !shownThisRun_ && ratingConditionsHaveBeenMet()) showPrompt();
+    if (canPromptForRating && !shownThisRun_ && ratingConditionsHaveBeenMet())
+        showPrompt();
 }
 
 std::string RatingPrompt::reviewURL(const std::string& appId) { return "appstream://" + appId; }
@@ -73,21 +79,25 @@ void RatingPrompt::showPrompt() {
     alert.message = message();
     alert.addAction(rateButtonTitle(), AlertActionStyle::Default, [this] {
         store_.setBool(TRRatingPromptRatedKey, true);
-        if (delegate_) delegate_->ratingPromptUserDidOptToRate();
+        if (delegate_)
+            delegate_->ratingPromptUserDidOptToRate();
         if (!configuration_.appId.empty())
             ApplicationLinks::openURLSayingFailure(reviewURL(configuration_.appId), "the Software Centre");
     });
     alert.addAction(kRemindLaterButtonTitle, AlertActionStyle::Default, [this] {
         store_.setDouble(TRRatingPromptReminderRequestDateKey, clock_().secondsSince1970());
-        if (delegate_) delegate_->ratingPromptUserDidOptToRemindLater();
+        if (delegate_)
+            delegate_->ratingPromptUserDidOptToRemindLater();
     });
     alert.addAction(kDeclineButtonTitle, AlertActionStyle::Cancel, [this] {
         store_.setBool(TRRatingPromptDeclinedKey, true);
-        if (delegate_) delegate_->ratingPromptUserDeclinedToRate();
+        if (delegate_)
+            delegate_->ratingPromptUserDeclinedToRate();
     });
     alert.preferredActionIndex = 0;
     AlertPresenter::shared().present(std::move(alert));
-    if (delegate_) delegate_->ratingPromptDidDisplay();
+    if (delegate_)
+        delegate_->ratingPromptDidDisplay();
 }
 
 } // namespace tarvo

@@ -17,12 +17,12 @@ inline constexpr const char* TRRatingPromptRatedKey = "TRRatingPromptRated";
 inline constexpr const char* TRRatingPromptReminderRequestDateKey = "TRRatingPromptReminderRequestDate";
 
 struct RatingPromptConfiguration {
-    std::string appId;            // the program's entry in the software centre
+    std::string appId; // the program's entry in the software centre
     std::string appName = "Tarvo";
-    double daysUntilPrompt = 2;   // days from the first use
-    long usesUntilPrompt = 3;     // launches and returns to the foreground
+    double daysUntilPrompt = 2; // days from the first use
+    long usesUntilPrompt = 3;   // launches and returns to the foreground
     double daysBeforeReminding = 7;
-    bool debug = false;           // shows the prompt at every launch
+    bool debug = false; // shows the prompt at every launch
 };
 
 class RatingPromptDelegate {

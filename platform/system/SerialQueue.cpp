@@ -7,14 +7,12 @@ namespace {
 thread_local const std::string* currentLabel = nullptr;
 }
 
-SerialQueue::SerialQueue(std::string label) : label_(std::move(label)), state_(std::make_shared<State>())
-{
+SerialQueue::SerialQueue(std::string label) : label_(std::move(label)), state_(std::make_shared<State>()) {
     state_->label = label_;
     worker_ = std::thread(&SerialQueue::run, state_);
 }
 
-SerialQueue::~SerialQueue()
-{
+SerialQueue::~SerialQueue() {
     {
         std::lock_guard lock(state_->mutex);
         state_->stopping = true;
@@ -30,8 +28,7 @@ SerialQueue::~SerialQueue()
         worker_.join();
 }
 
-void SerialQueue::async(std::function<void()> block)
-{
+void SerialQueue::async(std::function<void()> block) {
     {
         std::lock_guard lock(state_->mutex);
         state_->blocks.push_back(std::move(block));
@@ -39,8 +36,7 @@ void SerialQueue::async(std::function<void()> block)
     state_->wake.notify_one();
 }
 
-void SerialQueue::sync(const std::function<void()>& block)
-{
+void SerialQueue::sync(const std::function<void()>& block) {
     if (isCurrent()) {
         block();
         return;
@@ -60,8 +56,7 @@ void SerialQueue::sync(const std::function<void()>& block)
 
 std::string SerialQueue::currentQueueLabel() { return currentLabel ? *currentLabel : std::string(); }
 
-void SerialQueue::run(std::shared_ptr<State> state)
-{
+void SerialQueue::run(std::shared_ptr<State> state) {
     // a thread's name is limited to 15 characters
     pthread_setname_np(pthread_self(), state->label.substr(0, 15).c_str());
     currentLabel = &state->label;

@@ -51,7 +51,8 @@ protected:
         p.setPen(QPen(kRim, 1.5));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 14, 14);
         p.setPen(QPen(kSeparator, 1));
-        for (const auto& l : separators) p.drawLine(l);
+        for (const auto& l : separators)
+            p.drawLine(l);
     }
 };
 
@@ -122,9 +123,11 @@ QLabel* makeLabel(QWidget* parent, const QFont& font, const QColor& color) {
 
 QString boundedAlertText(const std::string& text, qsizetype maxCharacters) {
     QString bounded = QString::fromStdString(text);
-    if (bounded.size() <= maxCharacters) return bounded;
+    if (bounded.size() <= maxCharacters)
+        return bounded;
     qsizetype cut = maxCharacters;
-    if (bounded.at(cut - 1).isHighSurrogate()) --cut; // never half a character
+    if (bounded.at(cut - 1).isHighSurrogate())
+        --cut; // never half a character
     bounded.truncate(cut);
     bounded.append(QChar(0x2026));
     return bounded;
@@ -176,7 +179,8 @@ AlertController::AlertController(Alert alert, QWidget* parent) : ViewController(
         auto* b = new Button(QString::fromStdString(a.title), card_);
         b->setObjectName(QStringLiteral("AlertAction%1").arg(i));
         const bool bold = anyPreferred ? (*preferred == i) : a.style == AlertActionStyle::Cancel;
-        b->setTitleFont(Fonts::font(bold ? QStringLiteral("AvenirNext-DemiBold") : QStringLiteral("AvenirNext-Medium"), 17));
+        b->setTitleFont(
+            Fonts::font(bold ? QStringLiteral("AvenirNext-DemiBold") : QStringLiteral("AvenirNext-Medium"), 17));
         b->setTitleColor(a.style == AlertActionStyle::Destructive ? kDestructive : kAccent);
         b->setAdjustsFontSizeToFitWidth(true, 0.7);
         connect(b, &Button::clicked, this, [this, i] { chooseAction(i); });
@@ -187,7 +191,8 @@ AlertController::AlertController(Alert alert, QWidget* parent) : ViewController(
 
 std::optional<std::size_t> AlertController::cancelActionIndex() const {
     for (std::size_t i = 0; i < alert_.actions.size(); ++i) {
-        if (alert_.actions[i].style == AlertActionStyle::Cancel) return i;
+        if (alert_.actions[i].style == AlertActionStyle::Cancel)
+            return i;
     }
     return std::nullopt;
 }
@@ -196,26 +201,32 @@ std::optional<std::size_t> AlertController::returnActionIndex() const {
     if (alert_.preferredActionIndex && *alert_.preferredActionIndex < alert_.actions.size()) {
         return alert_.preferredActionIndex;
     }
-    if (alert_.actions.size() == 1) return std::size_t{0};
+    if (alert_.actions.size() == 1)
+        return std::size_t{0};
     return std::nullopt;
 }
 
 void AlertController::chooseAction(std::size_t index) {
-    if (chosen_ || index >= alert_.actions.size()) return;
+    if (chosen_ || index >= alert_.actions.size())
+        return;
     chosen_ = true;
     std::function<void()> handler = alert_.actions[index].handler;
     std::function<void()> closed = closed_;
     if (presentingViewController()) {
         dismissViewControllerAnimated(true, [handler, closed] {
-            if (handler) handler();
-            if (closed) closed();
+            if (handler)
+                handler();
+            if (closed)
+                closed();
         });
         return;
     }
     hide();
     deleteLater();
-    if (handler) handler();
-    if (closed) closed();
+    if (handler)
+        handler();
+    if (closed)
+        closed();
 }
 
 void AlertController::paintEvent(QPaintEvent*) {
@@ -241,12 +252,14 @@ void AlertController::paintEvent(QPaintEvent*) {
 
 void AlertController::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
-        if (auto i = cancelActionIndex()) chooseAction(*i);
+        if (auto i = cancelActionIndex())
+            chooseAction(*i);
         event->accept();
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (auto i = returnActionIndex()) chooseAction(*i);
+        if (auto i = returnActionIndex())
+            chooseAction(*i);
         event->accept();
         return;
     }
@@ -293,11 +306,13 @@ void AlertController::layoutCard() {
     if (n == 2) {
         // Side by side, the cancel action on the left.
         int first = 0, second = 1;
-        if (alert_.actions[1].style == AlertActionStyle::Cancel && alert_.actions[0].style != AlertActionStyle::Cancel) {
+        if (alert_.actions[1].style == AlertActionStyle::Cancel &&
+            alert_.actions[0].style != AlertActionStyle::Cancel) {
             first = 1;
             second = 0;
         }
-        card->separators << QLineF(0, y + 0.5, width, y + 0.5) << QLineF(width / 2.0, y, width / 2.0, y + kButtonHeight);
+        card->separators << QLineF(0, y + 0.5, width, y + 0.5)
+                         << QLineF(width / 2.0, y, width / 2.0, y + kButtonHeight);
         buttons_[first]->setGeometry(0, y, width / 2, kButtonHeight);
         buttons_[second]->setGeometry(width / 2, y, width - width / 2, kButtonHeight);
         y += kButtonHeight;
@@ -305,10 +320,12 @@ void AlertController::layoutCard() {
         // Stacked, the cancel action last.
         QList<int> order;
         for (int i = 0; i < n; ++i) {
-            if (alert_.actions[static_cast<std::size_t>(i)].style != AlertActionStyle::Cancel) order << i;
+            if (alert_.actions[static_cast<std::size_t>(i)].style != AlertActionStyle::Cancel)
+                order << i;
         }
         for (int i = 0; i < n; ++i) {
-            if (alert_.actions[static_cast<std::size_t>(i)].style == AlertActionStyle::Cancel) order << i;
+            if (alert_.actions[static_cast<std::size_t>(i)].style == AlertActionStyle::Cancel)
+                order << i;
         }
         for (int i : order) {
             card->separators << QLineF(0, y + 0.5, width, y + 0.5);
@@ -340,7 +357,8 @@ void showNext();
 void showAlert(Alert alert) {
     AlertQueue& q = queue();
     QWidget* host = nullptr;
-    if (PhoneWindow* phone = PhoneWindow::current(); phone && phone->isVisible()) host = phone;
+    if (PhoneWindow* phone = PhoneWindow::current(); phone && phone->isVisible())
+        host = phone;
     if (!host) {
         if (!q.ownWindow) {
             auto* w = new QWidget();
@@ -363,7 +381,8 @@ void showAlert(Alert alert) {
     controller->setClosedCallback([] {
         AlertQueue& qq = queue();
         qq.visible = nullptr;
-        if (qq.waiting.empty() && qq.ownWindow) qq.ownWindow->close();
+        if (qq.waiting.empty() && qq.ownWindow)
+            qq.ownWindow->close();
         showNext();
     });
     q.visible = controller;
@@ -372,12 +391,14 @@ void showAlert(Alert alert) {
     controller->setFocus(Qt::OtherFocusReason);
     controller->beginAppearanceTransition(true, false);
     controller->endAppearanceTransition();
-    if (shown) shown();
+    if (shown)
+        shown();
 }
 
 void showNext() {
     AlertQueue& q = queue();
-    if (q.visible || q.waiting.empty()) return;
+    if (q.visible || q.waiting.empty())
+        return;
     Alert next = std::move(q.waiting.front());
     q.waiting.pop_front();
     showAlert(std::move(next));

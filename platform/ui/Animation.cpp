@@ -17,7 +17,8 @@ double& scaleStorage() {
         if (const char* env = std::getenv("TARVO_ANIMATION_SCALE")) {
             char* end = nullptr;
             const double v = std::strtod(env, &end);
-            if (end != env && std::isfinite(v) && v >= 0) return v;
+            if (end != env && std::isfinite(v) && v >= 0)
+                return v;
         }
         return 1.0;
     }();
@@ -28,22 +29,23 @@ double& scaleStorage() {
 
 double Animation::durationScale() { return scaleStorage(); }
 
-void Animation::setDurationScale(double scale) {
-    scaleStorage() = (std::isfinite(scale) && scale > 0) ? scale : 0.0;
-}
+void Animation::setDurationScale(double scale) { scaleStorage() = (std::isfinite(scale) && scale > 0) ? scale : 0.0; }
 
 int Animation::scaledMilliseconds(double seconds) {
     const double ms = seconds * durationScale() * 1000.0;
-    if (!std::isfinite(ms) || ms <= 0) return 0;
+    if (!std::isfinite(ms) || ms <= 0)
+        return 0;
     return static_cast<int>(std::min(ms, 60000.0));
 }
 
-void Animation::run(QObject* owner, double seconds, std::function<void(double)> step,
-                    std::function<void()> done, QEasingCurve curve) {
+void Animation::run(QObject* owner, double seconds, std::function<void(double)> step, std::function<void()> done,
+                    QEasingCurve curve) {
     const int ms = scaledMilliseconds(seconds);
     if (ms == 0 || owner == nullptr) {
-        if (step) step(1.0);
-        if (done) done();
+        if (step)
+            step(1.0);
+        if (done)
+            done();
         return;
     }
     auto* anim = new QVariantAnimation(owner);
@@ -57,23 +59,28 @@ void Animation::run(QObject* owner, double seconds, std::function<void(double)> 
     }
     QObject::connect(anim, &QVariantAnimation::finished, anim, [anim, done = std::move(done)] {
         anim->deleteLater();
-        if (done) done();
+        if (done)
+            done();
     });
     anim->start();
 }
 
 double Animation::alpha(const QWidget* widget) {
-    if (!widget) return 0.0;
-    if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect())) return effect->opacity();
+    if (!widget)
+        return 0.0;
+    if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect()))
+        return effect->opacity();
     return 1.0;
 }
 
 void Animation::setAlpha(QWidget* widget, double alpha) {
-    if (!widget) return;
+    if (!widget)
+        return;
     alpha = std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0;
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
     if (alpha >= 1.0) {
-        if (effect) widget->setGraphicsEffect(nullptr);
+        if (effect)
+            widget->setGraphicsEffect(nullptr);
         return;
     }
     if (!effect) {
@@ -85,14 +92,17 @@ void Animation::setAlpha(QWidget* widget, double alpha) {
 
 void Animation::fade(QWidget* widget, double toAlpha, double seconds, std::function<void()> done) {
     if (!widget) {
-        if (done) done();
+        if (done)
+            done();
         return;
     }
     const double from = alpha(widget);
     QPointer<QWidget> guard(widget);
-    run(widget, seconds,
+    run(
+        widget, seconds,
         [guard, from, toAlpha](double t) {
-            if (guard) setAlpha(guard, from + (toAlpha - from) * t);
+            if (guard)
+                setAlpha(guard, from + (toAlpha - from) * t);
         },
         std::move(done));
 }
@@ -105,18 +115,23 @@ void Animation::crossDissolve(QWidget* from, QWidget* to, double seconds, std::f
         t->raise();
     }
     QObject* owner = t ? static_cast<QObject*>(t) : static_cast<QObject*>(f);
-    run(owner, seconds,
+    run(
+        owner, seconds,
         [f, t](double p) {
-            if (f) setAlpha(f, 1.0 - p);
-            if (t) setAlpha(t, p);
+            if (f)
+                setAlpha(f, 1.0 - p);
+            if (t)
+                setAlpha(t, p);
         },
         [f, t, done = std::move(done)] {
             if (f) {
                 f->hide();
                 setAlpha(f, 1.0);
             }
-            if (t) setAlpha(t, 1.0);
-            if (done) done();
+            if (t)
+                setAlpha(t, 1.0);
+            if (done)
+                done();
         });
 }
 

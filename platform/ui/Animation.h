@@ -22,8 +22,7 @@ public:
     // Calls `step` with the eased progress from 0 to 1 over `seconds`, then `done`. The animation
     // stops without calling `done` when `owner` is destroyed first.
     static void run(QObject* owner, double seconds, std::function<void(double progress)> step,
-                    std::function<void()> done = {},
-                    QEasingCurve curve = QEasingCurve(QEasingCurve::OutCubic));
+                    std::function<void()> done = {}, QEasingCurve curve = QEasingCurve(QEasingCurve::OutCubic));
 
     // The whole-widget opacity, 0 to 1 (1 removes the opacity effect so renders stay crisp).
     static double alpha(const QWidget* widget);

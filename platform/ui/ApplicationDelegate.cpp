@@ -13,7 +13,8 @@ ApplicationDelegate*& installedDelegate() {
 } // namespace
 
 ApplicationDelegate::~ApplicationDelegate() {
-    if (installedDelegate() == this) installedDelegate() = nullptr;
+    if (installedDelegate() == this)
+        installedDelegate() = nullptr;
 }
 
 ApplicationDelegate* ApplicationDelegate::shared() { return installedDelegate(); }
@@ -25,21 +26,24 @@ ApplicationLifecycle::ApplicationLifecycle(ApplicationDelegate& delegate, QObjec
 
 void ApplicationLifecycle::followApplicationState() {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!app) return;
+    if (!app)
+        return;
     connect(app, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) { applicationStateChanged(state); });
     applicationStateChanged(QGuiApplication::applicationState());
 }
 
 void ApplicationLifecycle::watchWindow(QWindow* window) {
-    if (!window) return;
+    if (!window)
+        return;
     connect(window, &QWindow::windowStateChanged, this,
             [this](Qt::WindowState state) { setWindowMinimized(state == Qt::WindowMinimized); });
 }
 
 void ApplicationLifecycle::applicationStateChanged(Qt::ApplicationState state) {
     state_ = state;
-    if (state == Qt::ApplicationActive) minimized_ = false; // an active window is not minimised
+    if (state == Qt::ApplicationActive)
+        minimized_ = false; // an active window is not minimised
     if (minimized_ || state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended)
         moveTo(Phase::Background);
     else
@@ -52,15 +56,18 @@ void ApplicationLifecycle::setWindowMinimized(bool minimized) {
 }
 
 void ApplicationLifecycle::moveTo(Phase target) {
-    if (target == phase_) return;
+    if (target == phase_)
+        return;
     const Phase from = phase_;
     phase_ = target;
     if (target == Phase::Background) {
-        if (from == Phase::Active) delegate_.applicationWillResignActive();
+        if (from == Phase::Active)
+            delegate_.applicationWillResignActive();
         delegate_.applicationDidEnterBackground();
         return;
     }
-    if (from == Phase::Background) delegate_.applicationWillEnterForeground();
+    if (from == Phase::Background)
+        delegate_.applicationWillEnterForeground();
     if (target == Phase::Active)
         delegate_.applicationDidBecomeActive();
     else if (from == Phase::Active)

@@ -25,13 +25,15 @@ Button::Button(const QString& title, QWidget* parent) : Button(parent) { setTitl
 void Button::setTitle(const QString& title, ControlState state) {
     titles_[index(state)] = title;
     hasTitle_[index(state)] = true;
-    if (state == ControlState::Normal) setAccessibleName(title);
+    if (state == ControlState::Normal)
+        setAccessibleName(title);
     updateGeometry();
     relayout();
 }
 
 QString Button::titleForState(ControlState state) const {
-    if (hasTitle_[index(state)]) return titles_[index(state)];
+    if (hasTitle_[index(state)])
+        return titles_[index(state)];
     return titles_[index(ControlState::Normal)];
 }
 
@@ -80,25 +82,29 @@ void Button::setBackgroundColor(const QColor& color) {
 }
 
 void Button::setSelected(bool selected) {
-    if (selected_ == selected) return;
+    if (selected_ == selected)
+        return;
     selected_ = selected;
     relayout();
 }
 
 void Button::setTitleAlignment(Qt::Alignment alignment) {
-    if (alignment == titleAlignment_) return;
+    if (alignment == titleAlignment_)
+        return;
     titleAlignment_ = alignment;
     appearanceChanged();
 }
 
 void Button::setImageEdgeInsets(const QMarginsF& insets) {
-    if (insets == imageInsets_) return;
+    if (insets == imageInsets_)
+        return;
     imageInsets_ = insets;
     relayout();
 }
 
 void Button::setImageContentMode(ContentMode mode) {
-    if (mode == contentMode_) return;
+    if (mode == contentMode_)
+        return;
     contentMode_ = mode;
     appearanceChanged();
 }
@@ -110,15 +116,19 @@ void Button::setAdjustsFontSizeToFitWidth(bool adjusts, double minimumScaleFacto
 }
 
 Button::ControlState Button::currentState() const {
-    if (!isEnabled()) return ControlState::Disabled;
-    if (isDown()) return ControlState::Highlighted;
-    if (selected_) return ControlState::Selected;
+    if (!isEnabled())
+        return ControlState::Disabled;
+    if (isDown())
+        return ControlState::Highlighted;
+    if (selected_)
+        return ControlState::Selected;
     return ControlState::Normal;
 }
 
 QSizeF Button::titleIntrinsicSize() const {
     const QString t = currentTitle();
-    if (t.isEmpty()) return {0, 0};
+    if (t.isEmpty())
+        return {0, 0};
     QFontMetricsF fm(titleFont_);
     return {std::ceil(fm.horizontalAdvance(t)), std::ceil(fm.height())};
 }
@@ -173,8 +183,7 @@ void Button::layoutContent() {
 
 void Button::keyPressEvent(QKeyEvent* event) {
     // Return and Enter press the button as Space does
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat() &&
-        isEnabled()) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat() && isEnabled()) {
         event->accept();
         click();
         return;
@@ -183,7 +192,8 @@ void Button::keyPressEvent(QKeyEvent* event) {
 }
 
 void Button::paintBackground(QPainter& painter) {
-    if (background_.alpha() > 0) painter.fillRect(rect(), background_);
+    if (background_.alpha() > 0)
+        painter.fillRect(rect(), background_);
 }
 
 void Button::appearanceChanged() {
@@ -192,13 +202,15 @@ void Button::appearanceChanged() {
 }
 
 void Button::setTitleFrame(const QRectF& frame) {
-    if (frame == titleFrame_) return;
+    if (frame == titleFrame_)
+        return;
     titleFrame_ = frame;
     appearanceChanged();
 }
 
 void Button::setImageFrame(const QRectF& frame) {
-    if (frame == imageFrame_) return;
+    if (frame == imageFrame_)
+        return;
     imageFrame_ = frame;
     appearanceChanged();
 }
@@ -206,8 +218,8 @@ void Button::setImageFrame(const QRectF& frame) {
 void Button::paintEvent(QPaintEvent*) {
     // a button over the moving camera picture is painted again at every frame: the look is kept
     QPainter painter(this);
-    const QString key = QString::number(appearanceGeneration_) + QLatin1Char(' ') +
-                        QString::number(static_cast<int>(currentState()));
+    const QString key =
+        QString::number(appearanceGeneration_) + QLatin1Char(' ') + QString::number(static_cast<int>(currentState()));
     appearance_.draw(painter, size(), key, [this](QPainter& p) { paintAppearance(p); });
 }
 
@@ -216,8 +228,10 @@ void Button::paintAppearance(QPainter& p) {
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
     paintBackground(p);
     const ControlState state = currentState();
-    if (state == ControlState::Highlighted && !colors_[index(state)].isValid()) p.setOpacity(0.55);
-    if (state == ControlState::Disabled && !colors_[index(state)].isValid()) p.setOpacity(0.4);
+    if (state == ControlState::Highlighted && !colors_[index(state)].isValid())
+        p.setOpacity(0.55);
+    if (state == ControlState::Disabled && !colors_[index(state)].isValid())
+        p.setOpacity(0.4);
 
     const QIcon icon = currentImage();
     if (!icon.isNull() && !imageFrame_.isEmpty()) {
@@ -233,8 +247,8 @@ void Button::paintAppearance(QPainter& p) {
         const qreal dpr = p.device()->devicePixelRatioF();
         const QSize px(std::max(1, static_cast<int>(std::ceil(target.width()))),
                        std::max(1, static_cast<int>(std::ceil(target.height()))));
-        const QPixmap pm = icon.pixmap(px, dpr, isEnabled() ? QIcon::Normal : QIcon::Disabled,
-                                       selected_ ? QIcon::On : QIcon::Off);
+        const QPixmap pm =
+            icon.pixmap(px, dpr, isEnabled() ? QIcon::Normal : QIcon::Disabled, selected_ ? QIcon::On : QIcon::Off);
         p.drawPixmap(target, pm, QRectF(QPointF(0, 0), QSizeF(pm.size())));
     }
 
@@ -266,7 +280,8 @@ void Button::resizeEvent(QResizeEvent* event) {
 
 void Button::changeEvent(QEvent* event) {
     QAbstractButton::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange) relayout();
+    if (event->type() == QEvent::EnabledChange)
+        relayout();
 }
 
 } // namespace tarvo

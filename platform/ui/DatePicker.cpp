@@ -31,9 +31,12 @@ int toQYear(int calendarYear) { return calendarYear <= 0 ? calendarYear - 1 : ca
 QDate dayOf(const DateComponents& c) { return QDate(toQYear(c.year), c.month, c.day); }
 
 QDate clampDay(QDate d) {
-    if (!d.isValid()) return QDate();
-    if (d < kFirstDay) return kFirstDay;
-    if (d > kLastDay) return kLastDay;
+    if (!d.isValid())
+        return QDate();
+    if (d < kFirstDay)
+        return kFirstDay;
+    if (d > kLastDay)
+        return kLastDay;
     return d;
 }
 
@@ -90,7 +93,8 @@ QDate DatePicker::today() const {
 
 void DatePicker::setDate(Instant date, bool animated) {
     Q_UNUSED(animated);
-    if (!date.isValid()) return;
+    if (!date.isValid())
+        return;
     date_ = date;
     showMonth(selectedDay());
     update();
@@ -98,14 +102,16 @@ void DatePicker::setDate(Instant date, bool animated) {
 
 void DatePicker::showMonth(QDate anyDayOfMonth) {
     const QDate d = clampDay(anyDayOfMonth);
-    if (!d.isValid()) return;
+    if (!d.isValid())
+        return;
     month_ = QDate(d.year(), d.month(), 1);
     update();
 }
 
 void DatePicker::selectDay(QDate day) {
     day = clampDay(day);
-    if (!day.isValid()) return;
+    if (!day.isValid())
+        return;
     Calendar cal(effectiveTimeZone());
     DateComponents c = cal.components(date_);
     c.year = toCalendarYear(day.year());
@@ -138,7 +144,8 @@ QRectF DatePicker::gridRect() const {
 double DatePicker::cellHeight() const { return gridRect().height() / 6.0; }
 
 QRectF DatePicker::dayCellRect(QDate day) const {
-    if (!day.isValid() || day.year() != month_.year() || day.month() != month_.month()) return {};
+    if (!day.isValid() || day.year() != month_.year() || day.month() != month_.month())
+        return {};
     const QRectF g = gridRect();
     const int lead = month_.dayOfWeek() % 7; // Sunday first
     const int index = lead + day.day() - 1;
@@ -146,7 +153,9 @@ QRectF DatePicker::dayCellRect(QDate day) const {
     return QRectF(g.left() + (index % 7) * cw, g.top() + (index / 7) * cellHeight(), cw, cellHeight());
 }
 
-QRectF DatePicker::nextYearButtonRect() const { return QRectF(width() - kMargin - kArrowWidth, 0, kArrowWidth, kHeaderHeight); }
+QRectF DatePicker::nextYearButtonRect() const {
+    return QRectF(width() - kMargin - kArrowWidth, 0, kArrowWidth, kHeaderHeight);
+}
 QRectF DatePicker::nextMonthButtonRect() const { return nextYearButtonRect().translated(-kArrowWidth, 0); }
 QRectF DatePicker::previousMonthButtonRect() const { return nextMonthButtonRect().translated(-kArrowWidth, 0); }
 QRectF DatePicker::previousYearButtonRect() const { return previousMonthButtonRect().translated(-kArrowWidth, 0); }
@@ -158,8 +167,8 @@ void DatePicker::paintEvent(QPaintEvent*) {
 
     // Month and year.
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    const QString title = english.standaloneMonthName(month_.month()) + QLatin1Char(' ') +
-                          QString::number(toCalendarYear(month_.year()));
+    const QString title =
+        english.standaloneMonthName(month_.month()) + QLatin1Char(' ') + QString::number(toCalendarYear(month_.year()));
     p.setFont(Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 18));
     p.setPen(Qt::white);
     const QRectF titleRect(kMargin + 6, 0, previousYearButtonRect().left() - kMargin - 6, kHeaderHeight);
@@ -218,10 +227,12 @@ void DatePicker::mousePressEvent(QMouseEvent* event) {
 }
 
 void DatePicker::mouseReleaseEvent(QMouseEvent* event) {
-    if (!pressed_) return;
+    if (!pressed_)
+        return;
     pressed_ = false;
     const QPointF pos = event->position();
-    if ((pos - pressPos_).manhattanLength() > 12) return;
+    if ((pos - pressPos_).manhattanLength() > 12)
+        return;
     if (previousMonthButtonRect().contains(pos)) {
         showMonth(month_.addMonths(-1));
     } else if (nextMonthButtonRect().contains(pos)) {
@@ -246,21 +257,37 @@ void DatePicker::keyPressEvent(QKeyEvent* event) {
     const QDate sel = selectedDay();
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     switch (event->key()) {
-    case Qt::Key_Left: selectDay(sel.addDays(-1)); break;
-    case Qt::Key_Right: selectDay(sel.addDays(1)); break;
-    case Qt::Key_Up: selectDay(sel.addDays(-7)); break;
-    case Qt::Key_Down: selectDay(sel.addDays(7)); break;
-    case Qt::Key_PageUp: selectDay(shift ? sel.addYears(-1) : sel.addMonths(-1)); break;
-    case Qt::Key_PageDown: selectDay(shift ? sel.addYears(1) : sel.addMonths(1)); break;
-    default: QWidget::keyPressEvent(event); return;
+    case Qt::Key_Left:
+        selectDay(sel.addDays(-1));
+        break;
+    case Qt::Key_Right:
+        selectDay(sel.addDays(1));
+        break;
+    case Qt::Key_Up:
+        selectDay(sel.addDays(-7));
+        break;
+    case Qt::Key_Down:
+        selectDay(sel.addDays(7));
+        break;
+    case Qt::Key_PageUp:
+        selectDay(shift ? sel.addYears(-1) : sel.addMonths(-1));
+        break;
+    case Qt::Key_PageDown:
+        selectDay(shift ? sel.addYears(1) : sel.addMonths(1));
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
     }
     event->accept();
 }
 
 void DatePicker::wheelEvent(QWheelEvent* event) {
     const int dy = event->angleDelta().y();
-    if (dy > 0) showMonth(month_.addMonths(-1));
-    if (dy < 0) showMonth(month_.addMonths(1));
+    if (dy > 0)
+        showMonth(month_.addMonths(-1));
+    if (dy < 0)
+        showMonth(month_.addMonths(1));
     event->accept();
 }
 

@@ -6,8 +6,7 @@
 
 namespace tarvo {
 
-template <class Delegate>
-class DelegatePointer {
+template <class Delegate> class DelegatePointer {
 public:
     Delegate* get() const { return (guarded_ && !guard_) ? nullptr : delegate_; }
 

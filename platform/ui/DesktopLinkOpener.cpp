@@ -19,31 +19,36 @@ void DesktopLinkOpener::setHandOffPatience(int milliseconds) { handOffPatienceMs
 
 bool DesktopLinkOpener::opensScheme(const std::string& url) {
     const QUrl parsed(QString::fromStdString(url), QUrl::StrictMode);
-    if (!parsed.isValid()) return false;
+    if (!parsed.isValid())
+        return false;
     const QString scheme = parsed.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
-           scheme == QLatin1String("mailto") || scheme == QLatin1String("appstream");
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto") ||
+           scheme == QLatin1String("appstream");
 }
 
 void DesktopLinkOpener::openURL(const std::string& url, std::function<void(bool)> completion) {
     openURLReportingResult(url, [completion = std::move(completion)](LinkOpenResult result) {
-        if (completion) completion(result != LinkOpenResult::NotOpened);
+        if (completion)
+            completion(result != LinkOpenResult::NotOpened);
     });
 }
 
 void DesktopLinkOpener::openURLReportingResult(const std::string& url, std::function<void(LinkOpenResult)> completion) {
     if (!opensScheme(url)) {
         qWarning("tarvo: not opening %s: no desktop handler for it", linkDescriptionForLog(url).c_str());
-        if (completion) runOnMainThread([completion] { completion(LinkOpenResult::NotOpened); });
+        if (completion)
+            runOnMainThread([completion] { completion(LinkOpenResult::NotOpened); });
         return;
     }
     // The process belongs to the GUI thread, whose event loop reports its end.
     runOnMainThread([url, completion] {
         auto answered = std::make_shared<bool>(false);
         auto answer = [answered, completion](LinkOpenResult result) {
-            if (*answered) return;
+            if (*answered)
+                return;
             *answered = true;
-            if (completion) completion(result);
+            if (completion)
+                completion(result);
         };
         const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
         if (program.isEmpty()) {
@@ -58,12 +63,15 @@ void DesktopLinkOpener::openURLReportingResult(const std::string& url, std::func
         process->setStandardInputFile(QProcess::nullDevice());
         process->setStandardOutputFile(QProcess::nullDevice());
         process->setStandardErrorFile(QProcess::nullDevice());
-        QObject::connect(process, &QProcess::finished, process, [process, answer](int code, QProcess::ExitStatus status) {
-            answer(status == QProcess::NormalExit && code == 0 ? LinkOpenResult::Opened : LinkOpenResult::NotOpened);
-            process->deleteLater();
-        });
+        QObject::connect(process, &QProcess::finished, process,
+                         [process, answer](int code, QProcess::ExitStatus status) {
+                             answer(status == QProcess::NormalExit && code == 0 ? LinkOpenResult::Opened
+                                                                                : LinkOpenResult::NotOpened);
+                             process->deleteLater();
+                         });
         QObject::connect(process, &QProcess::errorOccurred, process, [process, answer](QProcess::ProcessError error) {
-            if (error != QProcess::FailedToStart) return;
+            if (error != QProcess::FailedToStart)
+                return;
             answer(LinkOpenResult::NotOpened);
             process->deleteLater();
         });

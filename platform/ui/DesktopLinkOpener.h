@@ -4,11 +4,11 @@
 // address: a missing xdg-open, or one that finds no handler and fails, completes with false. One
 // still running after `kHandOffPatienceMs` (a handler kept in the foreground, or a hung hand-off) is
 // "not confirmed": openURL counts it as opened (no "could not open" for a browser left open),
-// openURLReportingResult says NotConfirmed, so a mail is never taken for handed over on that. The address is handed on exactly as given (no normalising: AppStream ids
-// keep their capitals) as one argument, never through a shell; xdg-open's output is discarded, so
-// what an address carries (a mail's text) never reaches a log.
-// Only web, mail and software-centre addresses are handed on; anything else (files, the
-// application's settings page, which the desktop does not have) is refused and logged by its scheme.
+// openURLReportingResult says NotConfirmed, so a mail is never taken for handed over on that. The address is handed on
+// exactly as given (no normalising: AppStream ids keep their capitals) as one argument, never through a shell;
+// xdg-open's output is discarded, so what an address carries (a mail's text) never reaches a log. Only web, mail and
+// software-centre addresses are handed on; anything else (files, the application's settings page, which the desktop
+// does not have) is refused and logged by its scheme.
 #include "platform/system/ApplicationLinks.h"
 
 namespace tarvo {

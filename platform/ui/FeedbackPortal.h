@@ -10,8 +10,8 @@
 namespace tarvo {
 
 struct FeedbackPortalConfiguration {
-    std::string site;             // the portal's address
-    std::string forumId;          // the product's forum on that site
+    std::string site;    // the portal's address
+    std::string forumId; // the product's forum on that site
     bool showKnowledgeBase = true;
     bool showForum = true;
 };
@@ -19,11 +19,11 @@ struct FeedbackPortalConfiguration {
 struct FeedbackPortalStyleSheet {
     QImage navigationBarBackgroundImage; // null: the bar paints its background colour
     QColor navigationBarBackgroundColor;
-    QColor navigationBarTintColor;       // bar buttons
-    QColor navigationBarTextColor;       // title
+    QColor navigationBarTintColor; // bar buttons
+    QColor navigationBarTextColor; // title
     bool navigationBarTranslucent = true;
     QFont navigationBarFont;
-    QColor tintColor;                    // controls inside the portal's screens
+    QColor tintColor; // controls inside the portal's screens
 };
 
 class FeedbackPortal {

@@ -41,12 +41,14 @@ QFont makeFont(const Fonts::Face& face, double points) {
 
 std::optional<Fonts::Face> Fonts::faceFor(const QString& name) {
     auto it = faceTable().constFind(name);
-    if (it == faceTable().constEnd()) return std::nullopt;
+    if (it == faceTable().constEnd())
+        return std::nullopt;
     return *it;
 }
 
 QFont Fonts::font(const QString& name, double points) {
-    if (auto face = faceFor(name)) return makeFont(*face, points);
+    if (auto face = faceFor(name))
+        return makeFont(*face, points);
     static QSet<QString> warned;
     if (!warned.contains(name)) {
         warned.insert(name);
@@ -55,13 +57,12 @@ QFont Fonts::font(const QString& name, double points) {
     return system(points);
 }
 
-QFont Fonts::system(double points) {
-    return makeFont(Face{"Lato", QFont::Normal, "Regular"}, points);
-}
+QFont Fonts::system(double points) { return makeFont(Face{"Lato", QFont::Normal, "Regular"}, points); }
 
 bool Fonts::isInstalled(const QString& name) {
     auto face = faceFor(name);
-    if (!face) return false;
+    if (!face)
+        return false;
     return QFontDatabase::families().contains(face->family) &&
            QFontDatabase::styles(face->family).contains(face->styleName);
 }

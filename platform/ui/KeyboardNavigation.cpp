@@ -29,9 +29,11 @@ public:
 };
 
 KeyActionSet* actionSetOf(const QWidget* screen) {
-    if (!screen) return nullptr;
+    if (!screen)
+        return nullptr;
     for (QObject* child : screen->children()) {
-        if (auto* set = dynamic_cast<KeyActionSet*>(child)) return set;
+        if (auto* set = dynamic_cast<KeyActionSet*>(child))
+            return set;
     }
     return nullptr;
 }
@@ -66,15 +68,18 @@ bool isInside(const QWidget* w, const QWidget* ancestor) {
 
 WalkthroughOverlay* walkthroughOf(QWidget* window) {
     WalkthroughOverlay* overlay = Walkthrough::runningOverlay();
-    if (!overlay || !window || overlay->window() != window || !overlay->isVisible()) return nullptr;
+    if (!overlay || !window || overlay->window() != window || !overlay->isVisible())
+        return nullptr;
     return overlay;
 }
 
 // What the walkthrough leaves reachable: its own controls and the widgets shown in its holes.
 bool reachableUnderWalkthrough(const QWidget* w, const WalkthroughOverlay* overlay) {
-    if (isInside(w, overlay)) return true;
+    if (isInside(w, overlay))
+        return true;
     for (const auto& hole : overlay->holes()) {
-        if (isInside(w, hole.view)) return true;
+        if (isInside(w, hole.view))
+            return true;
     }
     return false;
 }
@@ -92,10 +97,10 @@ void sortInVisibleOrder(std::vector<QWidget*>& widgets, QWidget* window) {
         QRect r;
     };
     std::vector<Item> items;
-    for (QWidget* w : widgets) items.push_back({w, QRect(w->mapTo(window, QPoint(0, 0)), w->size())});
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        return a.r.center().y() < b.r.center().y();
-    });
+    for (QWidget* w : widgets)
+        items.push_back({w, QRect(w->mapTo(window, QPoint(0, 0)), w->size())});
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item& a, const Item& b) { return a.r.center().y() < b.r.center().y(); });
     std::vector<std::vector<Item>> rows;
     for (const Item& item : items) {
         if (!rows.empty()) {
@@ -110,40 +115,49 @@ void sortInVisibleOrder(std::vector<QWidget*>& widgets, QWidget* window) {
     widgets.clear();
     for (auto& row : rows) {
         std::stable_sort(row.begin(), row.end(), [](const Item& a, const Item& b) { return a.r.left() < b.r.left(); });
-        for (const Item& item : row) widgets.push_back(item.w);
+        for (const Item& item : row)
+            widgets.push_back(item.w);
     }
 }
 
 bool takesTab(QWidget* w, QWidget* window) {
     if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(window) || !w->isVisible())
         return false;
-    if (qobject_cast<ViewController*>(w)) return false; // screens take keys, Tab visits their controls
+    if (qobject_cast<ViewController*>(w))
+        return false; // screens take keys, Tab visits their controls
     // a control scrolled or moved out of sight is not visited
     const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
     return r.intersects(window->rect()) && w->width() > 0 && w->height() > 0;
 }
 
 void collect(QWidget* root, QWidget* window, std::vector<QWidget*>& out) {
-    if (!root || !root->isVisible()) return;
-    if (takesTab(root, window)) out.push_back(root);
+    if (!root || !root->isVisible())
+        return;
+    if (takesTab(root, window))
+        out.push_back(root);
     for (QObject* child : root->children()) {
         auto* w = qobject_cast<QWidget*>(child);
-        if (w && !w->isWindow() && w->isVisible()) collect(w, window, out);
+        if (w && !w->isWindow() && w->isVisible())
+            collect(w, window, out);
     }
 }
 
 // The screen shown inside `layer` that registered actions, the deepest visible one.
 QWidget* registeredScreenIn(QWidget* layer) {
-    if (!layer || !layer->isVisible()) return nullptr;
+    if (!layer || !layer->isVisible())
+        return nullptr;
     if (auto* reveal = qobject_cast<RevealViewController*>(layer)) {
-        if (reveal->isRearOpen()) return nullptr;
+        if (reveal->isRearOpen())
+            return nullptr;
         return registeredScreenIn(reveal->frontViewController());
     }
     QWidget* found = actionSetOf(layer) ? layer : nullptr;
     for (QObject* child : layer->children()) {
         auto* w = qobject_cast<QWidget*>(child);
-        if (!w || w->isWindow() || !w->isVisible()) continue;
-        if (QWidget* deeper = registeredScreenIn(w)) found = deeper;
+        if (!w || w->isWindow() || !w->isVisible())
+            continue;
+        if (QWidget* deeper = registeredScreenIn(w))
+            found = deeper;
     }
     return found;
 }
@@ -172,67 +186,81 @@ KeyboardNavigation::KeyboardNavigation() : QObject(qApp) {
 }
 
 void KeyboardNavigation::install() {
-    if (instance() || !qApp) return;
+    if (instance() || !qApp)
+        return;
     instance() = new KeyboardNavigation();
     qApp->installEventFilter(instance());
 }
 
 void KeyboardNavigation::setAction(QWidget* screen, KeyAction action, std::function<void()> handler) {
-    if (!screen) return;
+    if (!screen)
+        return;
     KeyActionSet* set = actionSetOf(screen);
-    if (!set) set = new KeyActionSet(screen);
+    if (!set)
+        set = new KeyActionSet(screen);
     set->actions[action] = std::move(handler);
 }
 
 void KeyboardNavigation::setButtonActions(QWidget* screen,
                                           std::initializer_list<std::pair<KeyAction, QAbstractButton*>> actions) {
     for (const auto& [action, button] : actions) {
-        if (!button) continue;
+        if (!button)
+            continue;
         QPointer<QAbstractButton> guard(button);
         setAction(screen, action, [guard] {
-            if (guard && guard->isVisible() && guard->isEnabled()) guard->click();
+            if (guard && guard->isVisible() && guard->isEnabled())
+                guard->click();
         });
     }
 }
 
 bool KeyboardNavigation::trigger(QWidget* window, KeyAction action) {
     KeyActionSet* set = actionSetOf(frontScreen(window));
-    if (!set) return false;
+    if (!set)
+        return false;
     const auto it = set->actions.find(action);
-    if (it == set->actions.end() || !it->second) return false;
+    if (it == set->actions.end() || !it->second)
+        return false;
     it->second();
     return true;
 }
 
 QWidget* KeyboardNavigation::frontLayer(QWidget* window) {
     auto* phone = qobject_cast<PhoneWindow*>(window);
-    if (!phone) return window;
+    if (!phone)
+        return window;
     // alerts lie over the whole window, above the content area
     const QObjectList& top = phone->children();
     for (auto it = top.rbegin(); it != top.rend(); ++it) {
         auto* w = qobject_cast<ViewController*>(*it);
-        if (w && w->isVisible()) return w;
+        if (w && w->isVisible())
+            return w;
     }
     const QObjectList& children = phone->contentArea()->children();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         auto* w = qobject_cast<QWidget*>(*it);
-        if (!w || !w->isVisible() || qobject_cast<WalkthroughOverlay*>(w)) continue;
-        if (qobject_cast<ViewController*>(w)) return w;
+        if (!w || !w->isVisible() || qobject_cast<WalkthroughOverlay*>(w))
+            continue;
+        if (qobject_cast<ViewController*>(w))
+            return w;
     }
     return phone->contentArea();
 }
 
 QWidget* KeyboardNavigation::frontScreen(QWidget* window) {
-    if (walkthroughOf(window)) return nullptr;
+    if (walkthroughOf(window))
+        return nullptr;
     return registeredScreenIn(frontLayer(window));
 }
 
 std::vector<QWidget*> KeyboardNavigation::tabOrder(QWidget* window) {
     std::vector<QWidget*> out;
-    if (!window) return out;
+    if (!window)
+        return out;
     if (WalkthroughOverlay* overlay = walkthroughOf(window)) {
         collect(overlay, window, out);
-        for (const auto& hole : overlay->holes()) collect(hole.view, window, out);
+        for (const auto& hole : overlay->holes())
+            collect(hole.view, window, out);
     } else {
         QWidget* layer = frontLayer(window);
         if (auto* reveal = qobject_cast<RevealViewController*>(layer); reveal && reveal->isRearOpen())
@@ -241,7 +269,8 @@ std::vector<QWidget*> KeyboardNavigation::tabOrder(QWidget* window) {
         // a notice over the screens (its action button) is reached from every layer
         if (auto* phone = qobject_cast<PhoneWindow*>(window))
             for (Toast* toast : phone->contentArea()->findChildren<Toast*>(QString(), Qt::FindDirectChildrenOnly))
-                if (Toast::current(window) == toast) collect(toast, window, out);
+                if (Toast::current(window) == toast)
+                    collect(toast, window, out);
     }
     out.erase(std::unique(out.begin(), out.end()), out.end());
     sortInVisibleOrder(out, window);
@@ -263,7 +292,8 @@ void KeyboardNavigation::paintRing(QPainter& p, const QRectF& rect) {
 }
 
 bool KeyboardNavigation::focusFirstControl(QWidget* screen) {
-    if (!screen) return false;
+    if (!screen)
+        return false;
     for (QWidget* w : tabOrder(screen->window())) {
         if (screen->isAncestorOf(w)) {
             w->setFocus(Qt::TabFocusReason);
@@ -288,7 +318,8 @@ QString KeyboardNavigation::shortcutList() {
                                   "F10, Ctrl+M  open or close the menu\n");
     for (const ShortcutKey& s : kShortcuts)
         text += QString::fromLatin1(s.keys) + QStringLiteral("  ") + QString::fromLatin1(s.what) + QLatin1Char('\n');
-    text += QStringLiteral("W/A/S/D, Q/E, Home  tilt, turn, roll and level the simulated device (Sky View, panorama)\n");
+    text +=
+        QStringLiteral("W/A/S/D, Q/E, Home  tilt, turn, roll and level the simulated device (Sky View, panorama)\n");
     return text;
 }
 
@@ -296,7 +327,8 @@ bool KeyboardNavigation::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto* w = qobject_cast<QWidget*>(watched);
-        if (!w || !qobject_cast<PhoneWindow*>(w->window())) break;
+        if (!w || !qobject_cast<PhoneWindow*>(w->window()))
+            break;
         return handleKey(w, static_cast<QKeyEvent*>(event));
     }
     case QEvent::MouseButtonPress:
@@ -333,7 +365,8 @@ bool KeyboardNavigation::handleKey(QWidget* receiver, QKeyEvent* event) {
 
     if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
         const std::vector<QWidget*> order = tabOrder(window);
-        if (order.empty()) return true;
+        if (order.empty())
+            return true;
         const bool back = key == Qt::Key_Backtab || (mods & Qt::ShiftModifier);
         const auto at = std::find(order.begin(), order.end(), window->focusWidget());
         std::size_t next = 0;
@@ -364,12 +397,15 @@ bool KeyboardNavigation::handleKey(QWidget* receiver, QKeyEvent* event) {
 
     QWidget* layer = frontLayer(window);
     if ((key == Qt::Key_F10 && mods == Qt::NoModifier) || (key == Qt::Key_M && mods == Qt::ControlModifier)) {
-        if (auto* reveal = qobject_cast<RevealViewController*>(layer)) reveal->revealToggleAnimated(true);
+        if (auto* reveal = qobject_cast<RevealViewController*>(layer))
+            reveal->revealToggleAnimated(true);
         return true;
     }
     for (const ShortcutKey& s : kShortcuts) {
-        if (key != s.key || mods != s.modifiers) continue;
-        if (isTextInput(receiver) && (key == Qt::Key_Left || key == Qt::Key_Right)) return false;
+        if (key != s.key || mods != s.modifiers)
+            continue;
+        if (isTextInput(receiver) && (key == Qt::Key_Left || key == Qt::Key_Right))
+            return false;
         trigger(window, s.action);
         return true;
     }
@@ -385,8 +421,10 @@ bool KeyboardNavigation::handleKey(QWidget* receiver, QKeyEvent* event) {
     if (layer && layer != window && !forwarding_ && !aboveLayer && !inNotice && !propagated &&
         !isInside(receiver, layer)) {
         QWidget* target = frontScreen(window);
-        if (!target) target = layer;
-        if (target->focusWidget() && target->isAncestorOf(target->focusWidget())) target = target->focusWidget();
+        if (!target)
+            target = layer;
+        if (target->focusWidget() && target->isAncestorOf(target->focusWidget()))
+            target = target->focusWidget();
         QKeyEvent copy(event->type(), key, event->modifiers(), event->text(), event->isAutoRepeat(),
                        static_cast<quint16>(event->count()));
         forwarding_ = true;
@@ -406,15 +444,18 @@ void KeyboardNavigation::placeRing() {
                       !(focus->focusPolicy() == Qt::NoFocus);
     if (focus != ringTarget_) {
         for (const auto& w : ringWatched_) {
-            if (w) w->removeEventFilter(this);
+            if (w)
+                w->removeEventFilter(this);
         }
         ringWatched_.clear();
         ringTarget_ = focus;
         // qApp's filter already sees every event; the watched list only says which ones move the ring
-        for (QWidget* p = focus; p && !p->isWindow(); p = p->parentWidget()) ringWatched_.emplace_back(p);
+        for (QWidget* p = focus; p && !p->isWindow(); p = p->parentWidget())
+            ringWatched_.emplace_back(p);
     }
     if (!show) {
-        if (ring_) ring_->hide();
+        if (ring_)
+            ring_->hide();
         return;
     }
     QWidget* window = focus->window();

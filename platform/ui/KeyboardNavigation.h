@@ -39,7 +39,8 @@ public:
     static void setAction(QWidget* screen, KeyAction action, std::function<void()> handler);
     // Registers actions that press the screen's own buttons (as a tap would; a hidden or disabled
     // button does nothing). A null button is skipped.
-    static void setButtonActions(QWidget* screen, std::initializer_list<std::pair<KeyAction, QAbstractButton*>> actions);
+    static void setButtonActions(QWidget* screen,
+                                 std::initializer_list<std::pair<KeyAction, QAbstractButton*>> actions);
     // Runs the action of the screen in front of `window`; false when none is registered.
     static bool trigger(QWidget* window, KeyAction action);
 

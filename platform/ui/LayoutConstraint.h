@@ -12,8 +12,10 @@ public:
     using QObject::QObject;
     double constant() const { return constant_; }
     void setConstant(double constant) {
-        if (!std::isfinite(constant)) constant = 0.0;
-        if (constant == constant_) return;
+        if (!std::isfinite(constant))
+            constant = 0.0;
+        if (constant == constant_)
+            return;
         constant_ = constant;
         emit changed();
     }

@@ -26,7 +26,8 @@ NavigationController::NavigationController(ViewController* root, QWidget* parent
     backButton_->hide();
     connect(backButton_, &Button::clicked, this, [this] { popViewControllerAnimated(true); });
     stackArea_ = new QWidget(this);
-    if (root) setViewControllers({root});
+    if (root)
+        setViewControllers({root});
 }
 
 void NavigationController::setBackButtonImage(const QIcon& image, QSizeF pointSize) {
@@ -38,7 +39,8 @@ void NavigationController::setBackButtonImage(const QIcon& image, QSizeF pointSi
 QList<ViewController*> NavigationController::viewControllers() const {
     QList<ViewController*> out;
     for (const auto& vc : stack_) {
-        if (vc) out.append(vc.data());
+        if (vc)
+            out.append(vc.data());
     }
     return out;
 }
@@ -49,25 +51,31 @@ ViewController* NavigationController::topViewController() const {
 }
 
 void NavigationController::pushViewController(ViewController* vc, bool animated) {
-    if (!vc || stack_.contains(QPointer<ViewController>(vc))) return;
+    if (!vc || stack_.contains(QPointer<ViewController>(vc)))
+        return;
     ViewController* below = topViewController();
     appendScreen(vc);
     const bool onScreen = appearance() == Appearance::Appeared;
     if (onScreen) {
-        if (below) below->beginAppearanceTransition(false, animated);
+        if (below)
+            below->beginAppearanceTransition(false, animated);
         vc->beginAppearanceTransition(true, animated);
     }
     refreshBar();
     QPointer<ViewController> b(below), top(vc);
     auto finish = [b, top, onScreen] {
-        if (!onScreen) return;
-        if (b) b->endAppearanceTransition();
-        if (top) top->endAppearanceTransition();
+        if (!onScreen)
+            return;
+        if (b)
+            b->endAppearanceTransition();
+        if (top)
+            top->endAppearanceTransition();
     };
     if (below && animated) {
         Animation::crossDissolve(below, vc, kPushSeconds, finish);
     } else {
-        if (below) below->hide();
+        if (below)
+            below->hide();
         vc->show();
         finish();
     }
@@ -75,7 +83,8 @@ void NavigationController::pushViewController(ViewController* vc, bool animated)
 
 void NavigationController::popViewControllerAnimated(bool animated) {
     const auto list = viewControllers();
-    if (list.size() < 2) return;
+    if (list.size() < 2)
+        return;
     ViewController* top = list.last();
     ViewController* below = list.at(list.size() - 2);
     stack_.removeAll(QPointer<ViewController>(top));
@@ -90,10 +99,13 @@ void NavigationController::popViewControllerAnimated(bool animated) {
     QPointer<NavigationController> self(this);
     auto finish = [t, b, self, onScreen] {
         if (onScreen) {
-            if (t) t->endAppearanceTransition();
-            if (b) b->endAppearanceTransition();
+            if (t)
+                t->endAppearanceTransition();
+            if (b)
+                b->endAppearanceTransition();
         }
-        if (t && self) self->removeScreen(t);
+        if (t && self)
+            self->removeScreen(t);
     };
     if (animated) {
         Animation::crossDissolve(top, below, kPushSeconds, finish);
@@ -119,7 +131,8 @@ void NavigationController::setViewControllers(const QList<ViewController*>& newS
     const auto old = viewControllers();
     stack_.clear();
     for (ViewController* vc : newStack) {
-        if (!vc) continue;
+        if (!vc)
+            continue;
         appendScreen(vc);
     }
     ViewController* newTop = topViewController();
@@ -128,7 +141,8 @@ void NavigationController::setViewControllers(const QList<ViewController*>& newS
         oldTop->endAppearanceTransition();
     }
     for (ViewController* vc : old) {
-        if (!newStack.contains(vc)) removeScreen(vc);
+        if (!newStack.contains(vc))
+            removeScreen(vc);
     }
     if (newTop) {
         newTop->show();
@@ -151,7 +165,8 @@ void NavigationController::appendScreen(ViewController* vc) {
 }
 
 void NavigationController::removeScreen(ViewController* vc) {
-    if (!vc) return;
+    if (!vc)
+        return;
     disconnect(vc->navigationItem(), nullptr, this, nullptr);
     vc->removeFromParentViewController();
     vc->hide();
@@ -176,7 +191,8 @@ void NavigationController::layoutStack() {
     const int barH = navigationBarHeight();
     bar_->setGeometry(0, 0, width(), kBarHeight);
     stackArea_->setGeometry(0, barH, width(), std::max(0, height() - barH));
-    for (ViewController* vc : viewControllers()) vc->setGeometry(stackArea_->rect());
+    for (ViewController* vc : viewControllers())
+        vc->setGeometry(stackArea_->rect());
     refreshBar();
 }
 
@@ -186,8 +202,10 @@ void NavigationController::refreshBar() {
     NavigationItem* item = top ? top->navigationItem() : nullptr;
     titleLabel_->setText(item ? item->title() : QString());
 
-    if (shownLeft_ && (!item || shownLeft_ != item->leftBarButtonItem())) shownLeft_->hide();
-    if (shownRight_ && (!item || shownRight_ != item->rightBarButtonItem())) shownRight_->hide();
+    if (shownLeft_ && (!item || shownLeft_ != item->leftBarButtonItem()))
+        shownLeft_->hide();
+    if (shownRight_ && (!item || shownRight_ != item->rightBarButtonItem()))
+        shownRight_->hide();
     shownLeft_ = item ? item->leftBarButtonItem() : nullptr;
     shownRight_ = item ? item->rightBarButtonItem() : nullptr;
 
@@ -196,7 +214,8 @@ void NavigationController::refreshBar() {
     const bool showBack = !shownLeft_ && list.size() > 1 && !(item && item->hidesBackButton());
     backButton_->setVisible(showBack);
     QWidget* leading = shownLeft_ ? shownLeft_.data() : (showBack ? backButton_ : nullptr);
-    if (bar_->leadingControl() != leading) bar_->setLeadingControl(leading);
+    if (bar_->leadingControl() != leading)
+        bar_->setLeadingControl(leading);
     if (shownRight_) {
         const int wanted = std::max(shownRight_->sizeHint().width(), ScreenHeader::kSideButtonWidth);
         bar_->setTrailingControl(shownRight_, wanted);

@@ -6,12 +6,12 @@ namespace tarvo {
 
 qreal PaintCache::ratioOf(const QPainter& painter) { return paintRatioOf(painter); }
 
-void PaintCache::draw(QPainter& onto, QSize size, const QString& key, const std::function<void(QPainter&)>& paint)
-{
+void PaintCache::draw(QPainter& onto, QSize size, const QString& key, const std::function<void(QPainter&)>& paint) {
     if (size.isEmpty())
         return;
     const qreal dpr = ratioOf(onto);
-    const QSize pixels(static_cast<int>(std::ceil(size.width() * dpr)), static_cast<int>(std::ceil(size.height() * dpr)));
+    const QSize pixels(static_cast<int>(std::ceil(size.width() * dpr)),
+                       static_cast<int>(std::ceil(size.height() * dpr)));
     if (pixels.width() > 4096 || pixels.height() > 4096) { // too large to keep: painted as it is
         paint(onto);
         return;

@@ -8,8 +8,7 @@
 
 namespace tarvo {
 
-inline qreal paintRatioOf(const QPainter& painter)
-{
+inline qreal paintRatioOf(const QPainter& painter) {
     if (const QPaintEngine* engine = painter.paintEngine(); engine && engine->paintDevice())
         return engine->paintDevice()->devicePixelRatioF();
     return painter.device() ? painter.device()->devicePixelRatioF() : 1.0;

@@ -85,7 +85,8 @@ bool PanGestureRecognizer::eventFilter(QObject* watched, QEvent* event) {
             action_(*this);
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 

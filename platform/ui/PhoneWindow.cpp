@@ -30,17 +30,21 @@ protected:
         p.fillRect(rect(), screenBackgroundColor());
         // A running walkthrough dims the whole window, this strip included.
         if (WalkthroughOverlay* overlay = Walkthrough::runningOverlay()) {
-            if (overlay->window() == window()) p.fillRect(rect(), overlay->dimColor());
+            if (overlay->window() == window())
+                p.fillRect(rect(), overlay->dimColor());
         }
         // So do the dimmed backgrounds of popups.
         auto* phone = qobject_cast<PhoneWindow*>(window());
-        if (!phone) return;
+        if (!phone)
+            return;
         const auto dimmers = phone->contentArea()->findChildren<QWidget*>();
         for (QWidget* w : dimmers) {
             const QVariant dim = w->property(PhoneWindow::kStatusBarDimProperty);
-            if (!dim.isValid() || !w->isVisible()) continue;
+            if (!dim.isValid() || !w->isVisible())
+                continue;
             QColor color = dim.value<QColor>();
-            if (auto* vc = qobject_cast<ViewController*>(w)) color.setAlphaF(color.alphaF() * vc->viewAlpha());
+            if (auto* vc = qobject_cast<ViewController*>(w))
+                color.setAlphaF(color.alphaF() * vc->viewAlpha());
             p.fillRect(rect(), color);
         }
     }
@@ -76,11 +80,13 @@ PhoneWindow::~PhoneWindow() {
 PhoneWindow* PhoneWindow::current() { return currentWindow(); }
 
 void PhoneWindow::statusBarDimChanged(QWidget* dimmer) {
-    if (auto* phone = dimmer ? qobject_cast<PhoneWindow*>(dimmer->window()) : nullptr) phone->statusBar()->update();
+    if (auto* phone = dimmer ? qobject_cast<PhoneWindow*>(dimmer->window()) : nullptr)
+        phone->statusBar()->update();
 }
 
 void PhoneWindow::setRootViewController(ViewController* root) {
-    if (root == root_) return;
+    if (root == root_)
+        return;
     if (ViewController* old = root_) {
         if (isVisible()) {
             old->beginAppearanceTransition(false, false);
@@ -89,7 +95,8 @@ void PhoneWindow::setRootViewController(ViewController* root) {
         delete old;
     }
     root_ = root;
-    if (!root) return;
+    if (!root)
+        return;
     root->setParent(content_);
     root->loadViewIfNeeded();
     new FillParent(root, content_);
@@ -103,7 +110,8 @@ void PhoneWindow::setRootViewController(ViewController* root) {
 
 ViewController* PhoneWindow::topViewController() const {
     ViewController* vc = root_;
-    while (vc && vc->presentedViewController()) vc = vc->presentedViewController();
+    while (vc && vc->presentedViewController())
+        vc = vc->presentedViewController();
     return vc;
 }
 

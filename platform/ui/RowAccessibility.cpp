@@ -7,8 +7,7 @@
 
 namespace tarvo {
 
-QString accessibleTextOfCell(const QWidget* cell)
-{
+QString accessibleTextOfCell(const QWidget* cell) {
     if (!cell)
         return QString();
     QStringList parts;
@@ -25,14 +24,12 @@ QString accessibleTextOfCell(const QWidget* cell)
     return parts.join(QStringLiteral(", "));
 }
 
-void nameRow(QWidget* row, const QString& name)
-{
+void nameRow(QWidget* row, const QString& name) {
     if (row && row->accessibleName() != name)
         row->setAccessibleName(name);
 }
 
-void announceCurrentRow(QWidget* row)
-{
+void announceCurrentRow(QWidget* row) {
     if (!row)
         return;
     QAccessibleEvent event(row, QAccessible::Focus);

@@ -24,13 +24,13 @@ inline constexpr int kSmoothPaintBandRows = 16;
 // coordinates, turned or not) covers, with the painter's clip narrowed to that band. A turned painter
 // without smoothed edges paints it in one go.
 template <typename Paint>
-void paintInRowBands(QPainter& painter, const QRectF& area, Paint&& paint, int rows = kPaintBandRows)
-{
+void paintInRowBands(QPainter& painter, const QRectF& area, Paint&& paint, int rows = kPaintBandRows) {
     const qreal dpr = paintRatioOf(painter);
     const QTransform world = painter.worldTransform();
     // (a turned fill without smoothed edges may take or leave an edge pixel otherwise)
     const bool turned = world.type() > QTransform::TxScale;
-    if (!(dpr > 0) || rows < 1 || !world.isInvertible() || (turned && !painter.testRenderHint(QPainter::Antialiasing))) {
+    if (!(dpr > 0) || rows < 1 || !world.isInvertible() ||
+        (turned && !painter.testRenderHint(QPainter::Antialiasing))) {
         paint(painter);
         return;
     }
@@ -47,7 +47,8 @@ void paintInRowBands(QPainter& painter, const QRectF& area, Paint&& paint, int r
         const int to = std::min(row + rows, bottom);
         painter.save();
         painter.resetTransform();
-        painter.setClipRect(QRectF(onDevice.left(), from / dpr, onDevice.width(), (to - from) / dpr), Qt::IntersectClip);
+        painter.setClipRect(QRectF(onDevice.left(), from / dpr, onDevice.width(), (to - from) / dpr),
+                            Qt::IntersectClip);
         painter.setWorldTransform(world);
         paint(painter);
         painter.restore();

@@ -14,17 +14,22 @@ namespace ScreenHeader {
 namespace {
 const char* roleName(Role role) {
     switch (role) {
-    case Role::Bar: return "bar";
-    case Role::Leading: return "leading";
-    case Role::Title: return "title";
-    case Role::Trailing: return "trailing";
+    case Role::Bar:
+        return "bar";
+    case Role::Leading:
+        return "leading";
+    case Role::Title:
+        return "title";
+    case Role::Trailing:
+        return "trailing";
     }
     return "";
 }
 } // namespace
 
 void setRole(QWidget* part, Role role) {
-    if (part) part->setProperty(kRoleProperty, QString::fromLatin1(roleName(role)));
+    if (part)
+        part->setProperty(kRoleProperty, QString::fromLatin1(roleName(role)));
 }
 
 bool hasRole(const QWidget* part, Role role) {
@@ -77,7 +82,8 @@ ScreenHeaderBar::ScreenHeaderBar(QWidget* parent) : QWidget(parent) {
 void ScreenHeaderBar::setTitle(const QString& title) { title_->setText(title); }
 
 void ScreenHeaderBar::setLeadingControl(QWidget* control) {
-    if (leading_ && leading_ != control) leading_->hide();
+    if (leading_ && leading_ != control)
+        leading_->hide();
     leading_ = control;
     if (control) {
         control->setParent(this);
@@ -88,7 +94,8 @@ void ScreenHeaderBar::setLeadingControl(QWidget* control) {
 }
 
 void ScreenHeaderBar::setTrailingControl(QWidget* control, int width) {
-    if (trailing_ && trailing_ != control) trailing_->hide();
+    if (trailing_ && trailing_ != control)
+        trailing_->hide();
     trailing_ = control;
     trailingWidth_ = std::clamp(width, 0, ScreenHeader::kTrailingTextWidth);
     if (control) {
@@ -110,8 +117,10 @@ void ScreenHeaderBar::setTitleWidget(QWidget* widget) {
 
 void ScreenHeaderBar::layoutParts() {
     const int w = width();
-    if (leading_) leading_->setGeometry(ScreenHeader::leadingRect());
-    if (trailing_) trailing_->setGeometry(ScreenHeader::trailingRect(w, trailingWidth_));
+    if (leading_)
+        leading_->setGeometry(ScreenHeader::leadingRect());
+    if (trailing_)
+        trailing_->setGeometry(ScreenHeader::trailingRect(w, trailingWidth_));
     const QRect titleRect = ScreenHeader::titleRect(w);
     title_->setGeometry(titleRect);
     title_->setVisible(!titleWidget_);
@@ -125,7 +134,8 @@ void ScreenHeaderBar::layoutParts() {
 
 bool ScreenHeaderBar::event(QEvent* event) {
     // a part asks for another size (the title widget's text changed)
-    if (event->type() == QEvent::LayoutRequest) layoutParts();
+    if (event->type() == QEvent::LayoutRequest)
+        layoutParts();
     return QWidget::event(event);
 }
 

@@ -172,8 +172,7 @@ QRect SectionedTableView::rectForRowAtIndexPath(IndexPath p) const {
     if (!validIndexPath(p))
         return {};
     const int indexWidth = !index_->isHidden() ? kSectionIndexWidth : 0;
-    return QRect(0, rowsTop(p.section) + p.row * rowHeight_, std::max(0, viewport()->width() - indexWidth),
-                 rowHeight_);
+    return QRect(0, rowsTop(p.section) + p.row * rowHeight_, std::max(0, viewport()->width() - indexWidth), rowHeight_);
 }
 
 QWidget* SectionedTableView::cellForRowAtIndexPath(IndexPath p) const {
@@ -199,8 +198,8 @@ IndexPath SectionedTableView::indexPathForRowAtPoint(QPoint point) const {
         const int bottom = top + sections_[s].rows * rowHeight_;
         if (y >= top && y < bottom) {
             // A pinned header covers the rows under it.
-            const int pinnedBottom = std::min(std::max(sections_[s].top, contentOffset()) + sections_[s].headerHeight,
-                                              bottom);
+            const int pinnedBottom =
+                std::min(std::max(sections_[s].top, contentOffset()) + sections_[s].headerHeight, bottom);
             if (y < pinnedBottom)
                 return {-1, -1};
             return {s, (y - top) / rowHeight_};
@@ -247,16 +246,20 @@ void SectionedTableView::deselectRowAtIndexPath(IndexPath p) {
 }
 
 void SectionedTableView::setCurrentIndexPath(IndexPath p) {
-    if (!validIndexPath(p)) return;
+    if (!validIndexPath(p))
+        return;
     current_ = p;
     // in view below the section's pinned header
     const QRect r = rectForRowAtIndexPath(p);
     const int offset = contentOffset();
     const int header = sections_[p.section].headerHeight;
-    if (r.top() - offset < header) setContentOffset(r.top() - header);
-    else if (r.bottom() - offset >= viewport()->height()) setContentOffset(r.bottom() + 1 - viewport()->height());
+    if (r.top() - offset < header)
+        setContentOffset(r.top() - header);
+    else if (r.bottom() - offset >= viewport()->height())
+        setContentOffset(r.bottom() + 1 - viewport()->height());
     placeCurrentRing();
-    if (hasFocus()) announceCurrentRow(cellForRowAtIndexPath(p));
+    if (hasFocus())
+        announceCurrentRow(cellForRowAtIndexPath(p));
 }
 
 QRect SectionedTableView::currentRingRect() const {
@@ -267,13 +270,16 @@ IndexPath SectionedTableView::rowAfter(IndexPath from, int steps) const {
     // the rows of all sections as one run
     int total = 0, at = 0;
     for (int s = 0; s < numberOfSections(); ++s) {
-        if (s == from.section) at = total + from.row;
+        if (s == from.section)
+            at = total + from.row;
         total += sections_[s].rows;
     }
-    if (total == 0) return {-1, -1};
+    if (total == 0)
+        return {-1, -1};
     int target = std::clamp(at + steps, 0, total - 1);
     for (int s = 0; s < numberOfSections(); ++s) {
-        if (target < sections_[s].rows) return {s, target};
+        if (target < sections_[s].rows)
+            return {s, target};
         target -= sections_[s].rows;
     }
     return {-1, -1};
@@ -403,23 +409,45 @@ void SectionedTableView::keyPressEvent(QKeyEvent* event) {
     QScrollBar* bar = verticalScrollBar();
     std::optional<IndexPath> to;
     switch (event->key()) {
-    case Qt::Key_Up: to = started ? rowAfter(from, -1) : from; break;
-    case Qt::Key_Down: to = started ? rowAfter(from, 1) : from; break;
+    case Qt::Key_Up:
+        to = started ? rowAfter(from, -1) : from;
+        break;
+    case Qt::Key_Down:
+        to = started ? rowAfter(from, 1) : from;
+        break;
     // a screen (or to an end) as the scroll bar goes; the current row is then the one at the top
-    case Qt::Key_PageUp: bar->setValue(bar->value() - bar->pageStep()); to = topIndexPath(); break;
-    case Qt::Key_PageDown: bar->setValue(bar->value() + bar->pageStep()); to = topIndexPath(); break;
-    case Qt::Key_Home: bar->setValue(0); to = rowAfter({0, 0}, 0); break;
-    case Qt::Key_End: bar->setValue(bar->maximum()); to = rowAfter(from, 1 << 30); break;
+    case Qt::Key_PageUp:
+        bar->setValue(bar->value() - bar->pageStep());
+        to = topIndexPath();
+        break;
+    case Qt::Key_PageDown:
+        bar->setValue(bar->value() + bar->pageStep());
+        to = topIndexPath();
+        break;
+    case Qt::Key_Home:
+        bar->setValue(0);
+        to = rowAfter({0, 0}, 0);
+        break;
+    case Qt::Key_End:
+        bar->setValue(bar->maximum());
+        to = rowAfter(from, 1 << 30);
+        break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-        if (event->isAutoRepeat()) break;
-        if (!started && validIndexPath(from)) setCurrentIndexPath(from);
-        if (current_ && delegate_) delegate_->tableViewDidSelectRowAtIndexPath(this, *current_);
+        if (event->isAutoRepeat())
+            break;
+        if (!started && validIndexPath(from))
+            setCurrentIndexPath(from);
+        if (current_ && delegate_)
+            delegate_->tableViewDidSelectRowAtIndexPath(this, *current_);
         break;
-    default: QAbstractScrollArea::keyPressEvent(event); return;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
     }
-    if (to && validIndexPath(*to)) setCurrentIndexPath(*to);
+    if (to && validIndexPath(*to))
+        setCurrentIndexPath(*to);
     event->accept();
 }
 

@@ -33,7 +33,10 @@ struct IndexPath {
 class TableViewDataSource {
 public:
     virtual ~TableViewDataSource() = default;
-    virtual int numberOfSectionsInTableView(SectionedTableView* tableView) { Q_UNUSED(tableView); return 1; }
+    virtual int numberOfSectionsInTableView(SectionedTableView* tableView) {
+        Q_UNUSED(tableView);
+        return 1;
+    }
     virtual int tableViewNumberOfRowsInSection(SectionedTableView* tableView, int section) = 0;
     // The filled cell of a row, normally from tableView->dequeueReusableCellWithIdentifier.
     virtual QWidget* tableViewCellForRowAtIndexPath(SectionedTableView* tableView, IndexPath indexPath) = 0;
@@ -47,7 +50,8 @@ public:
                                                              const QWidget* cell);
     // The section an index title leads to.
     virtual int tableViewSectionForSectionIndexTitle(SectionedTableView* tableView, const QString& title, int index) {
-        Q_UNUSED(tableView); Q_UNUSED(title);
+        Q_UNUSED(tableView);
+        Q_UNUSED(title);
         return index;
     }
 };
@@ -57,15 +61,18 @@ public:
     virtual ~TableViewDelegate() = default;
     // A new header view of a section (owned by the table from then on; asked again after a reload).
     virtual QWidget* tableViewViewForHeaderInSection(SectionedTableView* tableView, int section) {
-        Q_UNUSED(tableView); Q_UNUSED(section);
+        Q_UNUSED(tableView);
+        Q_UNUSED(section);
         return nullptr;
     }
     virtual int tableViewHeightForHeaderInSection(SectionedTableView* tableView, int section) {
-        Q_UNUSED(tableView); Q_UNUSED(section);
+        Q_UNUSED(tableView);
+        Q_UNUSED(section);
         return 0;
     }
     virtual void tableViewDidSelectRowAtIndexPath(SectionedTableView* tableView, IndexPath indexPath) {
-        Q_UNUSED(tableView); Q_UNUSED(indexPath);
+        Q_UNUSED(tableView);
+        Q_UNUSED(indexPath);
     }
 };
 
@@ -153,7 +160,7 @@ protected:
 
 private:
     struct Section {
-        int top = 0;          // content y of the header
+        int top = 0; // content y of the header
         int headerHeight = 0;
         int rows = 0;
         QPointer<QWidget> header;

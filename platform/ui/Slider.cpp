@@ -98,8 +98,7 @@ void Slider::paintLook(QPainter& p, QPointF c) const {
     p.setBrush(maximumTint_);
     p.drawRoundedRect(track, kTrackHeight / 2, kTrackHeight / 2);
     p.setBrush(minimumTint_);
-    p.drawRoundedRect(QRectF(track.left(), y, c.x() - track.left(), kTrackHeight), kTrackHeight / 2,
-                      kTrackHeight / 2);
+    p.drawRoundedRect(QRectF(track.left(), y, c.x() - track.left(), kTrackHeight), kTrackHeight / 2, kTrackHeight / 2);
     // the thumb with a soft shadow, and a focus ring while the keyboard drives it
     p.setBrush(QColor(0, 0, 0, 60));
     p.drawEllipse(c + QPointF(0, 1.5), r, r);
@@ -146,14 +145,28 @@ void Slider::mouseReleaseEvent(QMouseEvent* event) {
 void Slider::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Left:
-    case Qt::Key_Down: stepBy(-1); break;
+    case Qt::Key_Down:
+        stepBy(-1);
+        break;
     case Qt::Key_Right:
-    case Qt::Key_Up: stepBy(1); break;
-    case Qt::Key_PageDown: userSet(value_ - pageStep()); break;
-    case Qt::Key_PageUp: userSet(value_ + pageStep()); break;
-    case Qt::Key_Home: userSet(minimum_); break;
-    case Qt::Key_End: userSet(maximum_); break;
-    default: QWidget::keyPressEvent(event); return;
+    case Qt::Key_Up:
+        stepBy(1);
+        break;
+    case Qt::Key_PageDown:
+        userSet(value_ - pageStep());
+        break;
+    case Qt::Key_PageUp:
+        userSet(value_ + pageStep());
+        break;
+    case Qt::Key_Home:
+        userSet(minimum_);
+        break;
+    case Qt::Key_End:
+        userSet(maximum_);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
     }
     event->accept();
     emit keyboardAction();

@@ -16,14 +16,14 @@ struct StoryboardRegistry {
     static Storyboard* get(const QString& name) {
         auto& b = boards();
         auto it = b.find(name);
-        if (it == b.end()) it = b.emplace(name, std::unique_ptr<Storyboard>(new Storyboard(name))).first;
+        if (it == b.end())
+            it = b.emplace(name, std::unique_ptr<Storyboard>(new Storyboard(name))).first;
         return it->second.get();
     }
 };
 
 namespace {
-template <class Vec, class Value>
-void upsert(Vec& v, const QString& id, Value value) {
+template <class Vec, class Value> void upsert(Vec& v, const QString& id, Value value) {
     for (auto& entry : v) {
         if (entry.first == id) {
             entry.second = std::move(value);
@@ -33,10 +33,10 @@ void upsert(Vec& v, const QString& id, Value value) {
     v.emplace_back(id, std::move(value));
 }
 
-template <class Vec>
-auto find(const Vec& v, const QString& id) -> decltype(&v.front().second) {
+template <class Vec> auto find(const Vec& v, const QString& id) -> decltype(&v.front().second) {
     for (const auto& entry : v) {
-        if (entry.first == id) return &entry.second;
+        if (entry.first == id)
+            return &entry.second;
     }
     return nullptr;
 }
@@ -45,7 +45,8 @@ auto find(const Vec& v, const QString& id) -> decltype(&v.front().second) {
 Storyboard* Storyboard::named(const QString& name) { return StoryboardRegistry::get(name); }
 
 bool Storyboard::registerScene(const QString& identifier, SceneFactory factory) {
-    if (!factory) return false;
+    if (!factory)
+        return false;
     if (find(scenes_, identifier)) {
         // Two registrations of one name would leave the winner to the order of static initialisation.
         qCCritical(lcUi) << "storyboard" << name_ << "already has a scene named" << identifier
@@ -58,7 +59,8 @@ bool Storyboard::registerScene(const QString& identifier, SceneFactory factory) 
 }
 
 void Storyboard::registerCell(const QString& identifier, CellFactory factory) {
-    if (!factory) return;
+    if (!factory)
+        return;
     upsert(cells_, identifier, std::move(factory));
 }
 
@@ -79,13 +81,15 @@ void Storyboard::unregisterScene(const QString& identifier) {
 
 QStringList Storyboard::sceneIdentifiers() const {
     QStringList out;
-    for (const auto& e : scenes_) out << e.first;
+    for (const auto& e : scenes_)
+        out << e.first;
     return out;
 }
 
 QStringList Storyboard::cellIdentifiers() const {
     QStringList out;
-    for (const auto& e : cells_) out << e.first;
+    for (const auto& e : cells_)
+        out << e.first;
     return out;
 }
 
@@ -102,7 +106,8 @@ ViewController* Storyboard::instantiateViewControllerWithIdentifier(const QStrin
     }
     vc->setStoryboard(this);
     vc->setProperty(kSceneIdentifierProperty, identifier);
-    if (vc->objectName().isEmpty()) vc->setObjectName(identifier);
+    if (vc->objectName().isEmpty())
+        vc->setObjectName(identifier);
     return vc;
 }
 
@@ -125,12 +130,14 @@ QWidget* Storyboard::dequeueReusableCellWithIdentifier(const QString& identifier
         return nullptr;
     }
     QWidget* cell = (*factory)();
-    if (cell && cell->objectName().isEmpty()) cell->setObjectName(identifier);
+    if (cell && cell->objectName().isEmpty())
+        cell->setObjectName(identifier);
     return cell;
 }
 
 std::optional<SegueKind> Storyboard::segueKind(const QString& identifier) const {
-    if (const Segue* s = find(segues_, identifier)) return s->kind;
+    if (const Segue* s = find(segues_, identifier))
+        return s->kind;
     return std::nullopt;
 }
 

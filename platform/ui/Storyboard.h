@@ -60,8 +60,7 @@ public:
     ViewController* instantiateViewControllerWithIdentifier(const QString& identifier);
     ViewController* instantiateInitialViewController();
     // Like instantiateViewControllerWithIdentifier, checked to be a T (nullptr, logged, otherwise).
-    template <class T>
-    T* instantiate(const QString& identifier);
+    template <class T> T* instantiate(const QString& identifier);
 
     // A new cell of that identifier, without a parent; nullptr with a logged error when unknown.
     QWidget* dequeueReusableCellWithIdentifier(const QString& identifier);
@@ -101,11 +100,12 @@ struct SegueRegistrar {
 
 void logWrongSceneType(const QString& identifier, const char* expected);
 
-template <class T>
-T* Storyboard::instantiate(const QString& identifier) {
+template <class T> T* Storyboard::instantiate(const QString& identifier) {
     ViewController* vc = instantiateViewControllerWithIdentifier(identifier);
-    if (!vc) return nullptr;
-    if (T* typed = dynamic_cast<T*>(vc)) return typed;
+    if (!vc)
+        return nullptr;
+    if (T* typed = dynamic_cast<T*>(vc))
+        return typed;
     logWrongSceneType(identifier, typeid(T).name());
     delete vc;
     return nullptr;
@@ -117,16 +117,16 @@ T* Storyboard::instantiate(const QString& identifier) {
 #define TARVO_UI_CONCAT(a, b) TARVO_UI_CONCAT_INNER(a, b)
 
 // TARVO_REGISTER_SCENE(storyboard, identifier, Class): `new Class()` makes the scene.
-#define TARVO_REGISTER_SCENE(storyboard, identifier, Class)                                              \
-    static const ::tarvo::SceneRegistrar TARVO_UI_CONCAT(tarvoSceneRegistrar_, __LINE__)(                \
+#define TARVO_REGISTER_SCENE(storyboard, identifier, Class)                                                            \
+    static const ::tarvo::SceneRegistrar TARVO_UI_CONCAT(tarvoSceneRegistrar_, __LINE__)(                              \
         storyboard, identifier, []() -> ::tarvo::ViewController* { return new Class(); })
 
 // TARVO_REGISTER_CELL(storyboard, identifier, Class): `new Class()` makes the cell (a QWidget).
-#define TARVO_REGISTER_CELL(storyboard, identifier, Class)                                               \
-    static const ::tarvo::CellRegistrar TARVO_UI_CONCAT(tarvoCellRegistrar_, __LINE__)(                  \
+#define TARVO_REGISTER_CELL(storyboard, identifier, Class)                                                             \
+    static const ::tarvo::CellRegistrar TARVO_UI_CONCAT(tarvoCellRegistrar_, __LINE__)(                                \
         storyboard, identifier, []() -> QWidget* { return new Class(); })
 
 // TARVO_REGISTER_SEGUE(storyboard, identifier, destinationScene, kind)
-#define TARVO_REGISTER_SEGUE(storyboard, identifier, destinationScene, kind)                             \
-    static const ::tarvo::SegueRegistrar TARVO_UI_CONCAT(tarvoSegueRegistrar_, __LINE__)(                \
-        storyboard, identifier, destinationScene, kind)
+#define TARVO_REGISTER_SEGUE(storyboard, identifier, destinationScene, kind)                                           \
+    static const ::tarvo::SegueRegistrar TARVO_UI_CONCAT(tarvoSegueRegistrar_, __LINE__)(storyboard, identifier,       \
+                                                                                         destinationScene, kind)

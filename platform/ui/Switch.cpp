@@ -4,29 +4,25 @@
 
 namespace tarvo {
 
-Switch::Switch(QWidget* parent) : QAbstractButton(parent)
-{
+Switch::Switch(QWidget* parent) : QAbstractButton(parent) {
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
 }
 
-void Switch::setOn(bool on)
-{
+void Switch::setOn(bool on) {
     const QSignalBlocker block(this);
     setChecked(on);
     update();
 }
 
-void Switch::nextCheckState()
-{
+void Switch::nextCheckState() {
     QAbstractButton::nextCheckState();
     emit toggledByUser(isChecked());
 }
 
-void Switch::paintEvent(QPaintEvent*)
-{
+void Switch::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);

@@ -8,7 +8,8 @@ namespace tarvo {
 QColor colorWithHex(std::uint32_t value) { return colorWithHexAlpha(value, 1.0); }
 
 QColor colorWithHexAlpha(std::uint32_t value, double alpha) {
-    if (!std::isfinite(alpha)) alpha = 1.0;
+    if (!std::isfinite(alpha))
+        alpha = 1.0;
     QColor c;
     c.setRgbF(static_cast<float>(((value >> 16) & 0xFF) / 255.0), static_cast<float>(((value >> 8) & 0xFF) / 255.0),
               static_cast<float>((value & 0xFF) / 255.0), static_cast<float>(std::clamp(alpha, 0.0, 1.0)));

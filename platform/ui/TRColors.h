@@ -8,11 +8,11 @@ namespace tarvo {
 
 // The palette, as 0xRRGGBB.
 namespace TRPalette {
-inline constexpr std::uint32_t kNavy = 0x0F1C2C;            // screens and menus
-inline constexpr std::uint32_t kPanel = 0x1F3B58;           // panels, popups, selected rows
-inline constexpr std::uint32_t kBlue = 0x2486F8;            // accent and interactive
+inline constexpr std::uint32_t kNavy = 0x0F1C2C;  // screens and menus
+inline constexpr std::uint32_t kPanel = 0x1F3B58; // panels, popups, selected rows
+inline constexpr std::uint32_t kBlue = 0x2486F8;  // accent and interactive
 inline constexpr std::uint32_t kSun = 0xFBE85D;
-inline constexpr std::uint32_t kMoon = 0xBEBEBE;            // also secondary text
+inline constexpr std::uint32_t kMoon = 0xBEBEBE; // also secondary text
 inline constexpr std::uint32_t kEquinox = 0x00FF80;
 inline constexpr std::uint32_t kJuneSolstice = 0xE60026;
 inline constexpr std::uint32_t kDecemberSolstice = 0x739BD0;

@@ -12,7 +12,8 @@ public:
     explicit TextFieldDelegateValidator(TextField* field) : QValidator(field), field_(field) {}
     State validate(QString& input, int&) const override {
         TextFieldDelegate* d = field_->delegate();
-        if (!d || field_->settingText_ || input == field_->accepted_) return Acceptable;
+        if (!d || field_->settingText_ || input == field_->accepted_)
+            return Acceptable;
         return d->textFieldShouldChangeText(field_, field_->accepted_, input) ? Acceptable : Invalid;
     }
 
@@ -24,7 +25,8 @@ TextField::TextField(QWidget* parent) : QLineEdit(parent) {
     setValidator(new TextFieldDelegateValidator(this));
     connect(this, &QLineEdit::textChanged, this, [this](const QString& now) { accepted_ = now; });
     connect(this, &QLineEdit::returnPressed, this, [this] {
-        if (TextFieldDelegate* d = delegate()) d->textFieldShouldReturn(this);
+        if (TextFieldDelegate* d = delegate())
+            d->textFieldShouldReturn(this);
     });
 }
 
@@ -39,44 +41,54 @@ void TextField::setText(const QString& text) {
 namespace {
 // The accessory bar shows exactly while its editor is being edited.
 void showAccessory(QWidget* accessory, bool shown) {
-    if (!accessory) return;
+    if (!accessory)
+        return;
     accessory->setVisible(shown);
-    if (shown) accessory->raise();
+    if (shown)
+        accessory->raise();
 }
 } // namespace
 
 void TextField::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
-    if (editing_) return;
+    if (editing_)
+        return;
     editing_ = true;
     showAccessory(accessory_, true);
-    if (TextFieldDelegate* d = delegate()) d->textFieldDidBeginEditing(this);
+    if (TextFieldDelegate* d = delegate())
+        d->textFieldDidBeginEditing(this);
 }
 
 void TextField::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
-    if (!editing_ || event->reason() == Qt::PopupFocusReason) return;
+    if (!editing_ || event->reason() == Qt::PopupFocusReason)
+        return;
     editing_ = false;
     showAccessory(accessory_, false);
-    if (TextFieldDelegate* d = delegate()) d->textFieldDidEndEditing(this);
+    if (TextFieldDelegate* d = delegate())
+        d->textFieldDidEndEditing(this);
 }
 
 TextView::TextView(QWidget* parent) : QPlainTextEdit(parent) {}
 
 void TextView::focusInEvent(QFocusEvent* event) {
     QPlainTextEdit::focusInEvent(event);
-    if (editing_) return;
+    if (editing_)
+        return;
     editing_ = true;
     showAccessory(accessory_, true);
-    if (TextViewDelegate* d = delegate()) d->textViewDidBeginEditing(this);
+    if (TextViewDelegate* d = delegate())
+        d->textViewDidBeginEditing(this);
 }
 
 void TextView::focusOutEvent(QFocusEvent* event) {
     QPlainTextEdit::focusOutEvent(event);
-    if (!editing_ || event->reason() == Qt::PopupFocusReason) return;
+    if (!editing_ || event->reason() == Qt::PopupFocusReason)
+        return;
     editing_ = false;
     showAccessory(accessory_, false);
-    if (TextViewDelegate* d = delegate()) d->textViewDidEndEditing(this);
+    if (TextViewDelegate* d = delegate())
+        d->textViewDidEndEditing(this);
 }
 
 } // namespace tarvo

@@ -18,12 +18,17 @@ public:
     virtual void textFieldDidBeginEditing(TextField* field) { Q_UNUSED(field); }
     virtual void textFieldDidEndEditing(TextField* field) { Q_UNUSED(field); }
     // Return pressed; the return value is ignored apart from tradition (the field does nothing else).
-    virtual bool textFieldShouldReturn(TextField* field) { Q_UNUSED(field); return true; }
+    virtual bool textFieldShouldReturn(TextField* field) {
+        Q_UNUSED(field);
+        return true;
+    }
     // Whether an edit may turn `oldText` into `newText` (typing, deleting, pasting, input methods): asked
     // before the edit is made (the field's validator), so a refused edit never shows. Text set by the
     // program is not asked about. A field given a validator of its own no longer asks.
     virtual bool textFieldShouldChangeText(TextField* field, const QString& oldText, const QString& newText) {
-        Q_UNUSED(field); Q_UNUSED(oldText); Q_UNUSED(newText);
+        Q_UNUSED(field);
+        Q_UNUSED(oldText);
+        Q_UNUSED(newText);
         return true;
     }
 };

@@ -55,7 +55,8 @@ Toast::Toast(QWidget* host, const QString& text, const QString& actionTitle, std
         connect(button_, &QAbstractButton::clicked, this, [this] {
             auto action = action_;
             dismiss();
-            if (action) action();
+            if (action)
+                action();
         });
         row->addWidget(button_);
     }
@@ -64,25 +65,31 @@ Toast::Toast(QWidget* host, const QString& text, const QString& actionTitle, std
     timer_ = new QTimer(this);
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, [this] {
-        if (underMouse() || (button_ && button_->hasFocus())) restartTimer();
-        else dismiss();
+        if (underMouse() || (button_ && button_->hasFocus()))
+            restartTimer();
+        else
+            dismiss();
     });
     restartTimer();
 }
 
 Toast* Toast::current(QWidget* anyWidget) {
     QWidget* host = hostOf(anyWidget);
-    if (!host) return nullptr;
+    if (!host)
+        return nullptr;
     for (Toast* toast : host->findChildren<Toast*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (toast->isVisible() && toast->property("tarvoDismissed").isNull()) return toast;
+        if (toast->isVisible() && toast->property("tarvoDismissed").isNull())
+            return toast;
     }
     return nullptr;
 }
 
 Toast* Toast::show(QWidget* anyWidget, const QString& text, const QString& actionTitle, std::function<void()> action) {
     QWidget* host = hostOf(anyWidget);
-    if (!host) return nullptr;
-    if (Toast* old = current(anyWidget)) old->dismiss();
+    if (!host)
+        return nullptr;
+    if (Toast* old = current(anyWidget))
+        old->dismiss();
     auto* toast = new Toast(host, text, actionTitle, std::move(action));
     toast->place();
     Animation::setAlpha(toast, 0.0);
@@ -95,7 +102,8 @@ Toast* Toast::show(QWidget* anyWidget, const QString& text, const QString& actio
 QString Toast::folderText(const std::filesystem::path& folder) {
     const QString path = QDir::cleanPath(QString::fromStdString(folder.string()));
     const QString home = QDir::cleanPath(QDir::homePath());
-    if (path == home) return QStringLiteral("~");
+    if (path == home)
+        return QStringLiteral("~");
     if (!home.isEmpty() && home != QStringLiteral("/") && path.startsWith(home + QLatin1Char('/')))
         return QStringLiteral("~") + path.mid(home.size());
     return path;
@@ -111,14 +119,17 @@ Toast* Toast::showSavedFile(QWidget* anyWidget, const QString& what, const std::
 }
 
 void Toast::dismiss() {
-    if (!property("tarvoDismissed").isNull()) return;
+    if (!property("tarvoDismissed").isNull())
+        return;
     setProperty("tarvoDismissed", true);
     timer_->stop();
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    if (button_ && button_->hasFocus()) button_->clearFocus();
+    if (button_ && button_->hasFocus())
+        button_->clearFocus();
     QPointer<Toast> self(this);
     Animation::fade(this, 0.0, 0.2, [self] {
-        if (self) self->deleteLater();
+        if (self)
+            self->deleteLater();
     });
 }
 
@@ -127,7 +138,8 @@ void Toast::restartTimer() { timer_->start(static_cast<int>(kSeconds * 1000)); }
 
 void Toast::place() {
     QWidget* host = parentWidget();
-    if (!host) return;
+    if (!host)
+        return;
     const int width = std::min(kMaximumWidth, host->width() - 2 * kMargin);
     const int height = std::max(layout()->heightForWidth(width), layout()->minimumSize().height());
     setGeometry((host->width() - width) / 2, host->height() - height - kMargin - 8, width, height);
@@ -146,8 +158,10 @@ bool Toast::event(QEvent* event) {
 }
 
 bool Toast::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) place();
-    if (watched == button_ && event->type() == QEvent::FocusOut) restartTimer();
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    if (watched == button_ && event->type() == QEvent::FocusOut)
+        restartTimer();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -21,7 +21,8 @@ constexpr double kModalSeconds = 0.3;
 // --- NavigationItem ---------------------------------------------------------------------------
 
 void NavigationItem::setTitle(const QString& title) {
-    if (title_ == title) return;
+    if (title_ == title)
+        return;
     title_ = title;
     emit changed();
 }
@@ -50,9 +51,11 @@ ViewController::ViewController(QWidget* parent) : QWidget(parent), navigationIte
 ViewController::~ViewController() {
     // Embedded screens are deleted with this widget; cut their way back first.
     for (const auto& child : children_) {
-        if (child) child->parentVc_ = nullptr;
+        if (child)
+            child->parentVc_ = nullptr;
     }
-    if (parentVc_) parentVc_->children_.removeAll(QPointer<ViewController>(this));
+    if (parentVc_)
+        parentVc_->children_.removeAll(QPointer<ViewController>(this));
 
     if (ViewController* p = presented_) {
         p->presenting_ = nullptr;
@@ -76,7 +79,8 @@ ViewController::~ViewController() {
 }
 
 void ViewController::loadViewIfNeeded() {
-    if (loaded_ || loading_) return;
+    if (loaded_ || loading_)
+        return;
     loading_ = true;
     loadView();
     loaded_ = true;
@@ -87,19 +91,22 @@ void ViewController::loadViewIfNeeded() {
 
 void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
     if (appearing) {
-        if (appearance_ == Appearance::Appearing || appearance_ == Appearance::Appeared) return;
+        if (appearance_ == Appearance::Appearing || appearance_ == Appearance::Appeared)
+            return;
         loadViewIfNeeded();
         appearance_ = Appearance::Appearing;
         animatedTransition_ = animated;
         viewWillAppear(animated);
     } else {
-        if (appearance_ == Appearance::Disappearing || appearance_ == Appearance::Disappeared) return;
+        if (appearance_ == Appearance::Disappearing || appearance_ == Appearance::Disappeared)
+            return;
         appearance_ = Appearance::Disappearing;
         animatedTransition_ = animated;
         viewWillDisappear(animated);
     }
     for (const auto& child : childViewControllers()) {
-        if (!child->isHidden() || !appearing) child->beginAppearanceTransition(appearing, animated);
+        if (!child->isHidden() || !appearing)
+            child->beginAppearanceTransition(appearing, animated);
     }
 }
 
@@ -108,14 +115,16 @@ void ViewController::endAppearanceTransition() {
         appearance_ = Appearance::Appeared;
         viewDidAppear(animatedTransition_);
         for (const auto& child : childViewControllers()) {
-            if (child->appearance_ == Appearance::Appearing) child->endAppearanceTransition();
+            if (child->appearance_ == Appearance::Appearing)
+                child->endAppearanceTransition();
         }
         emit didAppear();
     } else if (appearance_ == Appearance::Disappearing) {
         appearance_ = Appearance::Disappeared;
         viewDidDisappear(animatedTransition_);
         for (const auto& child : childViewControllers()) {
-            if (child->appearance_ == Appearance::Disappearing) child->endAppearanceTransition();
+            if (child->appearance_ == Appearance::Disappearing)
+                child->endAppearanceTransition();
         }
         emit didDisappear();
     }
@@ -140,7 +149,8 @@ void ViewController::hideEvent(QHideEvent* event) {
 
 QWidget* ViewController::presentationHost() const {
     QWidget* top = window();
-    if (auto* phone = qobject_cast<PhoneWindow*>(top)) return phone->contentArea();
+    if (auto* phone = qobject_cast<PhoneWindow*>(top))
+        return phone->contentArea();
     return top;
 }
 
@@ -171,9 +181,11 @@ void ViewController::presentViewController(ViewController* vc, bool animated, st
 
     vc->presentedStyle_ = vc->style_;
     const bool fullScreen = vc->presentedStyle_ == ModalPresentationStyle::FullScreen;
-    if (fullScreen) beginAppearanceTransition(false, animated);
+    if (fullScreen)
+        beginAppearanceTransition(false, animated);
     vc->beginAppearanceTransition(true, animated);
-    if (animated) Animation::setAlpha(vc, 0.0);
+    if (animated)
+        Animation::setAlpha(vc, 0.0);
     vc->show();
     vc->raise();
     Walkthrough::raiseIfRunning();
@@ -181,9 +193,12 @@ void ViewController::presentViewController(ViewController* vc, bool animated, st
 
     QPointer<ViewController> self(this), guard(vc);
     auto finish = [self, guard, fullScreen, completion = std::move(completion)] {
-        if (guard) guard->endAppearanceTransition();
-        if (fullScreen && self) self->endAppearanceTransition();
-        if (completion) completion();
+        if (guard)
+            guard->endAppearanceTransition();
+        if (fullScreen && self)
+            self->endAppearanceTransition();
+        if (completion)
+            completion();
     };
     if (animated) {
         Animation::fade(vc, 1.0, kModalSeconds, std::move(finish));
@@ -208,12 +223,15 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
 }
 
 void ViewController::finishDismissalOf(ViewController* p, bool animated, std::function<void()> completion) {
-    if (!p || p->dismissing_) return;
-    if (p->presented_) p->finishDismissalOf(p->presented_, false, {});
+    if (!p || p->dismissing_)
+        return;
+    if (p->presented_)
+        p->finishDismissalOf(p->presented_, false, {});
     p->dismissing_ = true;
     const bool fullScreen = p->presentedStyle_ == ModalPresentationStyle::FullScreen;
     p->beginAppearanceTransition(false, animated);
-    if (fullScreen) beginAppearanceTransition(true, animated);
+    if (fullScreen)
+        beginAppearanceTransition(true, animated);
 
     QPointer<ViewController> self(this), guard(p);
     QPointer<QWidget> opener = p->opener_;
@@ -227,11 +245,15 @@ void ViewController::finishDismissalOf(ViewController* p, bool animated, std::fu
             guard->presenting_ = nullptr;
         }
         if (self) {
-            if (self->presented_ == guard) self->presented_ = nullptr;
-            if (fullScreen) self->endAppearanceTransition();
+            if (self->presented_ == guard)
+                self->presented_ = nullptr;
+            if (fullScreen)
+                self->endAppearanceTransition();
         }
-        if (guard) guard->releaseAfterDismissal();
-        if (completion) completion();
+        if (guard)
+            guard->releaseAfterDismissal();
+        if (completion)
+            completion();
     };
     if (animated) {
         Animation::fade(p, 0.0, kModalSeconds, std::move(finish));
@@ -255,9 +277,12 @@ void ViewController::releaseAfterDismissal() {
 }
 
 void ViewController::addChildViewController(ViewController* child) {
-    if (!child || child == this) return;
-    if (child->parentVc_ == this) return;
-    if (child->parentVc_) child->removeFromParentViewController();
+    if (!child || child == this)
+        return;
+    if (child->parentVc_ == this)
+        return;
+    if (child->parentVc_)
+        child->removeFromParentViewController();
     child->parentVc_ = this;
     children_.append(child);
     if (!child->parentWidget()) {
@@ -267,13 +292,15 @@ void ViewController::addChildViewController(ViewController* child) {
     child->loadViewIfNeeded();
     if ((appearance_ == Appearance::Appeared || appearance_ == Appearance::Appearing) && !child->isHidden()) {
         child->beginAppearanceTransition(true, false);
-        if (appearance_ == Appearance::Appeared) child->endAppearanceTransition();
+        if (appearance_ == Appearance::Appeared)
+            child->endAppearanceTransition();
     }
 }
 
 void ViewController::removeFromParentViewController() {
     ViewController* parent = parentVc_;
-    if (!parent) return;
+    if (!parent)
+        return;
     if (appearance_ == Appearance::Appeared || appearance_ == Appearance::Appearing) {
         beginAppearanceTransition(false, false);
         endAppearanceTransition();
@@ -285,14 +312,16 @@ void ViewController::removeFromParentViewController() {
 QList<ViewController*> ViewController::childViewControllers() const {
     QList<ViewController*> out;
     for (const auto& c : children_) {
-        if (c) out.append(c.data());
+        if (c)
+            out.append(c.data());
     }
     return out;
 }
 
 NavigationController* ViewController::navigationController() const {
     for (ViewController* p = parentVc_; p; p = p->parentVc_) {
-        if (auto* nav = qobject_cast<NavigationController*>(p)) return nav;
+        if (auto* nav = qobject_cast<NavigationController*>(p))
+            return nav;
     }
     return nullptr;
 }
@@ -315,7 +344,8 @@ ViewController* ViewController::performSegueWithIdentifier(const QString& identi
         return nullptr;
     }
     ViewController* destination = board->instantiateSegueDestination(identifier);
-    if (!destination) return nullptr;
+    if (!destination)
+        return nullptr;
     StoryboardSegue segue{identifier, this, destination};
     prepareForSegue(segue, sender);
     switch (*kind) {
@@ -354,7 +384,8 @@ void ViewController::setTitle(const QString& title) { navigationItem_->setTitle(
 
 QMargins ViewController::safeAreaInsets() const {
     auto* phone = qobject_cast<PhoneWindow*>(window());
-    if (!phone) return {};
+    if (!phone)
+        return {};
     const QRect safe = phone->safeAreaRect();
     const QRect mine(mapTo(phone, QPoint(0, 0)), size());
     return QMargins(std::max(0, safe.left() - mine.left()), std::max(0, safe.top() - mine.top()),

@@ -51,13 +51,15 @@ WalkthroughOverlay::WalkthroughOverlay(QWidget* parent) : QWidget(parent) {
 
 WalkthroughOverlay::~WalkthroughOverlay() {
     for (const auto& w : watched_) {
-        if (w) w->removeEventFilter(this);
+        if (w)
+            w->removeEventFilter(this);
     }
 }
 
 namespace {
 void repaintStatusBar(QWidget* overlay) {
-    if (auto* phone = qobject_cast<PhoneWindow*>(overlay ? overlay->window() : nullptr)) phone->statusBar()->update();
+    if (auto* phone = qobject_cast<PhoneWindow*>(overlay ? overlay->window() : nullptr))
+        phone->statusBar()->update();
 }
 } // namespace
 
@@ -65,18 +67,21 @@ void WalkthroughOverlay::setDimColor(const QColor& color) {
     dim_ = color;
     look_.clear();
     update();
-    if (Walkthrough::runningOverlay() == this) repaintStatusBar(this);
+    if (Walkthrough::runningOverlay() == this)
+        repaintStatusBar(this);
 }
 
 void WalkthroughOverlay::watch(QWidget* w) {
     for (QWidget* p = w; p && p != this; p = p->parentWidget()) {
         bool known = false;
-        for (const auto& k : watched_) known = known || k == p;
+        for (const auto& k : watched_)
+            known = known || k == p;
         if (!known) {
             p->installEventFilter(this);
             watched_.emplace_back(p);
         }
-        if (p->isWindow()) break;
+        if (p->isWindow())
+            break;
     }
 }
 
@@ -95,17 +100,20 @@ void WalkthroughOverlay::cutHoles(const std::vector<WalkthroughHole>& holes) {
     focusFirstHole();
     QPointer<WalkthroughOverlay> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (self) self->focusFirstHole();
+        if (self)
+            self->focusFirstHole();
     });
 }
 
 void WalkthroughOverlay::focusFirstHole() {
     QWidget* focus = QApplication::focusWidget();
     for (const auto& h : holes_) {
-        if (h.view && focus && (h.view == focus || h.view->isAncestorOf(focus))) return; // already there
+        if (h.view && focus && (h.view == focus || h.view->isAncestorOf(focus)))
+            return; // already there
     }
     for (const auto& h : holes_) {
-        if (!h.view || !h.view->isVisible()) continue;
+        if (!h.view || !h.view->isVisible())
+            continue;
         QWidget* target = (h.view->focusPolicy() & Qt::TabFocus) ? h.view.data() : nullptr;
         if (!target) {
             for (QWidget* child : h.view->findChildren<QWidget*>()) {
@@ -131,26 +139,30 @@ std::vector<std::pair<QRectF, double>> WalkthroughOverlay::visibleHoles() const 
     std::vector<std::pair<QRectF, double>> out;
     for (const auto& h : holes_) {
         QWidget* v = h.view;
-        if (!v || !v->isVisible() || v->window() != window()) continue;
+        if (!v || !v->isVisible() || v->window() != window())
+            continue;
         const double px = std::isfinite(h.paddingX) ? h.paddingX : 0.0;
         const double py = std::isfinite(h.paddingY) ? h.paddingY : 0.0;
         const QPoint topLeft = v->mapTo(window(), QPoint(0, 0)) - mapTo(window(), QPoint(0, 0));
         QRectF r(QPointF(topLeft), QSizeF(v->size()));
         r.adjust(-px, -py, px, py);
         const double radius = std::isfinite(h.cornerRadius) ? std::max(0.0, h.cornerRadius) : 0.0;
-        if (r.width() > 0 && r.height() > 0) out.emplace_back(r, radius);
+        if (r.width() > 0 && r.height() > 0)
+            out.emplace_back(r, radius);
     }
     return out;
 }
 
 std::vector<QRectF> WalkthroughOverlay::holeRects() const {
     std::vector<QRectF> out;
-    for (const auto& h : visibleHoles()) out.push_back(h.first);
+    for (const auto& h : visibleHoles())
+        out.push_back(h.first);
     return out;
 }
 
 void WalkthroughOverlay::refreshHoles() {
-    if (refreshing_) return;
+    if (refreshing_)
+        return;
     refreshing_ = true;
     const auto holes = visibleHoles();
     dimmed_ = QPainterPath();
@@ -221,11 +233,15 @@ void WalkthroughOverlay::wheelEvent(QWheelEvent* event) { event->accept(); }
 // --- Walkthrough ------------------------------------------------------------------------------
 
 void Walkthrough::start(WalkthroughOverlay* overlay) {
-    if (!overlay) return;
-    if (running() && running() != overlay) finish();
+    if (!overlay)
+        return;
+    if (running() && running() != overlay)
+        finish();
     QWidget* host = nullptr;
-    if (PhoneWindow* phone = PhoneWindow::current()) host = phone->contentArea();
-    if (!host) host = QApplication::activeWindow();
+    if (PhoneWindow* phone = PhoneWindow::current())
+        host = phone->contentArea();
+    if (!host)
+        host = QApplication::activeWindow();
     if (!host) {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w->isVisible() && w != overlay) {
@@ -257,7 +273,8 @@ WalkthroughOverlay* Walkthrough::runningOverlay() { return running(); }
 void Walkthrough::finish() {
     WalkthroughOverlay* overlay = running();
     running() = nullptr;
-    if (!overlay) return;
+    if (!overlay)
+        return;
     QPointer<WalkthroughOverlay> guard(overlay);
     repaintStatusBar(overlay);
     overlay->setAttribute(Qt::WA_TransparentForMouseEvents, true);
@@ -270,7 +287,8 @@ void Walkthrough::finish() {
 }
 
 void Walkthrough::raiseIfRunning() {
-    if (WalkthroughOverlay* overlay = running()) overlay->raise();
+    if (WalkthroughOverlay* overlay = running())
+        overlay->raise();
 }
 
 } // namespace tarvo

@@ -15,9 +15,9 @@
 namespace tarvo {
 
 struct WalkthroughHole {
-    QPointer<QWidget> view;   // the widget the hole shows, at its current place on screen
-    double paddingX = 0;      // added on the left and on the right (negative shrinks the hole)
-    double paddingY = 0;      // added at the top and at the bottom
+    QPointer<QWidget> view; // the widget the hole shows, at its current place on screen
+    double paddingX = 0;    // added on the left and on the right (negative shrinks the hole)
+    double paddingY = 0;    // added at the top and at the bottom
     double cornerRadius = 0;
 };
 

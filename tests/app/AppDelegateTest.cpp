@@ -35,7 +35,9 @@ public:
     void becomeNotificationCenterDelegate() override { steps.push_back("notification delegate"); }
     void clearOldNotifications() override { steps.push_back("clear old notifications"); }
     void ratingPromptAppEnteredForeground() override { steps.push_back("rating prompt foreground"); }
-    void stopCameraView(ViewController& camera) override { steps.push_back("stop " + camera.objectName().toStdString()); }
+    void stopCameraView(ViewController& camera) override {
+        steps.push_back("stop " + camera.objectName().toStdString());
+    }
     void resumeCameraScreen(ViewController& camera) override {
         steps.push_back("resume " + camera.objectName().toStdString());
     }
@@ -48,11 +50,11 @@ TEST(AppDelegateLaunch, StepsRunOnceInOrderAndRescheduleOnlyWithAReminderOn) {
         env.remindersEnabled = enabled;
         AppDelegate delegate(env);
         EXPECT_TRUE(delegate.applicationDidFinishLaunching());
-        std::vector<std::string> expected = {"platform services", "analytics",    "panorama key",
-                                             "feedback portal",   "feedback style", "defaults",
-                                             "reset silenced",    "rating prompt",  "status bar",
-                                             "location",          "reminders enabled?"};
-        if (enabled) expected.push_back("reschedule reminders");
+        std::vector<std::string> expected = {"platform services", "analytics", "panorama key",      "feedback portal",
+                                             "feedback style",    "defaults",  "reset silenced",    "rating prompt",
+                                             "status bar",        "location",  "reminders enabled?"};
+        if (enabled)
+            expected.push_back("reschedule reminders");
         expected.insert(expected.end(), {"notification delegate", "clear old notifications"});
         EXPECT_EQ(env.steps, expected);
         EXPECT_FALSE(delegate.backgrounded());
@@ -85,8 +87,8 @@ TEST(AppDelegateLifecycle, BackgroundStopsTheCameraAndActivationResumesItOnScree
     app.delegate.applicationWillEnterForeground();
     app.delegate.applicationDidBecomeActive();
     EXPECT_FALSE(app.delegate.backgrounded());
-    EXPECT_EQ(app.env.steps, (std::vector<std::string>{"stop camera", "rating prompt foreground", "resume camera",
-                                                       "reset silenced"}));
+    EXPECT_EQ(app.env.steps,
+              (std::vector<std::string>{"stop camera", "rating prompt foreground", "resume camera", "reset silenced"}));
 
     // Becoming active without a background period (a dialog closed) only resets silenced messages.
     app.env.steps.clear();

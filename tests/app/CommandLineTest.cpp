@@ -56,8 +56,10 @@ ProgramRun runBinary(const QStringList& arguments, const QStringList& unsetVaria
                      const QList<std::pair<QString, QString>>& setVariables = {}) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& name : unsetVariables) env.remove(name);
-    for (const auto& [name, value] : setVariables) env.insert(name, value);
+    for (const QString& name : unsetVariables)
+        env.remove(name);
+    for (const auto& [name, value] : setVariables)
+        env.insert(name, value);
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(TARVO_BINARY), arguments);
     process.waitForFinished(20000);
@@ -88,8 +90,8 @@ TEST(CommandLine, TheProgramAnswersHelpVersionAndUnknownOptions) {
 }
 
 TEST(CommandLine, WithoutADisplayTheProgramSaysSoInOneLine) {
-    const ProgramRun run = runBinary({}, {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"),
-                                   QStringLiteral("QT_QPA_PLATFORM")});
+    const ProgramRun run = runBinary(
+        {}, {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("QT_QPA_PLATFORM")});
     EXPECT_EQ(run.exitCode, kExitFailure);
     EXPECT_EQ(run.err, QString::fromUtf8(kNoDisplayMessage) + QLatin1Char('\n'));
     EXPECT_TRUE(run.out.isEmpty());
@@ -106,9 +108,9 @@ TEST(CommandLine, ASimulatedPositionThatNamesNoPlaceStopsTheProgram) {
         EXPECT_EQ(run.err.count(QLatin1Char('\n')), 1) << value;
     }
     // A good value goes on to the display check.
-    const ProgramRun good = runBinary({}, {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"),
-                                           QStringLiteral("QT_QPA_PLATFORM")},
-                                      {{QStringLiteral("TARVO_SIMULATED_LOCATION"), QStringLiteral(" -33.86 , 151.2 ,20")}});
+    const ProgramRun good =
+        runBinary({}, {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("QT_QPA_PLATFORM")},
+                  {{QStringLiteral("TARVO_SIMULATED_LOCATION"), QStringLiteral(" -33.86 , 151.2 ,20")}});
     EXPECT_EQ(good.err, QString::fromUtf8(kNoDisplayMessage) + QLatin1Char('\n'));
 }
 
@@ -116,7 +118,8 @@ TEST(CommandLine, TheRemindersRunWithoutAWindowUntilEnded) {
     QTemporaryDir data;
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("TARVO_DATA_HOME"), data.path());
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(TARVO_BINARY), {QStringLiteral("--reminders")});

@@ -56,7 +56,8 @@ TEST_F(DesktopWindow, TheContentKeepsAReadableWidthAndTheMenuLiesBesideItWhereTh
             EXPECT_TRUE(reveal_->findChild<QWidget*>(QStringLiteral("RevealFrontCatcher"))->isVisible());
         }
         if (size == QSize(1280, 1024))
-            UiHarness::grab(window_.get(), UiHarness::grabDirectory() + QStringLiteral("/desktop-camera-menu-1280.png"), 1.0);
+            UiHarness::grab(window_.get(), UiHarness::grabDirectory() + QStringLiteral("/desktop-camera-menu-1280.png"),
+                            1.0);
         reveal_->setRearOpen(false, false);
         UiHarness::settle();
         EXPECT_EQ(placeInWindow(front), content);
@@ -67,7 +68,8 @@ TEST_F(DesktopWindow, TheContentKeepsAReadableWidthAndTheMenuLiesBesideItWhereTh
 struct KeptLinks : LinkOpener {
     void openURL(const std::string& url, std::function<void(bool)> completion) override {
         urls.push_back(url);
-        if (completion) completion(true);
+        if (completion)
+            completion(true);
     }
     std::vector<std::string> urls;
 };
@@ -87,9 +89,9 @@ TEST_F(DesktopWindow, AScreenshotIsSaidWithItsFolderLongEnoughToReadAndTheFolder
     UiHarness::waitUntil([] { return false; }, 1500);
     ASSERT_EQ(Toast::current(window_.get()), notice); // still there after the phone's flash has gone
     ASSERT_TRUE(UiHarness::pressKeys(window_.get(), QStringLiteral("Tab>toastAction Return")));
-    EXPECT_EQ(links->urls, std::vector<std::string>{QUrl::fromLocalFile(QString::fromStdString(pictures.path().string()))
-                                                        .toString()
-                                                        .toStdString()});
+    EXPECT_EQ(links->urls,
+              std::vector<std::string>{
+                  QUrl::fromLocalFile(QString::fromStdString(pictures.path().string())).toString().toStdString()});
     ApplicationLinks::setOpener(nullptr);
     qunsetenv("TARVO_PICTURES_DIR");
 }

@@ -19,9 +19,11 @@ std::string buildFolderPathsOtherThanSources(const QByteArray& bytes) {
     std::string found;
     for (qsizetype at = bytes.indexOf(folder); at >= 0; at = bytes.indexOf(folder, at + 1)) {
         qsizetype end = at;
-        while (end < bytes.size() && bytes[end] >= 0x20 && bytes[end] < 0x7f) ++end;
+        while (end < bytes.size() && bytes[end] >= 0x20 && bytes[end] < 0x7f)
+            ++end;
         const QByteArray path = bytes.mid(at, end - at);
-        if (path.endsWith(".cpp") || path.endsWith(".h")) continue;
+        if (path.endsWith(".cpp") || path.endsWith(".h"))
+            continue;
         found += path.toStdString() + "\n";
     }
     return found;
@@ -31,8 +33,8 @@ TEST(InstallLayout, ProgramDesktopEntryIconAndAutostartEntries) {
     QTemporaryDir prefix;
     QProcess install;
     install.start(QStringLiteral(TARVO_CMAKE_COMMAND),
-                  {QStringLiteral("--install"), QStringLiteral(TARVO_BUILD_DIR), QStringLiteral("--prefix"), prefix.path(),
-                   QStringLiteral("--strip")});
+                  {QStringLiteral("--install"), QStringLiteral(TARVO_BUILD_DIR), QStringLiteral("--prefix"),
+                   prefix.path(), QStringLiteral("--strip")});
     ASSERT_TRUE(install.waitForFinished(60000));
     ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
 
@@ -56,7 +58,8 @@ TEST(InstallLayout, ProgramDesktopEntryIconAndAutostartEntries) {
     // Every other entry of assets/desktop/ starts something at login.
     const QDir source(QStringLiteral(TARVO_SOURCE_DIR_PATH "/assets/desktop"));
     for (const QString& name : source.entryList({QStringLiteral("*.desktop")}, QDir::Files)) {
-        if (name == QLatin1String("tarvo.desktop")) continue;
+        if (name == QLatin1String("tarvo.desktop"))
+            continue;
         const QString autostart = root.filePath(QStringLiteral("etc/xdg/autostart/") + name);
         EXPECT_TRUE(QFile::exists(autostart)) << name.toStdString();
         EXPECT_FALSE(QFile::exists(root.filePath(QStringLiteral("share/applications/") + name))) << name.toStdString();
@@ -71,12 +74,14 @@ TEST(InstallLayout, ProgramDesktopEntryIconAndAutostartEntries) {
         EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().toStdString();
     }
     const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
-    if (validator.isEmpty()) return;
+    if (validator.isEmpty())
+        return;
     for (const QString& file : entries) {
         QProcess validate;
         validate.start(validator, {file});
         ASSERT_TRUE(validate.waitForFinished(20000));
-        EXPECT_EQ(validate.exitCode(), 0) << file.toStdString() << ": " << validate.readAllStandardOutput().toStdString();
+        EXPECT_EQ(validate.exitCode(), 0)
+            << file.toStdString() << ": " << validate.readAllStandardOutput().toStdString();
     }
 }
 

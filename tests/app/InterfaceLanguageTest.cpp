@@ -22,7 +22,8 @@ TEST(InterfaceLanguage, AGermanDesktopGetsEnglishNamesInItsRegionsFormats) {
 
     useInterfaceLanguageForFormats();
 
-    EXPECT_EQ(QLocale().toString(QDate(2026, 12, 14), QStringLiteral("dddd d MMMM")), QStringLiteral("Monday 14 December"));
+    EXPECT_EQ(QLocale().toString(QDate(2026, 12, 14), QStringLiteral("dddd d MMMM")),
+              QStringLiteral("Monday 14 December"));
     EXPECT_EQ(QLocale().territory(), QLocale::Germany); // the region's conventions stay
     EXPECT_STREQ(icu::Locale::getDefault().getLanguage(), "en");
     EXPECT_STREQ(icu::Locale::getDefault().getCountry(), "DE");

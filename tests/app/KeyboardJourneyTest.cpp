@@ -45,8 +45,7 @@ QString focusName() {
 }
 
 // The screen that takes the keys in `window`: the top popup, else the menu container.
-template <class Screen>
-Screen* inFront(QWidget* window) {
+template <class Screen> Screen* inFront(QWidget* window) {
     return qobject_cast<Screen*>(KeyboardNavigation::frontLayer(window));
 }
 
@@ -59,7 +58,8 @@ void drive(QWidget* window, const std::vector<Step>& steps) {
     for (const Step& step : steps) {
         QString failed;
         ASSERT_TRUE(UiHarness::pressKeys(window, QString::fromLatin1(step.keys), true, &failed))
-            << step.keys << ": " << failed.toStdString() << " never reached (focus on " << focusName().toStdString() << ")";
+            << step.keys << ": " << failed.toStdString() << " never reached (focus on " << focusName().toStdString()
+            << ")";
         UiHarness::settle();
         EXPECT_TRUE(step.reached()) << "after \"" << step.keys << "\": not " << step.what << " (focus on "
                                     << focusName().toStdString() << ")";
@@ -115,10 +115,12 @@ TEST_F(KeyboardJourneys, EachFormerDeadEndReachesItsGoalByKeysAlone) {
          },
          {{"Tab>solarHeaderRow", "on the first section", [] { return focusName() == "solarHeaderRow"; }},
           {"Right", "the section open",
-           [&] { return window_->findChild<QWidget*>(QStringLiteral("solarHeaderRow"))->isVisible() &&
-                        QApplication::focusWidget() &&
-                        QApplication::focusWidget()->objectName() == "solarHeaderRow"; }},
-          {"Down", "on its first reminder", [] { return focusName().endsWith("Row") && focusName() != "solarHeaderRow"; }},
+           [&] {
+               return window_->findChild<QWidget*>(QStringLiteral("solarHeaderRow"))->isVisible() &&
+                      QApplication::focusWidget() && QApplication::focusWidget()->objectName() == "solarHeaderRow";
+           }},
+          {"Down", "on its first reminder",
+           [] { return focusName().endsWith("Row") && focusName() != "solarHeaderRow"; }},
           {"Return", "the reminder's popup shown",
            [&] { return inFront<TRPopupViewController>(window_.get()) != nullptr; }},
           {"Escape", "the popup closed, the focus back on the reminder's row",
@@ -191,7 +193,8 @@ TEST_F(KeyboardJourneys, EachFormerDeadEndReachesItsGoalByKeysAlone) {
              reveal_->setRearOpen(false, false);
              UiHarness::settle();
              map = reveal_->frontViewController()->findChild<MapViewController*>();
-             if (!map) map = qobject_cast<MapViewController*>(reveal_->frontViewController());
+             if (!map)
+                 map = qobject_cast<MapViewController*>(reveal_->frontViewController());
              CustomWalkthroughView::setAllWalkthroughFlags(false);
              CustomWalkthroughView::setComplete(CustomWalkthroughView::TRLocationWalkthroughCompleteKey(), true);
              tutorial = new CustomWalkthroughView;
@@ -236,7 +239,8 @@ TEST_F(KeyboardJourneys, EachFormerDeadEndReachesItsGoalByKeysAlone) {
         QWidget* window = c.open();
         ASSERT_NE(window, nullptr);
         drive(window, c.steps);
-        if (Walkthrough::isRunning()) Walkthrough::finish();
+        if (Walkthrough::isRunning())
+            Walkthrough::finish();
         CustomWalkthroughView::setAllWalkthroughFlags(true);
         UiHarness::settle();
     }
@@ -261,8 +265,9 @@ TEST_F(KeyboardJourneys, TheFocusGoesBackToTheOpenerAfterEachPopupAndFirstFields
              return popup && popup->isAncestorOf(QApplication::focusWidget());
          },
          "Escape"},
-        {"an alert over the place popup (Notes of a place not saved)", "Tab>locationButton Return Tab>notesButton Return",
-         "notesButton", [&] { return inFront<AlertController>(window) != nullptr; }, "Escape"},
+        {"an alert over the place popup (Notes of a place not saved)",
+         "Tab>locationButton Return Tab>notesButton Return", "notesButton",
+         [&] { return inFront<AlertController>(window) != nullptr; }, "Escape"},
         {"side menu (its first row)", "Tab>incrementDateButton F10", "incrementDateButton",
          [&] { return reveal_->isRearOpen() && focusName() == "NavMenuRow0"; }, "Escape"},
     };
@@ -277,7 +282,8 @@ TEST_F(KeyboardJourneys, TheFocusGoesBackToTheOpenerAfterEachPopupAndFirstFields
         EXPECT_EQ(focusName().toStdString(), c.opener);
         // the next Tab goes on from the opener, not from the menu button
         const std::vector<QWidget*> order = KeyboardNavigation::tabOrder(window);
-        const auto at = std::find_if(order.begin(), order.end(), [&](QWidget* w) { return w->objectName() == c.opener; });
+        const auto at =
+            std::find_if(order.begin(), order.end(), [&](QWidget* w) { return w->objectName() == c.opener; });
         ASSERT_NE(at, order.end());
         UiHarness::key(window, Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), at + 1 == order.end() ? order.front() : *(at + 1));

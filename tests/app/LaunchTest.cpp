@@ -62,7 +62,8 @@ protected:
 
 TEST_F(ProgramLaunch, DaysAreReadInThePlacesOwnZones) {
     ASSERT_TRUE(launched_);
-    if (Gazetteer::shared().isEmpty()) GTEST_SKIP() << "no gazetteer data: " << Gazetteer::shared().error();
+    if (Gazetteer::shared().isEmpty())
+        GTEST_SKIP() << "no gazetteer data: " << Gazetteer::shared().error();
     const SunObject sun;
     // New York's longest day: the sun sets at 20:31 local time, 00:31 GMT of the next day. Read as a
     // GMT day (no zone lookup) that sunset falls outside the day and would be missing.
@@ -83,9 +84,9 @@ TEST_F(ProgramLaunch, DaysAreReadInThePlacesOwnZones) {
 TEST_F(ProgramLaunch, TheServicesAreConfiguredAndRunning) {
     ASSERT_TRUE(launched_);
     PreferenceStore& store = PreferenceStore::standard();
-    EXPECT_TRUE(store.objectForKey(TRUnitsPreferenceKey));          // defaults registered
+    EXPECT_TRUE(store.objectForKey(TRUnitsPreferenceKey)); // defaults registered
     EXPECT_TRUE(store.objectForKey(TRARShowHorizonPreferenceString));
-    EXPECT_EQ(RatingPrompt::shared().useCount(), 1);                 // this launch counted
+    EXPECT_EQ(RatingPrompt::shared().useCount(), 1); // this launch counted
     EXPECT_EQ(RatingPrompt::shared().configuration().usesUntilPrompt, 3);
     const auto portal = FeedbackPortal::configuration();
     ASSERT_TRUE(portal);

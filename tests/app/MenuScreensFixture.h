@@ -27,7 +27,8 @@ class MenuScreens : public ::testing::Test {
 protected:
     void SetUp() override {
         Storyboard* main = Storyboard::named(kStoryboardMain);
-        if (!main->hasScene(kSceneNavigationMenuTableViewController)) GTEST_SKIP() << "no side menu in this build";
+        if (!main->hasScene(kSceneNavigationMenuTableViewController))
+            GTEST_SKIP() << "no side menu in this build";
         FeedbackPortal::initialize({"https://feedback.test", "7", false, true});
         CustomWalkthroughView::setAllWalkthroughFlags(true); // no tutorial over the screens
         // nor the what's-new popup: this version has been seen
@@ -43,7 +44,8 @@ protected:
         UiHarness::settle();
     }
     void TearDown() override {
-        if (Walkthrough::isRunning()) Walkthrough::finish();
+        if (Walkthrough::isRunning())
+            Walkthrough::finish();
         window_.reset();
         UiHarness::settle();
         ApplicationDelegate::setShared(nullptr);

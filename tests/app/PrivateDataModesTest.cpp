@@ -72,8 +72,10 @@ TEST(PrivateDataModes, StoresAreOwnerOnlyInOwnerOnlyFolders) {
                     ::chmod((root / folder).c_str(), 0755);
                 }
             c.use(root);
-            for (const fs::path& folder : c.folders) EXPECT_EQ(modeOf(root / folder), 0700u) << folder;
-            for (const fs::path& file : c.files) EXPECT_EQ(modeOf(root / file), 0600u) << file;
+            for (const fs::path& folder : c.folders)
+                EXPECT_EQ(modeOf(root / folder), 0700u) << folder;
+            for (const fs::path& file : c.files)
+                EXPECT_EQ(modeOf(root / file), 0600u) << file;
         }
     }
 }

@@ -50,11 +50,14 @@ QRect frameInWindow(QWidget* widget) { return {widget->mapTo(widget->window(), Q
 Part shownPart(QWidget* screen, Role role) {
     Part found;
     for (QWidget* w : screen->findChildren<QWidget*>()) {
-        if (!ScreenHeader::hasRole(w, role) || !w->isVisible()) continue;
-        EXPECT_EQ(found.widget, nullptr) << "two shown header parts of one role under " << qPrintable(screen->objectName());
+        if (!ScreenHeader::hasRole(w, role) || !w->isVisible())
+            continue;
+        EXPECT_EQ(found.widget, nullptr) << "two shown header parts of one role under "
+                                         << qPrintable(screen->objectName());
         found = {w, frameInWindow(w)};
     }
-    if (ScreenHeader::hasRole(screen, role) && screen->isVisible()) found = {screen, frameInWindow(screen)};
+    if (ScreenHeader::hasRole(screen, role) && screen->isVisible())
+        found = {screen, frameInWindow(screen)};
     return found;
 }
 
@@ -104,7 +107,8 @@ TEST_F(ScreenHeaders, EveryScreenHasTheSameStripButtonSlotTitlePlaceAndFace) {
         {"calendar",
          [&]() -> QWidget* {
              auto* calendar = qobject_cast<CalendarContainerViewController*>(openRow(Menu::RowCalendar));
-             if (calendar) calendar->navigation()->popToRootViewControllerAnimated(false); // a page of a pass before
+             if (calendar)
+                 calendar->navigation()->popToRootViewControllerAnimated(false); // a page of a pass before
              UiHarness::settle();
              return calendar;
          },
@@ -115,11 +119,14 @@ TEST_F(ScreenHeaders, EveryScreenHasTheSameStripButtonSlotTitlePlaceAndFace) {
         {"feedback, a pushed screen",
          [&]() -> QWidget* {
              auto* nav = qobject_cast<NavigationController*>(openRow(Menu::RowFeedback));
-             if (!nav) return nullptr;
-             while (nav->viewControllers().size() > 2) nav->popViewControllerAnimated(false); // back to the welcome
+             if (!nav)
+                 return nullptr;
+             while (nav->viewControllers().size() > 2)
+                 nav->popViewControllerAnimated(false); // back to the welcome
              UiHarness::settle();
              auto* welcome = qobject_cast<FeedbackWelcomeViewController*>(nav->topViewController());
-             if (!welcome) return nullptr;
+             if (!welcome)
+                 return nullptr;
              UiHarness::tap(welcome->newIdeaButton());
              UiHarness::settle();
              return nav->viewControllers().size() == 3 ? nav : nullptr;
@@ -128,8 +135,8 @@ TEST_F(ScreenHeaders, EveryScreenHasTheSameStripButtonSlotTitlePlaceAndFace) {
         {"sun page over the calendar",
          [&]() -> QWidget* {
              auto* calendar = qobject_cast<CalendarContainerViewController*>(openRow(Menu::RowCalendar));
-             if (!calendar || !pushEphemerisPage(calendar->navigation(), EphemerisPageKind::Solar,
-                                                 eventDayInstant(2024, 6, 21), {}))
+             if (!calendar ||
+                 !pushEphemerisPage(calendar->navigation(), EphemerisPageKind::Solar, eventDayInstant(2024, 6, 21), {}))
                  return nullptr;
              UiHarness::settle();
              return calendar;
@@ -164,10 +171,13 @@ TEST_F(ScreenHeaders, EveryScreenHasTheSameStripButtonSlotTitlePlaceAndFace) {
             checkHeader(screen, c.leading, strip, leadingSlot);
             // what a user sees: the header as drawn at this step
             if (!small)
-                UiHarness::grab(window_.get(), UiHarness::grabDirectory() + QStringLiteral("/header-%1.png")
-                    .arg(QString::fromLatin1(c.name).replace(QRegularExpression("[ ,]+"), "-")));
+                UiHarness::grab(window_.get(),
+                                UiHarness::grabDirectory() +
+                                    QStringLiteral("/header-%1.png")
+                                        .arg(QString::fromLatin1(c.name).replace(QRegularExpression("[ ,]+"), "-")));
             // back to the front module for the next case
-            if (auto* presented = qobject_cast<ViewController*>(screen); presented && presented->presentingViewController()) {
+            if (auto* presented = qobject_cast<ViewController*>(screen);
+                presented && presented->presentingViewController()) {
                 presented->dismissViewControllerAnimated(false);
                 UiHarness::settle();
             }

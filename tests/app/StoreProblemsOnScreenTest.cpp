@@ -54,22 +54,26 @@ struct Start {
         while (clock.elapsed() < 30000 && (seenAt < 0 || clock.elapsed() - seenAt < 2000)) {
             process.waitForReadyRead(200);
             log += QString::fromUtf8(process.readAll());
-            if (seenAt < 0 && log.contains(title)) seenAt = clock.elapsed();
-            if (process.state() == QProcess::NotRunning) break;
+            if (seenAt < 0 && log.contains(title))
+                seenAt = clock.elapsed();
+            if (process.state() == QProcess::NotRunning)
+                break;
         }
         process.kill();
         process.waitForFinished(5000);
         log += QString::fromUtf8(process.readAll());
         QStringList alerts;
         for (const QString& line : log.split(QLatin1Char('\n')))
-            if (line.contains(QStringLiteral("alert shown:"))) alerts << line;
+            if (line.contains(QStringLiteral("alert shown:")))
+                alerts << line;
         return alerts;
     }
 };
 
 int countContaining(const QStringList& lines, const QString& text) {
     int n = 0;
-    for (const QString& line : lines) n += line.contains(text) ? 1 : 0;
+    for (const QString& line : lines)
+        n += line.contains(text) ? 1 : 0;
     return n;
 }
 
@@ -84,7 +88,8 @@ TEST(StoreProblemsOnScreen, EachIsSaidOnceOnScreenWithWhereItIs) {
         return [kind](Start& start, std::vector<std::unique_ptr<HostileFolder>>& held) -> QString {
             held.push_back(std::make_unique<HostileFolder>(kind));
             const HostileFolder& folder = *held.back();
-            if (folder.path().empty()) return {};
+            if (folder.path().empty())
+                return {};
             start.env.insert(QStringLiteral("TARVO_CONFIG_HOME"), QString::fromStdString(folder.path().string()));
             return QString::fromStdString(folder.path().string());
         };
@@ -117,7 +122,8 @@ TEST(StoreProblemsOnScreen, EachIsSaidOnceOnScreenWithWhereItIs) {
             std::cout << "[  SKIP    ] " << c.name << ": " << held.back()->reason() << '\n';
             continue;
         }
-        if (!held.empty()) std::cout << "[  INFO    ] " << c.name << ": " << held.back()->how() << '\n';
+        if (!held.empty())
+            std::cout << "[  INFO    ] " << c.name << ": " << held.back()->how() << '\n';
         const QStringList alerts = start.alertsUntil(c.title);
         EXPECT_EQ(countContaining(alerts, c.title), 1) << alerts.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(countContaining(alerts, where), 1) << where.toStdString() << "\n"

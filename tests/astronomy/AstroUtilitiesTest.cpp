@@ -21,12 +21,9 @@ TEST(AstroUtilitiesJulianDate, KnownInstantsDropSecondsAndLandOnMinutes) {
         double julianDate;
     };
     const Case cases[] = {
-        {gmtInstant(2000, 1, 1, 12, 0, 0), 2451545.0},
-        {gmtInstant(2000, 1, 1, 12, 0, 59.999), 2451545.0},
-        {gmtInstant(2024, 3, 20, 0, 0, 0), 2460389.5},
-        {gmtInstant(1999, 12, 31, 18, 0, 0), 2451544.25},
-        {gmtInstant(1987, 4, 10, 19, 21, 0), 2446896.30625},
-        {gmtInstant(1957, 10, 4, 19, 26, 24), 2436116.30972222},
+        {gmtInstant(2000, 1, 1, 12, 0, 0), 2451545.0},       {gmtInstant(2000, 1, 1, 12, 0, 59.999), 2451545.0},
+        {gmtInstant(2024, 3, 20, 0, 0, 0), 2460389.5},       {gmtInstant(1999, 12, 31, 18, 0, 0), 2451544.25},
+        {gmtInstant(1987, 4, 10, 19, 21, 0), 2446896.30625}, {gmtInstant(1957, 10, 4, 19, 26, 24), 2436116.30972222},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(AstroUtilities::julianDateForDate(c.instant), c.julianDate, 1e-8) << testing::describe(c.instant);
@@ -104,12 +101,12 @@ TEST(AstroUtilitiesDeltaT, EachBranchWithoutSmoothingAtTheEdges) {
         double tolerance;
     };
     const Case cases[] = {
-        {gmtInstant(2024, 1, 31, 23, 59), 73.90, 0.005},  // 2005-2050 polynomial
+        {gmtInstant(2024, 1, 31, 23, 59), 73.90, 0.005}, // 2005-2050 polynomial
         {gmtInstant(2020, 7, 1), 71.90, 0.005},
-        {gmtInstant(1900, 6, 10), 0.72, 0.005},            // long-term parabola
+        {gmtInstant(1900, 6, 10), 0.72, 0.005}, // long-term parabola
         {gmtInstant(2060, 1, 1), 164.38, 0.005},
-        {gmtInstant(1985, 12, 31, 23, 59), 68.13, 0.01},   // last month of the parabola
-        {gmtInstant(1986, 1, 1), 54.90, 0.01},             // first month of the 1986-2005 polynomial
+        {gmtInstant(1985, 12, 31, 23, 59), 68.13, 0.01}, // last month of the parabola
+        {gmtInstant(1986, 1, 1), 54.90, 0.01},           // first month of the 1986-2005 polynomial
         {gmtInstant(2000, 1, 1), 63.87, 0.01},
         {gmtInstant(1820, 1, 1), -20.0, 0.001},
         {gmtInstant(-1000, 6, 15), 25419.4, 0.1},
@@ -118,7 +115,8 @@ TEST(AstroUtilitiesDeltaT, EachBranchWithoutSmoothingAtTheEdges) {
         EXPECT_NEAR(AstroUtilities::deltaTForTime(c.instant), c.seconds, c.tolerance) << testing::describe(c.instant);
     }
     // Only the year and month count.
-    EXPECT_EQ(AstroUtilities::deltaTForTime(gmtInstant(2024, 5, 1)), AstroUtilities::deltaTForTime(gmtInstant(2024, 5, 31, 23, 59, 59)));
+    EXPECT_EQ(AstroUtilities::deltaTForTime(gmtInstant(2024, 5, 1)),
+              AstroUtilities::deltaTForTime(gmtInstant(2024, 5, 31, 23, 59, 59)));
 }
 
 TEST(AstroUtilitiesAngles, ReductionsKeepTheirRangesAndBothEndsOf180) {
@@ -128,9 +126,9 @@ TEST(AstroUtilitiesAngles, ReductionsKeepTheirRangesAndBothEndsOf180) {
         double r180;
     };
     const Case cases[] = {
-        {540.0, 180.0, 180.0}, {190.0, 190.0, -170.0}, {-540.0, 180.0, -180.0}, {-30.0, 330.0, -30.0},
-        {720.0, 0.0, 0.0},     {180.0, 180.0, 180.0},  {-180.0, 180.0, -180.0}, {359.5, 359.5, -0.5},
-        {-720.25, 359.75, -0.25},
+        {540.0, 180.0, 180.0},   {190.0, 190.0, -170.0}, {-540.0, 180.0, -180.0},
+        {-30.0, 330.0, -30.0},   {720.0, 0.0, 0.0},      {180.0, 180.0, 180.0},
+        {-180.0, 180.0, -180.0}, {359.5, 359.5, -0.5},   {-720.25, 359.75, -0.25},
     };
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(normalizedAngle360(c.x), c.r360) << c.x;
@@ -162,8 +160,8 @@ TEST(AstroUtilitiesSiderealTime, GreenwichLocalAndMidnight) {
     EXPECT_NEAR(AstroUtilities::greenwichSiderealTimeForTime(gmtInstant(1987, 4, 10, 19, 21, 30)),
                 8.0 + 34.0 / 60.0 + 57.09 / 3600.0, 2e-5);
     // 1987-04-10 0h UT: 13h10m46.3668s = 197.693195 degrees, whatever the time of that day.
-    EXPECT_NEAR(AstroUtilities::greenwichSiderealTimeInDegreesAtMidnightForTime(gmtInstant(1987, 4, 10, 0)),
-                197.693195, 1e-5);
+    EXPECT_NEAR(AstroUtilities::greenwichSiderealTimeInDegreesAtMidnightForTime(gmtInstant(1987, 4, 10, 0)), 197.693195,
+                1e-5);
     EXPECT_NEAR(AstroUtilities::greenwichSiderealTimeInDegreesAtMidnightForTime(gmtInstant(1987, 4, 10, 23, 59)),
                 197.693195, 1e-5);
     EXPECT_NEAR(AstroUtilities::greenwichSiderealTimeInDegreesAtMidnightForTime(gmtInstant(1987, 4, 10, 12)),
@@ -215,8 +213,7 @@ TEST(AstroUtilitiesFrames, HorizonDirectionsAndBothForms) {
     const HorizontalCoordinate north = AstroUtilities::horizontalCoordinatesForEquatorialCoordinate(
         EquatorialCoordinate(lstRadians + kPi, kPi / 4.0), jd, Location(45.0, 0.0));
     EXPECT_NEAR(north.altitude(), 0.0, 1e-9);
-    EXPECT_TRUE(std::fabs(north.azimuth()) < 1e-9 || std::fabs(north.azimuth() - 2.0 * kPi) < 1e-9)
-        << north.azimuth();
+    EXPECT_TRUE(std::fabs(north.azimuth()) < 1e-9 || std::fabs(north.azimuth() - 2.0 * kPi) < 1e-9) << north.azimuth();
     // Upper culmination south of the zenith: due south.
     const HorizontalCoordinate south = AstroUtilities::horizontalCoordinatesForEquatorialCoordinate(
         EquatorialCoordinate(lstRadians, 0.0), jd, Location(45.0, 0.0));
@@ -232,8 +229,8 @@ TEST(AstroUtilitiesFrames, HorizonDirectionsAndBothForms) {
     const EquatorialCoordinate star(1.234, 0.4);
     const Instant t = gmtInstant(2024, 8, 7, 21, 13, 42);
     const HorizontalCoordinate a = AstroUtilities::horizontalCoordinatesForEquatorialCoordinate(star, t, place);
-    const HorizontalCoordinate b = AstroUtilities::horizontalCoordinatesForEquatorialCoordinate(
-        star, AstroUtilities::julianDateForDate(t), place);
+    const HorizontalCoordinate b =
+        AstroUtilities::horizontalCoordinatesForEquatorialCoordinate(star, AstroUtilities::julianDateForDate(t), place);
     EXPECT_EQ(a, b);
     EXPECT_GE(a.azimuth(), 0.0);
     EXPECT_LE(a.azimuth(), 2.0 * kPi);
@@ -246,11 +243,11 @@ TEST(AstroUtilitiesHelpers, ShadowRatioOfACoordinateIsNeverNaNOrNegative) {
         double ratio; // expected; kInf for an endless shadow
     };
     const Case cases[] = {
-        {kPi / 4.0, 1.0},          {1.0 * kPi / 180.0, 57.28996163},
-        {0.0, kInf},               {-0.0, kInf},
-        {-0.1, 0.0},               {kNaN, 0.0},
-        {kInf, 0.0},               {-kInf, 0.0},
-        {kPi / 2.0, 0.0},          {kPi / 2.0 + 0.1, 0.0},
+        {kPi / 4.0, 1.0}, {1.0 * kPi / 180.0, 57.28996163},
+        {0.0, kInf},      {-0.0, kInf},
+        {-0.1, 0.0},      {kNaN, 0.0},
+        {kInf, 0.0},      {-kInf, 0.0},
+        {kPi / 2.0, 0.0}, {kPi / 2.0 + 0.1, 0.0},
     };
     for (const Case& c : cases) {
         const double r = AstroUtilities::shadowRatioForHorizontalCoordinate(HorizontalCoordinate(c.altitude, 0.0));

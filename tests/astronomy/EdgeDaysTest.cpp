@@ -38,7 +38,6 @@ using testing::kHour;
 using testing::OneZoneLookup;
 using testing::ScopedTimeZoneLookup;
 
-
 // The sun's geometric altitude in degrees from the Almanac's low-precision formulas.
 double almanacSunAltitude(const Location& place, Instant t) {
     const double n = t.secondsSince1970() / kDay + 2440587.5 - 2451545.0;
@@ -51,7 +50,8 @@ double almanacSunAltitude(const Location& place, Instant t) {
     const double gmst = 280.46061837 + 360.98564736629 * n;
     const double hourAngle = (gmst + place.longitude()) * kRadiansPerDegree - ra;
     const double phi = place.latitude() * kRadiansPerDegree;
-    return std::asin(std::sin(phi) * std::sin(dec) + std::cos(phi) * std::cos(dec) * std::cos(hourAngle)) / kRadiansPerDegree;
+    return std::asin(std::sin(phi) * std::sin(dec) + std::cos(phi) * std::cos(dec) * std::cos(hourAngle)) /
+           kRadiansPerDegree;
 }
 
 // Seconds in [from, to) in which f is positive, sampled every 20 s with the crossings interpolated.
@@ -101,10 +101,10 @@ TEST(EdgeDays, AMoonTransitJustAfterMidnightIsOnItsDay) {
         int year, month, day;
         Instant transit;
     } cases[] = {
-        {kNewYork, 2028, 3, 11, gmtInstant(2028, 3, 11, 5, 8)},   // ref: 00:08 EST
-        {kNewYork, 2028, 3, 12, gmtInstant(2028, 3, 12, 6, 0)},   // ref: 01:00 EST
+        {kNewYork, 2028, 3, 11, gmtInstant(2028, 3, 11, 5, 8)},    // ref: 00:08 EST
+        {kNewYork, 2028, 3, 12, gmtInstant(2028, 3, 12, 6, 0)},    // ref: 01:00 EST
         {kPagoPago, 2027, 7, 18, gmtInstant(2027, 7, 18, 11, 21)}, // ref: 00:21 SST
-        {kBaker, 2030, 3, 20, gmtInstant(2030, 3, 20, 12, 24)},   // ref: 00:24 at -12 h
+        {kBaker, 2030, 3, 20, gmtInstant(2030, 3, 20, 12, 24)},    // ref: 00:24 at -12 h
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.place.name) + " " + std::to_string(c.month) + "-" + std::to_string(c.day));
@@ -163,7 +163,8 @@ TEST(EdgeDays, ARepeatedMidnightStartsTheDayAtItsFirstOccurrence) {
     const ScopedTimeZoneLookup lookup(std::make_shared<OneZoneLookup>(kGaza.zone));
     const MoonObject moon;
     const Instant moonset = gmtInstant(2020, 10, 23, 21, 3);
-    EXPECT_TRUE(eventNear(moon.fullEphemerisForDate(gmtInstant(2020, 10, 24, 12), kGaza.location).set(), moonset, 120.0));
+    EXPECT_TRUE(
+        eventNear(moon.fullEphemerisForDate(gmtInstant(2020, 10, 24, 12), kGaza.location).set(), moonset, 120.0));
     const auto before = moon.fullEphemerisForDate(gmtInstant(2020, 10, 23, 12), kGaza.location).set();
     EXPECT_FALSE(before && std::fabs(*before - moonset) < kHour) << describe(before);
 }
@@ -218,9 +219,9 @@ TEST(EdgeDays, BlueAndGoldenHoursEndOnTheirOwnNight) {
         const ScopedTimeZoneLookup lookup(std::make_shared<OneZoneLookup>(c.place.zone));
         const TRSolarEphemeris r = sun.fullEphemerisForDate(gmtInstant(c.year, c.month, c.day, 12), c.place.location);
         const RiseSetSearch day = dayOf(sun, c.place, c.year, c.month, c.day);
-        const AlmanacPeriod almanac = c.blue ? almanacEvening(c.place.location, day.dayStart(), day.dayEnd(), -4.0, -8.0)
-                                             : almanacEvening(c.place.location, day.dayStart(), day.dayEnd(), 6.0,
-                                                              SunObject::hValue());
+        const AlmanacPeriod almanac =
+            c.blue ? almanacEvening(c.place.location, day.dayStart(), day.dayEnd(), -4.0, -8.0)
+                   : almanacEvening(c.place.location, day.dayStart(), day.dayEnd(), 6.0, SunObject::hValue());
         const auto start = c.blue ? r.eveningBlueHourStart() : r.eveningGoldenHourStart();
         const auto end = c.blue ? r.eveningBlueHourEnd() : r.eveningGoldenHourEnd();
         const bool open = c.blue ? r.eveningBlueHourOpen() : r.eveningGoldenHourOpen();
@@ -249,7 +250,8 @@ TEST(EdgeDays, BlueAndGoldenHoursEndOnTheirOwnNight) {
     const ScopedTimeZoneLookup lookup(std::make_shared<OneZoneLookup>(kLongyearbyen.zone));
     const TRSolarEphemeris grazing = sun.fullEphemerisForDate(gmtInstant(2029, 3, 29, 12), kLongyearbyen.location);
     EXPECT_TRUE(eventNear(grazing.eveningBlueHourStart(), gmtInstant(2029, 3, 29, 19, 45), 120.0));
-    EXPECT_TRUE(grazing.eveningBlueHourOpen() || eventNear(grazing.eveningBlueHourEnd(), gmtInstant(2029, 3, 29, 22, 53), 300.0));
+    EXPECT_TRUE(grazing.eveningBlueHourOpen() ||
+                eventNear(grazing.eveningBlueHourEnd(), gmtInstant(2029, 3, 29, 22, 53), 300.0));
 }
 
 TEST(EdgeDays, ADayWithTwoSunsetsShowsBothAndCountsTheTimeTheSunIsUp) {
@@ -277,9 +279,9 @@ TEST(EdgeDays, ADayWithTwoSunsetsShowsBothAndCountsTheTimeTheSunIsUp) {
         const ScopedTimeZoneLookup zone(std::make_shared<OneZoneLookup>(d.place.zone));
         const RiseSetSearch search = dayOf(sun, d.place, d.year, d.month, d.day);
         const Location place = d.place.location;
-        const double expected = secondsPositive(
-            [place](Instant t) { return almanacSunAltitude(place, t) - SunObject::hValue(); }, search.dayStart(),
-            search.dayEnd());
+        const double expected =
+            secondsPositive([place](Instant t) { return almanacSunAltitude(place, t) - SunObject::hValue(); },
+                            search.dayStart(), search.dayEnd());
         const TRSolarEphemeris r = sun.fullEphemerisForDate(gmtInstant(d.year, d.month, d.day, 12), place);
         ASSERT_TRUE(r.daylight());
         EXPECT_NEAR(*r.daylight(), expected, 180.0);
@@ -314,9 +316,7 @@ std::vector<Event> eventsByWalking(const std::function<double(Instant)>& above,
     return events;
 }
 
-double normalized180(double degrees) {
-    return degrees - 360.0 * std::floor((degrees + 180.0) / 360.0);
-}
+double normalized180(double degrees) { return degrees - 360.0 * std::floor((degrees + 180.0) / 360.0); }
 
 double hourAngleOf(const SkyObject& body, const Location& place, Instant t) {
     const double jd = AstroUtilities::julianDateForDate(t) + std::fmod(t.secondsSince1970(), 60.0) / kDay;
@@ -376,7 +376,8 @@ TEST(EdgeDays, AYearOfDaysGivesEveryEventOnExactlyOneDay) {
                     return almanacSunAltitude(where, t) - SunObject::hValue();
                 // The search works on the geocentric altitude: the topocentric one plus the parallax.
                 const double jd = AstroUtilities::julianDateForDate(t) + std::fmod(t.secondsSince1970(), 60.0) / kDay;
-                const double parallax = std::asin(6378.14 / MoonObject::distanceFromEarthForDate(t)) / kRadiansPerDegree;
+                const double parallax =
+                    std::asin(6378.14 / MoonObject::distanceFromEarthForDate(t)) / kRadiansPerDegree;
                 return moon.horizontalCoordinatesForJulianDate(jd, where)->altitude() / kRadiansPerDegree + parallax -
                        MoonObject::hValueForTime(t);
             };
@@ -391,7 +392,9 @@ TEST(EdgeDays, AYearOfDaysGivesEveryEventOnExactlyOneDay) {
                         return true;
                 return false;
             };
-            const auto tolerance = [&](const Event& e) { return isSun ? 120.0 : e.kind != 2 && grazing(e) ? 600.0 : 180.0; };
+            const auto tolerance = [&](const Event& e) {
+                return isSun ? 120.0 : e.kind != 2 && grazing(e) ? 600.0 : 180.0;
+            };
 
             // Each event of the year on exactly one day, and that day is the one it happens in.
             for (const Event& e : truth) {

@@ -18,9 +18,8 @@ TEST(EventDay, NamesTheShownLocalDateInEveryZone) {
         Instant shown; // some moment of the local date 2024-01-10
     };
     const Case cases[] = {
-        {0, gmtInstant(2024, 1, 10, 0)},         {-10, gmtInstant(2024, 1, 10, 10)},
-        {-12, gmtInstant(2024, 1, 11, 11, 59)},  {9, gmtInstant(2024, 1, 9, 15)},
-        {13, gmtInstant(2024, 1, 9, 11)},        {14, gmtInstant(2024, 1, 10, 9, 59)},
+        {0, gmtInstant(2024, 1, 10, 0)}, {-10, gmtInstant(2024, 1, 10, 10)}, {-12, gmtInstant(2024, 1, 11, 11, 59)},
+        {9, gmtInstant(2024, 1, 9, 15)}, {13, gmtInstant(2024, 1, 9, 11)},   {14, gmtInstant(2024, 1, 10, 9, 59)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.offsetHours);

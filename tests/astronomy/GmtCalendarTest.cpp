@@ -20,8 +20,8 @@ class IcuGmtCalendar {
 public:
     IcuGmtCalendar() {
         UErrorCode status = U_ZERO_ERROR;
-        calendar_ = std::make_unique<icu::GregorianCalendar>(icu::TimeZone::getGMT()->clone(),
-                                                             icu::Locale::getRoot(), status);
+        calendar_ =
+            std::make_unique<icu::GregorianCalendar>(icu::TimeZone::getGMT()->clone(), icu::Locale::getRoot(), status);
         calendar_->setGregorianChange(U_DATE_MIN, status);
         EXPECT_TRUE(U_SUCCESS(status));
     }
@@ -48,9 +48,9 @@ private:
         a.second == b.second) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << a.year << "-" << a.month << "-" << a.day << " " << a.hour << ":"
-                                         << a.minute << ":" << a.second << " vs " << b.year << "-" << b.month << "-"
-                                         << b.day << " " << b.hour << ":" << b.minute << ":" << b.second;
+    return ::testing::AssertionFailure() << a.year << "-" << a.month << "-" << a.day << " " << a.hour << ":" << a.minute
+                                         << ":" << a.second << " vs " << b.year << "-" << b.month << "-" << b.day << " "
+                                         << b.hour << ":" << b.minute << ":" << b.second;
 }
 
 TEST(GmtCalendar, AgreesWithIcuAndThePlatformCalendarFromYearMinus1000To3000) {
@@ -64,8 +64,8 @@ TEST(GmtCalendar, AgreesWithIcuAndThePlatformCalendarFromYearMinus1000To3000) {
         instants.push_back(Instant(std::floor(span(rng))));
     }
     // Leap days, century years and the turn of the eras, with the second before and after.
-    for (int64_t year : {-1000, -401, -400, -100, -4, -1, 0, 1, 4, 100, 400, 1582, 1600, 1700, 1900, 2000, 2024,
-                         2100, 2400, 3000}) {
+    for (int64_t year :
+         {-1000, -401, -400, -100, -4, -1, 0, 1, 4, 100, 400, 1582, 1600, 1700, 1900, 2000, 2024, 2100, 2400, 3000}) {
         for (const Instant t : {testing::gmtInstant(year, 2, 28), testing::gmtInstant(year, 3, 1),
                                 testing::gmtInstant(year, 1, 1), testing::gmtInstant(year, 12, 31, 23, 59, 59)}) {
             instants.push_back(t);
@@ -108,9 +108,9 @@ TEST(GmtCalendar, ComponentsRollOverLikeThePlatformCalendar) {
         int year, month, day, hour, minute, second;
     };
     const Case cases[] = {
-        {2024, 13, 1, 0, 0, 0},   {2024, 0, 1, 0, 0, 0},    {2024, -13, 1, 0, 0, 0}, {2024, 3, 0, 0, 0, 0},
-        {2024, 3, 1, 0, 0, -69},  {2023, 2, 29, 0, 0, 0},   {2024, 1, 1, 25, 61, 0}, {-1, 1, -1, 0, 0, -3600},
-        {2000, 1, 400, 0, 0, 0},  {1999, 24, 1, -1, 0, 0},
+        {2024, 13, 1, 0, 0, 0},  {2024, 0, 1, 0, 0, 0},   {2024, -13, 1, 0, 0, 0}, {2024, 3, 0, 0, 0, 0},
+        {2024, 3, 1, 0, 0, -69}, {2023, 2, 29, 0, 0, 0},  {2024, 1, 1, 25, 61, 0}, {-1, 1, -1, 0, 0, -3600},
+        {2000, 1, 400, 0, 0, 0}, {1999, 24, 1, -1, 0, 0},
     };
     for (const Case& c : cases) {
         DateComponents dc;

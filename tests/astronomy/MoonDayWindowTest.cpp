@@ -16,10 +16,9 @@ namespace {
 
 using testing::eventNear;
 using testing::gmtInstant;
-using testing::ScopedTimeZoneLookup;
 using testing::kDay;
 using testing::kHour;
-
+using testing::ScopedTimeZoneLookup;
 
 // The moon's topocentric altitude (degrees) less the altitude its centre has at rise and set: the
 // upper limb on the horizon with the standard refraction.
@@ -64,8 +63,7 @@ TEST(MoonNearThePoles, TromsoDaysWithTheMoonUpForAFewHours) {
         {2026, 10, 19, gmtInstant(2026, 10, 19, 17, 1), gmtInstant(2026, 10, 19, 18, 25)}, // 19:01-20:25 CEST
     };
     for (const auto& c : cases) {
-        const TRRiseSetTimes times =
-            MoonObject().riseSetTimesForDate(gmtInstant(c.year, c.month, c.day, 12), tromso);
+        const TRRiseSetTimes times = MoonObject().riseSetTimesForDate(gmtInstant(c.year, c.month, c.day, 12), tromso);
         EXPECT_TRUE(eventNear(times.riseTime(), c.rise, 90.0)) << c.month << "-" << c.day;
         EXPECT_TRUE(eventNear(times.setTime(), c.set, 90.0)) << c.month << "-" << c.day;
     }
@@ -79,7 +77,7 @@ TEST(MoonNearThePoles, EveryRiseAndSetOfAStretchOfDaysAndNoneInvented) {
         Location place;
         int year, month;
     } places[] = {
-        {"Europe/Oslo", Location(69.65, 18.96), 2026, 10},   // Tromso
+        {"Europe/Oslo", Location(69.65, 18.96), 2026, 10}, // Tromso
         {"Arctic/Longyearbyen", Location(78.22, 15.65), 2025, 1},
     };
     for (const auto& p : places) {
@@ -144,7 +142,8 @@ TEST(MoonFarEast, ADayWithoutATransitTakesItsPhaseFromTheNamedLocalDay) {
     // Anadyr (+12 h), 14 January 2025: no transit, the middle between rise and set (or the
     // bounds of the local day) lies on that day, where the moon is 14.06 days old.
     const ScopedTimeZoneLookup anadyr(std::make_shared<testing::OneZoneLookup>("Asia/Anadyr"));
-    const TRLunarEphemeris record = MoonObject().fullEphemerisForDate(gmtInstant(2025, 1, 14, 12), Location(64.73, 177.51));
+    const TRLunarEphemeris record =
+        MoonObject().fullEphemerisForDate(gmtInstant(2025, 1, 14, 12), Location(64.73, 177.51));
     ASSERT_FALSE(record.transit());
     EXPECT_NEAR(record.age() / kDay, 14.06, 0.1);
 }
@@ -171,9 +170,8 @@ Instant distanceExtremumAfter(Instant from, bool perigee) {
 
 TEST(MoonApsides, TheFirstTrueApsisAtOrAfterTheInstant) {
     const Instant instants[] = {
-        gmtInstant(2025, 6, 21),     gmtInstant(2025, 7, 3, 18), gmtInstant(2024, 3, 20, 12),
-        gmtInstant(2026, 12, 13, 9), gmtInstant(2027, 2, 1),     gmtInstant(2031, 7, 15, 6),
-        gmtInstant(1999, 1, 1),
+        gmtInstant(2025, 6, 21), gmtInstant(2025, 7, 3, 18), gmtInstant(2024, 3, 20, 12), gmtInstant(2026, 12, 13, 9),
+        gmtInstant(2027, 2, 1),  gmtInstant(2031, 7, 15, 6), gmtInstant(1999, 1, 1),
     };
     for (const Instant t : instants) {
         SCOPED_TRACE(testing::describe(t));

@@ -13,8 +13,8 @@
 namespace tarvo {
 namespace {
 
-using testing::kDay;
 using testing::gmtInstant;
+using testing::kDay;
 
 TEST(MoonPhases, PhaseSeriesReproducesTheWorkedExamples) {
     EXPECT_NEAR(MoonObject::newMoonForDate(gmtInstant(1977, 2, 17, 12)), 2443192.65118, 0.00001);
@@ -153,7 +153,8 @@ TEST(MoonPhases, SearchesBracketTheInstantOverTheCenturies) {
 }
 
 TEST(MoonPhases, InvalidInstantsGiveInvalidAnswers) {
-    for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300}) {
+    for (const double bad :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300}) {
         const Instant t(bad);
         EXPECT_FALSE(MoonObject::mostRecentNewMoonForDate(t).isValid());
         EXPECT_FALSE(MoonObject::nextFullMoonForDate(t).isValid());

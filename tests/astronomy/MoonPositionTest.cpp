@@ -15,7 +15,6 @@
 namespace tarvo {
 namespace {
 
-
 using testing::gmtInstant;
 
 // Every place is taken as GMT unless a test installs a lookup.
@@ -71,7 +70,8 @@ TEST_F(MoonPosition, RiseTransitAndSetAtGreenwich) {
     const MoonObject moon;
     const Location greenwich(51.4779, 0.0);
     // Any instant of the GMT day gives the same day's events.
-    for (const Instant query : {gmtInstant(2024, 3, 20, 0, 0), gmtInstant(2024, 3, 20, 12), gmtInstant(2024, 3, 20, 23, 59)}) {
+    for (const Instant query :
+         {gmtInstant(2024, 3, 20, 0, 0), gmtInstant(2024, 3, 20, 12), gmtInstant(2024, 3, 20, 23, 59)}) {
         const TRRiseSetTimes times = moon.riseSetTimesForDate(query, greenwich);
         ASSERT_TRUE(times.riseTime() && times.transit() && times.setTime());
         EXPECT_NEAR(*times.riseTime() - gmtInstant(2024, 3, 20, 12, 49), 0.0, 90.0);
@@ -118,8 +118,8 @@ TEST_F(MoonPosition, PositionChangesInWholeMinuteSteps) {
     EXPECT_NE(*a, *c);
 
     // The Julian-date form gives the same place in the sky.
-    const auto d = moon.horizontalCoordinatesForJulianDate(AstroUtilities::julianDateForDate(gmtInstant(2024, 5, 5, 10, 30)),
-                                                            place);
+    const auto d = moon.horizontalCoordinatesForJulianDate(
+        AstroUtilities::julianDateForDate(gmtInstant(2024, 5, 5, 10, 30)), place);
     ASSERT_TRUE(d);
     EXPECT_NEAR(d->altitude(), a->altitude(), 1e-6);
     EXPECT_NEAR(std::remainder(d->azimuth() - a->azimuth(), 2 * std::numbers::pi), 0.0, 1e-6);
@@ -130,7 +130,8 @@ TEST_F(MoonPosition, KeplersEquationIsSolvedAndAlwaysEnds) {
     for (double e : {0.0, 0.0549, 0.3, 0.9}) {
         for (double M = 0.0; M < 360.0; M += 15.0) {
             const double E = MoonObject::eccentricAnomalyForMeanAnomaly(M, e);
-            EXPECT_NEAR(E - 57.29577951308232 * e * std::sin(E * kRadiansPerDegree), M, e > 0.5 ? 0.01 : 0.001) << e << " " << M;
+            EXPECT_NEAR(E - 57.29577951308232 * e * std::sin(E * kRadiansPerDegree), M, e > 0.5 ? 0.01 : 0.001)
+                << e << " " << M;
         }
     }
     const double nan = std::numeric_limits<double>::quiet_NaN();

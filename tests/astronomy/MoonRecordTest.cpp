@@ -12,8 +12,8 @@ namespace tarvo {
 namespace {
 
 using testing::gmtInstant;
-using testing::ScopedTimeZoneLookup;
 using testing::kDay;
+using testing::ScopedTimeZoneLookup;
 
 // Makes a zone the process default for the length of a scope.
 class ScopedDefaultZone {
@@ -118,7 +118,8 @@ TEST_F(LunarDayRecord, WithoutAnyEventTakesTheMiddleOfThePlacesDay) {
 TEST_F(LunarDayRecord, InvalidInput) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     // A place off the globe: no events, the moon's state at the middle of the day.
-    for (const Location& place : {Location(nan, 0.0), Location(51.0, nan), Location(135.0, 0.0), Location(10.0, 720.0)}) {
+    for (const Location& place :
+         {Location(nan, 0.0), Location(51.0, nan), Location(135.0, 0.0), Location(10.0, 720.0)}) {
         const TRLunarEphemeris record = moon.fullEphemerisForDate(gmtInstant(2024, 3, 20, 12), place);
         EXPECT_FALSE(record.rise() || record.transit() || record.set());
         expectStateAt(record, gmtInstant(2024, 3, 20, 12));

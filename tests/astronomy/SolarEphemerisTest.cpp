@@ -108,7 +108,8 @@ TEST(SolarEphemeris, SeasonsOf2000And2024) {
     };
     for (const Case& c : cases) {
         // Any instant of the GMT year gives that year's events, on whole seconds.
-        for (const Instant t : {gmtInstant(2000, 1, 1), gmtInstant(2000, 7, 4, 3, 3), gmtInstant(2000, 12, 31, 23, 59)}) {
+        for (const Instant t :
+             {gmtInstant(2000, 1, 1), gmtInstant(2000, 7, 4, 3, 3), gmtInstant(2000, 12, 31, 23, 59)}) {
             EXPECT_TRUE(eventNear(c.season(t), c.expected2000));
             EXPECT_TRUE(testing::isWholeSecond(c.season(t)));
         }
@@ -161,13 +162,26 @@ TEST(SolarEphemeris, RandomInputsMatchTheSingleSearches) {
         double lon = longitude(rng);
         Instant t(instant(rng));
         switch (i % 30) {
-        case 0: lat = nan; break;
-        case 1: lon = std::numeric_limits<double>::infinity(); break;
-        case 2: lat = 89.99; break;
-        case 3: lat = -200.0; break;
-        case 4: t = Instant(nan); break;
-        case 5: t = Instant(-1e18); break;
-        default: break;
+        case 0:
+            lat = nan;
+            break;
+        case 1:
+            lon = std::numeric_limits<double>::infinity();
+            break;
+        case 2:
+            lat = 89.99;
+            break;
+        case 3:
+            lat = -200.0;
+            break;
+        case 4:
+            t = Instant(nan);
+            break;
+        case 5:
+            t = Instant(-1e18);
+            break;
+        default:
+            break;
         }
         const int offset = quarterHours(rng) * 900;
         ScopedTimeZoneLookup lookup(offset);

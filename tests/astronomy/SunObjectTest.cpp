@@ -12,7 +12,6 @@ namespace {
 
 using testing::gmtInstant;
 
-
 // A kind that adds nothing: what the base itself answers.
 class BareSkyObject : public SkyObject {};
 

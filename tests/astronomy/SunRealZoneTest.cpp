@@ -28,8 +28,8 @@ TEST(SunRealZones, GazetteerZonesGiveTheLocalDayOfThePlace) {
         Instant rise, transit, set;
     };
     const Case cases[] = {
-        {"New York", Location(40.7128, -74.006), gmtInstant(2024, 6, 21, 16), -4 * 3600,
-         gmtInstant(2024, 6, 21, 9, 25), gmtInstant(2024, 6, 21, 16, 58), gmtInstant(2024, 6, 22, 0, 31)},
+        {"New York", Location(40.7128, -74.006), gmtInstant(2024, 6, 21, 16), -4 * 3600, gmtInstant(2024, 6, 21, 9, 25),
+         gmtInstant(2024, 6, 21, 16, 58), gmtInstant(2024, 6, 22, 0, 31)},
         {"Sydney", Location(-33.8688, 151.2093), gmtInstant(2024, 1, 1, 22), 11 * 3600,
          gmtInstant(2023, 12, 31, 18, 47), gmtInstant(2024, 1, 1, 1, 58), gmtInstant(2024, 1, 1, 9, 9)},
         {"Greenwich", Location(51.4779, 0.0), gmtInstant(2024, 3, 20, 12), 0, gmtInstant(2024, 3, 20, 6, 2),
@@ -51,7 +51,8 @@ TEST(SunRealZones, GazetteerZonesGiveTheLocalDayOfThePlace) {
     EXPECT_EQ(RiseSetSearch::zoneOffsetForLocation(london, noon), 3600);
     EXPECT_EQ(RiseSetSearch::zoneOffsetForLocation(london, gmtInstant(2024, 3, 31, 0, 30)), 0);
     const TRSolarEphemeris record = sun.fullEphemerisForDate(noon, london);
-    EXPECT_EQ(record.sunrise(), sun.altitudeTimesForDate(noon, london, -0.83333f, DayOffsets::constant(3600.0)).riseTime());
+    EXPECT_EQ(record.sunrise(),
+              sun.altitudeTimesForDate(noon, london, -0.83333f, DayOffsets::constant(3600.0)).riseTime());
     EXPECT_TRUE(eventNear(record.sunrise(), gmtInstant(2024, 3, 31, 5, 37)));
 
     // At sea and for a coordinate off the globe the search still ends with a full or empty record.

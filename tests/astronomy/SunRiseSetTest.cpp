@@ -194,9 +194,8 @@ TEST(SunRiseSet, EveryDayOfAYearAtManyOffsets) {
         int sunsets = 0;
         for (int i = 0; i < 366; ++i) {
             const Instant noon = gmtInstant(2024, 1, 1 + i, 12);
-            const TRRiseSetTimes times =
-                sun.altitudeTimesForDate(noon, place, static_cast<float>(SunObject::hValue()),
-                                         DayOffsets::constant(offsetHours * kHourSeconds));
+            const TRRiseSetTimes times = sun.altitudeTimesForDate(noon, place, static_cast<float>(SunObject::hValue()),
+                                                                  DayOffsets::constant(offsetHours * kHourSeconds));
             const LocalDay day = localDayOf(noon, offsetHours * kHourSeconds);
             ASSERT_TRUE(insideDay(times.riseTime(), day)) << i;
             ASSERT_TRUE(insideDay(times.transit(), day)) << i;
@@ -231,16 +230,35 @@ TEST(SunRiseSet, RandomInputsGiveBoundedWholeSecondResultsInsideTheWindow) {
         double lon = longitude(rng);
         Instant t(instant(rng));
         switch (i % 40) {
-        case 0: lat = nan; break;
-        case 1: lon = nan; break;
-        case 2: lat = 90.0; break;
-        case 3: lat = -90.0; break;
-        case 4: lat = 135.0; break;
-        case 5: lon = 720.0; break;
-        case 6: t = Instant(nan); break;
-        case 7: t = Instant(std::numeric_limits<double>::infinity()); break;
-        case 8: t = Instant(1e17); break;
-        default: break;
+        case 0:
+            lat = nan;
+            break;
+        case 1:
+            lon = nan;
+            break;
+        case 2:
+            lat = 90.0;
+            break;
+        case 3:
+            lat = -90.0;
+            break;
+        case 4:
+            lat = 135.0;
+            break;
+        case 5:
+            lon = 720.0;
+            break;
+        case 6:
+            t = Instant(nan);
+            break;
+        case 7:
+            t = Instant(std::numeric_limits<double>::infinity());
+            break;
+        case 8:
+            t = Instant(1e17);
+            break;
+        default:
+            break;
         }
         const int offset = quarterHours(rng) * 900;
         ScopedTimeZoneLookup lookup(offset);

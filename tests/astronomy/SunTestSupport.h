@@ -40,13 +40,12 @@ private:
 // Installs a lookup as the shared one and puts the previous one back at the end of the scope.
 class ScopedTimeZoneLookup {
 public:
-    explicit ScopedTimeZoneLookup(std::shared_ptr<const TimeZoneLookup> lookup)
-        : previous_(TimeZoneLookup::shared()) {
+    explicit ScopedTimeZoneLookup(std::shared_ptr<const TimeZoneLookup> lookup) : previous_(TimeZoneLookup::shared()) {
         TimeZoneLookup::setShared(std::move(lookup));
     }
     explicit ScopedTimeZoneLookup(std::optional<int> fixedOffsetSeconds)
-        : ScopedTimeZoneLookup(std::shared_ptr<const TimeZoneLookup>(
-              std::make_shared<OneZoneLookup>(fixedOffsetSeconds))) {}
+        : ScopedTimeZoneLookup(
+              std::shared_ptr<const TimeZoneLookup>(std::make_shared<OneZoneLookup>(fixedOffsetSeconds))) {}
     explicit ScopedTimeZoneLookup(int fixedOffsetSeconds)
         : ScopedTimeZoneLookup(std::optional<int>(fixedOffsetSeconds)) {}
     ~ScopedTimeZoneLookup() { TimeZoneLookup::setShared(previous_); }
@@ -81,8 +80,6 @@ inline ::testing::AssertionResult eventNear(std::optional<Instant> actual, Insta
                                          << " within " << toleranceSeconds << " s";
 }
 
-inline bool isWholeSecond(Instant t) {
-    return t.isValid() && std::floor(t.secondsSince1970()) == t.secondsSince1970();
-}
+inline bool isWholeSecond(Instant t) { return t.isValid() && std::floor(t.secondsSince1970()) == t.secondsSince1970(); }
 
 } // namespace tarvo::testing

@@ -20,8 +20,7 @@ namespace {
 
 constexpr double W = 390, H = 844;
 
-ARMatrix4 viewMatrix(const DevicePose& pose)
-{
+ARMatrix4 viewMatrix(const DevicePose& pose) {
     ARMatrix4 projection, camera, combined;
     makeCameraProjection(projection, 0.0f, 1.0, W / H);
     matrixFromRotationMatrix(camera, attitudeForPose(pose));
@@ -29,37 +28,36 @@ ARMatrix4 viewMatrix(const DevicePose& pose)
     return combined;
 }
 
-QImage blank()
-{
+QImage blank() {
     QImage image(static_cast<int>(W), static_cast<int>(H), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     return image;
 }
 
-TRARSkyObjectPosition sample(double altDeg, double azDeg, bool major = false)
-{
+TRARSkyObjectPosition sample(double altDeg, double azDeg, bool major = false) {
     TRARSkyObjectPosition p(HorizontalCoordinate(altDeg * kRadiansPerDegree, azDeg * kRadiansPerDegree), Instant(0));
     p.setIsMajorPosition(major);
     return p;
 }
 
-int alphaAt(const QImage& image, double x, double y) { return qAlpha(image.pixel(static_cast<int>(x), static_cast<int>(y))); }
+int alphaAt(const QImage& image, double x, double y) {
+    return qAlpha(image.pixel(static_cast<int>(x), static_cast<int>(y)));
+}
 
-int moveCount(const QPainterPath& path)
-{
+int moveCount(const QPainterPath& path) {
     int n = 0;
     for (int i = 0; i < path.elementCount(); ++i)
         n += path.elementAt(i).isMoveTo() ? 1 : 0;
     return n;
 }
 
-TEST(TRAROverlayPath, SegmentsTowardInfinityAreClippedNotLostOrSmeared)
-{
+TEST(TRAROverlayPath, SegmentsTowardInfinityAreClippedNotLostOrSmeared) {
     const ARMatrix4 north = viewMatrix({0, 0, 0});
     // the second sample lies all but square to the camera axis: it projects ever further right
     for (double nearlySquare : {89.9999, 90.0 - 1e-10, 90.0 - 1e-14}) {
         SCOPED_TRACE(nearlySquare);
-        const QPointF far = ARUtilities::projectAltitudeAzimuth(0.5 * kRadiansPerDegree, nearlySquare * kRadiansPerDegree, W, H, north, false);
+        const QPointF far = ARUtilities::projectAltitudeAzimuth(0.5 * kRadiansPerDegree,
+                                                                nearlySquare * kRadiansPerDegree, W, H, north, false);
         ASSERT_TRUE(ARPointIsShown(far));
         EXPECT_GT(far.x(), 1e7);
 
@@ -96,8 +94,7 @@ TEST(TRAROverlayPath, SegmentsTowardInfinityAreClippedNotLostOrSmeared)
     EXPECT_NEAR(box.left(), 50, 1e-6);
 }
 
-TEST(TRAROverlayPath, HiddenSamplesBreakTheLine)
-{
+TEST(TRAROverlayPath, HiddenSamplesBreakTheLine) {
     const ARMatrix4 north = viewMatrix({0, 0, 0});
     TRAROverlayPath path;
     // left part, a sample behind the camera, right part
@@ -118,14 +115,13 @@ TEST(TRAROverlayPath, HiddenSamplesBreakTheLine)
     EXPECT_EQ(empty, blank());
     // samples without a position are left out like hidden ones
     TRAROverlayPath gaps;
-    gaps.setPathPositions({sample(5, -5), sample(6, -3), TRARSkyObjectPosition(std::nullopt, Instant(0)),
-                           sample(6, 3), sample(5, 5)});
+    gaps.setPathPositions(
+        {sample(5, -5), sample(6, -3), TRARSkyObjectPosition(std::nullopt, Instant(0)), sample(6, 3), sample(5, 5)});
     gaps.draw(painter, QRectF(0, 0, W, H), north);
     EXPECT_EQ(moveCount(gaps.bezierPath()), 2);
 }
 
-TEST(ARDrawingView, HorizonClosesWhenBothEndsAreUsedAndVanishesOffScreen)
-{
+TEST(ARDrawingView, HorizonClosesWhenBothEndsAreUsedAndVanishesOffScreen) {
     ARDrawingView overlay;
     overlay.resize(static_cast<int>(W), static_cast<int>(H));
     overlay.setShowsHorizon(true);
@@ -153,8 +149,7 @@ TEST(ARDrawingView, HorizonClosesWhenBothEndsAreUsedAndVanishesOffScreen)
 }
 
 // Each path in its own band of the screen; which bands get ink for each set of switches.
-TEST(ARDrawingView, DisplaySwitchesChooseWhatIsDrawn)
-{
+TEST(ARDrawingView, DisplaySwitchesChooseWhatIsDrawn) {
     ARDrawingView overlay;
     overlay.resize(static_cast<int>(W), static_cast<int>(H));
     overlay.setSkyObjectType(SkyObjectTypeSun);
@@ -178,7 +173,8 @@ TEST(ARDrawingView, DisplaySwitchesChooseWhatIsDrawn)
     auto yAt = [](double altDeg, double x) {
         const double t = std::tan(static_cast<double>(55.7f) * kRadiansPerDegree / 2);
         const double az = std::atan((2 * x / W - 1) * (W / H) * t);
-        return ARUtilities::projectAltitudeAzimuth(altDeg * kRadiansPerDegree, az, W, H, viewMatrix({0, 0, 0}), false).y();
+        return ARUtilities::projectAltitudeAzimuth(altDeg * kRadiansPerDegree, az, W, H, viewMatrix({0, 0, 0}), false)
+            .y();
     };
     auto y = [&](double altDeg) { return yAt(altDeg, W / 2); };
 
@@ -222,8 +218,7 @@ TEST(ARDrawingView, DisplaySwitchesChooseWhatIsDrawn)
     }
 }
 
-TEST(TRAROverlayText, DrawsCentredOnItsPointWithTurningOffsets)
-{
+TEST(TRAROverlayText, DrawsCentredOnItsPointWithTurningOffsets) {
     const QFont font = Fonts::font(QStringLiteral("AvenirNextCondensed-DemiBold"), 14);
     TRAROverlayText label(QStringLiteral("E"), Qt::white, font, 0.0, M_PI / 2);
     EXPECT_EQ(label.azimuth(), static_cast<float>(M_PI / 2));
@@ -277,8 +272,7 @@ TEST(TRAROverlayText, DrawsCentredOnItsPointWithTurningOffsets)
     EXPECT_EQ(inkCentre(none), QPointF(-1, -1));
 }
 
-TEST(ARDrawingView, HourLabelsTakeTheTimeFormatWhenTheSamplesAreSet)
-{
+TEST(ARDrawingView, HourLabelsTakeTheTimeFormatWhenTheSamplesAreSet) {
     PreferenceStore& store = PreferenceStore::standard();
     store.setInteger(TRTimeFormatPreferenceKey, 0);
     ARDrawingView overlay;
@@ -309,8 +303,7 @@ TEST(ARDrawingView, HourLabelsTakeTheTimeFormatWhenTheSamplesAreSet)
 namespace tarvo {
 namespace {
 
-TEST(ARImageTurn, TurnsClockwiseAboutTheCentreAndKeepsTheRatio)
-{
+TEST(ARImageTurn, TurnsClockwiseAboutTheCentreAndKeepsTheRatio) {
     QImage picture(21, 21, QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(2);
     picture.fill(Qt::transparent);
@@ -352,7 +345,8 @@ TEST(OverlayLabelSpaceTest, ALabelOverAnEarlierOneOrAReservedRectangleIsLeftOut)
             labels->reserve(reserved);
         }
         six.draw(p, QRectF(0, 0, 200, 100), QPointF(60, 50), 0.0f, 0, 0);
-        if (both) five.draw(p, QRectF(0, 0, 200, 100), fiveAt, 0.0f, 0, 0);
+        if (both)
+            five.draw(p, QRectF(0, 0, 200, 100), fiveAt, 0.0f, 0, 0);
         return image;
     };
     const QImage onlySix = paint(false, false, {}, {});

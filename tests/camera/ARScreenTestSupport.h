@@ -31,8 +31,7 @@ struct LoggedEvent {
 inline bool waitUntil(const std::function<bool()>& done, int ms = 5000) { return UiHarness::waitUntil(done, ms); }
 
 // Trafalgar Square, with its address found.
-inline std::shared_ptr<TRLocation> london()
-{
+inline std::shared_ptr<TRLocation> london() {
     auto placemark = std::make_shared<Placemark>(Location(51.5080, -0.1281));
     placemark->name = "Trafalgar Square";
     placemark->thoroughfare = "Trafalgar Square";
@@ -54,11 +53,11 @@ struct ScreenBench {
     Instant now = at("Europe/London", 2024, 6, 21, 12, 0);
 
     // `show` false: the screen is made but the caller shows it (in a container it owns).
-    explicit ScreenBench(bool tutorialDone = true, std::shared_ptr<TRLocation> place = london(), bool show = true)
-    {
+    explicit ScreenBench(bool tutorialDone = true, std::shared_ptr<TRLocation> place = london(), bool show = true) {
         Animation::setDurationScale(0);
         FrameClock::setDefaultClock(clock);
-        DeviceMotionSource::setDefaultFactory([d = device] { return std::make_shared<SimulatedDeviceMotionSource>(d); });
+        DeviceMotionSource::setDefaultFactory(
+            [d = device] { return std::make_shared<SimulatedDeviceMotionSource>(d); });
         TRAnalytics::setHandler([this](const std::string& name, const TRAnalytics::Attributes& attributes) {
             events.push_back({name, attributes});
         });
@@ -73,8 +72,7 @@ struct ScreenBench {
             UiHarness::settle();
         }
     }
-    ~ScreenBench()
-    {
+    ~ScreenBench() {
         if (Walkthrough::isRunning())
             Walkthrough::finish();
         window.reset();
@@ -87,15 +85,13 @@ struct ScreenBench {
         TimeZone::setDefaultZone(*TimeZone::named("UTC"));
     }
 
-    int count(const std::string& name) const
-    {
+    int count(const std::string& name) const {
         int n = 0;
         for (const auto& e : events)
             n += e.name == name;
         return n;
     }
-    const LoggedEvent* last(const std::string& name) const
-    {
+    const LoggedEvent* last(const std::string& name) const {
         for (auto it = events.rbegin(); it != events.rend(); ++it)
             if (it->name == name)
                 return &*it;
@@ -104,8 +100,7 @@ struct ScreenBench {
     ARView& view() const { return *screen->arView(); }
 
     // Lets the display show `frames` frames, each painted.
-    void showFrames(int frames = 1)
-    {
+    void showFrames(int frames = 1) {
         for (int i = 0; i < frames; ++i) {
             clock->step(1);
             UiHarness::settle();
@@ -114,8 +109,7 @@ struct ScreenBench {
 
     // Points the device, lets the screen follow for `frames` frames, and waits for the camera's
     // picture of that pose, shown at the next frame; whether it came.
-    bool holdAt(const DevicePose& pose, int frames = 3)
-    {
+    bool holdAt(const DevicePose& pose, int frames = 3) {
         const CameraFrame before = screen->mostRecentFrame();
         device->setPose(pose);
         showFrames(frames);
@@ -128,8 +122,7 @@ struct ScreenBench {
     // Waits for a camera frame newer than `before` (taken before the pose was set: a still device's
     // camera makes a frame only when a movement changes its picture, drawn for the pose of that
     // moment), then lets the preview take it.
-    bool waitForCameraFrameAfter(const CameraFrame& before)
-    {
+    bool waitForCameraFrameAfter(const CameraFrame& before) {
         if (!waitUntil([&] {
                 const CameraFrame now = screen->mostRecentFrame();
                 return now.isValid() && now.timestamp() != before.timestamp();
@@ -141,8 +134,7 @@ struct ScreenBench {
 };
 
 // Every overlay element on, as a new installation has them.
-inline void allOverlaysOn()
-{
+inline void allOverlaysOn() {
     TRSettingsManager& settings = TRSettingsManager::sharedInstance();
     settings.setArShouldShowHorizon(true);
     settings.setArShouldShowEquinoxPath(true);

@@ -8,7 +8,6 @@
 namespace tarvo {
 namespace {
 
-
 // ---- an independent camera: east-north-up vectors, pinhole with vertical field of view ----
 struct V3 {
     double e, n, u;
@@ -16,9 +15,9 @@ struct V3 {
 V3 operator*(double s, V3 v) { return {s * v.e, s * v.n, s * v.u}; }
 V3 operator+(V3 a, V3 b) { return {a.e + b.e, a.n + b.n, a.u + b.u}; }
 double dot(V3 a, V3 b) { return a.e * b.e + a.n * b.n + a.u * b.u; }
-V3 skyDirection(double altDeg, double azDeg)
-{
-    return {std::cos(altDeg * kRadiansPerDegree) * std::sin(azDeg * kRadiansPerDegree), std::cos(altDeg * kRadiansPerDegree) * std::cos(azDeg * kRadiansPerDegree),
+V3 skyDirection(double altDeg, double azDeg) {
+    return {std::cos(altDeg * kRadiansPerDegree) * std::sin(azDeg * kRadiansPerDegree),
+            std::cos(altDeg * kRadiansPerDegree) * std::cos(azDeg * kRadiansPerDegree),
             std::sin(altDeg * kRadiansPerDegree)};
 }
 
@@ -27,8 +26,7 @@ struct PinholeCamera {
     double fovyDeg, width, height;
 
     // Returns false when the direction is behind the camera.
-    bool project(V3 d, double& x, double& y) const
-    {
+    bool project(V3 d, double& x, double& y) const {
         const V3 fwd = skyDirection(pitch, yaw);
         const V3 right0{std::cos(yaw * kRadiansPerDegree), -std::sin(yaw * kRadiansPerDegree), 0.0};
         const V3 up0 = skyDirection(pitch + 90.0, yaw);
@@ -46,8 +44,7 @@ struct PinholeCamera {
     }
 };
 
-ARMatrix4 viewMatrix(const DevicePose& pose, double fovyDeg, double w, double h)
-{
+ARMatrix4 viewMatrix(const DevicePose& pose, double fovyDeg, double w, double h) {
     ARMatrix4 projection, camera, combined;
     makePerspectiveMatrix(projection, fovyDeg * kRadiansPerDegree, w / h, kARNearPlane, kARFarPlane);
     matrixFromRotationMatrix(camera, attitudeForPose(pose));
@@ -55,43 +52,40 @@ ARMatrix4 viewMatrix(const DevicePose& pose, double fovyDeg, double w, double h)
     return combined;
 }
 
-TEST(ARProjection, AgreesWithAnIndependentPinholeCamera)
-{
+TEST(ARProjection, AgreesWithAnIndependentPinholeCamera) {
     struct Case {
         DevicePose pose;
         double alt, az; // degrees
     };
     const Case cases[] = {
-        {{0, 0, 0}, 0, 0},          {{0, 0, 0}, 10, 15},       {{90, 0, 0}, 5, 100},
-        {{200, 35, 0}, 35, 200},    {{200, 35, 0}, 50, 185},   {{300, -20, 0}, -25, 310},
-        {{45, 10, 30}, 20, 60},     {{45, 10, -75}, 0.5, 30},  {{359, 60, 170}, 70, 10},
-        {{120, 80, 0}, 85, 300},    {{10, -60, 0}, -50, 5},    {{180, 0, 90}, 12, 170},
+        {{0, 0, 0}, 0, 0},        {{0, 0, 0}, 10, 15},       {{90, 0, 0}, 5, 100},   {{200, 35, 0}, 35, 200},
+        {{200, 35, 0}, 50, 185},  {{300, -20, 0}, -25, 310}, {{45, 10, 30}, 20, 60}, {{45, 10, -75}, 0.5, 30},
+        {{359, 60, 170}, 70, 10}, {{120, 80, 0}, 85, 300},   {{10, -60, 0}, -50, 5}, {{180, 0, 90}, 12, 170},
     };
     const double W = 390, H = 844, fovy = 55.7;
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "pose " << c.pose.yaw << "/" << c.pose.pitch << "/" << c.pose.roll
-                                        << " sky " << c.alt << "/" << c.az);
+        SCOPED_TRACE(testing::Message() << "pose " << c.pose.yaw << "/" << c.pose.pitch << "/" << c.pose.roll << " sky "
+                                        << c.alt << "/" << c.az);
         const ARMatrix4 m = viewMatrix(c.pose, fovy, W, H);
         const PinholeCamera cam{c.pose.yaw, c.pose.pitch, c.pose.roll, fovy, W, H};
         double ex = 0, ey = 0;
         ASSERT_TRUE(cam.project(skyDirection(c.alt, c.az), ex, ey));
-        const QPointF p =
-            ARUtilities::getViewLocationOfHorizontalCoordinate(HorizontalCoordinate(c.alt * kRadiansPerDegree, c.az * kRadiansPerDegree),
-                                                               QRectF(0, 0, W, H), m, false);
+        const QPointF p = ARUtilities::getViewLocationOfHorizontalCoordinate(
+            HorizontalCoordinate(c.alt * kRadiansPerDegree, c.az * kRadiansPerDegree), QRectF(0, 0, W, H), m, false);
         ASSERT_TRUE(ARPointIsShown(p));
         EXPECT_NEAR(p.x(), ex, 1e-6 * W);
         EXPECT_NEAR(p.y(), ey, 1e-6 * H);
     }
 }
 
-TEST(ARProjection, FacingADirectionPutsItAtTheCentreWithEastToTheRightOfNorth)
-{
+TEST(ARProjection, FacingADirectionPutsItAtTheCentreWithEastToTheRightOfNorth) {
     const double W = 390, H = 844;
     for (double yaw : {0.0, 73.0, 181.5, 300.0}) {
         for (double pitch : {-40.0, 0.0, 25.0, 60.0}) {
             const ARMatrix4 m = viewMatrix({yaw, pitch, 0}, 55.7, W, H);
             // the horizon band is flattened, so use the general branch unless the pitch is 0
-            const QPointF p = ARUtilities::projectAltitudeAzimuth(pitch * kRadiansPerDegree, yaw * kRadiansPerDegree, W, H, m, false);
+            const QPointF p =
+                ARUtilities::projectAltitudeAzimuth(pitch * kRadiansPerDegree, yaw * kRadiansPerDegree, W, H, m, false);
             EXPECT_NEAR(p.x(), W / 2, 1e-9);
             EXPECT_NEAR(p.y(), H / 2, 1e-9);
         }
@@ -106,12 +100,12 @@ TEST(ARProjection, FacingADirectionPutsItAtTheCentreWithEastToTheRightOfNorth)
     EXPECT_LT(up.y(), H / 2);
 }
 
-TEST(ARProjection, PointsBehindTheCameraAreHiddenUnlessAllowed)
-{
+TEST(ARProjection, PointsBehindTheCameraAreHiddenUnlessAllowed) {
     const double W = 390, H = 844;
     const ARMatrix4 m = viewMatrix({0, 0, 0}, 55.7, W, H);
     const HorizontalCoordinate south(10 * kRadiansPerDegree, M_PI);
-    EXPECT_FALSE(ARPointIsShown(ARUtilities::getViewLocationOfHorizontalCoordinate(south, QRectF(0, 0, W, H), m, false)));
+    EXPECT_FALSE(
+        ARPointIsShown(ARUtilities::getViewLocationOfHorizontalCoordinate(south, QRectF(0, 0, W, H), m, false)));
     const QPointF behind = ARUtilities::getViewLocationOfHorizontalCoordinate(south, QRectF(0, 0, W, H), m, true);
     ASSERT_TRUE(ARPointIsShown(behind));
     // directly behind and above: mirrored to the centre column, above the middle
@@ -120,8 +114,7 @@ TEST(ARProjection, PointsBehindTheCameraAreHiddenUnlessAllowed)
 
 // With the identity as the matrix, the projection hands back the direction vector it built:
 // x = W/2 (1 - v0), y = H/2 (1 + v1), shown only when v2 < 0.
-TEST(ARProjection, DirectionVectorBandsAndZenith)
-{
+TEST(ARProjection, DirectionVectorBandsAndZenith) {
     const double W = 200, H = 100;
     struct Case {
         double h, a;
@@ -131,12 +124,12 @@ TEST(ARProjection, DirectionVectorBandsAndZenith)
     const double a = 0.7;
     const double k = 1.0 / std::tan(0.001);
     const Case cases[] = {
-        {0.0, a, false, -std::cos(a), std::sin(a)},          // horizon: v2 = 0, hidden
-        {0.0005, a, false, -std::cos(a), std::sin(a)},       // inside the band, same as 0
+        {0.0, a, false, -std::cos(a), std::sin(a)},    // horizon: v2 = 0, hidden
+        {0.0005, a, false, -std::cos(a), std::sin(a)}, // inside the band, same as 0
         {-0.0009, a, false, -std::cos(a), std::sin(a)},
         {0.001, a, true, -k * std::cos(a), k * std::sin(a)}, // band edge takes the general branch
         {-0.001, a, false, -k * std::cos(a), k * std::sin(a)},
-        {M_PI / 2, a, true, 0.0, 0.0},                       // zenith: k = 0
+        {M_PI / 2, a, true, 0.0, 0.0}, // zenith: k = 0
         {89.9995 * kRadiansPerDegree, a, true, 0.0, 0.0},
         {M_PI / 4, 0.0, true, -1.0, 0.0},
     };
@@ -151,8 +144,7 @@ TEST(ARProjection, DirectionVectorBandsAndZenith)
     }
 }
 
-TEST(ARProjection, ZeroMatrixAndBadInputGiveTheHiddenPoint)
-{
+TEST(ARProjection, ZeroMatrixAndBadInputGiveTheHiddenPoint) {
     for (bool behind : {false, true}) {
         EXPECT_FALSE(ARPointIsShown(ARUtilities::projectAltitudeAzimuth(0.3, 1.0, 390, 844, kARZeroMatrix, behind)));
         const ARMatrix4 m = viewMatrix({0, 0, 0}, 55.7, 390, 844);
@@ -161,8 +153,7 @@ TEST(ARProjection, ZeroMatrixAndBadInputGiveTheHiddenPoint)
     }
 }
 
-TEST(ARProjection, FrameOriginIsIgnored)
-{
+TEST(ARProjection, FrameOriginIsIgnored) {
     const ARMatrix4 m = viewMatrix({30, 20, 10}, 55.7, 390, 844);
     const HorizontalCoordinate c(25 * kRadiansPerDegree, 40 * kRadiansPerDegree);
     const QPointF p = ARUtilities::getViewLocationOfHorizontalCoordinate(c, QRectF(0, 0, 390, 844), m, false);
@@ -170,8 +161,7 @@ TEST(ARProjection, FrameOriginIsIgnored)
     EXPECT_EQ(p, q);
 }
 
-TEST(ARMatrix, ProductsIdentityAndRotationLayout)
-{
+TEST(ARMatrix, ProductsIdentityAndRotationLayout) {
     // a: translation by (1, 2, 3); b: scale by (2, 3, 4). a*b scales then translates.
     const ARMatrix4 a{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
     const ARMatrix4 b{2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1};
@@ -201,8 +191,7 @@ TEST(ARMatrix, ProductsIdentityAndRotationLayout)
     EXPECT_EQ(r, (ARMatrix4{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
 }
 
-TEST(ARMatrix, CameraPerspective)
-{
+TEST(ARMatrix, CameraPerspective) {
     ARMatrix4 p;
     EXPECT_FLOAT_EQ(makeCameraProjection(p, 0.0f, 1.0, 0.5), 55.7f);
     const double f = 1.0 / std::tan(static_cast<double>(55.7f) * kARDegreesToRadians / 2);

@@ -13,8 +13,8 @@
 namespace tarvo {
 namespace {
 
-using test::ScreenBench;
 using test::allOverlaysOn;
+using test::ScreenBench;
 
 // Points the simulated device at the shown body's selected marker, a little below it so the day's
 // arc fills the upper part of the picture, and draws a few frames (the camera picture included).
@@ -101,13 +101,15 @@ TEST(CameraScreenGrabs, SmallPhone) {
     // the camera view took the picture's shape, covering the screen, so its drawn horizon meets the
     // picture's (the ground starts just below the projected horizon, the sky just above it)
     const QImage picture = bench.screen->arView()->captureView()->previewLayer()->currentImage();
-    EXPECT_NEAR(double(bench.view().width()) / bench.view().height(), double(picture.width()) / picture.height(), 0.005);
+    EXPECT_NEAR(double(bench.view().width()) / bench.view().height(), double(picture.width()) / picture.height(),
+                0.005);
     EXPECT_TRUE(bench.view().geometry().contains(bench.screen->rect()));
     const QImage shown = UiHarness::render(&bench.view(), 1.0);
     const auto& place = bench.view().selectedLocation();
     const auto sun = bench.view().skyObject()->horizontalCoordinatesForTime(*bench.view().selectedPositionTime(),
                                                                             place->clLocation());
-    const QPointF h = bench.view().getViewLocationOfHorizontalCoordinate(HorizontalCoordinate(0, sun->azimuth() + 0.2), false);
+    const QPointF h =
+        bench.view().getViewLocationOfHorizontalCoordinate(HorizontalCoordinate(0, sun->azimuth() + 0.2), false);
     ASSERT_TRUE(ARPointIsShown(h));
     const QColor above = shown.pixelColor((h - QPointF(0, 8)).toPoint());
     const QColor below = shown.pixelColor((h + QPointF(0, 8)).toPoint());

@@ -20,7 +20,8 @@ using test::ScreenBench;
 bool tabTo(QWidget* window, QWidget* target) {
     for (int i = 0; i < 60; ++i) {
         UiHarness::key(window, Qt::Key_Tab);
-        if (window->focusWidget() == target) return true;
+        if (window->focusWidget() == target)
+            return true;
     }
     return false;
 }
@@ -31,7 +32,8 @@ TEST(ARScreenKeyboard, TabVisitsEveryShownControlInRowsAndShowsTheRing) {
     const std::vector<QWidget*> order = KeyboardNavigation::tabOrder(window);
     // every shown button of the screen is visited, each once
     for (Button* b : bench.screen->findChildren<Button*>()) {
-        if (!b->isVisible() || b->focusPolicy() == Qt::NoFocus) continue;
+        if (!b->isVisible() || b->focusPolicy() == Qt::NoFocus)
+            continue;
         EXPECT_EQ(std::count(order.begin(), order.end(), b), 1) << b->objectName().toStdString();
         EXPECT_FALSE(b->accessibleName().isEmpty()) << b->objectName().toStdString();
     }
@@ -49,7 +51,8 @@ TEST(ARScreenKeyboard, TabVisitsEveryShownControlInRowsAndShowsTheRing) {
         UiHarness::key(window, Qt::Key_Tab);
         QWidget* focus = window->focusWidget();
         ASSERT_NE(focus, nullptr);
-        if (i == 0) first = focus;
+        if (i == 0)
+            first = focus;
         if (i == order.size()) {
             EXPECT_EQ(focus, first);
         }
@@ -79,7 +82,8 @@ TEST(ARScreenKeyboard, ReturnAndSpacePressTheFocusedButtonAndShortcutsWorkWithou
     EXPECT_EQ(date->currentTitle(), today);
 
     // shortcuts reach the screen wherever the focus is, also nowhere
-    if (QWidget* f = window->focusWidget()) f->clearFocus();
+    if (QWidget* f = window->focusWidget())
+        f->clearFocus();
     UiHarness::key(window, Qt::Key_Right, Qt::ControlModifier);
     EXPECT_EQ(date->currentTitle(), tomorrow);
     UiHarness::key(window, Qt::Key_Left, Qt::ControlModifier);
@@ -99,7 +103,8 @@ TEST(ARScreenKeyboard, SimulatedDeviceKeysWorkWhereverTheFocusIsOnTheScreen) {
     auto device = SimulatedDevice::shared();
     device->setPose(DevicePose{100.0, 0.0, 0.0});
 
-    if (QWidget* f = window->focusWidget()) f->clearFocus();
+    if (QWidget* f = window->focusWidget())
+        f->clearFocus();
     UiHarness::key(window, Qt::Key_W);
     EXPECT_NEAR(device->pose().pitch, 5.0, 1e-9);
     ASSERT_TRUE(tabTo(window, bench.screen->nowButton()));

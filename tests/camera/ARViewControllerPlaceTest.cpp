@@ -74,7 +74,8 @@ TEST(ARScreenPlace, FollowingNowAChangeOfZoneKeepsTheInstant) {
     EXPECT_EQ(*bench.view().selectedPositionTime(), bench.now);
     EXPECT_TRUE(screen.usingCurrentTime());
     EXPECT_EQ(screen.timeSlider()->minuteOfDay(), 60);
-    EXPECT_TRUE(showsClock(screen.selectedTimeLabel(), "01:00", "1:00am")) << screen.selectedTimeLabel()->text().toStdString();
+    EXPECT_TRUE(showsClock(screen.selectedTimeLabel(), "01:00", "1:00am"))
+        << screen.selectedTimeLabel()->text().toStdString();
     const auto sun = SunObject().horizontalCoordinatesForTime(bench.now, Location(1.87, -157.40));
     ASSERT_TRUE(sun);
     EXPECT_EQ(screen.elevationLabel()->text(), QString::asprintf("%.1f\u00B0", sun->altitude() * 180.0 / M_PI));

@@ -86,8 +86,7 @@ TEST(ARScreenSlider, DayStepsKeepTheWallClockAcrossDaylightSavingChanges) {
         {2024, 3, 30, 23, 30, 1, 31, 3},  // into the spring-forward day
         {2024, 3, 31, 23, 30, -1, 30, 3}, // back out of it
         {2024, 10, 26, 1, 30, 1, 27, 10}, // onto the repeated hour (its first occurrence)
-        {2024, 10, 27, 12, 0, 1, 28, 10},
-        {2024, 12, 31, 23, 30, 1, 1, 1},  // into the next year
+        {2024, 10, 27, 12, 0, 1, 28, 10}, {2024, 12, 31, 23, 30, 1, 1, 1}, // into the next year
     };
     for (const auto& c : cases) {
         const Instant t = at("Europe/London", c.y, c.mo, c.d, c.h, c.mi);
@@ -334,11 +333,11 @@ TEST(ARScreenCalibration, DragTableAndWrap) {
         double fromDegrees, translation, width, wantDegrees;
     } cases[] = {
         {0, 187.5, 375, 27.5},
-        {170, 20 * 375 / 55.0, 375, -170},  // a single wrap past +180
-        {-179, -5 * 375 / 55.0, 375, 176},  // and past -180
-        {0, 390, 390, 55},                  // the whole width turns by 55 degrees
-        {180, 0, 390, 180},                 // exactly 180 stays
-        {30, 50, 0, 30},                    // no width: no change
+        {170, 20 * 375 / 55.0, 375, -170}, // a single wrap past +180
+        {-179, -5 * 375 / 55.0, 375, 176}, // and past -180
+        {0, 390, 390, 55},                 // the whole width turns by 55 degrees
+        {180, 0, 390, 180},                // exactly 180 stays
+        {30, 50, 0, 30},                   // no width: no change
     };
     for (const auto& c : cases)
         EXPECT_NEAR(calibrationOffsetAfterDrag(c.fromDegrees * deg, c.translation, c.width) / deg, c.wantDegrees, 1e-9)
@@ -635,10 +634,10 @@ TEST(ARScreenSettings, EachSwitchStoresItsPreferencePostsItsNoticeAndTheScreenFo
 
     std::vector<std::string> notices;
     std::vector<ObservationToken> tokens;
-    for (const char* n : {TRARShowEquinoxPreferenceChangedNotification, TRARShowSummerSolsticePreferenceChangedNotification,
-                          TRARShowWinterSolsticePreferenceChangedNotification,
-                          TRARShowEquinoxSolsticeDatesPreferenceChangedNotification,
-                          TRARShowHorizonPreferenceChangedNotification})
+    for (const char* n :
+         {TRARShowEquinoxPreferenceChangedNotification, TRARShowSummerSolsticePreferenceChangedNotification,
+          TRARShowWinterSolsticePreferenceChangedNotification,
+          TRARShowEquinoxSolsticeDatesPreferenceChangedNotification, TRARShowHorizonPreferenceChangedNotification})
         tokens.push_back(NotificationCenter::defaultCenter().addObserver(
             n, [&notices](const Notification& note) { notices.push_back(note.name); }));
 

@@ -39,7 +39,9 @@ QString bubbleText() {
 }
 
 struct VersionGuard {
-    explicit VersionGuard(const char* version) { QCoreApplication::setApplicationVersion(QString::fromLatin1(version)); }
+    explicit VersionGuard(const char* version) {
+        QCoreApplication::setApplicationVersion(QString::fromLatin1(version));
+    }
     ~VersionGuard() { QCoreApplication::setApplicationVersion(QString()); }
 };
 
@@ -49,8 +51,16 @@ TEST(ARScreenWhatsNew, VersionComparisonTable) {
         const char* b;
         int sign;
     } cases[] = {
-        {"1.9", "1.10", -1}, {"1.10", "1.9", 1}, {"2.3", "2.3.1", -1}, {"2.3.1", "2.3", 1}, {"2.3", "2.3", 0},
-        {"1.02", "1.2", 0},  {"", "1.0", -1},    {"1.0", "1.0b", -1},  {"10", "9", 1},     {"1.0.0", "1.0.0", 0},
+        {"1.9", "1.10", -1},
+        {"1.10", "1.9", 1},
+        {"2.3", "2.3.1", -1},
+        {"2.3.1", "2.3", 1},
+        {"2.3", "2.3", 0},
+        {"1.02", "1.2", 0},
+        {"", "1.0", -1},
+        {"1.0", "1.0b", -1},
+        {"10", "9", 1},
+        {"1.0.0", "1.0.0", 0},
         {"99999999999999999999.1", "99999999999999999999.2", -1},
     };
     for (const auto& c : cases) {
@@ -66,11 +76,9 @@ TEST(ARScreenWhatsNew, ShownOnceAfterAnUpdateNeverOnADowngradeOrAFreshInstall) {
         bool tutorialDone;
         bool shows;
     } cases[] = {
-        {"2.3", "2.3.1", true, true},
-        {"1.9", "1.10", true, true},
-        {nullptr, "2.0", true, true},   // tutorial done but no version stored (older installs)
-        {"1.10", "1.9", true, false},
-        {"2.3.1", "2.3.1", true, false},
+        {"2.3", "2.3.1", true, true},   {"1.9", "1.10", true, true},
+        {nullptr, "2.0", true, true}, // tutorial done but no version stored (older installs)
+        {"1.10", "1.9", true, false},   {"2.3.1", "2.3.1", true, false},
         {nullptr, "2.0", false, false}, // a fresh install: step 1 shows instead, the version is stored
     };
     for (const auto& c : cases) {
@@ -171,8 +179,7 @@ TEST(ARScreenWalkthrough, EachStepShowsItsHoleAndIsCompletedByItsControl) {
     ASSERT_TRUE(test::waitUntil([&] { return onlyHole() == header->revealButton(); }));
     EXPECT_TRUE(bubbleText().startsWith(QStringLiteral("Great! Now tap the menu button")));
     overlay = qobject_cast<CustomWalkthroughView*>(Walkthrough::runningOverlay());
-    EXPECT_EQ(overlay->helpLabel()->geometry().bottom() + 1,
-              overlay->height() - screen.safeAreaInsets().bottom() - 10);
+    EXPECT_EQ(overlay->helpLabel()->geometry().bottom() + 1, overlay->height() - screen.safeAreaInsets().bottom() - 10);
 
     // step 4: the menu button sets its flag; the next check ends the walkthrough
     UiHarness::tap(header->revealButton());

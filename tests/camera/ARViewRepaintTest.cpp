@@ -13,12 +13,13 @@
 namespace tarvo {
 namespace {
 
-using test::ScreenBench;
 using test::allOverlaysOn;
+using test::ScreenBench;
 
 // What painting a marker-layer view covers, worked out here from its frame and turn.
 QRectF paintedRect(const ARItemView& view) {
-    if (view.isHidden() || !(view.alpha() > 0)) return QRectF();
+    if (view.isHidden() || !(view.alpha() > 0))
+        return QRectF();
     const QRectF frame = view.frame();
     QTransform turn;
     turn.translate(frame.center().x(), frame.center().y());
@@ -40,7 +41,8 @@ std::vector<QRectF> labelsAt(ScreenBench& bench, const DevicePose& pose) {
 std::vector<std::pair<const char*, QRectF>> coverings(ARView& view, ARViewController& screen) {
     std::vector<std::pair<const char*, QRectF>> covers;
     auto inView = [&](const QWidget* w) {
-        return QRectF(w->rect()).translated(QPointF(view.mapFrom(view.window(), w->mapTo(view.window(), QPoint(0, 0)))));
+        return QRectF(w->rect()).translated(
+            QPointF(view.mapFrom(view.window(), w->mapTo(view.window(), QPoint(0, 0)))));
     };
     for (const Button* tool : {screen.settingsButton(), screen.visualCalibrationButton(), screen.screenshotButton(),
                                screen.recordButton()}) {
@@ -48,7 +50,8 @@ std::vector<std::pair<const char*, QRectF>> coverings(ARView& view, ARViewContro
     }
     const QWidget* pill = screen.calibrationOffsetLabel()->parentWidget();
     covers.emplace_back("calibration pill", inView(pill));
-    if (view.currentSkyObjectView()) covers.emplace_back("marker", paintedRect(*view.currentSkyObjectView()));
+    if (view.currentSkyObjectView())
+        covers.emplace_back("marker", paintedRect(*view.currentSkyObjectView()));
     if (view.currentSkyObjectHorizonProjection())
         covers.emplace_back("foot marker", paintedRect(*view.currentSkyObjectHorizonProjection()));
     covers.emplace_back("arrow", paintedRect(*view.arrowView()));
@@ -75,7 +78,8 @@ TEST(ARViewLabelRoom, NoLabelIsDrawnUnderTheMarkerTheArrowOrTheTools) {
     view.arDrawingView()->setReservedLabelRects({});
     UiHarness::render(view.arDrawingView(), 1.0);
     bool covered = false;
-    for (const QRectF& label : view.arDrawingView()->drawnLabelRects()) covered = covered || label.intersects(marker);
+    for (const QRectF& label : view.arDrawingView()->drawnLabelRects())
+        covered = covered || label.intersects(marker);
     ASSERT_TRUE(covered) << "no label meets the marker in this pose";
 
     // Around that pose, held upright and turned, and looking away (the arrow shows): no drawn label
@@ -83,8 +87,10 @@ TEST(ARViewLabelRoom, NoLabelIsDrawnUnderTheMarkerTheArrowOrTheTools) {
     std::vector<DevicePose> poses;
     for (double roll : {0.0, 35.0, -60.0})
         for (double dy = -12; dy <= 12; dy += 4)
-            for (double dp = -6; dp <= 6; dp += 6) poses.push_back({facing.yaw + dy, facing.pitch + dp, roll});
-    for (double yaw = 0; yaw < 360; yaw += 15) poses.push_back({yaw, -20, 0});
+            for (double dp = -6; dp <= 6; dp += 6)
+                poses.push_back({facing.yaw + dy, facing.pitch + dp, roll});
+    for (double yaw = 0; yaw < 360; yaw += 15)
+        poses.push_back({yaw, -20, 0});
     int arrowShown = 0;
     for (const DevicePose& pose : poses) {
         const std::vector<QRectF> labels = labelsAt(bench, pose);
@@ -142,7 +148,8 @@ TEST(ARViewRepaint, ANewTimeRepaintsAroundTheMarkerAndAMoveRepaintsTheWholeView)
     const QRect whole = view.rect() & QRect(view.mapFrom(bench.window.get(), QPoint(0, 0)), bench.window->size());
     auto area = [](const QRegion& region) {
         long long sum = 0;
-        for (const QRect& r : region) sum += static_cast<long long>(r.width()) * r.height();
+        for (const QRect& r : region)
+            sum += static_cast<long long>(r.width()) * r.height();
         return sum;
     };
     const long long all = static_cast<long long>(whole.width()) * whole.height();

@@ -17,17 +17,16 @@ using test::placeIn;
 using test::ScriptedBody;
 
 // Azimuth turns with the time of day, altitude fixed: easy to tell samples apart.
-std::shared_ptr<ScriptedBody> clockBody(SkyObjectType kind = SkyObjectTypeSun)
-{
+std::shared_ptr<ScriptedBody> clockBody(SkyObjectType kind = SkyObjectTypeSun) {
     return std::make_shared<ScriptedBody>(
         [](Instant t) {
-            return HorizontalCoordinate(20 * kRadiansPerDegree, std::fmod(t.secondsSince1970() / 86400.0, 1.0) * 2 * M_PI);
+            return HorizontalCoordinate(20 * kRadiansPerDegree,
+                                        std::fmod(t.secondsSince1970() / 86400.0, 1.0) * 2 * M_PI);
         },
         kind);
 }
 
-TEST(ARViewDayPath, SamplesFallOnThePlacesWholeAndHalfHours)
-{
+TEST(ARViewDayPath, SamplesFallOnThePlacesWholeAndHalfHours) {
     struct Case {
         const char* zone;
         int y, m, d;
@@ -79,8 +78,7 @@ TEST(ARViewDayPath, SamplesFallOnThePlacesWholeAndHalfHours)
     }
 }
 
-TEST(ARViewDayPath, AnAddressArrivingLaterMovesThePathToThePlacesZone)
-{
+TEST(ARViewDayPath, AnAddressArrivingLaterMovesThePathToThePlacesZone) {
     CameraRig rig;
     ARView& view = *rig.view;
     view.setSkyObject(clockBody());
@@ -114,8 +112,7 @@ TEST(ARViewDayPath, AnAddressArrivingLaterMovesThePathToThePlacesZone)
     EXPECT_EQ(body->calls, calls);
 }
 
-TEST(ARViewDayPath, TheMoonHasNoSeasonPaths)
-{
+TEST(ARViewDayPath, TheMoonHasNoSeasonPaths) {
     CameraRig rig;
     ARView& view = *rig.view;
     view.setSelectedLocation(placeIn("Europe/Helsinki", 60.17, 24.94));
@@ -146,8 +143,7 @@ TEST(ARViewDayPath, TheMoonHasNoSeasonPaths)
     EXPECT_TRUE(overlay.equinoxSkyObjectPositions().empty());
 }
 
-TEST(ARViewDayPath, MovingTheSelectedInstantMovesOnlyTheSelectedMarkerAndItsFoot)
-{
+TEST(ARViewDayPath, MovingTheSelectedInstantMovesOnlyTheSelectedMarkerAndItsFoot) {
     CameraRig rig;
     ARView& view = *rig.view;
     auto body = clockBody();
@@ -188,8 +184,7 @@ TEST(ARViewDayPath, MovingTheSelectedInstantMovesOnlyTheSelectedMarkerAndItsFoot
     EXPECT_FALSE(layer.contains(views[0].get()));
 }
 
-TEST(ARViewDayPath, LocationFailureRemovesTheMarkersButKeepsThePath)
-{
+TEST(ARViewDayPath, LocationFailureRemovesTheMarkersButKeepsThePath) {
     CameraRig rig;
     ARView& view = *rig.view;
     view.setSkyObject(clockBody());
@@ -203,8 +198,7 @@ TEST(ARViewDayPath, LocationFailureRemovesTheMarkersButKeepsThePath)
     EXPECT_TRUE(view.currentSkyObjectView());
 }
 
-TEST(ARViewDayPath, NothingIsComputedWithoutBodyDayAndPlace)
-{
+TEST(ARViewDayPath, NothingIsComputedWithoutBodyDayAndPlace) {
     CameraRig rig;
     ARView& view = *rig.view;
     auto body = clockBody();
@@ -229,12 +223,12 @@ TEST(ARViewDayPath, NothingIsComputedWithoutBodyDayAndPlace)
 // ---------------------------------------------------------------------------------------------
 // The frame loop
 
-TEST(ARViewFrames, MarkersFollowTheAttitudeAndTheCalibrationOffset)
-{
+TEST(ARViewFrames, MarkersFollowTheAttitudeAndTheCalibrationOffset) {
     CameraRig rig;
     ARView& view = *rig.view;
     // every sample due east at 10 degrees
-    view.setSkyObject(std::make_shared<ScriptedBody>([](Instant) { return HorizontalCoordinate(10 * kRadiansPerDegree, M_PI / 2); }));
+    view.setSkyObject(
+        std::make_shared<ScriptedBody>([](Instant) { return HorizontalCoordinate(10 * kRadiansPerDegree, M_PI / 2); }));
     view.setSelectedLocation(placeIn("UTC", 0, 1));
     view.setDate(at("UTC", 2024, 6, 1, 9));
 
@@ -258,10 +252,11 @@ TEST(ARViewFrames, MarkersFollowTheAttitudeAndTheCalibrationOffset)
     view.setAzimuthOffset(-5 * kRadiansPerDegree);
     rig.frameAt({90, 10, 0});
     EXPECT_LT(marker->center().x(), 195 - 10);
-    EXPECT_NEAR(view.arDrawingView()->getViewLocationOfHorizontalCoordinate(HorizontalCoordinate(10 * kRadiansPerDegree, M_PI / 2),
-                                                                             false)
-                    .x(),
-                195, 1e-6);
+    EXPECT_NEAR(
+        view.arDrawingView()
+            ->getViewLocationOfHorizontalCoordinate(HorizontalCoordinate(10 * kRadiansPerDegree, M_PI / 2), false)
+            .x(),
+        195, 1e-6);
 
     // turned a quarter clockwise: the markers turn a quarter the other way
     view.setAzimuthOffset(0);
@@ -272,8 +267,7 @@ TEST(ARViewFrames, MarkersFollowTheAttitudeAndTheCalibrationOffset)
 
 // A still device lets the frame loop sleep (its link leaves the frame clock); a movement or a
 // change of what the frame shows wakes it for the frame that shows it.
-TEST(ARViewFrames, AStillDeviceLetsTheFrameLoopSleepUntilItMovesOrTheViewChanges)
-{
+TEST(ARViewFrames, AStillDeviceLetsTheFrameLoopSleepUntilItMovesOrTheViewChanges) {
     CameraRig rig;
     ARView& view = *rig.view;
     view.setInForeground(true);
@@ -309,8 +303,7 @@ TEST(ARViewFrames, AStillDeviceLetsTheFrameLoopSleepUntilItMovesOrTheViewChanges
     EXPECT_EQ(view.framesDrawn(), drawn + 7);
 }
 
-TEST(ARViewFrames, HeadingLossStopsTheFrameLoopAndAValidHeadingRestartsIt)
-{
+TEST(ARViewFrames, HeadingLossStopsTheFrameLoopAndAValidHeadingRestartsIt) {
     CameraRig rig;
     ARView& view = *rig.view;
     view.start();
@@ -348,16 +341,15 @@ TEST(ARViewFrames, HeadingLossStopsTheFrameLoopAndAValidHeadingRestartsIt)
 
 // The arrow appears when no marker is more than 20 points inside every edge and goes again only
 // once one is more than 40 points inside.
-TEST(ARViewFrames, ArrowHysteresis)
-{
+TEST(ARViewFrames, ArrowHysteresis) {
     struct Case {
         bool arrowShownBefore;
         double inset; // the nearest marker's distance inside the left edge; < 0 for none on screen
         bool arrowShownAfter;
     };
     const Case cases[] = {
-        {false, -1, true}, {false, 10, true}, {false, 20, true},  {false, 21, false}, {false, 30, false},
-        {true, 30, true},  {true, 40, true},  {true, 41, false},  {true, 100, false}, {true, -1, true},
+        {false, -1, true}, {false, 10, true}, {false, 20, true}, {false, 21, false}, {false, 30, false},
+        {true, 30, true},  {true, 40, true},  {true, 41, false}, {true, 100, false}, {true, -1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.arrowShownBefore << " inset " << c.inset);
@@ -387,8 +379,7 @@ TEST(ARViewFrames, ArrowHysteresis)
 
 // A device lying still costs no frame: ticks that find the same pose, time and settings draw
 // nothing; a move, a new time or a switched path each draw one frame again.
-TEST(ARViewFrames, OnlyAChangeDrawsAFrame)
-{
+TEST(ARViewFrames, OnlyAChangeDrawsAFrame) {
     CameraRig rig;
     ARView& view = *rig.view;
     view.setSkyObject(std::make_shared<SunObject>());
@@ -411,11 +402,11 @@ TEST(ARViewFrames, OnlyAChangeDrawsAFrame)
     EXPECT_EQ(view.framesDrawn(), drawn + 3);
 }
 
-TEST(ARViewFrames, ArrowPointsTowardTheBodyAlsoBehindTheCamera)
-{
+TEST(ARViewFrames, ArrowPointsTowardTheBodyAlsoBehindTheCamera) {
     CameraRig rig;
     ARView& view = *rig.view;
-    HorizontalCoordinate target(5 * kRadiansPerDegree, 60 * kRadiansPerDegree); // behind a camera facing north-west, on its right
+    HorizontalCoordinate target(5 * kRadiansPerDegree,
+                                60 * kRadiansPerDegree); // behind a camera facing north-west, on its right
     view.setSkyObject(std::make_shared<ScriptedBody>([&target](Instant) { return target; }));
     view.setSelectedLocation(placeIn("UTC", 0, 1));
     view.setDate(at("UTC", 2024, 6, 1, 9));

@@ -16,8 +16,7 @@
 namespace tarvo {
 namespace {
 
-QString outputDirectory()
-{
+QString outputDirectory() {
     if (!qEnvironmentVariableIsEmpty("TARVO_OUT_DIR"))
         return qEnvironmentVariable("TARVO_OUT_DIR");
     const QString source = qEnvironmentVariable("TARVO_SOURCE_DIR", QStringLiteral("."));
@@ -25,8 +24,7 @@ QString outputDirectory()
 }
 
 // A camera picture stand-in: a blue sky over a darker ground.
-void paintSky(QPainter& painter, const QRectF& rect, double horizonY)
-{
+void paintSky(QPainter& painter, const QRectF& rect, double horizonY) {
     QLinearGradient sky(rect.topLeft(), QPointF(rect.left(), horizonY));
     sky.setColorAt(0, QColor(0x3C, 0x6E, 0xB4));
     sky.setColorAt(1, QColor(0xA8, 0xC8, 0xE8));
@@ -34,14 +32,12 @@ void paintSky(QPainter& painter, const QRectF& rect, double horizonY)
     painter.fillRect(QRectF(rect.left(), horizonY, rect.width(), rect.bottom() - horizonY), QColor(0x4A, 0x55, 0x3C));
 }
 
-bool near(QRgb a, QColor b, int tolerance)
-{
+bool near(QRgb a, QColor b, int tolerance) {
     return std::abs(qRed(a) - b.red()) <= tolerance && std::abs(qGreen(a) - b.green()) <= tolerance &&
            std::abs(qBlue(a) - b.blue()) <= tolerance;
 }
 
-TEST(CameraOverlayRender, ParisInJuneLookingSouthWest)
-{
+TEST(CameraOverlayRender, ParisInJuneLookingSouthWest) {
     test::CameraRig rig;
     ARView& view = *rig.view;
     view.configureProjection(0.0f, 0.5); // the wide lens
@@ -63,7 +59,8 @@ TEST(CameraOverlayRender, ParisInJuneLookingSouthWest)
     const double W = 390, H = 844, dpr = 2;
     QImage image(static_cast<int>(W * dpr), static_cast<int>(H * dpr), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
-    const QPointF south = view.arDrawingView()->getViewLocationOfHorizontalCoordinate(HorizontalCoordinate(0, M_PI), false);
+    const QPointF south =
+        view.arDrawingView()->getViewLocationOfHorizontalCoordinate(HorizontalCoordinate(0, M_PI), false);
     ASSERT_TRUE(ARPointIsShown(south));
     {
         QPainter painter(&image);
@@ -76,10 +73,11 @@ TEST(CameraOverlayRender, ParisInJuneLookingSouthWest)
 
     auto px = [&](QPointF p) { return image.pixel(static_cast<int>(p.x() * dpr), static_cast<int>(p.y() * dpr)); };
     // the horizon line (0x2486F8 at 0.8 over the ground) a little right of south
-    const QPointF h = view.arDrawingView()->getViewLocationOfHorizontalCoordinate(HorizontalCoordinate(0, 222 * M_PI / 180), false);
-    const QColor horizonOverGround = QColor::fromRgbF(0.8f * 0x24 / 255.f + 0.2f * 0x4A / 255.f,
-                                                      0.8f * 0x86 / 255.f + 0.2f * 0x55 / 255.f,
-                                                      0.8f * 0xF8 / 255.f + 0.2f * 0x3C / 255.f);
+    const QPointF h =
+        view.arDrawingView()->getViewLocationOfHorizontalCoordinate(HorizontalCoordinate(0, 222 * M_PI / 180), false);
+    const QColor horizonOverGround =
+        QColor::fromRgbF(0.8f * 0x24 / 255.f + 0.2f * 0x4A / 255.f, 0.8f * 0x86 / 255.f + 0.2f * 0x55 / 255.f,
+                         0.8f * 0xF8 / 255.f + 0.2f * 0x3C / 255.f);
     EXPECT_TRUE(near(px(h), horizonOverGround, 40)) << std::hex << px(h);
     // the selected sun marker: the warm sun disc at its centre
     ASSERT_FALSE(view.currentSkyObjectView()->isHidden());
@@ -104,8 +102,7 @@ TEST(CameraOverlayRender, ParisInJuneLookingSouthWest)
 // The moon on a tilted device: its grey path with phase markers and the compass letters on the
 // horizon (out/camera-overlay-moon.png); then, turned away from every marker of its path, the arrow
 // pointing to it (out/camera-overlay-moon-arrow.png).
-TEST(CameraOverlayRender, MoonOnATiltedDeviceAndItsArrow)
-{
+TEST(CameraOverlayRender, MoonOnATiltedDeviceAndItsArrow) {
     test::CameraRig rig;
     ARView& view = *rig.view;
     view.configureProjection(0.0f, 0.5);

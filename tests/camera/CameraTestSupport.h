@@ -15,15 +15,13 @@
 
 namespace tarvo::test {
 
-
 // A body whose position is any function of time the test likes (a sun by kind).
 class ScriptedBody : public SkyObject {
 public:
     using Position = std::function<std::optional<HorizontalCoordinate>(Instant)>;
     explicit ScriptedBody(Position position, SkyObjectType kind = SkyObjectTypeSun)
         : position_(std::move(position)), kind_(kind) {}
-    std::optional<HorizontalCoordinate> horizontalCoordinatesForTime(Instant t, const Location&) const override
-    {
+    std::optional<HorizontalCoordinate> horizontalCoordinatesForTime(Instant t, const Location&) const override {
         ++calls;
         return position_(t);
     }
@@ -36,15 +34,13 @@ private:
 };
 
 // A place with an address in the named zone (status Found).
-inline std::shared_ptr<TRLocation> placeIn(const char* zone, double latitude, double longitude)
-{
+inline std::shared_ptr<TRLocation> placeIn(const char* zone, double latitude, double longitude) {
     auto placemark = std::make_shared<Placemark>(Location(latitude, longitude));
     placemark->timeZone = TimeZone::named(zone);
     return TRLocation::initWithPlacemark(placemark);
 }
 
-inline Instant at(const char* zone, int y, int mo, int d, int h, int mi = 0)
-{
+inline Instant at(const char* zone, int y, int mo, int d, int h, int mi = 0) {
     Calendar c(*TimeZone::named(zone));
     DateComponents comps;
     comps.year = y;
@@ -59,12 +55,10 @@ inline Instant at(const char* zone, int y, int mo, int d, int h, int mi = 0)
 // north; the perspective is set up for a camera of 55.7 degrees.
 struct CameraRig {
     std::shared_ptr<ManualFrameClock> clock = std::make_shared<ManualFrameClock>();
-    std::shared_ptr<SimulatedDevice> device =
-        std::make_shared<SimulatedDevice>([c = clock] { return c->now(); });
+    std::shared_ptr<SimulatedDevice> device = std::make_shared<SimulatedDevice>([c = clock] { return c->now(); });
     std::unique_ptr<ARView> view;
 
-    explicit CameraRig(QSize size = QSize(390, 844))
-    {
+    explicit CameraRig(QSize size = QSize(390, 844)) {
         FrameClock::setDefaultClock(clock);
         DeviceMotionSource::setDefaultFactory(
             [d = device] { return std::make_shared<SimulatedDeviceMotionSource>(d); });
@@ -72,16 +66,14 @@ struct CameraRig {
         view->resize(size);
         view->configureProjection(0.0f, 1.0);
     }
-    ~CameraRig()
-    {
+    ~CameraRig() {
         view.reset();
         FrameClock::setDefaultClock(nullptr);
         DeviceMotionSource::setDefaultFactory({});
     }
 
     // Runs device motion and one frame with the device at the pose.
-    void frameAt(const DevicePose& pose)
-    {
+    void frameAt(const DevicePose& pose) {
         device->setPose(pose);
         if (!view->motionManager())
             view->startDeviceMotion();
@@ -93,8 +85,7 @@ struct CameraRig {
 
 // The sky direction that lands on screen point p of a W x H view whose device is held level toward
 // north with a camera of 55.7 degrees (an independent pinhole inverse).
-inline HorizontalCoordinate coordinateAt(QPointF p, double W = 390, double H = 844)
-{
+inline HorizontalCoordinate coordinateAt(QPointF p, double W = 390, double H = 844) {
     const double t = std::tan(static_cast<double>(55.7f) * kRadiansPerDegree / 2);
     const double xn = 2 * p.x() / W - 1;
     const double yn = 1 - 2 * p.y() / H;

@@ -19,13 +19,11 @@ struct TestClock {
     double t = 100.0;
 };
 
-std::shared_ptr<SimulatedDevice> deviceOn(TestClock& clock)
-{
+std::shared_ptr<SimulatedDevice> deviceOn(TestClock& clock) {
     return std::make_shared<SimulatedDevice>([&clock] { return clock.t; });
 }
 
-TEST(DeviceAttitude, GravityAndAxesOfCommonPoses)
-{
+TEST(DeviceAttitude, GravityAndAxesOfCommonPoses) {
     struct Case {
         DevicePose pose;
         Acceleration gravity;
@@ -50,8 +48,7 @@ TEST(DeviceAttitude, GravityAndAxesOfCommonPoses)
     EXPECT_NEAR(r.m12 * r.m23 - r.m13 * r.m22, r.m31, 1e-12);
 }
 
-TEST(DeviceMotionManager, SamplesTheSimulatedDeviceAtTheRequestedInterval)
-{
+TEST(DeviceMotionManager, SamplesTheSimulatedDeviceAtTheRequestedInterval) {
     TestClock clock;
     auto device = deviceOn(clock);
     device->setTimeline([](double t) { return DevicePose{t * 10.0, 0, 0}; }); // 10 degrees per second
@@ -76,8 +73,7 @@ TEST(DeviceMotionManager, SamplesTheSimulatedDeviceAtTheRequestedInterval)
     EXPECT_FALSE(manager.deviceMotion().has_value());
 }
 
-TEST(DeviceMotionManager, DeviceWithoutAttitudeOrWithoutMotion)
-{
+TEST(DeviceMotionManager, DeviceWithoutAttitudeOrWithoutMotion) {
     TestClock clock;
     auto device = deviceOn(clock);
     device->setPose({10, 20, 30});
@@ -96,8 +92,7 @@ TEST(DeviceMotionManager, DeviceWithoutAttitudeOrWithoutMotion)
     EXPECT_FALSE(none.deviceMotion().has_value());
 }
 
-TEST(SimulatedDevice, PoseIsKeptInRangeAndFollowsKeysAndDrags)
-{
+TEST(SimulatedDevice, PoseIsKeptInRangeAndFollowsKeysAndDrags) {
     auto device = std::make_shared<SimulatedDevice>();
     device->setPose({-30, 120, 270});
     EXPECT_EQ(device->pose(), (DevicePose{330, 90, -90}));
@@ -128,8 +123,7 @@ TEST(SimulatedDevice, PoseIsKeptInRangeAndFollowsKeysAndDrags)
     EXPECT_NEAR(device->pose().pitch, 5 + 10 * controller.degreesPerPoint(), 1e-9);
 }
 
-TEST(DisplayLink, TicksAtSixtyFramesWhileAddedAndNotPaused)
-{
+TEST(DisplayLink, TicksAtSixtyFramesWhileAddedAndNotPaused) {
     auto clock = std::make_shared<ManualFrameClock>();
     int ticks = 0;
     DisplayLink link([&](DisplayLink&) { ++ticks; }, clock);
@@ -159,8 +153,7 @@ TEST(DisplayLink, TicksAtSixtyFramesWhileAddedAndNotPaused)
     EXPECT_EQ(ticks, 96);
 }
 
-TEST(DisplayLink, ActionMayEndOrReplaceLinks)
-{
+TEST(DisplayLink, ActionMayEndOrReplaceLinks) {
     auto clock = std::make_shared<ManualFrameClock>();
     std::unique_ptr<DisplayLink> current;
     int ticks = 0;
@@ -179,8 +172,7 @@ TEST(DisplayLink, ActionMayEndOrReplaceLinks)
     EXPECT_EQ(ticks, 5);
 }
 
-TEST(DisplayLink, ScreenClockTicksOnTheGuiThread)
-{
+TEST(DisplayLink, ScreenClockTicksOnTheGuiThread) {
     int ticks = 0;
     DisplayLink link([&](DisplayLink&) { ++ticks; });
     link.addToRunLoop();

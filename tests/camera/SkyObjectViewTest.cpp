@@ -17,8 +17,7 @@ namespace {
 
 Instant fromJulianDate(double jd) { return AstroUtilities::dateForJulianDate(jd); }
 
-TEST(MoonLabelView, PhaseDayAndPicture)
-{
+TEST(MoonLabelView, PhaseDayAndPicture) {
     struct Case {
         double daysAfterReference;
         int phaseDay;
@@ -30,9 +29,9 @@ TEST(MoonLabelView, PhaseDayAndPicture)
         {7.2, 7, "moon_first_quarter"},
         {20.4, 20, "moon_waning_gibbous_1"},
         {21.0, 21, "moon_waning_gibbous_1"},
-        {29.5, 0, "moon_new"},              // rounds to 30, which is day 0
+        {29.5, 0, "moon_new"}, // rounds to 30, which is day 0
         {29.4, 29, "moon_new"},
-        {-0.2, 29, "moon_new"},             // before the reference new moon: still 0 to 29
+        {-0.2, 29, "moon_new"}, // before the reference new moon: still 0 to 29
         {-29.530588853 * 1000 + 3, 3, "moon_waxing_crescent_3"},
     };
     for (const Case& c : cases) {
@@ -52,8 +51,7 @@ TEST(MoonLabelView, PhaseDayAndPicture)
     EXPECT_EQ(MoonLabelView::phaseDayForDate(Instant(std::nan(""))), 0);
 }
 
-TEST(SkyObjectViewFactory, TheBodiesMakeTheirMarkers)
-{
+TEST(SkyObjectViewFactory, TheBodiesMakeTheirMarkers) {
     const SunObject sun;
     const MoonObject moon;
     const Instant t = fromJulianDate(2451550.1 + 14.0);
@@ -93,12 +91,11 @@ TEST(SkyObjectViewFactory, TheBodiesMakeTheirMarkers)
     EXPECT_EQ(minorViewForTime(other, t), nullptr);
 }
 
-TEST(SunLabelView, HourTextFollowsTheTimeFormatAndTheViewsZone)
-{
+TEST(SunLabelView, HourTextFollowsTheTimeFormatAndTheViewsZone) {
     PreferenceStore& store = PreferenceStore::standard();
     const Instant evening = test::at("Asia/Tokyo", 2024, 5, 1, 19);
     struct Case {
-        int format; // 1 = 24-hour
+        int format;       // 1 = 24-hour
         const char* zone; // nullptr: the view has no zone (the process default, UTC, is used)
         const char* text;
     };

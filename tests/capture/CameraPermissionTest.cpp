@@ -22,23 +22,20 @@ struct ShownCameraScreen {
     FakeCameraScreen* screen = new FakeCameraScreen;
     ARView* view = new ARView(screen);
     std::unique_ptr<PhoneWindow> window;
-    ShownCameraScreen()
-    {
+    ShownCameraScreen() {
         window = UiHarness::showInWindow(screen);
         view->setGeometry(screen->rect());
         view->setDelegate(screen);
         view->setViewController(screen);
     }
-    ~ShownCameraScreen()
-    {
+    ~ShownCameraScreen() {
         view->setViewController(nullptr);
         view->stopCameraPreview();
     }
     AlertController* alert() const { return qobject_cast<AlertController*>(screen->presentedViewController()); }
 };
 
-void expectCameraDisabledAlert(AlertController* alert)
-{
+void expectCameraDisabledAlert(AlertController* alert) {
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->alert().title, std::optional<std::string>("Camera Disabled"));
     EXPECT_EQ(alert->alert().message,
@@ -53,8 +50,7 @@ void expectCameraDisabledAlert(AlertController* alert)
     EXPECT_EQ(alert->alert().actions[1].style, AlertActionStyle::Default);
 }
 
-TEST(CameraPermission, RestrictedDeniedAndUnknownStatusesShowTheAlertAndStartNoCamera)
-{
+TEST(CameraPermission, RestrictedDeniedAndUnknownStatusesShowTheAlertAndStartNoCamera) {
     const std::pair<int, int> cases[] = {
         {AVAuthorizationStatusRestricted, 1},
         {AVAuthorizationStatusDenied, 2},
@@ -81,8 +77,7 @@ TEST(CameraPermission, RestrictedDeniedAndUnknownStatusesShowTheAlertAndStartNoC
     }
 }
 
-TEST(CameraPermission, FirstStartAsksAndWaitsForTheAnswer)
-{
+TEST(CameraPermission, FirstStartAsksAndWaitsForTheAnswer) {
     for (const bool answer : {true, false}) {
         SCOPED_TRACE(answer);
         AuthorizationScope scope(AVAuthorizationStatusNotDetermined, answer);
@@ -113,8 +108,7 @@ TEST(CameraPermission, FirstStartAsksAndWaitsForTheAnswer)
     }
 }
 
-TEST(CameraPermission, AnAnswerAfterTheViewStoppedStartsNoCamera)
-{
+TEST(CameraPermission, AnAnswerAfterTheViewStoppedStartsNoCamera) {
     AuthorizationScope scope(AVAuthorizationStatusNotDetermined, true);
     scope.authorization->setHoldsQuestions(true);
     FakeCameras cameras({{"webcam", T::BuiltInWideAngleCamera}});
@@ -131,8 +125,7 @@ TEST(CameraPermission, AnAnswerAfterTheViewStoppedStartsNoCamera)
     shown.view->stop();
 }
 
-TEST(CameraFrames, ReachTheScreenOnMyQueueAndStopWithTheCamera)
-{
+TEST(CameraFrames, ReachTheScreenOnMyQueueAndStopWithTheCamera) {
     AuthorizationScope scope(AVAuthorizationStatusAuthorized);
     FakeCameras cameras({{"webcam", T::BuiltInWideAngleCamera}});
     ShownCameraScreen shown;
@@ -165,8 +158,7 @@ TEST(CameraFrames, ReachTheScreenOnMyQueueAndStopWithTheCamera)
 // A screen that takes its time with a frame: the camera goes on, and only one newer frame waits.
 class SlowScreen : public FakeCameraScreen {
 public:
-    void captureOutput(CaptureVideoDataOutput& output, const CameraFrame& frame, const CaptureConnection& c) override
-    {
+    void captureOutput(CaptureVideoDataOutput& output, const CameraFrame& frame, const CaptureConnection& c) override {
         std::unique_lock lock(mutex);
         entered = true;
         entry.notify_all();
@@ -181,8 +173,7 @@ public:
     bool released = false;
 };
 
-TEST(CameraFrames, LateFramesAreDroppedWhileTheScreenIsBusy)
-{
+TEST(CameraFrames, LateFramesAreDroppedWhileTheScreenIsBusy) {
     AuthorizationScope scope(AVAuthorizationStatusAuthorized);
     FakeCameras cameras({{"webcam", T::BuiltInWideAngleCamera}});
     SlowScreen screen;
@@ -220,8 +211,7 @@ TEST(CameraFrames, LateFramesAreDroppedWhileTheScreenIsBusy)
     view.stopCameraPreview();
 }
 
-TEST(CameraFrames, TheScreenGoingAwayDetachesItFromTheCamera)
-{
+TEST(CameraFrames, TheScreenGoingAwayDetachesItFromTheCamera) {
     AuthorizationScope scope(AVAuthorizationStatusAuthorized);
     FakeCameras cameras({{"webcam", T::BuiltInWideAngleCamera}});
     ShownCameraScreen shown;

@@ -22,13 +22,11 @@ namespace tarvo::test {
 struct CameraLog {
     std::mutex mutex;
     std::vector<std::string> events;
-    void add(std::string event)
-    {
+    void add(std::string event) {
         std::lock_guard lock(mutex);
         events.push_back(std::move(event));
     }
-    std::vector<std::string> take()
-    {
+    std::vector<std::string> take() {
         std::lock_guard lock(mutex);
         return std::exchange(events, {});
     }
@@ -40,8 +38,7 @@ public:
     FakeProducer(std::string id, std::shared_ptr<CameraLog> log, bool startFails)
         : id_(std::move(id)), log_(std::move(log)), startFails_(startFails) {}
     ~FakeProducer() override { stop(); }
-    bool start(Deliver deliver, std::string* error) override
-    {
+    bool start(Deliver deliver, std::string* error) override {
         log_->add("start " + id_);
         if (startFails_) {
             *error = "The camera " + id_ + " is in use by another program.";
@@ -51,8 +48,7 @@ public:
         running_ = true;
         return true;
     }
-    void stop() override
-    {
+    void stop() override {
         if (!running_)
             return;
         running_ = false;
@@ -60,8 +56,7 @@ public:
         deliver_ = nullptr;
     }
     // Hands `frame` in as a camera thread would (on a thread of its own) and waits for it.
-    void deliverFromCameraThread(const CameraFrame& frame)
-    {
+    void deliverFromCameraThread(const CameraFrame& frame) {
         std::thread([&] {
             if (deliver_)
                 deliver_(frame);
@@ -91,8 +86,7 @@ struct FakeCameras {
     std::vector<CaptureDevicePtr> devices;
     std::vector<FakeProducer*> producers; // owned by the sessions; valid while their session lives
 
-    explicit FakeCameras(const std::vector<FakeCameraDescription>& descriptions)
-    {
+    explicit FakeCameras(const std::vector<FakeCameraDescription>& descriptions) {
         for (const FakeCameraDescription& camera : descriptions) {
             auto device = std::make_shared<CaptureDevice>(camera.id, camera.id, camera.type);
             device->setVirtualDeviceSwitchOverVideoZoomFactors(camera.switchOverFactors);
@@ -113,13 +107,14 @@ struct FakeCameras {
 };
 
 // The screen of the camera view: its delegate, and the receiver of frames, kept in a frame slot.
-class FakeCameraScreen : public ViewController, public ARViewDelegate, public CaptureVideoDataOutputSampleBufferDelegate {
+class FakeCameraScreen : public ViewController,
+                         public ARViewDelegate,
+                         public CaptureVideoDataOutputSampleBufferDelegate {
 public:
     void arViewDidConfigureCamera(ARView* view) override { configured.push_back(view->hasMultipleCameras()); }
     void arViewDidUpdateCameraAuthStatus(ARView*, int status) override { statuses.push_back(status); }
     void arViewDidFailToStartCamera(ARView*, const QString& reason) override { failures.push_back(reason); }
-    void captureOutput(CaptureVideoDataOutput&, const CameraFrame& frame, const CaptureConnection&) override
-    {
+    void captureOutput(CaptureVideoDataOutput&, const CameraFrame& frame, const CaptureConnection&) override {
         const std::string label = SerialQueue::currentQueueLabel();
         {
             std::lock_guard lock(labelMutex);
@@ -142,8 +137,7 @@ public:
 struct AuthorizationScope {
     std::shared_ptr<ScriptedCameraAuthorization> authorization;
     explicit AuthorizationScope(int status, bool answer = true)
-        : authorization(std::make_shared<ScriptedCameraAuthorization>(status, answer))
-    {
+        : authorization(std::make_shared<ScriptedCameraAuthorization>(status, answer)) {
         CameraAuthorization::setShared(authorization);
     }
     ~AuthorizationScope() { CameraAuthorization::setShared(nullptr); }
@@ -151,8 +145,7 @@ struct AuthorizationScope {
 
 // A folder this process cannot make or write: a read-only folder, or (for root, who may write
 // anywhere on disk) a place in sysfs, which refuses new folders to everyone.
-inline std::filesystem::path unwritableFolder(const QTemporaryDir& scratch)
-{
+inline std::filesystem::path unwritableFolder(const QTemporaryDir& scratch) {
     if (::geteuid() == 0)
         return "/sys/tarvo-capture-test/folder";
     const std::filesystem::path folder = std::filesystem::path(scratch.path().toStdString()) / "read-only";
@@ -162,8 +155,7 @@ inline std::filesystem::path unwritableFolder(const QTemporaryDir& scratch)
 }
 
 // Files in `folder` (none when it does not exist).
-inline std::vector<std::filesystem::path> filesIn(const std::filesystem::path& folder)
-{
+inline std::vector<std::filesystem::path> filesIn(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> files;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec))

@@ -16,30 +16,26 @@ using T = CaptureDeviceType;
 struct CameraViewRig {
     FakeCameraScreen screen;
     ARView view;
-    CameraViewRig()
-    {
+    CameraViewRig() {
         view.resize(390, 844);
         view.setDelegate(&screen);
         view.setViewController(&screen);
     }
     ~CameraViewRig() { view.setViewController(nullptr); }
-    bool waitUntilRunning()
-    {
+    bool waitUntilRunning() {
         return processMainThreadEventsUntil(
             [this] { return view.captureSession() && view.captureSession()->isRunning(); }, 3000);
     }
 };
 
-std::vector<std::string> ids(const std::vector<CaptureDevicePtr>& devices)
-{
+std::vector<std::string> ids(const std::vector<CaptureDevicePtr>& devices) {
     std::vector<std::string> out;
     for (const auto& d : devices)
         out.push_back(d ? d->uniqueID() : "none");
     return out;
 }
 
-TEST(LensChoice, EachKindOfDeviceGetsItsLensesFirstLensAndToggleTitles)
-{
+TEST(LensChoice, EachKindOfDeviceGetsItsLensesFirstLensAndToggleTitles) {
     struct Case {
         const char* name;
         std::vector<test::FakeCameraDescription> cameras; // what the machine lists, in its order
@@ -135,8 +131,7 @@ TEST(LensChoice, EachKindOfDeviceGetsItsLensesFirstLensAndToggleTitles)
     }
 }
 
-TEST(LensChoice, SwitchingStopsTheOldLensBeforeTheNextOpensAndStopStartKeepsTheLens)
-{
+TEST(LensChoice, SwitchingStopsTheOldLensBeforeTheNextOpensAndStopStartKeepsTheLens) {
     AuthorizationScope authorised(AVAuthorizationStatusAuthorized);
     FakeCameras cameras({{"triple", T::BuiltInTripleCamera, {2, 6}},
                          {"ultra", T::BuiltInUltraWideCamera},
@@ -166,8 +161,7 @@ TEST(LensChoice, SwitchingStopsTheOldLensBeforeTheNextOpensAndStopStartKeepsTheL
     EXPECT_EQ(rig.view.activeCamera()->uniqueID(), "ultra");
 }
 
-TEST(LensChoice, AStopBeforeThePooledStartArrivesLeavesTheCameraOff)
-{
+TEST(LensChoice, AStopBeforeThePooledStartArrivesLeavesTheCameraOff) {
     AuthorizationScope authorised(AVAuthorizationStatusAuthorized);
     FakeCameras cameras({{"webcam", T::BuiltInWideAngleCamera}});
     CameraViewRig rig;
@@ -180,8 +174,7 @@ TEST(LensChoice, AStopBeforeThePooledStartArrivesLeavesTheCameraOff)
         EXPECT_NE(event, "start webcam");
 }
 
-TEST(LensChoice, NoPictureIsReportedAsAFailureAfterTheStatus)
-{
+TEST(LensChoice, NoPictureIsReportedAsAFailureAfterTheStatus) {
     struct Case {
         const char* name;
         std::vector<test::FakeCameraDescription> cameras;
@@ -201,8 +194,8 @@ TEST(LensChoice, NoPictureIsReportedAsAFailureAfterTheStatus)
         if (std::string(c.name) == "front camera only") {
             auto front = std::make_shared<CaptureDevice>("front", "front", T::BuiltInWideAngleCamera,
                                                          CaptureDevicePosition::Front);
-            CaptureDeviceProvider::setShared(std::make_shared<FixedCaptureDeviceProvider>(
-                std::vector<CaptureDevicePtr>{front}));
+            CaptureDeviceProvider::setShared(
+                std::make_shared<FixedCaptureDeviceProvider>(std::vector<CaptureDevicePtr>{front}));
         }
         CameraViewRig rig;
         rig.view.startCameraPreview();
@@ -217,8 +210,7 @@ TEST(LensChoice, NoPictureIsReportedAsAFailureAfterTheStatus)
     }
 }
 
-TEST(LensChoice, ZoomTitles)
-{
+TEST(LensChoice, ZoomTitles) {
     EXPECT_EQ(zoomButtonTitle(0.5), "0.5x");
     EXPECT_EQ(zoomButtonTitle(0.59), "0.5x");
     EXPECT_EQ(zoomButtonTitle(0.6), "1x");

@@ -38,8 +38,7 @@ struct DecodedVideo {
 };
 
 // Reads a video file back the way a player does: demuxes and decodes every frame.
-DecodedVideo decode(const fs::path& file)
-{
+DecodedVideo decode(const fs::path& file) {
     DecodedVideo out;
     AVFormatContext* format = nullptr;
     if (avformat_open_input(&format, file.c_str(), nullptr, nullptr) < 0)
@@ -88,8 +87,7 @@ DecodedVideo decode(const fs::path& file)
 }
 
 // A picture of the screen that changes from frame to frame.
-QImage screenPicture(QSize size, int n)
-{
+QImage screenPicture(QSize size, int n) {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(QColor(0x0F, 0x1C, 0x2C));
     QPainter painter(&image);
@@ -103,20 +101,17 @@ struct RecordingFolders {
     QTemporaryDir scratch;
     fs::path working = fs::path(scratch.path().toStdString()) / "working";
     fs::path videos = fs::path(scratch.path().toStdString()) / "Videos";
-    RecordingFolders()
-    {
+    RecordingFolders() {
         qputenv("TARVO_RECORDINGS_DIR", QByteArray::fromStdString(working.string()));
         qputenv("TARVO_VIDEOS_DIR", QByteArray::fromStdString(videos.string()));
     }
-    ~RecordingFolders()
-    {
+    ~RecordingFolders() {
         qunsetenv("TARVO_RECORDINGS_DIR");
         qunsetenv("TARVO_VIDEOS_DIR");
     }
 };
 
-std::optional<PlatformError> startAndWait(ScreenRecorder& recorder)
-{
+std::optional<PlatformError> startAndWait(ScreenRecorder& recorder) {
     bool answered = false;
     std::optional<PlatformError> result;
     recorder.startRecordingWithHandler([&](const std::optional<PlatformError>& error) {
@@ -132,15 +127,15 @@ struct Stopped {
     std::optional<PlatformError> error;
 };
 
-Stopped stopAndWait(ScreenRecorder& recorder)
-{
+Stopped stopAndWait(ScreenRecorder& recorder) {
     bool answered = false;
     Stopped out;
-    recorder.stopRecordingWithHandler([&](RecordingPreviewViewController* preview, const std::optional<PlatformError>& error) {
-        answered = true;
-        out.preview = preview;
-        out.error = error;
-    });
+    recorder.stopRecordingWithHandler(
+        [&](RecordingPreviewViewController* preview, const std::optional<PlatformError>& error) {
+            answered = true;
+            out.preview = preview;
+            out.error = error;
+        });
     EXPECT_TRUE(processMainThreadEventsUntil([&] { return answered; }, 10000));
     return out;
 }
@@ -151,14 +146,13 @@ public:
     std::vector<RecordingPreviewViewController*> finished;
 };
 
-TEST(VideoEncoder, WritesAFileThatDecodesToTheFramesAndSizeGiven)
-{
+TEST(VideoEncoder, WritesAFileThatDecodesToTheFramesAndSizeGiven) {
     EXPECT_EQ(VideoEncoder::defaultCodecName(), "libx264");
     QTemporaryDir scratch;
     struct Case {
         const char* codec; // "" = the default choice
         QSize given;
-        QSize stored;      // odd sizes are rounded down to even
+        QSize stored; // odd sizes are rounded down to even
         const char* decodedBy;
     };
     const Case cases[] = {
@@ -188,8 +182,7 @@ TEST(VideoEncoder, WritesAFileThatDecodesToTheFramesAndSizeGiven)
     }
 }
 
-TEST(VideoEncoder, AnEncoderThatCannotStartLeavesNoFile)
-{
+TEST(VideoEncoder, AnEncoderThatCannotStartLeavesNoFile) {
     QTemporaryDir scratch;
     const fs::path folder(scratch.path().toStdString());
     VideoEncoder encoder;
@@ -203,8 +196,7 @@ TEST(VideoEncoder, AnEncoderThatCannotStartLeavesNoFile)
     EXPECT_TRUE(filesIn(folder).empty());
 }
 
-TEST(ScreenRecorder, RecordsKeepsInVideosAndDiscards)
-{
+TEST(ScreenRecorder, RecordsKeepsInVideosAndDiscards) {
     RecordingFolders folders;
     ScreenRecorder recorder;
     recorder.setFrameSize(QSize(390, 844));
@@ -268,23 +260,20 @@ TEST(ScreenRecorder, RecordsKeepsInVideosAndDiscards)
     EXPECT_EQ(stopped.error->code, ScreenRecorderErrorNotRecording);
 }
 
-void writeFile(const fs::path& file, const QByteArray& bytes)
-{
+void writeFile(const fs::path& file, const QByteArray& bytes) {
     QFile f(QString::fromStdString(file.string()));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
 
-std::set<std::string> namesIn(const fs::path& folder)
-{
+std::set<std::string> namesIn(const fs::path& folder) {
     std::set<std::string> names;
     for (const fs::path& file : filesIn(folder))
         names.insert(file.filename().string());
     return names;
 }
 
-TEST(ScreenRecorder, OnlyFinishedRecordingsCarryTheirNameAndStaleOnesGoAtStartUp)
-{
+TEST(ScreenRecorder, OnlyFinishedRecordingsCarryTheirNameAndStaleOnesGoAtStartUp) {
     RecordingFolders folders;
     ScreenRecorder recorder;
     recorder.setFrameSize(QSize(320, 240));
@@ -305,12 +294,10 @@ TEST(ScreenRecorder, OnlyFinishedRecordingsCarryTheirNameAndStaleOnesGoAtStartUp
     writeFile(folders.working / "Tarvo 2026-12-01 at 11.00.00.mp4", "never kept nor discarded");
     writeFile(folders.working / "Tarvo 2026-12-01 at 12.00.00.mp4", "in another preview");
     writeFile(folders.working / "notes.txt", "not ours");
-    RecordingFileLock otherInstance =
-        RecordingFileLock::tryLock(folders.working / "Tarvo 2026-12-01 at 12.00.00.mp4");
+    RecordingFileLock otherInstance = RecordingFileLock::tryLock(folders.working / "Tarvo 2026-12-01 at 12.00.00.mp4");
     ASSERT_TRUE(otherInstance.isValid());
     removeStaleRecordings();
-    EXPECT_EQ(namesIn(folders.working),
-              (std::set<std::string>{live, "Tarvo 2026-12-01 at 12.00.00.mp4", "notes.txt"}));
+    EXPECT_EQ(namesIn(folders.working), (std::set<std::string>{live, "Tarvo 2026-12-01 at 12.00.00.mp4", "notes.txt"}));
 
     // finished: renamed to its own name; its preview holds it against another start's clean-up
     Stopped stopped = stopAndWait(recorder);
@@ -334,8 +321,7 @@ TEST(ScreenRecorder, OnlyFinishedRecordingsCarryTheirNameAndStaleOnesGoAtStartUp
     EXPECT_EQ(namesIn(folders.working), std::set<std::string>{"notes.txt"});
 }
 
-TEST(ScreenRecorder, FailuresLeaveNoFileBehind)
-{
+TEST(ScreenRecorder, FailuresLeaveNoFileBehind) {
     RecordingFolders folders;
     QTemporaryDir scratch;
     struct Case {
@@ -411,15 +397,13 @@ TEST(ScreenRecorder, FailuresLeaveNoFileBehind)
 // (instead of the signal that would end the process) while this lives.
 class FullDisk {
 public:
-    explicit FullDisk(std::uintmax_t bytes) : previousHandler_(std::signal(SIGXFSZ, SIG_IGN))
-    {
+    explicit FullDisk(std::uintmax_t bytes) : previousHandler_(std::signal(SIGXFSZ, SIG_IGN)) {
         getrlimit(RLIMIT_FSIZE, &before_);
         struct rlimit limited = before_;
         limited.rlim_cur = static_cast<rlim_t>(bytes);
         setrlimit(RLIMIT_FSIZE, &limited);
     }
-    ~FullDisk()
-    {
+    ~FullDisk() {
         setrlimit(RLIMIT_FSIZE, &before_);
         std::signal(SIGXFSZ, previousHandler_);
     }
@@ -436,16 +420,14 @@ struct RecordingUnderWay : ::testing::Test {
     RecordingFolders folders;
     ScreenRecorder recorder;
     QString failure;
-    void SetUp() override
-    {
+    void SetUp() override {
         recorder.setFrameSize(QSize(320, 240));
         ASSERT_EQ(startAndWait(recorder), std::nullopt);
         QObject::connect(&recorder, &ScreenRecorder::recordingFailed, [this](const QString& m) { failure = m; });
     }
 };
 
-TEST_F(RecordingUnderWay, AnEncoderFailingMidwayEndsTheRecordingAndRemovesItsFile)
-{
+TEST_F(RecordingUnderWay, AnEncoderFailingMidwayEndsTheRecordingAndRemovesItsFile) {
 
     // the disk fills up: writes beyond 64 KiB fail (EFBIG) instead of ending the process
     std::optional<FullDisk> full(std::in_place, 64 * 1024);
@@ -466,7 +448,8 @@ TEST_F(RecordingUnderWay, AnEncoderFailingMidwayEndsTheRecordingAndRemovesItsFil
     processMainThreadEventsUntil([&] { return !failure.isEmpty(); }, 5000);
     full.reset();
 
-    EXPECT_TRUE(failure.startsWith(QStringLiteral("The screen recording stopped and was not kept."))) << failure.toStdString();
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("The screen recording stopped and was not kept.")))
+        << failure.toStdString();
     EXPECT_FALSE(recorder.isRecording());
     EXPECT_TRUE(filesIn(folders.working).empty());
     failure.clear();
@@ -476,8 +459,7 @@ TEST_F(RecordingUnderWay, AnEncoderFailingMidwayEndsTheRecordingAndRemovesItsFil
     EXPECT_TRUE(failure.isEmpty()); // said once
 }
 
-TEST_F(RecordingUnderWay, ARecordingThatCannotBeFinishedIsSaidAndLeavesNoFile)
-{
+TEST_F(RecordingUnderWay, ARecordingThatCannotBeFinishedIsSaidAndLeavesNoFile) {
     for (int i = 0; i < 3; ++i)
         recorder.appendFrame(screenPicture(QSize(320, 240), i), i / 30.0);
     ASSERT_TRUE(processMainThreadEventsUntil([&] { return recorder.encodedFrameCount() == 3; }, 5000));
@@ -492,13 +474,13 @@ TEST_F(RecordingUnderWay, ARecordingThatCannotBeFinishedIsSaidAndLeavesNoFile)
     EXPECT_EQ(stopped.preview, nullptr);
     ASSERT_TRUE(stopped.error);
     EXPECT_EQ(stopped.error->code, ScreenRecorderErrorFailed);
-    EXPECT_TRUE(failure.startsWith(QStringLiteral("The screen recording could not be finished."))) << failure.toStdString();
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("The screen recording could not be finished.")))
+        << failure.toStdString();
     EXPECT_TRUE(filesIn(folders.working).empty());
     EXPECT_TRUE(filesIn(folders.videos).empty());
 }
 
-TEST(VideoCodecModule, IsLoadedOnlyFromBesideTheProgramTheInstalledFolderOrTheNamedFolder)
-{
+TEST(VideoCodecModule, IsLoadedOnlyFromBesideTheProgramTheInstalledFolderOrTheNamedFolder) {
     // a program that loads the module, run from where it was built and from copies elsewhere
     QTemporaryDir scratch;
     const fs::path root(scratch.path().toStdString());
@@ -544,8 +526,7 @@ TEST(VideoCodecModule, IsLoadedOnlyFromBesideTheProgramTheInstalledFolderOrTheNa
     }
 }
 
-TEST(RecordingPreview, ASaveThatCannotBeWrittenKeepsTheRecordingAndSaysWhy)
-{
+TEST(RecordingPreview, ASaveThatCannotBeWrittenKeepsTheRecordingAndSaysWhy) {
     RecordingFolders folders;
     QTemporaryDir scratch;
     ScreenRecorder recorder;
@@ -578,8 +559,7 @@ TEST(RecordingPreview, ASaveThatCannotBeWrittenKeepsTheRecordingAndSaysWhy)
     EXPECT_EQ(delegate.finished.size(), 1u);
 }
 
-TEST(RecordingPreview, Grab)
-{
+TEST(RecordingPreview, Grab) {
     RecordingFolders folders;
     const fs::path file = folders.working / "grab.mp4";
     fs::create_directories(folders.working);

@@ -25,8 +25,7 @@ struct PicturesFolder {
     ~PicturesFolder() { qunsetenv("TARVO_PICTURES_DIR"); }
 };
 
-TEST(PhotoLibrary, SavesAPngInThePicturesFolderWithoutReplacingOthers)
-{
+TEST(PhotoLibrary, SavesAPngInThePicturesFolderWithoutReplacingOthers) {
     PicturesFolder pictures;
     QImage shot(390 * 2, 844 * 2, QImage::Format_ARGB32_Premultiplied);
     shot.fill(QColor(0x1F, 0x3B, 0x58));
@@ -50,8 +49,7 @@ TEST(PhotoLibrary, SavesAPngInThePicturesFolderWithoutReplacingOthers)
     EXPECT_EQ(filesIn(pictures.folder).size(), 2u); // no temporary file left
 }
 
-TEST(PhotoLibrary, FailuresSayWhetherAccessIsTheReason)
-{
+TEST(PhotoLibrary, FailuresSayWhetherAccessIsTheReason) {
     PicturesFolder pictures;
     QTemporaryDir scratch;
     // no picture
@@ -84,8 +82,7 @@ TEST(PhotoLibrary, FailuresSayWhetherAccessIsTheReason)
 }
 
 // The row at which a column of the backdrop turns from sky to ground (-1: none).
-int horizonRow(const QImage& image, int x)
-{
+int horizonRow(const QImage& image, int x) {
     const QColor ground(0x4C, 0x57, 0x3F);
     for (int y = 0; y < image.height(); ++y) {
         if (image.pixelColor(x, y) == ground)
@@ -94,8 +91,7 @@ int horizonRow(const QImage& image, int x)
     return -1;
 }
 
-TEST(SimulatedCamera, TheHorizonFollowsTheDevicesPitchAndRoll)
-{
+TEST(SimulatedCamera, TheHorizonFollowsTheDevicesPitchAndRoll) {
     const int W = 540, H = 1170;
     const double f = (H / 2.0) / std::tan(55.7 * M_PI / 360.0);
     QImage image(W, H, QImage::Format_RGB32);
@@ -124,8 +120,7 @@ TEST(SimulatedCamera, TheHorizonFollowsTheDevicesPitchAndRoll)
     EXPECT_NEAR(horizonRow(image, W / 2), H / 2.0, 2);
 }
 
-TEST(SimulatedCamera, StandsInForAMissingCameraAndGrabsTheCameraView)
-{
+TEST(SimulatedCamera, StandsInForAMissingCameraAndGrabsTheCameraView) {
     qputenv(kSimulatedCameraEnvironmentVariable, "1");
     CaptureDeviceProvider::setShared(nullptr); // the system provider
     test::AuthorizationScope authorised(AVAuthorizationStatusAuthorized);
@@ -169,8 +164,7 @@ TEST(SimulatedCamera, StandsInForAMissingCameraAndGrabsTheCameraView)
 
 // The simulated picture under the overlay: its horizon lies where the view projects the horizon,
 // for a device that is pitched and rolled. Also grabbed with the sun's paths for a look.
-TEST(SimulatedCamera, ItsHorizonMeetsTheProjectedHorizon)
-{
+TEST(SimulatedCamera, ItsHorizonMeetsTheProjectedHorizon) {
     qputenv(kSimulatedCameraEnvironmentVariable, "1");
     CaptureDeviceProvider::setShared(nullptr);
     test::AuthorizationScope authorised(AVAuthorizationStatusAuthorized);
@@ -193,7 +187,8 @@ TEST(SimulatedCamera, ItsHorizonMeetsTheProjectedHorizon)
     };
     int checked = 0;
     for (double azimuth = pose.yaw - 25; azimuth <= pose.yaw + 25; azimuth += 5) {
-        const QPointF p = view.getViewLocationOfHorizontalCoordinate(HorizontalCoordinate(0, azimuth * M_PI / 180), false);
+        const QPointF p =
+            view.getViewLocationOfHorizontalCoordinate(HorizontalCoordinate(0, azimuth * M_PI / 180), false);
         if (!ARPointIsShown(p) || p.x() < 5 || p.x() > 385 || p.y() < 10 || p.y() > 834)
             continue;
         SCOPED_TRACE(azimuth);

@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     return tarvo::UiHarness::runHeadless(argc, argv, [&] {
         ::testing::InitGoogleTest(&argc, argv);
         return RUN_ALL_TESTS();

@@ -58,7 +58,8 @@ TEST(BoundaryTimeZoneLookup, HardPlacesInJanuaryAndJuly) {
     for (const Case& c : cases) {
         const auto zone = shippedLookup().timeZoneForCoordinate(c.lat, c.lon);
         ASSERT_TRUE(zone) << c.place;
-        EXPECT_EQ(zone->secondsFromGMT(kJanuary), c.january * 60) << c.place << " in January (" << zone->identifier() << ")";
+        EXPECT_EQ(zone->secondsFromGMT(kJanuary), c.january * 60)
+            << c.place << " in January (" << zone->identifier() << ")";
         EXPECT_EQ(zone->secondsFromGMT(kJuly), c.july * 60) << c.place << " in July (" << zone->identifier() << ")";
     }
     EXPECT_EQ(shippedLookup().zoneIdentifierAt(20.0, -30.0), "");

@@ -58,8 +58,8 @@ TEST(Calendar, ComponentsRollOver) {
     for (const char* zone : kZones) {
         const Calendar cal = calendarIn(zone);
         for (const auto& c : cases) {
-            SCOPED_TRACE(testing::Message() << zone << " " << c.in.year << "-" << c.in.month << "-" << c.in.day
-                                            << " " << c.in.hour << ":" << c.in.minute << ":" << c.in.second);
+            SCOPED_TRACE(testing::Message() << zone << " " << c.in.year << "-" << c.in.month << "-" << c.in.day << " "
+                                            << c.in.hour << ":" << c.in.minute << ":" << c.in.second);
             expectClock(cal.components(cal.dateFromComponents(c.in)), c.out);
         }
     }
@@ -75,7 +75,7 @@ TEST(Calendar, KnownInstantsInGmt) {
     const DateComponents c = gmt.components(Instant(-0.25));
     expectClock(c, date(1969, 12, 31, 23, 59, 59));
     EXPECT_DOUBLE_EQ(c.fraction, 0.75);
-    EXPECT_EQ(c.weekday, 4); // Wednesday
+    EXPECT_EQ(c.weekday, 4);                                     // Wednesday
     EXPECT_EQ(gmt.components(Instant(1718971200.0)).weekday, 6); // 2024-06-21, a Friday
 }
 
@@ -85,9 +85,9 @@ TEST(Calendar, ProlepticGregorianForEveryYear) {
         const Calendar cal = calendarIn(zone);
         // The ten days dropped by the 1582 reform exist, and 15 October 1582 was a Friday.
         expectClock(cal.components(cal.dateFromComponents(date(1582, 10, 10, 12))), date(1582, 10, 10, 12));
-        EXPECT_EQ(cal.wholeDaysBetween(cal.dateFromComponents(date(1582, 10, 4)),
-                                       cal.dateFromComponents(date(1582, 10, 15))),
-                  11);
+        EXPECT_EQ(
+            cal.wholeDaysBetween(cal.dateFromComponents(date(1582, 10, 4)), cal.dateFromComponents(date(1582, 10, 15))),
+            11);
         EXPECT_EQ(cal.components(cal.dateFromComponents(date(1582, 10, 15, 12))).weekday, 6);
 
         for (int year : {500, 1, 0, -1, -1000, -4713, 9999, 100000, -100000}) {
@@ -96,7 +96,7 @@ TEST(Calendar, ProlepticGregorianForEveryYear) {
                 expectClock(cal.components(cal.dateFromComponents(d)), d);
         }
         // Leap years follow the Gregorian rule before year 1 too (year 0 = 1 BC is a leap year).
-        const std::pair<int, int> lengths[] = {{0, 366},    {-1, 365},  {-4, 366},   {-100, 365},
+        const std::pair<int, int> lengths[] = {{0, 366},    {-1, 365},   {-4, 366},   {-100, 365},
                                                {-400, 366}, {1900, 365}, {2000, 366}, {2023, 365}};
         for (const auto& [year, days] : lengths) {
             SCOPED_TRACE(year);
@@ -190,9 +190,9 @@ TEST(Calendar, WholeDaysBetweenCountsOnlyCompletedDaysWithSign) {
     const Calendar gmt(TimeZone::gmt());
     const Calendar paris = calendarIn("Europe/Paris");
     const Instant a(1700000000.0);
-    const std::pair<double, int> cases[] = {{1.5 * 86400, 1},    {-1.5 * 86400, -1}, {86399.5, 0}, {-86399.5, 0},
-                                            {86400, 1},          {-86400, -1},       {0, 0},       {1.0e9, 11574},
-                                            {-1.0e9, -11574}};
+    const std::pair<double, int> cases[] = {{1.5 * 86400, 1}, {-1.5 * 86400, -1}, {86399.5, 0},
+                                            {-86399.5, 0},    {86400, 1},         {-86400, -1},
+                                            {0, 0},           {1.0e9, 11574},     {-1.0e9, -11574}};
     for (const auto& [offset, days] : cases) {
         EXPECT_EQ(gmt.wholeDaysBetween(a, a + offset), days) << offset;
         EXPECT_EQ(paris.wholeDaysBetween(a, a + offset), days) << offset; // no change of offset in between

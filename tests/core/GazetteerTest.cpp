@@ -51,8 +51,8 @@ TEST(Gazetteer, NearestAgreesWithAnExhaustiveSearch) {
     const Gazetteer& g = world();
     std::mt19937_64 rng(1);
     std::uniform_real_distribution<double> unit(-1.0, 1.0), lon(-180.0, 180.0);
-    std::vector<std::pair<double, double>> points = {{90, 0}, {-90, 0}, {0, 180}, {0, -180}, {-16.4, 179.99},
-                                                     {-16.4, -179.99}, {78.22, 15.63}, {51.48, 0}};
+    std::vector<std::pair<double, double>> points = {{90, 0},         {-90, 0},         {0, 180},       {0, -180},
+                                                     {-16.4, 179.99}, {-16.4, -179.99}, {78.22, 15.63}, {51.48, 0}};
     for (int i = 0; i < 400; ++i)
         points.emplace_back(std::asin(unit(rng)) * 180.0 / std::numbers::pi, lon(rng));
     for (const auto& [lat, lng] : points) {
@@ -83,11 +83,11 @@ TEST(GazetteerTimeZoneLookup, ZonesOnLandAndAtSea) {
         {40.7128, -74.006, "America/New_York"},
         {-33.8688, 151.2093, "Australia/Sydney"},
         {78.22, 15.63, "Arctic/Longyearbyen"},
-        {20.0, -30.0, "Etc/GMT+2"},    // mid-Atlantic
-        {10.0, -150.0, "Etc/GMT+10"},  // mid-Pacific
-        {-25.0, 179.9, "Etc/GMT-12"},  // either side of the date line
+        {20.0, -30.0, "Etc/GMT+2"},   // mid-Atlantic
+        {10.0, -150.0, "Etc/GMT+10"}, // mid-Pacific
+        {-25.0, 179.9, "Etc/GMT-12"}, // either side of the date line
         {-25.0, -179.9, "Etc/GMT+12"},
-        {-50.0, 7.4, "Etc/GMT"},       // rounds to 0
+        {-50.0, 7.4, "Etc/GMT"}, // rounds to 0
         {-50.0, 7.6, "Etc/GMT-1"},
         {90.0, 0.0, "Etc/GMT"},
         {90.0, 45.0, "Etc/GMT-3"},
@@ -160,7 +160,8 @@ TEST(Gazetteer, SearchWeighsMatchQualityWithPopulation) {
     // Places of one quality follow their population (every Springfield is an exact match).
     const auto springfields = g.search("springfield", 10);
     for (std::size_t i = 1; i < springfields.size(); ++i) {
-        if (springfields[i].quality == PlaceMatch::Quality::Exact && springfields[i - 1].quality == PlaceMatch::Quality::Exact) {
+        if (springfields[i].quality == PlaceMatch::Quality::Exact &&
+            springfields[i - 1].quality == PlaceMatch::Quality::Exact) {
             EXPECT_GE(springfields[i - 1].place->population, springfields[i].place->population);
         }
     }
@@ -171,9 +172,8 @@ TEST(Gazetteer, SearchWeighsMatchQualityWithPopulation) {
 TEST(Gazetteer, SearchIgnoresCaseAndAccents) {
     const Gazetteer& g = world();
     const std::pair<const char*, const char*> cases[] = {
-        {"zurich", "Zürich"},      {"ZÜRICH ", "Zürich"},     {"sao paulo", "São Paulo"},
-        {"  SÃO   paulo", "São Paulo"}, {"МОСКВА", "Moscow"},  {"東京", "Tokyo"},
-        {"lodz", "Łódź"},          {"malmo", "Malmö"},
+        {"zurich", "Zürich"}, {"ZÜRICH ", "Zürich"}, {"sao paulo", "São Paulo"}, {"  SÃO   paulo", "São Paulo"},
+        {"МОСКВА", "Moscow"}, {"東京", "Tokyo"},     {"lodz", "Łódź"},           {"malmo", "Malmö"},
     };
     for (const auto& [query, name] : cases) {
         const auto found = g.search(query, 1);
@@ -184,10 +184,17 @@ TEST(Gazetteer, SearchIgnoresCaseAndAccents) {
 
 TEST(Gazetteer, FoldingForSearch) {
     const std::pair<const char*, const char*> cases[] = {
-        {"Zürich", "zurich"},     {"  São \t Paulo ", "sao paulo"}, {"Straße", "strasse"},
-        {"Øresund", "oresund"},   {"Łódź", "lodz"},                 {"İstanbul", "istanbul"},
-        {"ΑΘΗΝΑ", "αθηνα"},       {"Ａｂｃ", "abc"},                {"e\xCC\x81te\xCC\x81", "ete"},
-        {"bad\xFF\xFEutf8", "bad\xEF\xBF\xBD\xEF\xBF\xBDutf8"},     {"", ""},
+        {"Zürich", "zurich"},
+        {"  São \t Paulo ", "sao paulo"},
+        {"Straße", "strasse"},
+        {"Øresund", "oresund"},
+        {"Łódź", "lodz"},
+        {"İstanbul", "istanbul"},
+        {"ΑΘΗΝΑ", "αθηνα"},
+        {"Ａｂｃ", "abc"},
+        {"e\xCC\x81te\xCC\x81", "ete"},
+        {"bad\xFF\xFEutf8", "bad\xEF\xBF\xBD\xEF\xBF\xBDutf8"},
+        {"", ""},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(Gazetteer::foldForSearch(in), out) << in;
@@ -197,9 +204,8 @@ TEST(Gazetteer, FoldingForSearch) {
 class GazetteerFixture : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("tarvo-gazetteer-" + std::to_string(::getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("tarvo-gazetteer-" + std::to_string(::getpid()) + "-" +
+                                            testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
         write("countryInfo.txt", "# ISO\tISO3\tnum\tfips\tCountry\n"
                                  "FR\tFRA\t250\tFR\tFrance\tParis\n"

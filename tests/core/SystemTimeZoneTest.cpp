@@ -139,8 +139,8 @@ TEST(SystemTimeZone, FollowsTheTzDatabaseFolderInTzdir) {
 TEST(SystemTimeZone, NamesThatCouldLeaveTheFolderAreNotZones) {
     const ZoneFolder folder(kMovedAlmaty);
     ASSERT_TRUE(folder.compiled());
-    for (const char* id : {"../zones/Asia/Almaty", "Asia/../Asia/Almaty", "/etc/passwd", "Asia//Almaty", "Asia/",
-                           "rules.zi", "Asia"})
+    for (const char* id :
+         {"../zones/Asia/Almaty", "Asia/../Asia/Almaty", "/etc/passwd", "Asia//Almaty", "Asia/", "rules.zi", "Asia"})
         EXPECT_FALSE(TimeZone::named(id)) << id;
 }
 

@@ -87,11 +87,11 @@ TEST(CalendarYear, ZonesFarFromGmtKeepTheirOwnDay) {
         double latitude, longitude;
     };
     const Case cases[] = {
-        {"Asia/Tokyo", 35.68, 139.69},        // +9
-        {"Pacific/Honolulu", 21.31, -157.86}, // -10
-        {"Asia/Kolkata", 28.61, 77.21},       // +5:30
+        {"Asia/Tokyo", 35.68, 139.69},         // +9
+        {"Pacific/Honolulu", 21.31, -157.86},  // -10
+        {"Asia/Kolkata", 28.61, 77.21},        // +5:30
         {"Pacific/Tongatapu", -21.14, -175.2}, // +13
-        {"Pacific/Kiritimati", 1.87, -157.4}, // +14
+        {"Pacific/Kiritimati", 1.87, -157.4},  // +14
     };
     const SunObject sun;
     for (const Case& c : cases) {
@@ -149,7 +149,8 @@ protected:
     CalendarViewController* showCalendar(Instant today = at("Europe/London", 2024, 5, 5, 10)) {
         selectLondon();
         auto* container = qobject_cast<CalendarContainerViewController*>(
-            Storyboard::named(kStoryboardMain)->instantiateViewControllerWithIdentifier(kSceneCalendarContainerViewController));
+            Storyboard::named(kStoryboardMain)
+                ->instantiateViewControllerWithIdentifier(kSceneCalendarContainerViewController));
         EXPECT_NE(container, nullptr);
         if (!container)
             return nullptr;
@@ -170,7 +171,8 @@ TEST_F(CalendarScreen, TodayMovesOnAtTheDayBoundary) {
     Instant clock = at("Europe/London", 2024, 12, 31, 23, 59);
     selectLondon();
     auto* container = qobject_cast<CalendarContainerViewController*>(
-        Storyboard::named(kStoryboardMain)->instantiateViewControllerWithIdentifier(kSceneCalendarContainerViewController));
+        Storyboard::named(kStoryboardMain)
+            ->instantiateViewControllerWithIdentifier(kSceneCalendarContainerViewController));
     ASSERT_NE(container, nullptr);
     CalendarViewController* vc = container->calendarViewController();
     vc->setClock([&clock] { return clock; });
@@ -300,7 +302,8 @@ TEST_F(CalendarScreen, TappingFifthOfMayInMoonModePushesTheLunarPageAtNoon) {
     const CalendarDay* record = vc->riseSetRecord(126);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(cell->phaseImageView()->property("imageName").toString().toStdString(),
-              MoonObject::phaseImageForDate(MoonObject::phaseReferenceInstant(record->times, at("Europe/London", 2024, 5, 5))));
+              MoonObject::phaseImageForDate(
+                  MoonObject::phaseReferenceInstant(record->times, at("Europe/London", 2024, 5, 5))));
 
     UiHarness::tap(cell);
     UiHarness::settle();
@@ -378,7 +381,8 @@ TEST_F(CalendarScreen, ScrollsWithWheelAndKeysAndKeepsOnlyVisibleRows) {
     table->setContentOffset(0);
     const std::size_t shown = table->indexPathsForVisibleRows().size();
     for (const IndexPath& p : table->indexPathsForVisibleRows()) // clear of the section index
-        EXPECT_EQ(table->cellForRowAtIndexPath(p)->width(), table->viewport()->width() - SectionedTableView::kSectionIndexWidth);
+        EXPECT_EQ(table->cellForRowAtIndexPath(p)->width(),
+                  table->viewport()->width() - SectionedTableView::kSectionIndexWidth);
     EXPECT_GT(shown, 5u);
     EXPECT_LT(shown, 16u);
     EXPECT_TRUE(table->hasFocus()); // the keys scroll the year from the start

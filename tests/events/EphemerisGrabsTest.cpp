@@ -14,11 +14,13 @@ protected:
             const QString suffix = size.width() == 390 ? QString() : QStringLiteral("-small");
             const QPixmap cameraIcon = AssetCatalog::pixmap(QString::fromLatin1(kImageARIconBlue), QSize(24, 24));
             ASSERT_NE(openSolar(place, noon, cameraIcon), nullptr);
-            EXPECT_TRUE(UiHarness::grab(window.get(), UiHarness::grabDirectory() + "/ephemeris-solar-" + name + suffix + ".png"));
+            EXPECT_TRUE(UiHarness::grab(window.get(),
+                                        UiHarness::grabDirectory() + "/ephemeris-solar-" + name + suffix + ".png"));
             root()->dismissViewControllerAnimated(false);
             UiHarness::settle();
             ASSERT_NE(openLunar(place, noon, cameraIcon), nullptr);
-            EXPECT_TRUE(UiHarness::grab(window.get(), UiHarness::grabDirectory() + "/ephemeris-lunar-" + name + suffix + ".png"));
+            EXPECT_TRUE(UiHarness::grab(window.get(),
+                                        UiHarness::grabDirectory() + "/ephemeris-lunar-" + name + suffix + ".png"));
             root()->dismissViewControllerAnimated(false);
             UiHarness::settle();
         }

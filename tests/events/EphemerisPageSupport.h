@@ -42,9 +42,9 @@ public:
             double latitude, longitude;
             const char* zone;
         } places[] = {
-            {51.5074, -0.1278, "Europe/London"},      {69.6492, 18.9553, "Europe/Oslo"},
+            {51.5074, -0.1278, "Europe/London"},        {69.6492, 18.9553, "Europe/Oslo"},
             {-21.1394, -175.2040, "Pacific/Tongatapu"}, {1.8721, -157.4278, "Pacific/Kiritimati"},
-            {-36.8485, 174.7633, "Pacific/Auckland"},  {35.6762, 139.6503, "Asia/Tokyo"},
+            {-36.8485, 174.7633, "Pacific/Auckland"},   {35.6762, 139.6503, "Asia/Tokyo"},
             {78.2232, 15.6267, "Arctic/Longyearbyen"},
         };
         const char* nearest = nullptr;
@@ -96,9 +96,7 @@ protected:
 
     PreferenceStore& standardStore() { return services->standard; }
 
-    void useTimeFormat(TRTimeFormat format) {
-        standardStore().setInteger(TRTimeFormatPreferenceKey, format);
-    }
+    void useTimeFormat(TRTimeFormat format) { standardStore().setInteger(TRTimeFormatPreferenceKey, format); }
 
     // Selects the place, then opens the page for the day holding `noon` as a module screen does.
     template <class Page>

@@ -35,8 +35,7 @@ TEST(EphemerisTexts, DayLengthTruncatesAndMeasuresOneEndedDaysToTheDayBoundaries
         {"seconds never round up", utc(2024, 3, 10, 5, 0, 0), utc(2024, 3, 10, 18, 5, 59), "13h 5m"},
         {"rise only: up to the start of the next day", utc(2024, 3, 10, 6, 30), std::nullopt, "17h 30m"},
         {"set only: from the start of the day", std::nullopt, utc(2024, 3, 10, 18, 45), "18h 45m"},
-        {"set just after midnight, rise before the next", utc(2024, 3, 10, 1, 0), utc(2024, 3, 10, 0, 20),
-         "23h 20m"},
+        {"set just after midnight, rise before the next", utc(2024, 3, 10, 1, 0), utc(2024, 3, 10, 0, 20), "23h 20m"},
     };
     for (const DayCase& c : cases) {
         TRSolarEphemeris record;

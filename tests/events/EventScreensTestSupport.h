@@ -35,7 +35,10 @@ inline OpenedPage& openedPage() {
 
 class FakeEphemerisPage : public ViewController, public EphemerisPage {
 public:
-    explicit FakeEphemerisPage(std::string scene) { openedPage().scene = std::move(scene); ++openedPage().count; }
+    explicit FakeEphemerisPage(std::string scene) {
+        openedPage().scene = std::move(scene);
+        ++openedPage().count;
+    }
     void setSelectedDate(Instant date) override { openedPage().date = date; }
     void setBackButtonImage(const QPixmap& image) override { openedPage().hasBackImage = !image.isNull(); }
 };

@@ -75,8 +75,8 @@ TEST_F(LunarPageTest, TongaSeesTheMoonOfTheDayItNames) {
 TEST_F(LunarPageTest, NineBellsFromMoonriseToLastQuarter) {
     auto* page = openLunar(placeIn("Europe/London", 51.5074, -0.1278, "London"), at("Europe/London", 2024, 6, 21, 12));
     ASSERT_NE(page, nullptr);
-    const QLabel* labels[] = {page->riseLabel(),    page->transitLabel(),      page->setLabel(),
-                              page->perigeeLabel(), page->apogeeLabel(),       page->newMoonLabel(),
+    const QLabel* labels[] = {page->riseLabel(),         page->transitLabel(),  page->setLabel(),
+                              page->perigeeLabel(),      page->apogeeLabel(),   page->newMoonLabel(),
                               page->firstQuarterLabel(), page->fullMoonLabel(), page->lastQuarterLabel()};
     for (int type = 13; type <= 21; ++type) {
         ASSERT_NE(page->buttonForNotificationType(type), nullptr) << type;

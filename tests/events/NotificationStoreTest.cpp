@@ -106,7 +106,8 @@ TEST_F(NotificationStoreTest, AWriterKilledWhileSavingLosesNoEarlierRequest) {
     while (lastAcknowledged < 150 && writer.waitForReadyRead(10000)) {
         buffer += writer.readAllStandardOutput();
         const auto lines = buffer.split('\n');
-        for (int i = 0; i + 1 < lines.size(); ++i) lastAcknowledged = lines[i].toLong();
+        for (int i = 0; i + 1 < lines.size(); ++i)
+            lastAcknowledged = lines[i].toLong();
         buffer = lines.last();
     }
     ASSERT_GE(lastAcknowledged, 150);
@@ -117,8 +118,10 @@ TEST_F(NotificationStoreTest, AWriterKilledWhileSavingLosesNoEarlierRequest) {
     auto store = NotificationStore::open(storePath(folder), &error);
     ASSERT_TRUE(store) << error;
     std::set<std::string> ids;
-    for (const auto& r : store->pendingRequests()) ids.insert(r.identifier);
-    for (long n = 0; n <= lastAcknowledged; ++n) EXPECT_TRUE(ids.count("r" + std::to_string(n))) << n;
+    for (const auto& r : store->pendingRequests())
+        ids.insert(r.identifier);
+    for (long n = 0; n <= lastAcknowledged; ++n)
+        EXPECT_TRUE(ids.count("r" + std::to_string(n))) << n;
 }
 
 TEST_F(NotificationStoreTest, AnUnwritableFolderIsReportedByEveryOperation) {
@@ -128,7 +131,8 @@ TEST_F(NotificationStoreTest, AnUnwritableFolderIsReportedByEveryOperation) {
     EXPECT_FALSE(broken.isOpen());
     EXPECT_FALSE(broken.openError().empty());
     std::optional<std::string> reported;
-    broken.addNotificationRequest(requestAt("x", clock + 60), [&](const std::optional<std::string>& e) { reported = e; });
+    broken.addNotificationRequest(requestAt("x", clock + 60),
+                                  [&](const std::optional<std::string>& e) { reported = e; });
     broken.waitUntilIdle();
     ASSERT_TRUE(reported.has_value());
     EXPECT_EQ(broken.deliverDueNotifications(), 0);
@@ -168,5 +172,6 @@ TEST_F(NotificationStoreTest, PermissionIsAskedOnceAndAnsweredOnTheCentresThread
     center->setAuthorizationStatus(NotificationAuthorizationStatus::Denied);
     center->waitUntilIdle();
     std::string error;
-    EXPECT_EQ(NotificationStore::open(storePath(folder), &error)->authorizationStatus(), NotificationAuthorizationStatus::Denied);
+    EXPECT_EQ(NotificationStore::open(storePath(folder), &error)->authorizationStatus(),
+              NotificationAuthorizationStatus::Denied);
 }

@@ -30,7 +30,8 @@ public:
     PrivateBus() {
         const QString config = dir_.filePath(QStringLiteral("bus.conf"));
         QFile file(config);
-        if (!file.open(QIODevice::WriteOnly)) return;
+        if (!file.open(QIODevice::WriteOnly))
+            return;
         QTextStream(&file) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
                               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                               "<busconfig><type>session</type><listen>unix:dir="
@@ -39,16 +40,18 @@ public:
                               "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
                               "<allow own=\"*\"/></policy></busconfig>\n";
         file.close();
-        daemon_.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--config-file=") + config, QStringLiteral("--print-address"), QStringLiteral("--nofork")});
-        if (!daemon_.waitForStarted(5000)) return;
+        daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config,
+                                                      QStringLiteral("--print-address"), QStringLiteral("--nofork")});
+        if (!daemon_.waitForStarted(5000))
+            return;
         while (address_.isEmpty() && daemon_.waitForReadyRead(5000))
             address_ = QString::fromUtf8(daemon_.readAllStandardOutput()).trimmed();
     }
     ~PrivateBus() {
         QDBusConnection::disconnectFromBus(QString::fromLatin1(kBusName));
         daemon_.terminate();
-        if (!daemon_.waitForFinished(3000)) daemon_.kill();
+        if (!daemon_.waitForFinished(3000))
+            daemon_.kill();
         daemon_.waitForFinished();
     }
     const QString& address() const { return address_; }
@@ -79,7 +82,8 @@ public:
     }
     bool waitForLine(const QByteArray& line) {
         while (process_.waitForReadyRead(5000))
-            if (process_.readAllStandardOutput().contains(line)) return true;
+            if (process_.readAllStandardOutput().contains(line))
+                return true;
         return false;
     }
 
@@ -89,7 +93,8 @@ private:
 
 QStringList shownLines(const QString& log) {
     QFile file(log);
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
@@ -116,9 +121,10 @@ protected:
         log = logDir.filePath(QStringLiteral("shown.log"));
     }
     std::unique_ptr<Helper> startServer(bool failing = false) {
-        auto server = std::make_unique<Helper>(
-            QStringList{failing ? QStringLiteral("--failing-notification-server") : QStringLiteral("--notification-server"), log},
-            bus.environment());
+        auto server = std::make_unique<Helper>(QStringList{failing ? QStringLiteral("--failing-notification-server")
+                                                                   : QStringLiteral("--notification-server"),
+                                                           log},
+                                               bus.environment());
         EXPECT_TRUE(server->waitForLine("ready"));
         return server;
     }
@@ -219,7 +225,8 @@ TEST_F(ReminderDesktopDeliveryTest, WhatTheBackgroundModeCannotShowIsLeftForTheA
         QFile::remove(log);
         alerts->alerts.clear();
         std::unique_ptr<Helper> server;
-        if (failingService) server = startServer(true);
+        if (failingService)
+            server = startServer(true);
         QTemporaryDir storeDir;
         auto store = allowedStoreWith(storeDir, sunriseIn(*engine, 1, "left"));
         ASSERT_TRUE(store);

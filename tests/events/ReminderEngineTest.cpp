@@ -22,13 +22,15 @@ std::string keyOf(const NotificationRequest& r) { return r.identifier.substr(0, 
 
 std::multiset<std::string> keysOf(const std::vector<NotificationRequest>& requests) {
     std::multiset<std::string> keys;
-    for (const auto& r : requests) keys.insert(keyOf(r));
+    for (const auto& r : requests)
+        keys.insert(keyOf(r));
     return keys;
 }
 
 std::multiset<std::string> times(std::size_t n, const std::string& key) {
     std::multiset<std::string> keys;
-    for (std::size_t i = 0; i < n; ++i) keys.insert(key);
+    for (std::size_t i = 0; i < n; ++i)
+        keys.insert(key);
     return keys;
 }
 
@@ -103,7 +105,8 @@ TEST_F(ReminderEngineTest, DailyPassStopsAtSixtyAndLeavesTheDaysBeforePassOutOfT
     const Calendar paris(*TimeZone::named("Europe/Paris"));
     int lastDay = 0;
     for (const auto& r : requests)
-        if (keyOf(r) == "sunset") lastDay = std::max(lastDay, paris.components(*r.trigger.fireDate()).day);
+        if (keyOf(r) == "sunset")
+            lastDay = std::max(lastDay, paris.components(*r.trigger.fireDate()).day);
     EXPECT_EQ(lastDay, 29);
     // A second run replaces, not adds.
     engine->updateAllScheduledNotifications();
@@ -150,7 +153,8 @@ TEST_F(ReminderEngineTest, FireMomentIsTheEventMinusTheMinutesAcrossMidnight) {
         // The next day's sunrise (computed for that local date) lies 600 minutes on, to the second.
         const DateComponents next = paris.components(fire + 86400.0 / 2);
         const Instant sunrise =
-            *engine->eventForNotificationType(4, eventDayInstant(next.year, next.month, next.day), *position).startTime();
+            *engine->eventForNotificationType(4, eventDayInstant(next.year, next.month, next.day), *position)
+                 .startTime();
         EXPECT_NEAR(fire - sunrise, -600 * 60.0, 1.0);
     }
 }
@@ -207,7 +211,8 @@ TEST_F(ReminderEngineTest, AReminderInTheRepeatedHourOfAFallBackNightFiresAtItsI
     const Instant sunrise = *engine->eventForNotificationType(4, eventDayInstant(2025, 11, 2), *position).startTime();
     std::optional<NotificationRequest> found;
     for (const auto& r : pending())
-        if (std::fabs(*r.trigger.fireDate() - (sunrise - 18000.0)) < 1.0) found = r;
+        if (std::fabs(*r.trigger.fireDate() - (sunrise - 18000.0)) < 1.0)
+            found = r;
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->trigger.dateComponents.hour, 1);
 
@@ -216,7 +221,8 @@ TEST_F(ReminderEngineTest, AReminderInTheRepeatedHourOfAFallBackNightFiresAtItsI
     const Instant fire = *found->trigger.fireDate();
     const auto shownNow = [&] {
         for (const auto& n : presenter->snapshot())
-            if (n.request.identifier == found->identifier) return true;
+            if (n.request.identifier == found->identifier)
+                return true;
         return false;
     };
     clock = fire - 60.0;
@@ -242,7 +248,8 @@ TEST_F(ReminderEngineTest, TextsStateTimesInTheZoneOfThePlaceTheyWereComputedFor
     const Instant sunset = *engine->eventForNotificationType(8, eventDayInstant(2026, 3, 10), *position).startTime();
     const DateComponents inLondon = Calendar(*TimeZone::named("Europe/London")).components(sunset);
     char expected[80];
-    std::snprintf(expected, sizeof expected, "Sunset will occur at %02d:%02d in London.", inLondon.hour, inLondon.minute);
+    std::snprintf(expected, sizeof expected, "Sunset will occur at %02d:%02d in London.", inLondon.hour,
+                  inLondon.minute);
     EXPECT_EQ(first.content.body, expected);
 
     TRNotificationEvent event;
@@ -259,13 +266,15 @@ TEST_F(ReminderEngineTest, DaysBeforeRemindersTakeTheTimeOfDayAndKeepTheEventsSe
         long daysBefore;
         int hour, minute;
     };
-    for (const Case& c : {Case{TRTimeOfDay{20, 30}, 2, 20, 30}, Case{std::nullopt, 2, 12, 0}, Case{TRTimeOfDay{7, 5}, 0, 7, 5}}) {
+    for (const Case& c :
+         {Case{TRTimeOfDay{20, 30}, 2, 20, 30}, Case{std::nullopt, 2, 12, 0}, Case{TRTimeOfDay{7, 5}, 0, 7, 5}}) {
         TRNotificationPreference p;
         p.enabled = true;
         p.daysBefore = c.daysBefore;
         p.timeOfDay = c.time;
         PropertyDictionary stored = p.dictionaryRepresentation();
-        if (!c.time) stored.erase("time_of_day_minute"); // no time of day stored
+        if (!c.time)
+            stored.erase("time_of_day_minute"); // no time of day stored
         standard->setObject("lunar_full_moon", stored);
         engine->updateAllScheduledNotifications();
         const auto requests = pending();
@@ -348,7 +357,8 @@ TEST_F(ReminderEngineTest, NotificationTexts) {
         standard->setInteger(TRTimeFormatPreferenceKey, c.twentyFour ? 1 : 0);
         TRNotificationEvent event;
         event.setStartTime(at);
-        if (isIntervalNotificationType(c.type)) event.setEndTime(until);
+        if (isIntervalNotificationType(c.type))
+            event.setEndTime(until);
         event.setDistance(358123.4);
         const NotificationContent content = engine->notificationContentForType(c.type, event, c.nickname);
         EXPECT_EQ(content.title, c.title) << c.type;
@@ -366,7 +376,8 @@ TEST_F(ReminderEngineTest, NotificationTexts) {
 TEST_F(ReminderEngineTest, SummaryTexts) {
     auto withDays = [](long minutes, std::initializer_list<int> days) {
         TRNotificationPreference p = daily(minutes, false);
-        for (int d : days) p.setWeekdayFlag(d, true);
+        for (int d : days)
+            p.setWeekdayFlag(d, true);
         return p;
     };
     TRNotificationPreference off = daily(15);
@@ -387,12 +398,17 @@ TEST_F(ReminderEngineTest, SummaryTexts) {
     noTimeStored.erase("time_of_day_hour");
     standard->setObject("lunar_last_quarter", noTimeStored);
     const std::map<long, std::string> expected = {
-        {0, "15 minutes before (every day)"}, {1, "1 minute before on Mon, Wed"},
-        {2, "30 minutes before on Sun, Sat"}, {3, "45 minutes before on Thur"},
-        {4, "Disabled"},                      {5, "Disabled"},
-        {20, "2 days before at 20:30"},       {21, "2 days before at 12:00"},
+        {0, "15 minutes before (every day)"},
+        {1, "1 minute before on Mon, Wed"},
+        {2, "30 minutes before on Sun, Sat"},
+        {3, "45 minutes before on Thur"},
+        {4, "Disabled"},
+        {5, "Disabled"},
+        {20, "2 days before at 20:30"},
+        {21, "2 days before at 12:00"},
     };
-    for (const auto& [type, text] : expected) EXPECT_EQ(engine->summaryStringForNotificationType(type), text) << type;
+    for (const auto& [type, text] : expected)
+        EXPECT_EQ(engine->summaryStringForNotificationType(type), text) << type;
     standard->setInteger(TRTimeFormatPreferenceKey, TRTimeFormat12Hour);
     EXPECT_EQ(engine->summaryStringForNotificationType(20), "2 days before at 8:30pm");
 }

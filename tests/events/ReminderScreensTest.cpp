@@ -49,12 +49,13 @@ protected:
         ReminderWorld::TearDown();
     }
 
-    template <class Popup>
-    Popup* present(long type) {
-        auto* popup = Storyboard::named(kStoryboardMain)->instantiate<Popup>(
-            std::is_same_v<Popup, NotificationSignUpViewController> ? kSceneNotificationSignUpViewController
-                                                                    : kSceneNonDailyNotificationSignUpViewController);
-        if (!popup) return nullptr;
+    template <class Popup> Popup* present(long type) {
+        auto* popup = Storyboard::named(kStoryboardMain)
+                          ->instantiate<Popup>(std::is_same_v<Popup, NotificationSignUpViewController>
+                                                   ? kSceneNotificationSignUpViewController
+                                                   : kSceneNonDailyNotificationSignUpViewController);
+        if (!popup)
+            return nullptr;
         popup->setNotificationType(type);
         popup->setDismissCallback([this] { ++callbacks; });
         popup->presentFromViewController(window->rootViewController(), true);
@@ -80,7 +81,8 @@ protected:
 
 bool anySelected(const NotificationSignUpViewController* popup) {
     for (const auto* b : popup->dayButtons())
-        if (b->isSelected()) return true;
+        if (b->isSelected())
+            return true;
     return false;
 }
 
@@ -191,11 +193,15 @@ TEST_F(ReminderScreensTest, TurningOnAsksForPermissionOnceAndARefusalTurnsItOffA
 TEST_F(ReminderScreensTest, CancelSaveAndATapOutsideEachRunTheCallbackOnce) {
     for (int way = 0; way < 3; ++way) {
         callbacks = 0;
-        QPointer<NonDailyNotificationSignUpViewController> popup = present<NonDailyNotificationSignUpViewController>(18);
+        QPointer<NonDailyNotificationSignUpViewController> popup =
+            present<NonDailyNotificationSignUpViewController>(18);
         ASSERT_TRUE(popup);
-        if (way == 0) UiHarness::tap(popup->cancelButton());
-        if (way == 1) UiHarness::tap(popup->saveButton());
-        if (way == 2) UiHarness::tapAt(window.get(), QPoint(6, 780));
+        if (way == 0)
+            UiHarness::tap(popup->cancelButton());
+        if (way == 1)
+            UiHarness::tap(popup->saveButton());
+        if (way == 2)
+            UiHarness::tapAt(window.get(), QPoint(6, 780));
         UiHarness::settle();
         EXPECT_EQ(callbacks, 1) << way;
         EXPECT_FALSE(popup) << "dismissed and gone";
@@ -235,7 +241,8 @@ TEST_F(ReminderScreensTest, NonDailyPopupStartsAtNoonTodayAndSavesThePickedTime)
     const Calendar calendar;
     const DateComponents today = calendar.components(Instant::now());
     const DateComponents picked = calendar.components(popup->selectedTime());
-    EXPECT_EQ(std::make_tuple(picked.year, picked.month, picked.day), std::make_tuple(today.year, today.month, today.day));
+    EXPECT_EQ(std::make_tuple(picked.year, picked.month, picked.day),
+              std::make_tuple(today.year, today.month, today.day));
     EXPECT_EQ(picked.hour, 12);
 
     center->setAuthorizationStatus(NotificationAuthorizationStatus::Authorized);
@@ -320,8 +327,9 @@ TEST_F(ReminderScreensTest, EnabledReminderWithoutAPositionSaysSo) {
 }
 
 TEST_F(ReminderScreensTest, OverviewRowsFoldAndOpenThePopupOfTheirType) {
-    auto* overview = Storyboard::named(kStoryboardMain)
-                         ->instantiate<NotificationsOverviewContainerViewController>(kSceneNotificationsOverviewContainerVC);
+    auto* overview =
+        Storyboard::named(kStoryboardMain)
+            ->instantiate<NotificationsOverviewContainerViewController>(kSceneNotificationsOverviewContainerVC);
     ASSERT_NE(overview, nullptr);
     window = UiHarness::showInWindow(overview);
     UiHarness::settle();
@@ -334,7 +342,8 @@ TEST_F(ReminderScreensTest, OverviewRowsFoldAndOpenThePopupOfTheirType) {
             EXPECT_EQ(table->heightForRow(section, row) > 0, row == 0) << section << "/" << row;
     EXPECT_EQ(table->imageNameOf(table->solarChevron()), QString::fromLatin1(kImageDisclosureChevronRight));
     UiHarness::tap(table->rowWidget(0, 0));
-    for (int row = 1; row <= 13; ++row) EXPECT_GT(table->heightForRow(0, row), 0);
+    for (int row = 1; row <= 13; ++row)
+        EXPECT_GT(table->heightForRow(0, row), 0);
     EXPECT_TRUE(table->rowWidget(0, 13)->isVisible());
     EXPECT_EQ(table->imageNameOf(table->solarChevron()), QString::fromLatin1(kImageDisclosureChevronDown));
     UiHarness::tap(table->rowWidget(0, 0));
@@ -408,8 +417,9 @@ TEST_F(ReminderScreensTest, GrabPopupsAndOverview) {
     nonDaily->cancelButtonAction();
     UiHarness::settle();
 
-    auto* overview = Storyboard::named(kStoryboardMain)
-                         ->instantiate<NotificationsOverviewContainerViewController>(kSceneNotificationsOverviewContainerVC);
+    auto* overview =
+        Storyboard::named(kStoryboardMain)
+            ->instantiate<NotificationsOverviewContainerViewController>(kSceneNotificationsOverviewContainerVC);
     window = UiHarness::showInWindow(overview);
     UiHarness::settle();
     overview->tableViewController()->didSelectRow(0, 0);

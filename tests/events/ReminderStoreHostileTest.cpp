@@ -34,7 +34,8 @@ void writeBytes(const fs::path& file, const std::string& bytes) { std::ofstream(
 
 bool runSql(const fs::path& file, const char* sql) {
     sqlite3* db = nullptr;
-    const bool ok = sqlite3_open(file.c_str(), &db) == SQLITE_OK && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    const bool ok =
+        sqlite3_open(file.c_str(), &db) == SQLITE_OK && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     return ok;
 }
@@ -74,7 +75,8 @@ TEST_F(ReminderStoreHostileTest, ADamagedDatabaseIsSetAsideAndAFreshOneStarted) 
          [](const fs::path& f) {
              std::mt19937 random(7);
              std::string bytes(4096, '\0');
-             for (char& c : bytes) c = static_cast<char>(random());
+             for (char& c : bytes)
+                 c = static_cast<char>(random());
              writeBytes(f, bytes);
          },
          true},
@@ -85,7 +87,8 @@ TEST_F(ReminderStoreHostileTest, ADamagedDatabaseIsSetAsideAndAFreshOneStarted) 
              writeBytes(f / "inside", "x");
          },
          false},
-        {"tables of another layout", [](const fs::path& f) { ASSERT_TRUE(runSql(f, "CREATE TABLE requests (a, b);")); }, false},
+        {"tables of another layout", [](const fs::path& f) { ASSERT_TRUE(runSql(f, "CREATE TABLE requests (a, b);")); },
+         false},
         {"a view in the table's place",
          [](const fs::path& f) {
              ASSERT_TRUE(runSql(f, "CREATE TABLE t (identifier); CREATE VIEW requests AS SELECT * FROM t;"));
@@ -134,7 +137,8 @@ TEST_F(ReminderStoreHostileTest, ADamagedDatabaseIsSetAsideAndAFreshOneStarted) 
         std::optional<NotificationAuthorizationStatus> status;
         centre.getNotificationSettings([&](NotificationAuthorizationStatus s) { status = s; });
         std::optional<std::string> added = "not run";
-        centre.addNotificationRequest(requestDueAt("after", clock + 60), [&](const std::optional<std::string>& e) { added = e; });
+        centre.addNotificationRequest(requestDueAt("after", clock + 60),
+                                      [&](const std::optional<std::string>& e) { added = e; });
         centre.waitUntilIdle();
         EXPECT_EQ(status, NotificationAuthorizationStatus::NotDetermined);
         EXPECT_FALSE(added.has_value());
@@ -156,9 +160,7 @@ TEST_F(ReminderStoreHostileTest, AnotherProgramsWriteLockNeverStallsTheWindow) {
     QElapsedTimer sinceTick;
     qint64 longestGap = 0;
     QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longestGap = std::max(longestGap, sinceTick.restart());
-    });
+    QObject::connect(&tick, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
     sinceTick.start();
     tick.start(20);
     ASSERT_TRUE(center->startDelivering());
@@ -175,7 +177,8 @@ TEST_F(ReminderStoreHostileTest, AnotherProgramsWriteLockNeverStallsTheWindow) {
 
 // Two instances run the daily pass at the same moment: one set of reminders remains.
 TEST_F(ReminderStoreHostileTest, TwoInstancesSchedulingAtOnceLeaveOneSet) {
-    for (long type : {4L, 6L, 8L, 13L, 15L}) store(type, daily(10));
+    for (long type : {4L, 6L, 8L, 13L, 15L})
+        store(type, daily(10));
     engine->updateAllScheduledNotifications();
     const std::size_t single = pending().size();
     ASSERT_GT(single, 10u);
@@ -246,13 +249,15 @@ TEST_F(ReminderStoreHostileTest, RemindersWaitingBehindAnAlertAreDeliveredOnlyWh
     auto first = std::make_unique<UserNotificationCenter>(dir, std::make_shared<WindowNotificationPresenter>(),
                                                           [&now] { return now; });
     first->setAuthorizationStatus(NotificationAuthorizationStatus::Authorized);
-    for (const char* id : {"a", "b", "c"}) first->addNotificationRequest(requestDueAt(id, clock + 1));
+    for (const char* id : {"a", "b", "c"})
+        first->addNotificationRequest(requestDueAt(id, clock + 1));
     first->waitUntilIdle();
     const auto deliveredIds = [&](UserNotificationCenter& c) {
         std::vector<std::string> ids;
         c.waitUntilIdle();
         c.getDeliveredNotifications([&](std::vector<DeliveredNotification> d) {
-            for (const auto& n : d) ids.push_back(n.request.identifier);
+            for (const auto& n : d)
+                ids.push_back(n.request.identifier);
         });
         c.waitUntilIdle();
         return ids;
@@ -277,7 +282,8 @@ TEST_F(ReminderStoreHostileTest, RemindersWaitingBehindAnAlertAreDeliveredOnlyWh
 
     // The program goes while "c" waits: it is not delivered, and not held by anyone.
     first.reset();
-    while (AlertController* a = AlertPresenterWindow::visibleAlert()) a->chooseAction(0); // the old window's queue
+    while (AlertController* a = AlertPresenterWindow::visibleAlert())
+        a->chooseAction(0); // the old window's queue
     UiHarness::settle();
     std::string error;
     auto store = NotificationStore::open(UserNotificationCenter::storeFile(dir), &error);

@@ -61,7 +61,8 @@ protected:
         ASSERT_TRUE(folder.isValid());
         savedZone = TimeZone::defaultZone();
         TimeZone::setDefaultZone(*TimeZone::named("Europe/Paris"));
-        standard = std::make_unique<PreferenceStore>(std::filesystem::path(folder.path().toStdString()) / "prefs.plist");
+        standard =
+            std::make_unique<PreferenceStore>(std::filesystem::path(folder.path().toStdString()) / "prefs.plist");
         group = std::make_unique<PreferenceStore>(std::filesystem::path(folder.path().toStdString()) / "group.plist");
         settings = std::make_unique<TRSettingsManager>(*standard, *group);
         standard->setInteger(TRTimeFormatPreferenceKey, TRTimeFormat24Hour);
@@ -116,7 +117,8 @@ protected:
         TRNotificationPreference p;
         p.enabled = true;
         p.minutesBefore = minutesBefore;
-        for (int day = 1; day <= 7; ++day) p.setWeekdayFlag(day, everyDay);
+        for (int day = 1; day <= 7; ++day)
+            p.setWeekdayFlag(day, everyDay);
         return p;
     }
 

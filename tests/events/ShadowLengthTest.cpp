@@ -26,16 +26,17 @@ using namespace tarvo::eventstest;
 
 namespace {
 
-
 double ratioAt(double altitudeDegrees) {
-    return AstroUtilities::shadowRatioForHorizontalCoordinate(HorizontalCoordinate(altitudeDegrees * kRadiansPerDegree, 0.0));
+    return AstroUtilities::shadowRatioForHorizontalCoordinate(
+        HorizontalCoordinate(altitudeDegrees * kRadiansPerDegree, 0.0));
 }
 
 class ShadowScreen : public EventScreensTest {
 protected:
     ShadowLengthViewController* showShadow(Instant now = at("Europe/London", 2024, 6, 18, 13)) {
         selectLondon();
-        auto* vc = Storyboard::named(kStoryboardMain)->instantiate<ShadowLengthViewController>(kSceneShadowLengthViewController);
+        auto* vc = Storyboard::named(kStoryboardMain)
+                       ->instantiate<ShadowLengthViewController>(kSceneShadowLengthViewController);
         EXPECT_NE(vc, nullptr);
         if (!vc)
             return nullptr;
@@ -75,8 +76,8 @@ TEST_F(ShadowScreen, RatioTableWritesTheShadowAndDrawsItCapped) {
         {1.0, "2", true, "100.0+ m", 10.0},    // 57.29 held at 50
         {0.0, "10", false, "500.0+ ft", 10.0}, // on the horizon: endless, held at 50
         {-5.0, "6", false, "N/A", 0.0},
-        {nan, "6", false, "N/A", 0.0},         // no position: no shadow, not an endless one
-        {89.5, "1", false, "0.0 ft", 0.0087},  // a ratio under 0.01 still shows its figure on a refresh
+        {nan, "6", false, "N/A", 0.0},        // no position: no shadow, not an endless one
+        {89.5, "1", false, "0.0 ft", 0.0087}, // a ratio under 0.01 still shows its figure on a refresh
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.altitude);
@@ -236,14 +237,17 @@ TEST_F(ShadowScreen, ShowsTheBodyAtTheChosenTimeAndTheDaysEvents) {
 // altitude (apparent less refraction) is seen at the apparent one.
 TEST_F(ShadowScreen, LowSunCastsTheShadowOfTheApparentSun) {
     for (const auto& [seen, arcMinutes] : {std::pair{0.0, 34.5}, {1.0, 24.3}, {10.0, 5.3}, {45.0, 1.0}})
-        EXPECT_NEAR(AstroUtilities::apparentAltitude((seen - arcMinutes / 60.0) * kRadiansPerDegree) / kRadiansPerDegree * 60.0,
+        EXPECT_NEAR(AstroUtilities::apparentAltitude((seen - arcMinutes / 60.0) * kRadiansPerDegree) /
+                        kRadiansPerDegree * 60.0,
                     seen * 60.0, 0.3)
             << seen;
-    EXPECT_EQ(AstroUtilities::apparentAltitude(-3.0 * kRadiansPerDegree), -3.0 * kRadiansPerDegree); // well below: nothing seen
+    EXPECT_EQ(AstroUtilities::apparentAltitude(-3.0 * kRadiansPerDegree),
+              -3.0 * kRadiansPerDegree); // well below: nothing seen
 
     setMetric(true);
     selectPlace("Tromso", 69.6492, 18.9553, "Europe/Oslo");
-    auto* vc = Storyboard::named(kStoryboardMain)->instantiate<ShadowLengthViewController>(kSceneShadowLengthViewController);
+    auto* vc =
+        Storyboard::named(kStoryboardMain)->instantiate<ShadowLengthViewController>(kSceneShadowLengthViewController);
     ASSERT_NE(vc, nullptr);
     const Instant low = at("Europe/Oslo", 2024, 5, 12, 22, 28);
     vc->setClock([low] { return low; });
@@ -258,12 +262,14 @@ TEST_F(ShadowScreen, LowSunCastsTheShadowOfTheApparentSun) {
 
 TEST_F(ShadowScreen, ZoneThirteenHoursAheadShowsItsOwnDaysEvents) {
     selectPlace("Nuku'alofa", -21.14, -175.2, "Pacific/Tongatapu");
-    auto* vc = Storyboard::named(kStoryboardMain)->instantiate<ShadowLengthViewController>(kSceneShadowLengthViewController);
+    auto* vc =
+        Storyboard::named(kStoryboardMain)->instantiate<ShadowLengthViewController>(kSceneShadowLengthViewController);
     ASSERT_NE(vc, nullptr);
     const Instant morning = at("Pacific/Tongatapu", 2024, 3, 10, 9);
     vc->setClock([morning] { return morning; });
     show(vc);
-    const TRRiseSetTimes day = SunObject().riseSetTimesForDate(eventDayInstant(2024, 3, 10), vc->selectedLocation()->clLocation());
+    const TRRiseSetTimes day =
+        SunObject().riseSetTimesForDate(eventDayInstant(2024, 3, 10), vc->selectedLocation()->clLocation());
     ASSERT_TRUE(day.riseTime());
     const DateComponents rise = Calendar(*TimeZone::named("Pacific/Tongatapu")).components(*day.riseTime());
     EXPECT_EQ(rise.day, 10);
@@ -315,7 +321,8 @@ TEST_F(ShadowScreen, TapOutsideTheFieldsPutsTheKeyboardAway) {
 TEST_F(ShadowScreen, AChosenDayStaysWhenThePlaceChangesAndNowMovesOnEachMinute) {
     Instant clock = at("Europe/London", 2024, 12, 20, 13, 7) + 30;
     selectLondon();
-    auto* vc = Storyboard::named(kStoryboardMain)->instantiate<ShadowLengthViewController>(kSceneShadowLengthViewController);
+    auto* vc =
+        Storyboard::named(kStoryboardMain)->instantiate<ShadowLengthViewController>(kSceneShadowLengthViewController);
     ASSERT_NE(vc, nullptr);
     vc->setClock([&clock] { return clock; });
     show(vc);

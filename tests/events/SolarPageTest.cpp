@@ -25,9 +25,9 @@ std::string localDate(const std::string& zone, Instant at) {
 
 TEST_F(SolarPageTest, PlacesFarEastOfGreenwichShowTheEventsOfTheDayTheyName) {
     // Tonga +13 h and Kiritimati +14 h: 12:00 local is 23:00 and 22:00 GMT of the day before.
-    for (const auto& [zone, lat, lon] : {std::tuple{"Pacific/Tongatapu", -21.1394, -175.2040},
-                                         std::tuple{"Pacific/Kiritimati", 1.8721, -157.4278},
-                                         std::tuple{"Pacific/Auckland", -36.8485, 174.7633}}) {
+    for (const auto& [zone, lat, lon] :
+         {std::tuple{"Pacific/Tongatapu", -21.1394, -175.2040}, std::tuple{"Pacific/Kiritimati", 1.8721, -157.4278},
+          std::tuple{"Pacific/Auckland", -36.8485, 174.7633}}) {
         const int month = std::string(zone) == "Pacific/Auckland" ? 1 : 6;
         auto* page = openSolar(placeIn(zone, lat, lon, zone), at(zone, 2024, month, 21, 12));
         ASSERT_NE(page, nullptr) << zone;
@@ -45,8 +45,8 @@ TEST_F(SolarPageTest, LondonMidsummerInBothTimeFormats) {
     auto* page = openSolar(placeIn("Europe/London", 51.5074, -0.1278, "London"), at("Europe/London", 2024, 6, 21, 12));
     ASSERT_NE(page, nullptr);
     const QRegularExpression hhmm(QStringLiteral("^\\d\\d:\\d\\d$"));
-    EXPECT_EQ(text(page->eventLabel(4)), "04:43");  // sunrise, BST
-    EXPECT_EQ(text(page->eventLabel(8)), "21:21");  // sunset
+    EXPECT_EQ(text(page->eventLabel(4)), "04:43"); // sunrise, BST
+    EXPECT_EQ(text(page->eventLabel(8)), "21:21"); // sunset
     EXPECT_EQ(text(page->dayLengthLabel()), "16h 38m");
     EXPECT_TRUE(hhmm.match(page->eventLabel(6)->text()).hasMatch()) << text(page->eventLabel(6));
     // London never gets astronomically dark at midsummer.
@@ -56,7 +56,9 @@ TEST_F(SolarPageTest, LondonMidsummerInBothTimeFormats) {
                     .match(page->eventLabel(5)->text())
                     .hasMatch())
         << text(page->eventLabel(5));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^6/20/24 at 21:5\\d$")).match(page->summerSolsticeLabel()->text()).hasMatch())
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^6/20/24 at 21:5\\d$"))
+                    .match(page->summerSolsticeLabel()->text())
+                    .hasMatch())
         << text(page->summerSolsticeLabel());
     EXPECT_EQ(text(page->dateLabel()), "6/21/24");
 
@@ -64,7 +66,9 @@ TEST_F(SolarPageTest, LondonMidsummerInBothTimeFormats) {
     useTimeFormat(TRTimeFormat12Hour);
     EXPECT_EQ(text(page->eventLabel(4)), "4:43am");
     EXPECT_EQ(text(page->eventLabel(8)), "9:21pm");
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^6/20/24 at 9:5\\dpm$")).match(page->summerSolsticeLabel()->text()).hasMatch())
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^6/20/24 at 9:5\\dpm$"))
+                    .match(page->summerSolsticeLabel()->text())
+                    .hasMatch())
         << text(page->summerSolsticeLabel());
 }
 
@@ -101,14 +105,16 @@ TEST_F(SolarPageTest, ADayWithTwoSunsetsAndAGoldenHourEndingTheNextDay) {
     // The sun is up from its rise to 23:38 and for the first minute after midnight.
     const auto& record = page->ephemeris();
     ASSERT_TRUE(record.sunrise() && record.laterSunset() && record.sunset());
-    const double up = (*record.laterSunset() - *record.sunrise()) + (*record.sunset() - at("Arctic/Longyearbyen", 2027, 8, 26, 0));
+    const double up =
+        (*record.laterSunset() - *record.sunrise()) + (*record.sunset() - at("Arctic/Longyearbyen", 2027, 8, 26, 0));
     EXPECT_EQ(text(page->dayLengthLabel()), ephemeristext::hoursAndMinutes(up));
     page->dismissViewControllerAnimated(false);
     UiHarness::settle();
 
     auto* before = openSolar(longyearbyen, at("Arctic/Longyearbyen", 2027, 8, 25, 12));
     ASSERT_NE(before, nullptr);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^20:2\\d - 00:0\\d \\+1$")).match(before->eventLabel(7)->text()).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^20:2\\d - 00:0\\d \\+1$")).match(before->eventLabel(7)->text()).hasMatch())
         << text(before->eventLabel(7));
 }
 

@@ -24,22 +24,21 @@ class FloodingServer {
 public:
     enum class Flood { ChunkedBody, Headers };
 
-    explicit FloodingServer(Flood flood) : flood_(flood)
-    {
+    explicit FloodingServer(Flood flood) : flood_(flood) {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 8) != 0 ||
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener_, 8) != 0 ||
             ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
             return;
         port_ = ntohs(address.sin_port);
         acceptor_ = std::thread([this] { acceptLoop(); });
     }
 
-    ~FloodingServer()
-    {
+    ~FloodingServer() {
         stopping_ = true;
         ::shutdown(listener_, SHUT_RDWR);
         if (acceptor_.joinable())
@@ -59,8 +58,7 @@ public:
     int closedByClient() const { return closed_; }
 
 private:
-    void acceptLoop()
-    {
+    void acceptLoop() {
         while (!stopping_) {
             const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd < 0) {
@@ -75,8 +73,7 @@ private:
     }
 
     // False when the other side closed the connection (counted) or the server stops.
-    bool send(int fd, const std::string& bytes)
-    {
+    bool send(int fd, const std::string& bytes) {
         for (std::size_t at = 0; at < bytes.size();) {
             if (stopping_)
                 return false;
@@ -101,8 +98,7 @@ private:
         return true;
     }
 
-    void pour(int fd)
-    {
+    void pour(int fd) {
         const timeval wait{0, 100000};
         ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);

@@ -6,8 +6,7 @@
 namespace tarvo {
 namespace {
 
-void expectPoint(QPointF actual, QPointF expected)
-{
+void expectPoint(QPointF actual, QPointF expected) {
     EXPECT_NEAR(actual.x(), expected.x(), 1e-12);
     EXPECT_NEAR(actual.y(), expected.y(), 1e-12);
 }
@@ -18,8 +17,7 @@ struct Case {
     std::vector<std::pair<QPointF, QPointF>> controls;
 };
 
-TEST(MapBezier, ControlPointTables)
-{
+TEST(MapBezier, ControlPointTables) {
     const std::vector<Case> cases = {
         {"empty", {}, {}},
         {"one point", {{4, 2}}, {}},
@@ -43,8 +41,7 @@ TEST(MapBezier, ControlPointTables)
     }
 }
 
-TEST(MapBezier, PointsOnALineGiveThirdsAlongIt)
-{
+TEST(MapBezier, PointsOnALineGiveThirdsAlongIt) {
     std::vector<QPointF> points;
     for (int i = 0; i < 7; ++i)
         points.emplace_back(2.0 * i, 1.0 + 3.0 * i);
@@ -60,8 +57,7 @@ TEST(MapBezier, PointsOnALineGiveThirdsAlongIt)
     }
 }
 
-TEST(MapBezier, ARepeatedComputationEqualsAFreshOne)
-{
+TEST(MapBezier, ARepeatedComputationEqualsAFreshOne) {
     const std::vector<QPointF> first = {{0, 0}, {5, 2}, {7, 9}, {1, 4}, {-3, 3}};
     const std::vector<QPointF> second = {{1, 1}, {2, 5}, {4, 0}};
     BezierConfiguration reused;

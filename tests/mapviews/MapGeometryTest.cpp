@@ -7,8 +7,7 @@
 namespace tarvo {
 namespace {
 
-TEST(MapGeometry, MapPointsAndDistances)
-{
+TEST(MapGeometry, MapPointsAndDistances) {
     const MapPoint origin = mapPointForCoordinate({0, 0});
     EXPECT_DOUBLE_EQ(origin.x, kMapWorldSize / 2);
     EXPECT_NEAR(origin.y, kMapWorldSize / 2, 1e-6);
@@ -22,8 +21,7 @@ TEST(MapGeometry, MapPointsAndDistances)
     EXPECT_NEAR(metersBetweenCoordinates({48.8566, 2.3522}, {51.5074, -0.1278}), 343500, 1000);
 }
 
-TEST(MapGeometry, RegionsFitTheViewsShape)
-{
+TEST(MapGeometry, RegionsFitTheViewsShape) {
     MapView map;
     map.resize(400, 200);
     const MapCoordinateRegion asked{{10, 20}, {1, 1}};
@@ -55,8 +53,7 @@ TEST(MapGeometry, RegionsFitTheViewsShape)
     EXPECT_NEAR(map.centerCoordinate().latitude, 10, 1e-9);
 }
 
-TEST(MapGeometry, WantedTilesAreTheVisibleOnesThenOneRing)
-{
+TEST(MapGeometry, WantedTilesAreTheVisibleOnesThenOneRing) {
     MapView map;
     map.resize(512, 512);
     map.setCenterCoordinate(coordinateForMapPoint({kMapWorldSize / 2 + 1, kMapWorldSize / 2 + 1}), false);

@@ -16,24 +16,22 @@ namespace {
 constexpr double kDayStart = 1781308800; // 2026-06-13 00:00 UTC
 
 // One whole-hour sample at altitude and azimuth in degrees.
-TRARSkyObjectPosition sample(int hour, double altitude, double azimuth)
-{
-    TRARSkyObjectPosition p(HorizontalCoordinate(altitude * kRadiansPerDegree, azimuth * kRadiansPerDegree), Instant(kDayStart + hour * 3600.0));
+TRARSkyObjectPosition sample(int hour, double altitude, double azimuth) {
+    TRARSkyObjectPosition p(HorizontalCoordinate(altitude * kRadiansPerDegree, azimuth * kRadiansPerDegree),
+                            Instant(kDayStart + hour * 3600.0));
     p.setIsMajorPosition(true);
     return p;
 }
 
 // 25 hourly samples: the given altitudes in order, azimuth sweeping from north-east round by south.
-std::vector<TRARSkyObjectPosition> day(const std::vector<double>& altitudes)
-{
+std::vector<TRARSkyObjectPosition> day(const std::vector<double>& altitudes) {
     std::vector<TRARSkyObjectPosition> samples;
     for (std::size_t h = 0; h < altitudes.size(); ++h)
         samples.push_back(sample(static_cast<int>(h), altitudes[h], 45.0 + 270.0 * h / 24.0));
     return samples;
 }
 
-std::vector<double> runs(std::initializer_list<std::pair<int, double>> pieces)
-{
+std::vector<double> runs(std::initializer_list<std::pair<int, double>> pieces) {
     std::vector<double> altitudes;
     for (const auto& [count, altitude] : pieces)
         altitudes.insert(altitudes.end(), static_cast<std::size_t>(count), altitude);
@@ -42,15 +40,13 @@ std::vector<double> runs(std::initializer_list<std::pair<int, double>> pieces)
 
 class MapOverlayTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         overlay.resize(300, 300);
         applyMapScreenStyle(overlay);
     }
 
     // The screen's order: threshold, rise, set, set-before-rise, then the samples.
-    void setDay(double rise, double set, bool setBeforeRise, const std::vector<double>& altitudes)
-    {
+    void setDay(double rise, double set, bool setBeforeRise, const std::vector<double>& altitudes) {
         overlay.setHValue(0.0);
         overlay.setAngleAtRise(rise);
         overlay.setAngleAtSet(set);
@@ -58,8 +54,7 @@ protected:
         overlay.setSkyObjectPositions(day(altitudes));
     }
 
-    QImage render()
-    {
+    QImage render() {
         QImage image(300, 300, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(1.0);
         image.fill(Qt::white);
@@ -68,8 +63,7 @@ protected:
         return image;
     }
 
-    static int countColour(const QImage& image, QRgb colour)
-    {
+    static int countColour(const QImage& image, QRgb colour) {
         int n = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
@@ -81,8 +75,7 @@ protected:
     MapOverlayView overlay;
 };
 
-TEST_F(MapOverlayTest, DaySplitRuns)
-{
+TEST_F(MapOverlayTest, DaySplitRuns) {
     struct Case {
         const char* name;
         double rise, set;
@@ -109,8 +102,7 @@ TEST_F(MapOverlayTest, DaySplitRuns)
     }
 }
 
-TEST_F(MapOverlayTest, RunEndsSitOnTheHorizonAndTheLastSampleStandsInForAMissingSet)
-{
+TEST_F(MapOverlayTest, RunEndsSitOnTheHorizonAndTheLastSampleStandsInForAMissingSet) {
     setDay(60, 300, false, runs({{6, -10}, {13, 20}, {6, -10}}));
     const double radius = 126;
     const MapDayRuns& r = overlay.dayRuns();
@@ -126,8 +118,7 @@ TEST_F(MapOverlayTest, RunEndsSitOnTheHorizonAndTheLastSampleStandsInForAMissing
     EXPECT_EQ(overlay.dayRuns().aboveOne[overlay.dayRuns().aboveOne.size() - 2], lastSample);
 }
 
-TEST_F(MapOverlayTest, SampleAtTheThresholdCountsAsAbove)
-{
+TEST_F(MapOverlayTest, SampleAtTheThresholdCountsAsAbove) {
     overlay.setHValue(-0.8333);
     overlay.setAngleAtRise(361);
     overlay.setAngleAtSet(361);
@@ -137,14 +128,14 @@ TEST_F(MapOverlayTest, SampleAtTheThresholdCountsAsAbove)
     EXPECT_TRUE(overlay.dayRuns().belowOne.empty());
 }
 
-TEST_F(MapOverlayTest, SeasonDayStartsAtItsRisePoint)
-{
+TEST_F(MapOverlayTest, SeasonDayStartsAtItsRisePoint) {
     overlay.setHValue(0.0);
     overlay.setEquinoxRiseAngle(361);
     overlay.setEquinoxSetAngle(361);
     overlay.setEquinoxPathPositions(day(runs({{6, -10}, {13, 20}, {6, -10}})));
     const MapSeasonRuns& r = overlay.seasonRuns(MapOverlayView::Equinox);
-    const QPointF firstDirection = QPointF(150, 150) + 126 * QPointF(std::cos(-45 * kRadiansPerDegree), std::sin(-45 * kRadiansPerDegree));
+    const QPointF firstDirection =
+        QPointF(150, 150) + 126 * QPointF(std::cos(-45 * kRadiansPerDegree), std::sin(-45 * kRadiansPerDegree));
     EXPECT_NEAR(r.above.front().x(), firstDirection.x(), 1e-9);
     EXPECT_NEAR(r.above.front().y(), firstDirection.y(), 1e-9);
     EXPECT_EQ(r.above.size(), 15u);   // rise point, 13 samples, set point
@@ -152,8 +143,7 @@ TEST_F(MapOverlayTest, SeasonDayStartsAtItsRisePoint)
     EXPECT_EQ(r.belowTwo.size(), 6u); // only the evening samples
 }
 
-TEST_F(MapOverlayTest, HeadingTurnsEastToTheTop)
-{
+TEST_F(MapOverlayTest, HeadingTurnsEastToTheTop) {
     setDay(60, 300, false, runs({{6, -10}, {13, 20}, {6, -10}}));
     EXPECT_EQ(overlay.rotatedSkyObjectPathSegmentOne().path, overlay.skyObjectPathSegmentOne().path);
 
@@ -177,8 +167,7 @@ TEST_F(MapOverlayTest, HeadingTurnsEastToTheTop)
     EXPECT_NEAR(overlay.rotatedSkyObjectPathSegmentOne().path.elementAt(0).x, turned.elementAt(0).x, 1e-9);
 }
 
-TEST_F(MapOverlayTest, HourLabelsInBothClockFormats)
-{
+TEST_F(MapOverlayTest, HourLabelsInBothClockFormats) {
     PreferenceStore::standard().setInteger(TRTimeFormatPreferenceKey, TRTimeFormat12Hour);
     setDay(60, 300, false, runs({{6, -10}, {13, 20}, {6, -10}}));
     ASSERT_EQ(overlay.skyObjectLabels().size(), 25u);
@@ -196,8 +185,7 @@ TEST_F(MapOverlayTest, HourLabelsInBothClockFormats)
     PreferenceStore::standard().removeObjectForKey(TRTimeFormatPreferenceKey);
 }
 
-TEST_F(MapOverlayTest, CompassLabels)
-{
+TEST_F(MapOverlayTest, CompassLabels) {
     const auto& labels = overlay.compassPositionLabels();
     ASSERT_EQ(labels.size(), 24u);
     EXPECT_EQ(labels[0].text(), QStringLiteral("N"));
@@ -210,8 +198,7 @@ TEST_F(MapOverlayTest, CompassLabels)
         EXPECT_TRUE(label.hideBackground());
 }
 
-TEST_F(MapOverlayTest, MoonHidesEverySeasonItem)
-{
+TEST_F(MapOverlayTest, MoonHidesEverySeasonItem) {
     setDay(60, 300, false, runs({{6, -10}, {13, 20}, {6, -10}}));
     overlay.setEquinoxRiseAngle(361);
     overlay.setEquinoxSetAngle(361);
@@ -231,8 +218,7 @@ TEST_F(MapOverlayTest, MoonHidesEverySeasonItem)
     EXPECT_GT(countColour(moon, qRgb(0xBE, 0xBE, 0xBE)), 100);
 }
 
-TEST_F(MapOverlayTest, PolarDayDrawsNoRiseOrSetLine)
-{
+TEST_F(MapOverlayTest, PolarDayDrawsNoRiseOrSetLine) {
     setDay(361, 361, false, runs({{25, 10}}));
     overlay.setCurrentAngle(90);
     overlay.setCurrentAltitude(10);

@@ -33,8 +33,7 @@ using locationtest::waitUntil;
 
 class MapScreenTest : public locationtest::LocationScreensTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         LocationScreensTest::SetUp();
         Animation::setDurationScale(0);
         TRSettingsManager::registerSaneDefaults(services->standard, 390, 844);
@@ -43,20 +42,17 @@ protected:
         CustomWalkthroughView::setAllWalkthroughFlags(true);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         mapWindow.reset();
         CustomWalkthroughView::setAllWalkthroughFlags(false);
         LocationScreensTest::TearDown();
     }
 
-    void selectPlace(double latitude, double longitude, const char* town, const char* zone)
-    {
+    void selectPlace(double latitude, double longitude, const char* town, const char* zone) {
         manager().setSelectedLocation(TRLocation::initWithPlacemark(placemark(latitude, longitude, town, zone)));
     }
 
-    MapViewController* showMap()
-    {
+    MapViewController* showMap() {
         map = new MapViewController;
         mapWindow = UiHarness::showInWindow(map);
         UiHarness::settle();
@@ -64,20 +60,17 @@ protected:
     }
 
     // The screen's day and time: year-month-day hour:minute in the screen's calendar.
-    void showDay(int year, int month, int day, int hour, int minute)
-    {
+    void showDay(int year, int month, int day, int hour, int minute) {
         map->setSelectedDate(map->cachedCalendar().dateFromComponents({year, month, day, hour, minute, 0}));
         map->updateUIIncludingTimeSlider();
     }
 
-    static void postHeading(const Heading& heading)
-    {
+    static void postHeading(const Heading& heading) {
         NotificationCenter::defaultCenter().post(TRLocationManagerDidUpdateHeadingNotification,
                                                  UserInfo{{TRLocationManagerHeadingKey, heading}});
     }
 
-    double visibleWidthMetres() const
-    {
+    double visibleWidthMetres() const {
         const MapRect r = map->mapView()->visibleMapRect();
         return metersBetweenMapPoints({r.minX(), r.midY()}, {r.maxX(), r.midY()});
     }
@@ -86,8 +79,7 @@ protected:
     std::unique_ptr<PhoneWindow> mapWindow;
 };
 
-TEST_F(MapScreenTest, OpensCentredOnThePlaceAtTheDefaultSpan)
-{
+TEST_F(MapScreenTest, OpensCentredOnThePlaceAtTheDefaultSpan) {
     selectPlace(48.8566, 2.3522, "Paris", "Europe/Paris");
     showMap();
     const MapCoordinate centre = map->mapView()->centerCoordinate();
@@ -111,8 +103,7 @@ TEST_F(MapScreenTest, OpensCentredOnThePlaceAtTheDefaultSpan)
     EXPECT_EQ(map->mapOverlayView()->skyObjectPositions().size(), 25u);
 }
 
-TEST_F(MapScreenTest, PanRuleKeepsThePlaceUpToOneTwentiethOfTheWidth)
-{
+TEST_F(MapScreenTest, PanRuleKeepsThePlaceUpToOneTwentiethOfTheWidth) {
     selectPlace(48.8566, 2.3522, "Paris", "Europe/Paris");
     showMap();
     const auto place = manager().selectedLocation();
@@ -121,7 +112,8 @@ TEST_F(MapScreenTest, PanRuleKeepsThePlaceUpToOneTwentiethOfTheWidth)
     // Find the eastward move whose distance from the place crosses width / 20.
     auto moveEast = [&](double degrees) {
         map->mapView()->setCenterCoordinate({48.8566, 2.3522 + degrees}, false);
-        return metersBetweenCoordinates(map->mapView()->centerCoordinate(), {48.8566, 2.3522}) - visibleWidthMetres() / 20;
+        return metersBetweenCoordinates(map->mapView()->centerCoordinate(), {48.8566, 2.3522}) -
+               visibleWidthMetres() / 20;
     };
     double keep = 0, moved = 0.01;
     ASSERT_GT(moveEast(moved), 0);
@@ -149,8 +141,7 @@ TEST_F(MapScreenTest, PanRuleKeepsThePlaceUpToOneTwentiethOfTheWidth)
     EXPECT_DOUBLE_EQ(map->mapView()->zoomLevel(), zoom);
 }
 
-TEST_F(MapScreenTest, DraggingTheMapSelectsThePlaceUnderItsCentre)
-{
+TEST_F(MapScreenTest, DraggingTheMapSelectsThePlaceUnderItsCentre) {
     selectPlace(48.8566, 2.3522, "Paris", "Europe/Paris");
     showMap();
     const auto place = manager().selectedLocation();
@@ -171,8 +162,7 @@ TEST_F(MapScreenTest, DraggingTheMapSelectsThePlaceUnderItsCentre)
     EXPECT_EQ(manager().selectedLocation(), now);
 }
 
-TEST_F(MapScreenTest, SliderTutorialStepShowsOnFirstUseAndAdvancesAfterADrag)
-{
+TEST_F(MapScreenTest, SliderTutorialStepShowsOnFirstUseAndAdvancesAfterADrag) {
     CustomWalkthroughView::setAllWalkthroughFlags(false);
     CustomWalkthroughView::setComplete(CustomWalkthroughView::TRLocationWalkthroughCompleteKey(), true);
     selectPlace(48.8566, 2.3522, "Paris", "Europe/Paris");
@@ -210,8 +200,7 @@ TEST_F(MapScreenTest, SliderTutorialStepShowsOnFirstUseAndAdvancesAfterADrag)
     EXPECT_FALSE(Walkthrough::isRunning());
 }
 
-TEST_F(MapScreenTest, SliderValuesBecomeClockTimes)
-{
+TEST_F(MapScreenTest, SliderValuesBecomeClockTimes) {
     selectPlace(48.8566, 2.3522, "Paris", "Europe/Paris");
     showMap();
     showDay(2026, 6, 13, 9, 0);
@@ -227,8 +216,7 @@ TEST_F(MapScreenTest, SliderValuesBecomeClockTimes)
     EXPECT_EQ(c.minute, 59);
 }
 
-TEST_F(MapScreenTest, RiseAndSetBelongToTheShownDayFarAheadOfGmt)
-{
+TEST_F(MapScreenTest, RiseAndSetBelongToTheShownDayFarAheadOfGmt) {
     // Tonga is 13 hours ahead of GMT: local noon is 23:00 GMT of the day before.
     selectPlace(-21.1394, -175.2049, "Nuku'alofa", "Pacific/Tongatapu");
     TimeZoneLookup::setShared(std::make_shared<GazetteerTimeZoneLookup>());
@@ -253,8 +241,7 @@ TEST_F(MapScreenTest, RiseAndSetBelongToTheShownDayFarAheadOfGmt)
 
 // Kiritimati, 14 December, compass ring on: every hour label drawn stands under its own hour's dot
 // (never pulled onto another's, which misreads the altitude), and labels that would meet are left out.
-TEST_F(MapScreenTest, EachDrawnHourLabelBelongsToItsOwnDot)
-{
+TEST_F(MapScreenTest, EachDrawnHourLabelBelongsToItsOwnDot) {
     selectPlace(1.87, -157.4, "Kiritimati", "Pacific/Kiritimati");
     showMap();
     showDay(2026, 12, 14, 12, 0);
@@ -293,8 +280,7 @@ TEST_F(MapScreenTest, EachDrawnHourLabelBelongsToItsOwnDot)
     }
 }
 
-TEST_F(MapScreenTest, PolarNightShowsNoRiseOrSet)
-{
+TEST_F(MapScreenTest, PolarNightShowsNoRiseOrSet) {
     selectPlace(78.2232, 15.6267, "Longyearbyen", "Arctic/Longyearbyen");
     showMap();
     showDay(2026, 12, 20, 12, 0);
@@ -304,8 +290,7 @@ TEST_F(MapScreenTest, PolarNightShowsNoRiseOrSet)
     EXPECT_GT(map->mapOverlayView()->angleAtSet(), 360);
 }
 
-TEST_F(MapScreenTest, HeadingTurnsMapAndOverlayOnceWhileTracking)
-{
+TEST_F(MapScreenTest, HeadingTurnsMapAndOverlayOnceWhileTracking) {
     selectPlace(48.8566, 2.3522, "Paris", "Europe/Paris");
     showMap();
     showDay(2026, 6, 13, 15, 0);
@@ -334,8 +319,7 @@ TEST_F(MapScreenTest, HeadingTurnsMapAndOverlayOnceWhileTracking)
     EXPECT_DOUBLE_EQ(map->mapOverlayView()->heading(), 0);
 }
 
-TEST_F(MapScreenTest, SettingsSwitchesStoreTheirPreferenceAndTheMapFollows)
-{
+TEST_F(MapScreenTest, SettingsSwitchesStoreTheirPreferenceAndTheMapFollows) {
     selectPlace(48.8566, 2.3522, "Paris", "Europe/Paris");
     showMap();
     UiHarness::tap(map->settingsButton());
@@ -366,8 +350,7 @@ TEST_F(MapScreenTest, SettingsSwitchesStoreTheirPreferenceAndTheMapFollows)
     EXPECT_NE(dynamic_cast<NetworkTileSource*>(map->mapView()->tileSource()), nullptr);
 }
 
-TEST_F(MapScreenTest, SunMoonSwitchAndDayButtons)
-{
+TEST_F(MapScreenTest, SunMoonSwitchAndDayButtons) {
     selectPlace(48.8566, 2.3522, "Paris", "Europe/Paris");
     showMap();
     showDay(2026, 6, 13, 15, 30);
@@ -382,7 +365,8 @@ TEST_F(MapScreenTest, SunMoonSwitchAndDayButtons)
     EXPECT_EQ(c.day, 14);
     EXPECT_EQ(c.hour, 15);
     EXPECT_EQ(c.minute, 30);
-    EXPECT_FALSE(CustomWalkthroughView::isComplete(CustomWalkthroughView::TRIncrementWalkthroughCompleteKey()) == false);
+    EXPECT_FALSE(CustomWalkthroughView::isComplete(CustomWalkthroughView::TRIncrementWalkthroughCompleteKey()) ==
+                 false);
 
     // the date button opens the day picker, full screen, on the shown instant
     UiHarness::tap(map->selectedDateButton());
@@ -411,8 +395,7 @@ TEST_F(MapScreenTest, SunMoonSwitchAndDayButtons)
 // The slider dragged to a clock time (the value a drag there sets).
 void dragSliderTo(TimeOfDaySlider* slider, int hour, int minute) { slider->moveTo(hour * 60 + minute); }
 
-TEST_F(MapScreenTest, SliderMinutesAreKeptAndItsEndStaysOnTheDrawnDay)
-{
+TEST_F(MapScreenTest, SliderMinutesAreKeptAndItsEndStaysOnTheDrawnDay) {
     selectPlace(60.1699, 24.9384, "Helsinki", "Europe/Helsinki");
     showMap();
     const Calendar helsinki(*TimeZone::named("Europe/Helsinki"));
@@ -442,8 +425,7 @@ TEST_F(MapScreenTest, SliderMinutesAreKeptAndItsEndStaysOnTheDrawnDay)
     EXPECT_EQ(helsinki.components(map->mapOverlayView()->skyObjectPositions().front().time()).day, drawn.day);
 }
 
-TEST_F(MapScreenTest, AnArrivingAddressBringsItsZoneToEveryTimeShown)
-{
+TEST_F(MapScreenTest, AnArrivingAddressBringsItsZoneToEveryTimeShown) {
     locationtest::HeldGeocoding geocoding;
     selectPlace(60.1699, 24.9384, "Helsinki", "Europe/Helsinki");
     showMap();
@@ -455,7 +437,8 @@ TEST_F(MapScreenTest, AnArrivingAddressBringsItsZoneToEveryTimeShown)
         const Calendar calendar(*TimeZone::named(zone));
         format.setTimeZone(*TimeZone::named(zone));
         const DateComponents day = calendar.components(map->selectedDate());
-        const TRRiseSetTimes times = SunObject().riseSetTimesForDate(eventDayInstant(day.year, day.month, day.day), place);
+        const TRRiseSetTimes times =
+            SunObject().riseSetTimesForDate(eventDayInstant(day.year, day.month, day.day), place);
         EXPECT_EQ(map->riseTimeLabel()->text().toStdString(),
                   times.riseTime() ? format.stringFromDate(*times.riseTime()) : std::string("- - -"));
         EXPECT_EQ(map->setTimeLabel()->text().toStdString(),
@@ -464,9 +447,10 @@ TEST_F(MapScreenTest, AnArrivingAddressBringsItsZoneToEveryTimeShown)
         const DateComponents clock = calendar.components(map->selectedDate());
         EXPECT_EQ(map->timeSlider()->minute(), clock.hour * 60 + clock.minute);
         // every path runs from that zone's midnight
-        for (const auto* path : {&map->mapOverlayView()->skyObjectPositions(), &map->mapOverlayView()->equinoxPathPositions(),
-                                 &map->mapOverlayView()->summerSolsticePathPositions(),
-                                 &map->mapOverlayView()->winterSolsticePathPositions()}) {
+        for (const auto* path :
+             {&map->mapOverlayView()->skyObjectPositions(), &map->mapOverlayView()->equinoxPathPositions(),
+              &map->mapOverlayView()->summerSolsticePathPositions(),
+              &map->mapOverlayView()->winterSolsticePathPositions()}) {
             ASSERT_FALSE(path->empty());
             EXPECT_EQ(calendar.components(path->front().time()).hour, 0);
         }
@@ -502,8 +486,7 @@ TEST_F(MapScreenTest, AnArrivingAddressBringsItsZoneToEveryTimeShown)
 
 // Pictures of the screen for a city: the sun's path, rise and set lines and the compass ring, north
 // up and turned to face east, on the basemap and on tiles of a loopback tile server.
-TEST_F(MapScreenTest, Grabs)
-{
+TEST_F(MapScreenTest, Grabs) {
     maptest::TileServer server;
     struct Shot {
         const char* file;
@@ -512,9 +495,9 @@ TEST_F(MapScreenTest, Grabs)
         double zoom;
     };
     const Shot shots[] = {
-        {"map-basemap-heading0.png", false, 0, 0},   {"map-basemap-heading90.png", false, 90, 0},
-        {"map-basemap-region.png", false, 0, 5},     {"map-tiles-heading0.png", true, 0, 0},
-        {"map-tiles-heading90.png", true, 90, 0},    {"map-offline.png", false, 0, 0},
+        {"map-basemap-heading0.png", false, 0, 0}, {"map-basemap-heading90.png", false, 90, 0},
+        {"map-basemap-region.png", false, 0, 5},   {"map-tiles-heading0.png", true, 0, 0},
+        {"map-tiles-heading90.png", true, 90, 0},  {"map-offline.png", false, 0, 0},
     };
     quint16 deadPort = 0;
     {
@@ -525,10 +508,11 @@ TEST_F(MapScreenTest, Grabs)
     for (const Shot& shot : shots) {
         SCOPED_TRACE(shot.file);
         const bool offline = QByteArray(shot.file).contains("offline"); // a tile server that cannot be reached
-        services->standard.setString(TRMapTileURLTemplatePreferenceKey,
-                                     shot.tiles ? server.urlTemplate().toStdString()
-                                     : offline  ? QStringLiteral("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(deadPort).toStdString()
-                                                : "");
+        services->standard.setString(
+            TRMapTileURLTemplatePreferenceKey,
+            shot.tiles ? server.urlTemplate().toStdString()
+            : offline  ? QStringLiteral("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(deadPort).toStdString()
+                       : "");
         selectPlace(48.8566, 2.3522, "Paris", "Europe/Paris");
         showMap();
         showDay(2026, 6, 13, 15, 0);
@@ -549,7 +533,8 @@ TEST_F(MapScreenTest, Grabs)
         else
             EXPECT_GT(map->mapView()->lastFrame().vectorTiles, 0);
         EXPECT_EQ(map->mapView()->noticeText().isEmpty(), !offline);
-        EXPECT_TRUE(UiHarness::grab(mapWindow.get(), UiHarness::grabDirectory() + QLatin1Char('/') + QLatin1String(shot.file)));
+        EXPECT_TRUE(
+            UiHarness::grab(mapWindow.get(), UiHarness::grabDirectory() + QLatin1Char('/') + QLatin1String(shot.file)));
         mapWindow.reset();
         UiHarness::settle();
     }

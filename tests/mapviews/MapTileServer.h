@@ -18,8 +18,7 @@
 namespace tarvo::maptest {
 
 // A PNG of the given size and colour.
-inline QByteArray pngOf(int width, int height, const QColor& colour)
-{
+inline QByteArray pngOf(int width, int height, const QColor& colour) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(colour);
     QByteArray png;
@@ -31,8 +30,7 @@ inline QByteArray pngOf(int width, int height, const QColor& colour)
 
 // A real 5000x5000 grey PNG (small on the wire, 100 MB once decoded), put together by hand: encoding
 // such a picture with the image writer takes seconds.
-inline const QByteArray& hugePng()
-{
+inline const QByteArray& hugePng() {
     static const QByteArray png = [] {
         auto crc32 = [](const QByteArray& bytes) {
             quint32 crc = 0xFFFFFFFFu;
@@ -65,8 +63,7 @@ inline const QByteArray& hugePng()
 
 class TileServer : public QObject {
 public:
-    TileServer()
-    {
+    TileServer() {
         server_.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = server_.nextPendingConnection()) {
@@ -99,9 +96,9 @@ public:
 
     // Headers added to every tile answer (e.g. "Cache-Control: max-age=3600").
     QByteArray cacheHeaders = "Cache-Control: max-age=3600\r\n";
-    std::set<QString> missing;     // paths answered with 404
-    int delayMs = 0;               // time before each answer
-    int requests = 0;              // requests answered
+    std::set<QString> missing; // paths answered with 404
+    int delayMs = 0;           // time before each answer
+    int requests = 0;          // requests answered
     QByteArray lastUserAgent;
     int connections() const { return connections_; }
     int peakOpenConnections() const { return peakOpen_; }
@@ -110,8 +107,7 @@ public:
     static QColor colourOf(int z, int x, int y) { return QColor((z * 40) % 256, (x * 60) % 256, (y * 90) % 256); }
 
 private:
-    void read(QTcpSocket* socket)
-    {
+    void read(QTcpSocket* socket) {
         QByteArray& buffer = buffers_[socket];
         buffer += socket->readAll();
         int end;
@@ -137,8 +133,7 @@ private:
         }
     }
 
-    void respond(QTcpSocket* socket, const QString& path)
-    {
+    void respond(QTcpSocket* socket, const QString& path) {
         ++requests;
         if (hostile != Hostile::None) {
             misbehave(socket);
@@ -150,16 +145,17 @@ private:
             socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nContent-Type: text/plain\r\n\r\nnot found");
             return;
         }
-        const QByteArray png = pngOf(256, 256, colourOf(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt()));
-        QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " + QByteArray::number(png.size()) +
-                           "\r\nLast-Modified: Sat, 12 Dec 2026 10:00:00 GMT\r\n" + cacheHeaders + "\r\n";
+        const QByteArray png =
+            pngOf(256, 256, colourOf(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt()));
+        QByteArray reply =
+            "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " + QByteArray::number(png.size()) +
+            "\r\nLast-Modified: Sat, 12 Dec 2026 10:00:00 GMT\r\n" + cacheHeaders + "\r\n";
         socket->write(reply + png);
     }
 
     // Writes `chunk()` every `ms` milliseconds (0: whenever the socket has sent what it had) while
     // the connection lasts.
-    static void keepWriting(QTcpSocket* socket, int ms, std::function<QByteArray()> chunk)
-    {
+    static void keepWriting(QTcpSocket* socket, int ms, std::function<QByteArray()> chunk) {
         if (ms == 0) {
             QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [socket, chunk] {
                 if (socket->bytesToWrite() < 256 * 1024)
@@ -173,8 +169,7 @@ private:
         timer->start(ms);
     }
 
-    void misbehave(QTcpSocket* socket)
-    {
+    void misbehave(QTcpSocket* socket) {
         const QByteArray page = "<html><body><form>Log in to the hotel network</form></body></html>";
         switch (hostile) {
         case Hostile::None:
@@ -187,7 +182,8 @@ private:
         case Hostile::EndlessHeaders: {
             socket->write("HTTP/1.1 200 OK\r\n");
             auto n = std::make_shared<int>(0);
-            keepWriting(socket, 5, [n] { return "X-Filler-" + QByteArray::number(++*n) + ": " + QByteArray(1024, 'a') + "\r\n"; });
+            keepWriting(socket, 5,
+                        [n] { return "X-Filler-" + QByteArray::number(++*n) + ": " + QByteArray(1024, 'a') + "\r\n"; });
             return;
         }
         case Hostile::EndlessBody:
@@ -198,12 +194,13 @@ private:
         case Hostile::HtmlAsPicture:
             socket->write(QByteArray("HTTP/1.1 200 OK\r\nContent-Type: ") +
                           (hostile == Hostile::HtmlPage ? "text/html; charset=utf-8" : "image/png") +
-                          "\r\nContent-Length: " + QByteArray::number(page.size()) + "\r\n" + cacheHeaders + "\r\n" + page);
+                          "\r\nContent-Length: " + QByteArray::number(page.size()) + "\r\n" + cacheHeaders + "\r\n" +
+                          page);
             return;
         case Hostile::HugePicture: {
             const QByteArray huge = hugePng();
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " + QByteArray::number(huge.size()) +
-                          "\r\n" + cacheHeaders + "\r\n" + huge);
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
+                          QByteArray::number(huge.size()) + "\r\n" + cacheHeaders + "\r\n" + huge);
             return;
         }
         }

@@ -30,8 +30,7 @@ namespace {
 
 using maptest::TileServer;
 
-bool waitFor(const std::function<bool()>& done, int ms = 5000)
-{
+bool waitFor(const std::function<bool()>& done, int ms = 5000) {
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
@@ -43,8 +42,7 @@ bool waitFor(const std::function<bool()>& done, int ms = 5000)
 }
 
 // Draws the map into `frame` until no tile is on its way: false when that takes over 5 s.
-bool drawUntilSettled(MapView& map, QImage& frame)
-{
+bool drawUntilSettled(MapView& map, QImage& frame) {
     return waitFor([&] {
         QPainter painter(&frame);
         map.drawMap(painter, QRectF(QPointF(0, 0), frame.deviceIndependentSize()));
@@ -54,11 +52,9 @@ bool drawUntilSettled(MapView& map, QImage& frame)
 
 // Results of one source, by tile.
 struct Answers {
-    explicit Answers(TileSource& source)
-    {
-        QObject::connect(&source, &TileSource::tileLoaded, [this](TileKey key, const QImage& image) {
-            loaded.insert(key.packed(), image);
-        });
+    explicit Answers(TileSource& source) {
+        QObject::connect(&source, &TileSource::tileLoaded,
+                         [this](TileKey key, const QImage& image) { loaded.insert(key.packed(), image); });
         QObject::connect(&source, &TileSource::tileFailed, [this](TileKey key) { failed.insert(key.packed()); });
     }
     std::size_t count() const { return static_cast<std::size_t>(loaded.size()) + failed.size(); }
@@ -70,8 +66,7 @@ struct Answers {
 // the event loop was held up.
 class Heartbeat {
 public:
-    Heartbeat()
-    {
+    Heartbeat() {
         clock_.start();
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             const qint64 now = clock_.elapsed();
@@ -94,16 +89,14 @@ constexpr qint64 kResponsiveMs = 1000;
 
 class MapTilesTest : public ::testing::Test {
 protected:
-    std::unique_ptr<NetworkTileSource> source()
-    {
+    std::unique_ptr<NetworkTileSource> source() {
         return std::make_unique<NetworkTileSource>(server.urlTemplate(), cache.path());
     }
     TileServer server;
     QTemporaryDir cache;
 };
 
-TEST_F(MapTilesTest, FetchesTilesNamingTheProgramWithAtMostTwoConnections)
-{
+TEST_F(MapTilesTest, FetchesTilesNamingTheProgramWithAtMostTwoConnections) {
     server.delayMs = 15;
     auto tiles = source();
     Answers answers(*tiles);
@@ -121,8 +114,7 @@ TEST_F(MapTilesTest, FetchesTilesNamingTheProgramWithAtMostTwoConnections)
     EXPECT_EQ(image.pixelColor(100, 100), TileServer::colourOf(3, 2, 1));
 }
 
-TEST_F(MapTilesTest, FreshTilesComeFromTheCacheAfterARestartAndExpiredOnesAreFetchedAgain)
-{
+TEST_F(MapTilesTest, FreshTilesComeFromTheCacheAfterARestartAndExpiredOnesAreFetchedAgain) {
     const TileKey fresh{4, 5, 6};
     const TileKey expired{4, 7, 8};
     {
@@ -131,8 +123,12 @@ TEST_F(MapTilesTest, FreshTilesComeFromTheCacheAfterARestartAndExpiredOnesAreFet
         tiles->setWantedTiles({fresh});
         ASSERT_TRUE(waitFor([&] { return answers.count() == 1; }));
         // already expired when it arrives
-        server.cacheHeaders = "Date: " + QLocale::c().toString(QDateTime::currentDateTimeUtc(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss")).toLatin1() +
-                              " GMT\r\nExpires: Sat, 12 Dec 2026 11:00:00 GMT\r\n";
+        server.cacheHeaders =
+            "Date: " +
+            QLocale::c()
+                .toString(QDateTime::currentDateTimeUtc(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss"))
+                .toLatin1() +
+            " GMT\r\nExpires: Sat, 12 Dec 2026 11:00:00 GMT\r\n";
         tiles->setWantedTiles({expired});
         ASSERT_TRUE(waitFor([&] { return answers.count() == 2; }));
     }
@@ -151,8 +147,7 @@ TEST_F(MapTilesTest, FreshTilesComeFromTheCacheAfterARestartAndExpiredOnesAreFet
     EXPECT_EQ(server.requests, 3) << "an expired tile is asked for again";
 }
 
-TEST_F(MapTilesTest, MissingTilesAndADeadServerFailAtOnceAndTheMapShowsTheBasemap)
-{
+TEST_F(MapTilesTest, MissingTilesAndADeadServerFailAtOnceAndTheMapShowsTheBasemap) {
     server.missing.insert(QStringLiteral("/2/1/1.png"));
     auto tiles = source();
     Answers answers(*tiles);
@@ -189,8 +184,7 @@ TEST_F(MapTilesTest, MissingTilesAndADeadServerFailAtOnceAndTheMapShowsTheBasema
 // A hostile or broken server fails its tiles within the deadlines, with the window answering
 // meanwhile; one that cannot be reached in time counts as offline. What it sent is not kept: the next
 // run asks the server again and gets the tile.
-TEST_F(MapTilesTest, AHostileServerFailsItsTilesInTimeWithoutHoldingTheWindow)
-{
+TEST_F(MapTilesTest, AHostileServerFailsItsTilesInTimeWithoutHoldingTheWindow) {
     using Hostile = TileServer::Hostile;
     const struct {
         const char* name;
@@ -240,8 +234,7 @@ TEST_F(MapTilesTest, AHostileServerFailsItsTilesInTimeWithoutHoldingTheWindow)
 
 // This process's resident memory in MiB (from /proc), and its peak while an object of it lives, sampled
 // on a thread of its own (a flooded event loop could not sample).
-long residentMiB()
-{
+long residentMiB() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
@@ -253,8 +246,7 @@ long residentMiB()
 }
 class PeakMemory {
 public:
-    PeakMemory() : start_(residentMiB()), peak_(start_)
-    {
+    PeakMemory() : start_(residentMiB()), peak_(start_) {
         sampler_ = std::thread([this] {
             while (!done_) {
                 peak_ = std::max(peak_.load(), residentMiB());
@@ -262,8 +254,7 @@ public:
             }
         });
     }
-    ~PeakMemory()
-    {
+    ~PeakMemory() {
         done_ = true;
         sampler_.join();
     }
@@ -279,8 +270,7 @@ private:
 // A server that floods as fast as the loopback takes it (a chunked tile body without end, header lines
 // without end) costs little memory and little time: the body is cut at the tile's size cap, the headers
 // at the deadline, and the connection is then closed, not read on.
-TEST_F(MapTilesTest, AFloodingServerIsCutOffAndItsConnectionClosed)
-{
+TEST_F(MapTilesTest, AFloodingServerIsCutOffAndItsConnectionClosed) {
     using Flood = maptest::FloodingServer::Flood;
     const struct {
         const char* name;
@@ -316,8 +306,7 @@ TEST_F(MapTilesTest, AFloodingServerIsCutOffAndItsConnectionClosed)
 
 // Tiles on their way show the basemap at once (not an empty field); a server that cannot be reached
 // is said on the map, with the basemap shown instead.
-TEST_F(MapTilesTest, TheBasemapShowsUnderTilesOnTheirWayAndAnOfflineServerIsSaid)
-{
+TEST_F(MapTilesTest, TheBasemapShowsUnderTilesOnTheirWayAndAnOfflineServerIsSaid) {
     server.hostile = TileServer::Hostile::Silent;
     MapView map;
     map.resize(300, 300);
@@ -340,8 +329,7 @@ TEST_F(MapTilesTest, TheBasemapShowsUnderTilesOnTheirWayAndAnOfflineServerIsSaid
 }
 
 // The attribution is the one the settings give for the chosen server; OpenStreetMap's only on its tiles.
-TEST(MapTileSettings, TheAttributionIsTheOneOfTheChosenServer)
-{
+TEST(MapTileSettings, TheAttributionIsTheOneOfTheChosenServer) {
     QTemporaryDir folder;
     PreferenceStore preferences(folder.path().toStdString() + "/preferences.plist");
     const struct {
@@ -369,13 +357,13 @@ TEST(MapTileSettings, TheAttributionIsTheOneOfTheChosenServer)
     }
 }
 
-TEST_F(MapTilesTest, TheMapDrawsLoadedTilesAndTheirAttribution)
-{
+TEST_F(MapTilesTest, TheMapDrawsLoadedTilesAndTheirAttribution) {
     MapView map;
     map.resize(300, 300);
     map.setCenterCoordinate({0.0, 0.0}, false);
     map.setZoomLevel(2);
-    map.setTileSource(std::make_unique<NetworkTileSource>(server.urlTemplate(), cache.path(), QStringLiteral("\u00A9 Test Tiles")));
+    map.setTileSource(
+        std::make_unique<NetworkTileSource>(server.urlTemplate(), cache.path(), QStringLiteral("\u00A9 Test Tiles")));
     QImage frame(300, 300, QImage::Format_ARGB32_Premultiplied);
     {
         // while the tiles load, the built-in map is what is drawn, and what is credited
@@ -404,8 +392,7 @@ constexpr const char* kPlainSchema =
 // An MBTiles file `name` in `folder` made by the SQL `schema`, with `data` as the tile at `key`
 // (inserted into a table `tiles`, rows counted from the south) unless `data` is empty.
 std::string makeMBTilesFile(const QString& folder, const QString& name, const char* schema, TileKey key = {},
-                            const QByteArray& data = {})
-{
+                            const QByteArray& data = {}) {
     const std::string path = (folder + QLatin1Char('/') + name).toStdString();
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
@@ -425,8 +412,7 @@ std::string makeMBTilesFile(const QString& folder, const QString& name, const ch
 }
 
 // An MBTiles file with one tile at (2, 1, 1) and markup in its attribution.
-std::string makeMBTiles(const QString& folder)
-{
+std::string makeMBTiles(const QString& folder) {
     const std::string schema = std::string(kPlainSchema) +
                                "INSERT INTO metadata VALUES ('attribution', '<a href=\"x\">\u00A9 Test Maps</a>');"
                                "INSERT INTO metadata VALUES ('maxzoom', '6');";
@@ -434,8 +420,7 @@ std::string makeMBTiles(const QString& folder)
                            maptest::pngOf(256, 256, QColor(10, 200, 30)));
 }
 
-TEST(MapMBTiles, ReadsTilesCountedFromTheSouthReadOnly)
-{
+TEST(MapMBTiles, ReadsTilesCountedFromTheSouthReadOnly) {
     QTemporaryDir folder;
     const std::string path = makeMBTiles(folder.path());
     MBTilesTileSource tiles(QString::fromStdString(path));
@@ -467,8 +452,7 @@ TEST(MapMBTiles, ReadsTilesCountedFromTheSouthReadOnly)
 
 // The file the settings name is used even when it cannot be read: the map stays on the basemap,
 // says why, and never turns to the tile server instead.
-TEST(MapMBTiles, AFileThatCannotBeReadKeepsTheMapOfflineAndSaysWhy)
-{
+TEST(MapMBTiles, AFileThatCannotBeReadKeepsTheMapOfflineAndSaysWhy) {
     QTemporaryDir folder;
     const QString path = folder.path() + QStringLiteral("/broken.mbtiles");
     QFile file(path);
@@ -505,11 +489,9 @@ TEST(MapMBTiles, AFileThatCannotBeReadKeepsTheMapOfflineAndSaysWhy)
     EXPECT_EQ(server.requests, 0) << "the tile server is not used in the file's place";
 }
 
-
 // Hostile files fail their tiles (or are given up) quickly, with the window answering meanwhile;
 // ordinary files, also those whose `tiles` is a view over two tables, still give theirs.
-TEST(MapMBTiles, AHostileFileFailsItsTilesWithoutHoldingTheWindow)
-{
+TEST(MapMBTiles, AHostileFileFailsItsTilesWithoutHoldingTheWindow) {
     const std::string plain = kPlainSchema;
     const QByteArray green = maptest::pngOf(256, 256, QColor(10, 200, 30));
     struct Case {
@@ -525,7 +507,9 @@ TEST(MapMBTiles, AHostileFileFailsItsTilesWithoutHoldingTheWindow)
          "CREATE TABLE metadata (name text, value text);"
          "CREATE TABLE map (zoom_level integer, tile_column integer, tile_row integer, tile_id text);"
          "CREATE TABLE images (tile_id text, tile_data blob);"
-         "CREATE TABLE tiles (zoom_level integer, tile_column integer, tile_row integer, tile_data blob);" // filled, then swapped
+         "CREATE TABLE tiles (zoom_level integer, tile_column integer, tile_row integer, tile_data blob);" // filled,
+                                                                                                           // then
+                                                                                                           // swapped
          "CREATE TRIGGER fill AFTER INSERT ON tiles BEGIN"
          " INSERT INTO map VALUES (NEW.zoom_level, NEW.tile_column, NEW.tile_row, 'a');"
          " INSERT INTO images VALUES ('a', NEW.tile_data); END;",
@@ -534,7 +518,9 @@ TEST(MapMBTiles, AHostileFileFailsItsTilesWithoutHoldingTheWindow)
          "CREATE TABLE metadata (name text, value text);"
          "CREATE VIEW tiles AS WITH RECURSIVE r(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM r)"
          " SELECT 2 AS zoom_level, 1 AS tile_column, 2 AS tile_row, x'00' AS tile_data FROM r WHERE n < 0;",
-         {}, false, true},
+         {},
+         false,
+         true},
         {"a 32 MiB blob", plain + "INSERT INTO tiles VALUES (2, 1, 2, zeroblob(33554432));", {}, false, false},
         {"a 5000x5000 picture", plain, maptest::hugePng(), false, false},
         {"text in place of a picture", plain, QByteArray("<html>not a picture</html>"), false, false},
@@ -542,16 +528,18 @@ TEST(MapMBTiles, AHostileFileFailsItsTilesWithoutHoldingTheWindow)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir folder;
-        std::string path = makeMBTilesFile(folder.path(), QStringLiteral("tiles.mbtiles"), c.schema.c_str(), {2, 1, 1}, c.data);
+        std::string path =
+            makeMBTilesFile(folder.path(), QStringLiteral("tiles.mbtiles"), c.schema.c_str(), {2, 1, 1}, c.data);
         if (c.schema.find("TRIGGER fill") != std::string::npos) {
             sqlite3* db = nullptr;
             ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-            ASSERT_EQ(sqlite3_exec(db,
-                                   "DROP TABLE tiles; CREATE VIEW tiles AS SELECT map.zoom_level AS zoom_level,"
-                                   " map.tile_column AS tile_column, map.tile_row AS tile_row, images.tile_data AS tile_data"
-                                   " FROM map JOIN images ON images.tile_id = map.tile_id;",
-                                   nullptr, nullptr, nullptr),
-                      SQLITE_OK);
+            ASSERT_EQ(
+                sqlite3_exec(db,
+                             "DROP TABLE tiles; CREATE VIEW tiles AS SELECT map.zoom_level AS zoom_level,"
+                             " map.tile_column AS tile_column, map.tile_row AS tile_row, images.tile_data AS tile_data"
+                             " FROM map JOIN images ON images.tile_id = map.tile_id;",
+                             nullptr, nullptr, nullptr),
+                SQLITE_OK);
             sqlite3_close(db);
         }
         MBTilesTileSource tiles(QString::fromStdString(path));
@@ -570,8 +558,7 @@ TEST(MapMBTiles, AHostileFileFailsItsTilesWithoutHoldingTheWindow)
 
 // Zoomed far past the file's deepest level, the map shows the part of the tile in view (each half of
 // a zoom-0 tile here), also turned, without a scaled copy of the whole tile.
-TEST(MapMBTiles, ZoomedFarPastTheDeepestLevelTheMapShowsThePartInView)
-{
+TEST(MapMBTiles, ZoomedFarPastTheDeepestLevelTheMapShowsThePartInView) {
     QTemporaryDir folder;
     QImage halves(256, 256, QImage::Format_RGB32);
     halves.fill(QColor(220, 30, 30));
@@ -581,7 +568,8 @@ TEST(MapMBTiles, ZoomedFarPastTheDeepestLevelTheMapShowsThePartInView)
     out.open(QIODevice::WriteOnly);
     halves.save(&out, "PNG");
     const std::string schema = std::string(kPlainSchema) + "INSERT INTO metadata VALUES ('maxzoom', '0');";
-    const std::string path = makeMBTilesFile(folder.path(), QStringLiteral("world.mbtiles"), schema.c_str(), {0, 0, 0}, png);
+    const std::string path =
+        makeMBTilesFile(folder.path(), QStringLiteral("world.mbtiles"), schema.c_str(), {0, 0, 0}, png);
     MapView map;
     map.resize(300, 300);
     map.setTileSource(std::make_unique<MBTilesTileSource>(QString::fromStdString(path)));
@@ -589,8 +577,10 @@ TEST(MapMBTiles, ZoomedFarPastTheDeepestLevelTheMapShowsThePartInView)
     frame.setDevicePixelRatio(2.0);
     for (double heading : {0.0, 30.0}) {
         for (double zoom : {8.0, MapView::kMaximumZoom}) {
-            for (const auto& [longitude, colour] : {std::pair{-90.0, QColor(220, 30, 30)}, std::pair{90.0, QColor(30, 30, 220)}}) {
-                SCOPED_TRACE(::testing::Message() << "heading " << heading << " zoom " << zoom << " longitude " << longitude);
+            for (const auto& [longitude, colour] :
+                 {std::pair{-90.0, QColor(220, 30, 30)}, std::pair{90.0, QColor(30, 30, 220)}}) {
+                SCOPED_TRACE(::testing::Message()
+                             << "heading " << heading << " zoom " << zoom << " longitude " << longitude);
                 map.setCameraHeading(heading);
                 map.setCenterCoordinate({10.0, longitude}, false);
                 map.setZoomLevel(zoom);
@@ -606,8 +596,7 @@ TEST(MapMBTiles, ZoomedFarPastTheDeepestLevelTheMapShowsThePartInView)
     }
 }
 
-TEST(MapBasemap, LandAndSeaFallWhereTheyShould)
-{
+TEST(MapBasemap, LandAndSeaFallWhereTheyShould) {
     const VectorBasemap& basemap = VectorBasemap::shared();
     ASSERT_FALSE(basemap.isEmpty()) << basemap.error().toStdString();
     EXPECT_FALSE(basemap.borders().empty());
@@ -636,8 +625,7 @@ namespace {
 // Answers every wanted tile at once with a plain picture and keeps what it was asked.
 class AnsweringSource : public TileSource {
 public:
-    void setWantedTiles(const std::vector<TileKey>& tiles) override
-    {
+    void setWantedTiles(const std::vector<TileKey>& tiles) override {
         asked.push_back(tiles);
         for (const TileKey& key : tiles) {
             QImage image(256, 256, QImage::Format_RGB32);
@@ -651,8 +639,7 @@ public:
 } // namespace
 
 // A map put away gives its tiles back and asks for them again when it is shown.
-TEST(MapViewMemory, AHiddenMapDropsItsTilesAndAsksAgainWhenShown)
-{
+TEST(MapViewMemory, AHiddenMapDropsItsTilesAndAsksAgainWhenShown) {
     MapView map;
     map.resize(300, 300);
     auto owned = std::make_unique<AnsweringSource>();
@@ -682,8 +669,7 @@ TEST(MapViewMemory, AHiddenMapDropsItsTilesAndAsksAgainWhenShown)
 // The basemap is drawn at each tile's size on the screen (no second, scaled picture) and only the
 // level in view is kept; during a zoom its pictures are scaled, and the frame at rest is drawn anew,
 // the same as a map opened at that zoom.
-TEST(MapViewMemory, TheBasemapIsDrawnAtItsSizeAndOnlyTheLevelInViewIsKept)
-{
+TEST(MapViewMemory, TheBasemapIsDrawnAtItsSizeAndOnlyTheLevelInViewIsKept) {
     auto view = [](double zoom) {
         auto map = std::make_unique<MapView>();
         map->resize(390, 844);
@@ -732,8 +718,7 @@ namespace tarvo {
 // A town's name is drawn at the pixels the painter lays it down at, also when a picture of the map is
 // made through a painter scaled beyond the view's own ratio (as a grab of the window is): its letters
 // are then finer than the view's pixels, not blocks of them.
-TEST(MapBasemap, TownNamesAreDrawnAtThePixelsTheyAreLaidDownAt)
-{
+TEST(MapBasemap, TownNamesAreDrawnAtThePixelsTheyAreLaidDownAt) {
     MapView map;
     map.resize(300, 200);
     map.setCenterCoordinate({48.8566, 2.3522}, false); // Paris, its name right of the middle

@@ -20,19 +20,16 @@ using panoramatest::settleLookups;
 using panoramatest::waitUntil;
 
 std::vector<std::string> captured;
-void captureWarnings(QtMsgType type, const QMessageLogContext&, const QString& text)
-{
+void captureWarnings(QtMsgType type, const QMessageLogContext&, const QString& text) {
     if (type == QtWarningMsg)
         captured.push_back(text.toStdString());
 }
 
-void touchLater(const std::filesystem::path& file, int seconds)
-{
+void touchLater(const std::filesystem::path& file, int seconds) {
     std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(seconds));
 }
 
-TEST(PanoramaIndex, ReadsPositionAndHeadingSkipsPhotosWithoutThemAndKeepsUpWithChanges)
-{
+TEST(PanoramaIndex, ReadsPositionAndHeadingSkipsPhotosWithoutThemAndKeepsUpWithChanges) {
     PanoramaFolder f;
     const auto tagged = f.photo("tagged.jpg", -33.8568, 151.2153, 200.0);
     // A photo with no GPS tags, and a file that only claims to be a JPEG.
@@ -87,8 +84,7 @@ TEST(PanoramaIndex, ReadsPositionAndHeadingSkipsPhotosWithoutThemAndKeepsUpWithC
     EXPECT_EQ(changed.skipped.size(), 1u);
 }
 
-TEST(PanoramaIndex, AnUnreadableIndexFileIsSetAsideAndANewOneStarted)
-{
+TEST(PanoramaIndex, AnUnreadableIndexFileIsSetAsideAndANewOneStarted) {
     PanoramaFolder f;
     f.photo("a.jpg", 10, 20);
     const auto file = f.dir.path() / "index.sqlite";
@@ -101,8 +97,7 @@ TEST(PanoramaIndex, AnUnreadableIndexFileIsSetAsideAndANewOneStarted)
     EXPECT_EQ(index.update(f.folder()).panoramas.size(), 1u);
 }
 
-TEST(PanoramaService, FindsTheNearestWithinARadiusWithNeighboursWithin100Metres)
-{
+TEST(PanoramaService, FindsTheNearestWithinARadiusWithNeighboursWithin100Metres) {
     PanoramaFolder f;
     const double lat = 51.5, lon = -0.1;
     const auto [nLat, nLon] = panoramatest::offset(lat, lon, 0, 40);
@@ -116,7 +111,7 @@ TEST(PanoramaService, FindsTheNearestWithinARadiusWithNeighboursWithin100Metres)
     const auto here = f.service.nearestPanorama(f.folder(), lat, lon, 10);
     ASSERT_TRUE(here);
     EXPECT_NE(here->panoramaID.find("here.jpg"), std::string::npos);
-    ASSERT_EQ(here->links.size(), 2u);  // the far one is beyond 100 m
+    ASSERT_EQ(here->links.size(), 2u); // the far one is beyond 100 m
     EXPECT_NE(here->links[0].panoramaID.find("north.jpg"), std::string::npos);
     EXPECT_NEAR(here->links[0].heading, 0.0, 0.5);
     EXPECT_NEAR(here->links[0].distance, 40.0, 0.5);
@@ -133,8 +128,7 @@ TEST(PanoramaService, FindsTheNearestWithinARadiusWithNeighboursWithin100Metres)
 
 // With its pictures folder named in TARVO_PICTURES_DIR, a first run writes its sample photos there and
 // nothing into the home folder's Pictures.
-TEST(PanoramaService, TheSampleSetFollowsThePicturesFolderVariable)
-{
+TEST(PanoramaService, TheSampleSetFollowsThePicturesFolderVariable) {
     testing::TempDir home;
     testing::TempDir pictures;
     const QByteArray oldHome = qgetenv("HOME");
@@ -156,8 +150,7 @@ TEST(PanoramaService, TheSampleSetFollowsThePicturesFolderVariable)
         qputenv("TARVO_PICTURES_DIR", oldPictures);
 }
 
-TEST(PanoramaService, AFirstRunFindsTheGeneratedSampleSetInTheEmptyDefaultFolder)
-{
+TEST(PanoramaService, AFirstRunFindsTheGeneratedSampleSetInTheEmptyDefaultFolder) {
     testing::TempDir home;
     const std::string oldHome = qEnvironmentVariable("HOME").toStdString();
     const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
@@ -174,7 +167,7 @@ TEST(PanoramaService, AFirstRunFindsTheGeneratedSampleSetInTheEmptyDefaultFolder
             const auto p = service.nearestPanorama(service.folder(), sample.latitude, sample.longitude, 1);
             ASSERT_TRUE(p) << sample.fileName;
             EXPECT_DOUBLE_EQ(p->centreHeading, sample.centreHeading);
-            EXPECT_EQ(p->links.size(), std::size(kSamplePanoramas) - 1);  // all within 100 m of each other
+            EXPECT_EQ(p->links.size(), std::size(kSamplePanoramas) - 1); // all within 100 m of each other
             // a clean picture: no magenta grid lines (nor anything else of that colour)
             const QImage image(QString::fromStdString((service.folder() / sample.fileName).string()));
             ASSERT_FALSE(image.isNull());
@@ -198,8 +191,7 @@ TEST(PanoramaService, AFirstRunFindsTheGeneratedSampleSetInTheEmptyDefaultFolder
         qputenv("XDG_CONFIG_HOME", oldConfig);
 }
 
-TEST(PanoramaService, TheAPIKeyComesFromItsSettingAndIsKeptInMemoryOnly)
-{
+TEST(PanoramaService, TheAPIKeyComesFromItsSettingAndIsKeptInMemoryOnly) {
     PanoramaFolder f;
     EXPECT_EQ(PanoramaService::apiKeyFromPreferences(f.preferences), "");
     EXPECT_FALSE(f.service.hasAPIKey());
@@ -208,8 +200,7 @@ TEST(PanoramaService, TheAPIKeyComesFromItsSettingAndIsKeptInMemoryOnly)
     EXPECT_TRUE(f.service.hasAPIKey());
 }
 
-TEST(PanoramaCamera, DirectionsInFrontHaveAPointEvenOutsideTheViewAndOnlyThoseBehindHaveNone)
-{
+TEST(PanoramaCamera, DirectionsInFrontHaveAPointEvenOutsideTheViewAndOnlyThoseBehindHaveNone) {
     PanoramaCamera camera;
     camera.heading = 30;
     camera.pitch = 0;
@@ -221,13 +212,13 @@ TEST(PanoramaCamera, DirectionsInFrontHaveAPointEvenOutsideTheViewAndOnlyThoseBe
         bool insideView;
     };
     const Case cases[] = {
-        {30, 0, true, true},      // straight ahead: the centre
-        {60, 10, true, true},     // in view
-        {110, 0, true, false},    // 80 degrees right: in front, off the right edge
-        {30, 70, true, false},    // high above the view, still in front
-        {-40, -20, true, false},  // off the left edge
-        {210, 0, false, false},   // straight behind
-        {125, 0, false, false},   // 95 degrees right: behind
+        {30, 0, true, true},     // straight ahead: the centre
+        {60, 10, true, true},    // in view
+        {110, 0, true, false},   // 80 degrees right: in front, off the right edge
+        {30, 70, true, false},   // high above the view, still in front
+        {-40, -20, true, false}, // off the left edge
+        {210, 0, false, false},  // straight behind
+        {125, 0, false, false},  // 95 degrees right: behind
     };
     for (const Case& c : cases) {
         const QPointF p = camera.pointForOrientation({c.heading, c.pitch}, size);
@@ -249,14 +240,12 @@ struct Recorder : PanoramaViewDelegate {
     std::vector<std::string> events;
     bool offGuiThread = false;
     std::optional<Panorama> last;
-    void note(const std::string& e)
-    {
+    void note(const std::string& e) {
         offGuiThread |= QThread::currentThread() != qApp->thread();
         events.push_back(e);
     }
     void panoramaView(PanoramaView*, const PanoramaCamera&) override { note("camera"); }
-    void panoramaView(PanoramaView*, const Panorama& p) override
-    {
+    void panoramaView(PanoramaView*, const Panorama& p) override {
         last = p;
         note("moved:" + std::filesystem::path(p.panoramaID).filename().string());
     }
@@ -264,8 +253,7 @@ struct Recorder : PanoramaViewDelegate {
     void panoramaView(PanoramaView*, QPointF) override { note("tap"); }
 };
 
-TEST(PanoramaViewMoves, EachMoveReportsOnceLaterOnTheGuiThreadAndAReplacedMoveReportsNothing)
-{
+TEST(PanoramaViewMoves, EachMoveReportsOnceLaterOnTheGuiThreadAndAReplacedMoveReportsNothing) {
     PanoramaFolder f;
     const double lat = 51.5, lon = -0.1;
     const auto [aLat, aLon] = panoramatest::offset(lat, lon, 45, 30);
@@ -275,7 +263,7 @@ TEST(PanoramaViewMoves, EachMoveReportsOnceLaterOnTheGuiThreadAndAReplacedMoveRe
     Recorder r;
     view.setDelegate(&r);
 
-    view.moveNearCoordinate(lat, lon);  // outdoor: within 50 m
+    view.moveNearCoordinate(lat, lon); // outdoor: within 50 m
     EXPECT_TRUE(r.events.empty()) << "reported inside the call";
     // the seconds of reading a photo show a loading notice, gone with the answer
     EXPECT_TRUE(view.isLoading());
@@ -303,8 +291,7 @@ TEST(PanoramaViewMoves, EachMoveReportsOnceLaterOnTheGuiThreadAndAReplacedMoveRe
 // A view put away (another module in front) gives its photo back and reads it again when shown,
 // showing the same picture and reporting no move; a photo gone meanwhile is looked for again where
 // it was.
-TEST(PanoramaViewMoves, AViewPutAwayGivesItsPhotoBackAndReadsItAgainWhenShown)
-{
+TEST(PanoramaViewMoves, AViewPutAwayGivesItsPhotoBackAndReadsItAgainWhenShown) {
     PanoramaFolder f;
     const double lat = 51.5, lon = -0.1;
     const auto [aLat, aLon] = panoramatest::offset(lat, lon, 45, 10);
@@ -340,8 +327,7 @@ TEST(PanoramaViewMoves, AViewPutAwayGivesItsPhotoBackAndReadsItAgainWhenShown)
     EXPECT_TRUE(view->renderer().hasSource());
 }
 
-TEST(PanoramaViewMoves, ClickingANeighboursArrowWalksThereAndDraggingTurnsTheCamera)
-{
+TEST(PanoramaViewMoves, ClickingANeighboursArrowWalksThereAndDraggingTurnsTheCamera) {
     PanoramaFolder f;
     const double lat = 51.5, lon = -0.1;
     const auto [nLat, nLon] = panoramatest::offset(lat, lon, 60, 40);
@@ -386,8 +372,7 @@ namespace tarvo {
 namespace {
 
 // A picture of scattered colours (every channel varies on its own), quick to make at any size.
-QImage noiseImage(QSize size)
-{
+QImage noiseImage(QSize size) {
     QImage image(size, QImage::Format_RGB32);
     std::uint32_t state = 12345;
     for (int y = 0; y < size.height(); ++y) {
@@ -400,14 +385,13 @@ QImage noiseImage(QSize size)
     return image;
 }
 
-TEST(PanoramaRenderer, TheVectorAndPlainPassesAndAnyNumberOfThreadsDrawTheSameFrame)
-{
+TEST(PanoramaRenderer, TheVectorAndPlainPassesAndAnyNumberOfThreadsDrawTheSameFrame) {
     // The sizes give the lookup 8, 6 and 4 bits of a pixel's fraction.
     for (const QSize size : {QSize(256, 128), QSize(1024, 512), QSize(4096, 1024)}) {
         SCOPED_TRACE(size.width());
         const QImage source = size.width() == 1024 ? generatePanoramaImage(size, 200, 1) : noiseImage(size);
         PanoramaCamera camera;
-        camera.heading = 357;  // the photo's seam in view
+        camera.heading = 357; // the photo's seam in view
         camera.pitch = -20;
         camera.fieldOfView = 100;
         PanoramaRenderer plain(1);
@@ -421,13 +405,12 @@ TEST(PanoramaRenderer, TheVectorAndPlainPassesAndAnyNumberOfThreadsDrawTheSameFr
             camera.heading += 90;
             renderer.render(camera, QSize(203, 317), 2.0);
             camera.heading -= 90;
-            EXPECT_EQ(renderer.lookupBuilds(), 1);  // turning reuses the lookup
+            EXPECT_EQ(renderer.lookupBuilds(), 1); // turning reuses the lookup
         }
     }
 }
 
-TEST(PanoramaRenderer, AnEvenColourStaysExactlyThatColour)
-{
+TEST(PanoramaRenderer, AnEvenColourStaysExactlyThatColour) {
     // the blend's weights add up to one at every fraction, in both passes
     QImage source(512, 256, QImage::Format_RGB32);
     source.fill(QColor(0x12, 0xA7, 0xFE));
@@ -453,8 +436,7 @@ namespace {
 
 // A JPEG of any size, a sky above a ground, written a strip at a time (a full-size photo is
 // far larger than one would hold as one picture in a test).
-bool writePlainJpeg(const std::filesystem::path& file, int width, int height)
-{
+bool writePlainJpeg(const std::filesystem::path& file, int width, int height) {
     return writeJpegInStrips(file, QSize(width, height), 40, [height](QImage& strip, int top) {
         for (int y = 0; y < strip.height(); ++y)
             std::fill_n(reinterpret_cast<QRgb*>(strip.scanLine(y)), strip.width(),
@@ -465,8 +447,7 @@ bool writePlainJpeg(const std::filesystem::path& file, int width, int height)
 // A photo of any size is shown: one larger than the image reader's allocation limit allows whole
 // (a full-size 360-degree photo, 11968 x 5984, 273 MiB decoded) is decoded straight to the size
 // the view keeps, as is one just over that size; smaller photos keep their own size.
-TEST(PanoramaPhotos, PhotosOfEverySizeAreShownAtMostAtTheSizeTheViewKeeps)
-{
+TEST(PanoramaPhotos, PhotosOfEverySizeAreShownAtMostAtTheSizeTheViewKeeps) {
     struct Case {
         QSize photo;
         QSize shown;
@@ -514,8 +495,7 @@ namespace {
 
 // Replaces the GPS tags of `file` with the given values as the camera would have stored them.
 void writeGps(const std::filesystem::path& file, Exiv2::TypeId type, const std::string& latitude,
-              const std::string& latitudeRef, const std::string& longitude, const std::string& longitudeRef)
-{
+              const std::string& latitudeRef, const std::string& longitude, const std::string& longitudeRef) {
     auto image = Exiv2::ImageFactory::open(file.string());
     image->readMetadata();
     Exiv2::ExifData& exif = image->exifData();
@@ -527,7 +507,8 @@ void writeGps(const std::filesystem::path& file, Exiv2::TypeId type, const std::
     }
     exif["Exif.GPSInfo.GPSLatitudeRef"] = latitudeRef;
     exif["Exif.GPSInfo.GPSLongitudeRef"] = longitudeRef;
-    for (const auto& [key, text] : {std::pair{"Exif.GPSInfo.GPSLatitude", latitude}, std::pair{"Exif.GPSInfo.GPSLongitude", longitude}}) {
+    for (const auto& [key, text] :
+         {std::pair{"Exif.GPSInfo.GPSLatitude", latitude}, std::pair{"Exif.GPSInfo.GPSLongitude", longitude}}) {
         Exiv2::Value::AutoPtr value = Exiv2::Value::create(type);
         value->read(text);
         exif.add(Exiv2::ExifKey(key), value.get());
@@ -539,8 +520,7 @@ void writeGps(const std::filesystem::path& file, Exiv2::TypeId type, const std::
 
 // GPS tags that do not fit the globe are refused, not stored as a position: angles past 90 or
 // 180 degrees, negative or wrapped rationals, minutes past 60, unknown hemispheres.
-TEST(PanoramaIndex, GpsTagsThatDoNotFitTheGlobeAreRefused)
-{
+TEST(PanoramaIndex, GpsTagsThatDoNotFitTheGlobeAreRefused) {
     struct Case {
         const char* name;
         Exiv2::TypeId type;
@@ -552,10 +532,12 @@ TEST(PanoramaIndex, GpsTagsThatDoNotFitTheGlobeAreRefused)
         double lat = 0, lon = 0;
     };
     const Case cases[] = {
-        {"a fitting position", Exiv2::unsignedRational, "48/1 51/1 30/1", "N", "2/1 17/1 24/1", "W", true, 48.858333, -2.29},
+        {"a fitting position", Exiv2::unsignedRational, "48/1 51/1 30/1", "N", "2/1 17/1 24/1", "W", true, 48.858333,
+         -2.29},
         {"latitude past 90", Exiv2::unsignedRational, "100/1 0/1 0/1", "S", "2/1 0/1 0/1", "E", false},
         {"longitude past 180", Exiv2::unsignedRational, "10/1 0/1 0/1", "N", "1000/1 0/1 0/1", "W", false},
-        {"a numerator that wraps when read as signed", Exiv2::unsignedRational, "4294967295/1 0/1 0/1", "N", "2/1 0/1 0/1", "E", false},
+        {"a numerator that wraps when read as signed", Exiv2::unsignedRational, "4294967295/1 0/1 0/1", "N",
+         "2/1 0/1 0/1", "E", false},
         {"negative rationals", Exiv2::signedRational, "-100/1 0/1 0/1", "N", "-1000/1 0/1 0/1", "E", false},
         {"minutes past 60", Exiv2::unsignedRational, "10/1 75/1 0/1", "N", "2/1 0/1 0/1", "E", false},
         {"a zero denominator", Exiv2::unsignedRational, "10/0 0/1 0/1", "N", "2/1 0/1 0/1", "E", false},
@@ -581,8 +563,7 @@ TEST(PanoramaIndex, GpsTagsThatDoNotFitTheGlobeAreRefused)
 }
 
 // A photo whose file name is not UTF-8 is indexed under its own bytes and opens.
-TEST(PanoramaViewMoves, APhotoWhoseNameIsNotUtf8Opens)
-{
+TEST(PanoramaViewMoves, APhotoWhoseNameIsNotUtf8Opens) {
     PanoramaFolder f;
     const double lat = 51.5, lon = -0.1;
     const auto written = f.photo("plain.jpg", lat, lon);

@@ -23,18 +23,17 @@
 namespace tarvo::panoramatest {
 
 // The place `metres` away from (lat, lon) toward `bearing` degrees.
-inline std::pair<double, double> offset(double lat, double lon, double bearing, double metres)
-{
+inline std::pair<double, double> offset(double lat, double lon, double bearing, double metres) {
     constexpr double R = 6371008.8;
     const double d = metres / R, b = bearing * M_PI / 180, p1 = lat * M_PI / 180, l1 = lon * M_PI / 180;
     const double p2 = std::asin(std::sin(p1) * std::cos(d) + std::cos(p1) * std::sin(d) * std::cos(b));
-    const double l2 = l1 + std::atan2(std::sin(b) * std::sin(d) * std::cos(p1), std::cos(d) - std::sin(p1) * std::sin(p2));
+    const double l2 =
+        l1 + std::atan2(std::sin(b) * std::sin(d) * std::cos(p1), std::cos(d) - std::sin(p1) * std::sin(p2));
     return {p2 * 180 / M_PI, l2 * 180 / M_PI};
 }
 
 // Runs the event loop until `done` holds (false after `ms` milliseconds).
-inline bool waitUntil(const std::function<bool()>& done, int ms = 10000)
-{
+inline bool waitUntil(const std::function<bool()>& done, int ms = 10000) {
     return UiHarness::waitUntil(
         [&] {
             if (done())
@@ -46,8 +45,7 @@ inline bool waitUntil(const std::function<bool()>& done, int ms = 10000)
 }
 
 // Lets every pending look-up finish and its answer arrive.
-inline void settleLookups()
-{
+inline void settleLookups() {
     for (int i = 0; i < 6; ++i) {
         PanoramaView::waitForPendingWork();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -59,14 +57,12 @@ struct PanoramaFolder {
     PreferenceStore preferences{dir.path() / "preferences.plist"};
     PanoramaService service{&preferences, dir.path() / "cache" / "panoramas.sqlite"};
 
-    PanoramaFolder()
-    {
+    PanoramaFolder() {
         service.setWritesSampleSet(false);
         service.setFolder(folder());
         PanoramaService::setShared(&service);
     }
-    ~PanoramaFolder()
-    {
+    ~PanoramaFolder() {
         settleLookups();
         PanoramaService::setShared(nullptr);
     }
@@ -74,8 +70,7 @@ struct PanoramaFolder {
 
     // A generated photo in the folder (small, so tests stay quick), with the compass grid.
     std::filesystem::path photo(const std::string& name, double lat, double lon, double heading = 0, int seed = 1,
-                                QSize size = QSize(512, 256))
-    {
+                                QSize size = QSize(512, 256)) {
         const auto file = folder() / name;
         std::string error;
         EXPECT_TRUE(writeGeneratedPanorama(file, lat, lon, heading, seed, size, &error, true)) << error;
@@ -92,17 +87,16 @@ struct PlaceServices {
     TRLocationManager manager{device, &TRSettingsManager::sharedInstance()};
     TRLocationPersistenceManager store{dir.path() / "SavedLocations"};
 
-    PlaceServices()
-    {
+    PlaceServices() {
         device->setAuthorizationStatus(AuthorizationStatus::AuthorizedWhenInUse);
         LocationScreenServices::install(&manager, &store, nullptr);
     }
     ~PlaceServices() { LocationScreenServices::reset(); }
 
     // A place with an address in `zone` (no lookup).
-    static std::shared_ptr<TRLocation> place(double lat, double lon, const char* zone = "Europe/London")
-    {
-        return TRLocation::initWithPlacemark(testing::makePlacemark(lat, lon, std::string("Testville"), std::string(zone)));
+    static std::shared_ptr<TRLocation> place(double lat, double lon, const char* zone = "Europe/London") {
+        return TRLocation::initWithPlacemark(
+            testing::makePlacemark(lat, lon, std::string("Testville"), std::string(zone)));
     }
 };
 

@@ -25,16 +25,14 @@ struct Shape {
     int pieces = 0;
     int segments = 0;
 };
-Shape shapeOf(const QPainterPath& path)
-{
+Shape shapeOf(const QPainterPath& path) {
     Shape s;
     for (int i = 0; i < path.elementCount(); ++i)
         (path.elementAt(i).isMoveTo() ? s.pieces : s.segments)++;
     return s;
 }
 
-PanoramaView& viewLookingAt(PanoramaView& view, double heading, double fieldOfView = 90)
-{
+PanoramaView& viewLookingAt(PanoramaView& view, double heading, double fieldOfView = 90) {
     view.resize(390, 560);
     PanoramaCamera camera;
     camera.heading = heading;
@@ -43,15 +41,18 @@ PanoramaView& viewLookingAt(PanoramaView& view, double heading, double fieldOfVi
     return view;
 }
 
-TEST(TRSVOverlay, ASampleWithNoPointBreaksThePolylineOnBothSidesAndGetsNoDotOrLabel)
-{
+TEST(TRSVOverlay, ASampleWithNoPointBreaksThePolylineOnBothSidesAndGetsNoDotOrLabel) {
     PanoramaFolder f;
     PanoramaView view(&f.service);
     viewLookingAt(view, 30);
     const double nan = std::nan("");
     const std::vector<std::vector<TRSVSkyObjectPosition>> cases = {
         // a NaN sample in the middle
-        {{Instant(0), 10, 10}, {Instant(1), 20, 12}, {Instant(2), nan, nan}, {Instant(3), 40, 12}, {Instant(4), 50, 10}},
+        {{Instant(0), 10, 10},
+         {Instant(1), 20, 12},
+         {Instant(2), nan, nan},
+         {Instant(3), 40, 12},
+         {Instant(4), 50, 10}},
         // a sample behind the camera in the middle
         {{Instant(0), 10, 10}, {Instant(1), 20, 12}, {Instant(2), 210, 5}, {Instant(3), 40, 12}, {Instant(4), 50, 10}},
     };
@@ -62,7 +63,7 @@ TEST(TRSVOverlay, ASampleWithNoPointBreaksThePolylineOnBothSidesAndGetsNoDotOrLa
         overlay.updateWithPanoramaView(view);
         const Shape shape = shapeOf(overlay.skyObjectPath().bezierPath());
         EXPECT_EQ(shape.pieces, 2);
-        EXPECT_EQ(shape.segments, 2);  // 10-20 and 40-50: nothing leads to or from the gap
+        EXPECT_EQ(shape.segments, 2); // 10-20 and 40-50: nothing leads to or from the gap
         EXPECT_TRUE(overlay.skyObjectPath().pathVisible());
         ASSERT_EQ(overlay.skyObjectOverlayItems().size(), 5u);
         EXPECT_FALSE(TRSVPointIsValid(overlay.skyObjectOverlayItems()[2].screenLocation()));
@@ -71,8 +72,7 @@ TEST(TRSVOverlay, ASampleWithNoPointBreaksThePolylineOnBothSidesAndGetsNoDotOrLa
     }
 }
 
-TEST(TRSVOverlay, TheHorizonClosesBackToNorthOnlyWhenNorthAnd315AreBothInFront)
-{
+TEST(TRSVOverlay, TheHorizonClosesBackToNorthOnlyWhenNorthAnd315AreBothInFront) {
     PanoramaFolder f;
     PanoramaView view(&f.service);
     struct Case {
@@ -80,10 +80,10 @@ TEST(TRSVOverlay, TheHorizonClosesBackToNorthOnlyWhenNorthAnd315AreBothInFront)
         Shape shape;
     };
     const Case cases[] = {
-        {0, {2, 2}},    // 0-45, then 315 closing back to 0
-        {180, {1, 2}},  // 135-180-225, north behind
-        {60, {1, 3}},   // 0-45-90-135, 315 behind: no closing
-        {250, {1, 3}},  // 180-225-270-315, north behind: no closing
+        {0, {2, 2}},   // 0-45, then 315 closing back to 0
+        {180, {1, 2}}, // 135-180-225, north behind
+        {60, {1, 3}},  // 0-45-90-135, 315 behind: no closing
+        {250, {1, 3}}, // 180-225-270-315, north behind: no closing
     };
     for (const Case& c : cases) {
         viewLookingAt(view, c.heading, 120);
@@ -96,8 +96,7 @@ TEST(TRSVOverlay, TheHorizonClosesBackToNorthOnlyWhenNorthAnd315AreBothInFront)
     }
 }
 
-TEST(TRSVOverlay, HourAndSeasonLabelsFollowTheTimeFormatPreference)
-{
+TEST(TRSVOverlay, HourAndSeasonLabelsFollowTheTimeFormatPreference) {
     PanoramaFolder f;
     PlaceServices s;
     s.manager.setSelectedLocation(PlaceServices::place(51.5, -0.1, "Asia/Tokyo"));
@@ -123,7 +122,8 @@ TEST(TRSVOverlay, HourAndSeasonLabelsFollowTheTimeFormatPreference)
     for (const Case& k : cases) {
         store.setInteger(TRTimeFormatPreferenceKey, k.format);
         TRSVOverlayView overlay;
-        overlay.setSkyObjectPositions(std::vector<TRSVSkyObjectPosition>{{midnight, 0, 0}, {sixAm, 90, 0}, {sixPm, 270, 0}});
+        overlay.setSkyObjectPositions(
+            std::vector<TRSVSkyObjectPosition>{{midnight, 0, 0}, {sixAm, 90, 0}, {sixPm, 270, 0}});
         overlay.setEquinoxSkyObjectPositions(std::vector<TRSVSkyObjectPosition>{{sixAm, 90, 0}});
         for (std::size_t i = 0; i < k.hours.size(); ++i)
             EXPECT_EQ(overlay.skyObjectTextOverlayItems()[i].text().toStdString(), k.hours[i]);
@@ -139,8 +139,7 @@ bool isSun(QRgb p) { return qRed(p) > 220 && qGreen(p) > 190 && qBlue(p) < 150; 
 
 // Centres of the runs of pixels of a row that pass `test`, in points.
 std::vector<double> runCentres(const QImage& frame, int row, bool (*test)(QRgb), int* longest = nullptr,
-                               double* longestCentre = nullptr)
-{
+                               double* longestCentre = nullptr) {
     std::vector<double> centres;
     const double dpr = frame.devicePixelRatio();
     int best = 0;
@@ -167,8 +166,7 @@ std::vector<double> runCentres(const QImage& frame, int row, bool (*test)(QRgb),
 
 class PanoramaFrame : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         Animation::setDurationScale(0);
         // The photo's centre faces 200 degrees: read wrongly, north would be far off.
         folder.photo("grid.jpg", lat, lon, 200.0, 2, QSize(4096, 2048));
@@ -182,8 +180,7 @@ protected:
         screen->setSelectedDate(london.dateFromComponents(c));
         sun = *SunObject().horizontalCoordinatesForTime(screen->selectedDate(), Location(lat, lon));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         window.reset();
         UiHarness::settle();
     }
@@ -196,16 +193,15 @@ protected:
     HorizontalCoordinate sun;
 };
 
-TEST_F(PanoramaFrame, TheSunIsDrawnAtTheAzimuthThePanoramasCompassGridShows)
-{
+TEST_F(PanoramaFrame, TheSunIsDrawnAtTheAzimuthThePanoramasCompassGridShows) {
     const double azimuth = sun.azimuth() * 180 / M_PI;
     const double altitude = sun.altitude() * 180 / M_PI;
     ASSERT_GT(altitude, 10);
     for (double turn : {-17.0, 0.0, 23.0}) {
         SCOPED_TRACE(turn);
         PanoramaCamera camera;
-        camera.heading = azimuth + turn;  // the sun off the centre too
-        camera.pitch = 0;                 // lines of heading stand upright
+        camera.heading = azimuth + turn; // the sun off the centre too
+        camera.pitch = 0;                // lines of heading stand upright
         camera.fieldOfView = 90;
         screen->panoramaView()->setCamera(camera);
         const QImage frame = UiHarness::render(window.get(), 2.0);
@@ -248,14 +244,12 @@ TEST_F(PanoramaFrame, TheSunIsDrawnAtTheAzimuthThePanoramasCompassGridShows)
         };
         const double leftHeading = headingOf(lines[right - 1]);
         ASSERT_DOUBLE_EQ(headingOf(lines[right]), leftHeading + 10);
-        const double gridAzimuth =
-            leftHeading + 10 * (sunX - lines[right - 1]) / (lines[right] - lines[right - 1]);
+        const double gridAzimuth = leftHeading + 10 * (sunX - lines[right - 1]) / (lines[right] - lines[right - 1]);
         EXPECT_NEAR(std::remainder(gridAzimuth - azimuth, 360.0), 0.0, 1.0);
     }
 }
 
-TEST_F(PanoramaFrame, GrabsOfTheScreenWithTheDayAndSeasonPaths)
-{
+TEST_F(PanoramaFrame, GrabsOfTheScreenWithTheDayAndSeasonPaths) {
     TRSettingsManager& settings = TRSettingsManager::sharedInstance();
     settings.setSvShouldShowHorizon(true);
     settings.setSvShouldShowEquinoxPath(true);

@@ -40,14 +40,13 @@ constexpr double kLon = -0.1;
 
 class PanoramaScreen : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         Animation::setDurationScale(0);
-        TRAnalytics::setHandler([this](const std::string& name, const TRAnalytics::Attributes&) { events.push_back(name); });
+        TRAnalytics::setHandler(
+            [this](const std::string& name, const TRAnalytics::Attributes&) { events.push_back(name); });
         hidePopup(false);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         window.reset();
         UiHarness::settle();
         settleLookups();
@@ -57,14 +56,12 @@ protected:
         TimeZone::setDefaultZone(TimeZone::gmt());
     }
 
-    static void hidePopup(bool hide)
-    {
+    static void hidePopup(bool hide) {
         TRSettingsManager::setShouldHideSVLocationPopup(TRSettingsManager::sharedInstance().standardStore(), hide);
     }
 
     // Selects the place, makes the screen and records the moves it asks for.
-    TRSVViewController* makeScreen(std::shared_ptr<TRLocation> place, bool inWindow = true)
-    {
+    TRSVViewController* makeScreen(std::shared_ptr<TRLocation> place, bool inWindow = true) {
         services.manager.setSelectedLocation(std::move(place));
         auto* screen = new TRSVViewController;
         QObject::connect(screen->panoramaView(), &PanoramaView::moveRequested,
@@ -81,8 +78,7 @@ protected:
         return screen;
     }
 
-    static AlertController* popupOver(ViewController* screen)
-    {
+    static AlertController* popupOver(ViewController* screen) {
         return qobject_cast<AlertController*>(screen->presentedViewController());
     }
 
@@ -96,8 +92,7 @@ protected:
 
 // --- the fallback ladder ------------------------------------------------------------------------------
 
-TEST_F(PanoramaScreen, FallsBackTo100And500MetresAndSaysSoOnlyAfterThe500MetreSuccess)
-{
+TEST_F(PanoramaScreen, FallsBackTo100And500MetresAndSaysSoOnlyAfterThe500MetreSuccess) {
     struct Case {
         double distance;
         std::vector<int> radii;
@@ -147,8 +142,7 @@ TEST_F(PanoramaScreen, FallsBackTo100And500MetresAndSaysSoOnlyAfterThe500MetreSu
     }
 }
 
-TEST_F(PanoramaScreen, DontShowThisAgainSilencesThePopup)
-{
+TEST_F(PanoramaScreen, DontShowThisAgainSilencesThePopup) {
     const auto [pLat, pLon] = offset(kLat, kLon, 10, 300);
     folder.photo("p.jpg", pLat, pLon);
     TRSVViewController* screen = makeScreen(PlaceServices::place(kLat, kLon));
@@ -167,8 +161,7 @@ TEST_F(PanoramaScreen, DontShowThisAgainSilencesThePopup)
     EXPECT_EQ(popupOver(screen), nullptr);
 }
 
-TEST_F(PanoramaScreen, APopupDueWhileOffScreenWaitsForTheScreenToAppear)
-{
+TEST_F(PanoramaScreen, APopupDueWhileOffScreenWaitsForTheScreenToAppear) {
     const auto [pLat, pLon] = offset(kLat, kLon, 250, 320);
     folder.photo("p.jpg", pLat, pLon);
     TRSVViewController* screen = makeScreen(PlaceServices::place(kLat, kLon), false);
@@ -185,8 +178,7 @@ TEST_F(PanoramaScreen, APopupDueWhileOffScreenWaitsForTheScreenToAppear)
 
 // --- walking and choosing places -------------------------------------------------------------------
 
-TEST_F(PanoramaScreen, WalkingToANeighbourSelectsItsPlaceStopsFollowingTheDeviceAndStaysThere)
-{
+TEST_F(PanoramaScreen, WalkingToANeighbourSelectsItsPlaceStopsFollowingTheDeviceAndStaysThere) {
     const auto [nLat, nLon] = offset(kLat, kLon, 60, 40);
     folder.photo("here.jpg", kLat, kLon);
     folder.photo("there.jpg", nLat, nLon);
@@ -224,8 +216,7 @@ TEST_F(PanoramaScreen, WalkingToANeighbourSelectsItsPlaceStopsFollowingTheDevice
     EXPECT_NE(view->panorama()->panoramaID.find("here.jpg"), std::string::npos);
 }
 
-TEST_F(PanoramaScreen, ANewSearchReplacesAPendingOneSoItsLateAnswerIsNeitherPopupNorWalk)
-{
+TEST_F(PanoramaScreen, ANewSearchReplacesAPendingOneSoItsLateAnswerIsNeitherPopupNorWalk) {
     // X has a panorama only 300 m away (found by the third step); Y has one on the spot.
     const auto [xLat, xLon] = offset(kLat, kLon, 0, 5000);
     const auto [pLat, pLon] = offset(xLat, xLon, 90, 300);
@@ -262,8 +253,7 @@ TEST_F(PanoramaScreen, ANewSearchReplacesAPendingOneSoItsLateAnswerIsNeitherPopu
 
 // --- redraws ------------------------------------------------------------------------------------------
 
-TEST_F(PanoramaScreen, CameraMovesRedrawTheOverlayAtMostOncePerDisplayTick)
-{
+TEST_F(PanoramaScreen, CameraMovesRedrawTheOverlayAtMostOncePerDisplayTick) {
     auto clock = std::make_shared<ManualFrameClock>();
     FrameClock::setDefaultClock(clock);
     folder.photo("here.jpg", kLat, kLon);
@@ -291,8 +281,7 @@ TEST_F(PanoramaScreen, CameraMovesRedrawTheOverlayAtMostOncePerDisplayTick)
 
 // --- time controls ------------------------------------------------------------------------------------
 
-TEST_F(PanoramaScreen, SliderStepsAndPickedDaysSetTheInstantInThePlacesCalendar)
-{
+TEST_F(PanoramaScreen, SliderStepsAndPickedDaysSetTheInstantInThePlacesCalendar) {
     folder.photo("here.jpg", kLat, kLon);
     TRSVViewController* screen = makeScreen(PlaceServices::place(kLat, kLon));
     const Calendar& calendar = screen->cachedCalendar();
@@ -330,8 +319,7 @@ TEST_F(PanoramaScreen, SliderStepsAndPickedDaysSetTheInstantInThePlacesCalendar)
 }
 
 // The slider moved with its keys: to 0:00, whole hours by pages, then minute by minute.
-void keySliderTo(TimeOfDaySlider* slider, int hour, int minute)
-{
+void keySliderTo(TimeOfDaySlider* slider, int hour, int minute) {
     QTest::keyClick(slider, Qt::Key_Home);
     for (int h = 0; h < hour; ++h)
         QTest::keyClick(slider, Qt::Key_PageUp);
@@ -339,8 +327,7 @@ void keySliderTo(TimeOfDaySlider* slider, int hour, int minute)
         QTest::keyClick(slider, Qt::Key_Right);
 }
 
-TEST_F(PanoramaScreen, SliderMinutesAreKeptAndItsEndStaysOnTheDrawnDay)
-{
+TEST_F(PanoramaScreen, SliderMinutesAreKeptAndItsEndStaysOnTheDrawnDay) {
     folder.photo("here.jpg", kLat, kLon);
     TRSVViewController* screen = makeScreen(PlaceServices::place(kLat, kLon));
     const Calendar london(*TimeZone::named("Europe/London"));
@@ -370,8 +357,7 @@ TEST_F(PanoramaScreen, SliderMinutesAreKeptAndItsEndStaysOnTheDrawnDay)
     EXPECT_EQ(screen->selectedDateButton()->currentTitle().toStdString(), dateTitle);
 }
 
-TEST_F(PanoramaScreen, RiseAndSetAreThoseOfTheShownLocalDayAlsoFarEastOfGreenwich)
-{
+TEST_F(PanoramaScreen, RiseAndSetAreThoseOfTheShownLocalDayAlsoFarEastOfGreenwich) {
     // McMurdo in March keeps New Zealand's summer time, GMT+13, and its days shorten by about 20
     // minutes a day, so the day before has plainly other times.
     const double lat = -77.85, lon = 166.67;
@@ -398,8 +384,7 @@ TEST_F(PanoramaScreen, RiseAndSetAreThoseOfTheShownLocalDayAlsoFarEastOfGreenwic
     EXPECT_EQ(screen->setTimeLabel()->text(), text(*shownDay.setTime()));
 }
 
-TEST_F(PanoramaScreen, SettingsSwitchesStoreThePreferencesTheScreenFollows)
-{
+TEST_F(PanoramaScreen, SettingsSwitchesStoreThePreferencesTheScreenFollows) {
     folder.photo("here.jpg", kLat, kLon);
     TRSVViewController* screen = makeScreen(PlaceServices::place(kLat, kLon));
     TRSettingsManager& settings = TRSettingsManager::sharedInstance();
@@ -422,9 +407,9 @@ TEST_F(PanoramaScreen, SettingsSwitchesStoreThePreferencesTheScreenFollows)
     EXPECT_EQ(screen->presentedViewController(), nullptr);
 }
 
-TEST_F(PanoramaScreen, TheSideMenuMakesItByIdentifierAndDetailsWaitForTheEphemerisPages)
-{
-    ViewController* made = Storyboard::named(kStoryboardMain)->instantiateViewControllerWithIdentifier(kSceneStreetViewViewController);
+TEST_F(PanoramaScreen, TheSideMenuMakesItByIdentifierAndDetailsWaitForTheEphemerisPages) {
+    ViewController* made =
+        Storyboard::named(kStoryboardMain)->instantiateViewControllerWithIdentifier(kSceneStreetViewViewController);
     EXPECT_NE(qobject_cast<TRSVViewController*>(made), nullptr);
     delete made;
 

@@ -180,8 +180,8 @@ Bytes largeValidPlace(std::size_t bytes) {
 }
 
 void writeBytes(const fs::path& file, const Bytes& bytes) {
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 class HostileFilesTest : public ::testing::Test {
@@ -197,20 +197,25 @@ TEST_F(HostileFilesTest, HostilePlaceFilesAreSkippedAndTheGoodOnesLoad) {
     struct Case {
         const char* name;
         std::function<void(const fs::path&)> plant; // writes the hostile entry into the folder
-        int expectedPlaces;                        // the three good ones, plus the planted one when valid
+        int expectedPlaces;                         // the three good ones, plus the planted one when valid
     };
     const Case cases[] = {
         {"references fanning out 40 levels", [](const fs::path& f) { writeBytes(f / "1.loc", fanOutBomb(40)); }, 3},
         {"object that contains itself",
-         [](const fs::path& f) { writeBytes(f / "1.loc", binaryPlist({arrayObject({1}, 1), arrayObject({0}, 1)}, 1)); }, 3},
+         [](const fs::path& f) {
+             writeBytes(f / "1.loc", binaryPlist({arrayObject({1}, 1), arrayObject({0}, 1)}, 1));
+         },
+         3},
         {"140,000 levels of nesting", [](const fs::path& f) { writeBytes(f / "1.loc", deepBinary(140000)); }, 3},
         {"nickname chain of shared objects", [](const fs::path& f) { writeBytes(f / "1.loc", nicknameChain(40)); }, 3},
         {"valid place of nearly 1 MB", [](const fs::path& f) { writeBytes(f / "1.loc", largeValidPlace(1000000)); }, 4},
         {"FIFO", [](const fs::path& f) { ::mkfifo((f / "1.loc").c_str(), 0600); }, 3},
-        {"unreadable file", [](const fs::path& f) {
+        {"unreadable file",
+         [](const fs::path& f) {
              writeBytes(f / "1.loc", serialized(archiveOf(*goodPlace(7, 7, "Locked"))));
              ::chmod((f / "1.loc").c_str(), 0);
-         }, ::geteuid() == 0 ? 4 : 3},
+         },
+         ::geteuid() == 0 ? 4 : 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,7 +247,8 @@ TEST_F(HostileFilesTest, HostilePreferenceFilesAreSetAsideAndWritingGoesOn) {
         {"references fanning out 40 levels", [](const fs::path& f) { writeBytes(f, fanOutBomb(40)); }, false},
         {"300,000 levels of XML nesting", [](const fs::path& f) { writeBytes(f, text(deepXml(300000))); }, false},
         {"FIFO", [](const fs::path& f) { ::mkfifo(f.c_str(), 0600); }, false},
-        {"valid file with an array of 100,000 items", [](const fs::path& f) {
+        {"valid file with an array of 100,000 items",
+         [](const fs::path& f) {
              PropertyArray items;
              for (int i = 0; i < 100000; ++i)
                  items.push_back(static_cast<long long>(i));
@@ -251,7 +257,8 @@ TEST_F(HostileFilesTest, HostilePreferenceFilesAreSetAsideAndWritingGoesOn) {
              for (int k = 0; k < 3; ++k)
                  prefs["k" + std::to_string(k)] = PropertyValue(k);
              writeBytes(f, *serializePropertyList(PropertyValue(std::move(prefs)), PropertyListFormat::XML));
-         }, true},
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -381,9 +388,8 @@ TEST_F(HostileFilesTest, TwoProcessesSavingCollidingPlacesKeepBoth) {
         SCOPED_TRACE(round);
         fs::remove_all(folder());
         fs::create_directories(folder());
-        ASSERT_TRUE(raceTwo([&](int i) {
-            return TRLocationPersistenceManager(folder()).persistLocation(i == 0 ? a : b, false);
-        }));
+        ASSERT_TRUE(raceTwo(
+            [&](int i) { return TRLocationPersistenceManager(folder()).persistLocation(i == 0 ? a : b, false); }));
         std::set<std::string> names;
         const auto places = TRLocationPersistenceManager(folder()).savedLocations();
         ASSERT_TRUE(places.has_value());

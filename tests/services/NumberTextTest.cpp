@@ -38,10 +38,10 @@ TEST(NumberText, ParseNumberRefusesWhatIsNotANumber) {
         std::optional<double> expected;
     };
     const Case cases[] = {
-        {"12", 12.0},        {" -0.5 ", -0.5},  {"+3.25e1", 32.5},      {"0", 0.0},
-        {"", std::nullopt},  {"  ", std::nullopt}, {"abc", std::nullopt}, {"12abc", std::nullopt},
+        {"12", 12.0},          {" -0.5 ", -0.5},      {"+3.25e1", 32.5},     {"0", 0.0},
+        {"", std::nullopt},    {"  ", std::nullopt},  {"abc", std::nullopt}, {"12abc", std::nullopt},
         {"1,5", std::nullopt}, {"nan", std::nullopt}, {"inf", std::nullopt}, {"1e999", std::nullopt},
-        {"+-1", std::nullopt}, {"--1", std::nullopt}, {"+", std::nullopt},  {"1 2", std::nullopt},
+        {"+-1", std::nullopt}, {"--1", std::nullopt}, {"+", std::nullopt},   {"1 2", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -55,10 +55,9 @@ TEST(NumberText, LeadingNumberReadsWhatATypedFieldStartsWith) {
         float expected;
     };
     const Case cases[] = {
-        {"12", 12.0f},   {"12.5m", 12.5f}, {" 6", 6.0f},   {"+3", 3.0f},    {"-2.5", -2.5f},
-        {".5", 0.5f},    {"1234", 1234.0f}, {"1e3", 1000.0f}, {"", 0.0f},    {"abc", 0.0f},
-        {"m12", 0.0f},   {"nan", 0.0f},    {"inf", 0.0f},   {"1e99", 0.0f}, {"+-1", 0.0f},
-        {"1,5", 1.0f},
+        {"12", 12.0f},     {"12.5m", 12.5f}, {" 6", 6.0f},  {"+3", 3.0f},  {"-2.5", -2.5f}, {".5", 0.5f},
+        {"1234", 1234.0f}, {"1e3", 1000.0f}, {"", 0.0f},    {"abc", 0.0f}, {"m12", 0.0f},   {"nan", 0.0f},
+        {"inf", 0.0f},     {"1e99", 0.0f},   {"+-1", 0.0f}, {"1,5", 1.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -41,8 +41,9 @@ public:
     Request& last() { return requests_->back(); }
 
     void succeed(std::size_t i, std::shared_ptr<Placemark> placemark) {
-        answer(i, placemark ? std::vector<std::shared_ptr<Placemark>>{placemark}
-                            : std::vector<std::shared_ptr<Placemark>>{},
+        answer(i,
+               placemark ? std::vector<std::shared_ptr<Placemark>>{placemark}
+                         : std::vector<std::shared_ptr<Placemark>>{},
                std::nullopt);
     }
     void fail(std::size_t i) { answer(i, {}, PlatformError{kGeocoderErrorDomain, GeocoderErrorNoResult, "none"}); }
@@ -130,7 +131,9 @@ private:
 // Installs a recording alert presenter for the life of the object.
 class RecordedAlerts {
 public:
-    RecordedAlerts() : presenter_(std::make_shared<RecordingAlertPresenter>()) { AlertPresenter::setShared(presenter_); }
+    RecordedAlerts() : presenter_(std::make_shared<RecordingAlertPresenter>()) {
+        AlertPresenter::setShared(presenter_);
+    }
     ~RecordedAlerts() { AlertPresenter::setShared(nullptr); }
     RecordedAlerts(const RecordedAlerts&) = delete;
     RecordedAlerts& operator=(const RecordedAlerts&) = delete;

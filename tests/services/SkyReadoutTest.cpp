@@ -14,7 +14,6 @@
 namespace tarvo {
 namespace {
 
-
 Calendar in(const char* zone) { return Calendar(*TimeZone::named(zone)); }
 
 TEST(SkyReadout, PositionAndTheShownLocalDaysRiseAndSet) {

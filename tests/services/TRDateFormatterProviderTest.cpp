@@ -48,7 +48,8 @@ TEST_F(TRDateFormatterProviderTest, OneSharedObjectPerFormatAndItsZoneHoldsForAl
     EXPECT_EQ(screenA, screenB);
     EXPECT_EQ(screenA, TRDateFormatterProvider::shared12HourTimeFormatter());
     standard.setString(TRTimeFormatPreferenceKey, "1");
-    EXPECT_EQ(TRDateFormatterProvider::preferredTimeFormatter(settings), TRDateFormatterProvider::shared24HourTimeFormatter());
+    EXPECT_EQ(TRDateFormatterProvider::preferredTimeFormatter(settings),
+              TRDateFormatterProvider::shared24HourTimeFormatter());
 
     // A view copies the formatter before the screen moves the shared zone; the copy keeps its own.
     auto viewCopy = std::make_shared<DateFormatter>(*screenB);
@@ -70,7 +71,8 @@ TEST_F(TRDateFormatterProviderTest, FormatterWithoutZoneFollowsTheDefaultZone) {
 
 TEST(TRAnalytics, EventsReachTheSinkWithTheScreenName) {
     std::vector<std::pair<std::string, TRAnalytics::Attributes>> events;
-    TRAnalytics::setHandler([&](const std::string& name, const TRAnalytics::Attributes& a) { events.emplace_back(name, a); });
+    TRAnalytics::setHandler(
+        [&](const std::string& name, const TRAnalytics::Attributes& a) { events.emplace_back(name, a); });
     TRAnalytics::logEvent("Opened");
     TRAnalytics::logEvent("Tapped", "AR_view");
     TRAnalytics::logEvent("Picked", "Map_view", {{"Screen_name", "stale"}, {"kind", "sun"}});

@@ -51,7 +51,10 @@ protected:
         ReminderScheduling::setShared(reminders_);
         ApplicationLinks::setOpener(links_);
         TimeZone::setDefaultZone(TimeZone::gmt());
-        notices_ = center_.addObserver("", [this](const Notification& n) { names_.push_back(n.name); last_[n.name] = n; });
+        notices_ = center_.addObserver("", [this](const Notification& n) {
+            names_.push_back(n.name);
+            last_[n.name] = n;
+        });
     }
     ~TRLocationManagerTest() override {
         manager_.reset();
@@ -73,7 +76,9 @@ protected:
         alerts_.alerts().clear();
         return keys;
     }
-    int count(const std::string& name) const { return static_cast<int>(std::count(names_.begin(), names_.end(), name)); }
+    int count(const std::string& name) const {
+        return static_cast<int>(std::count(names_.begin(), names_.end(), name));
+    }
     // A service whose updates run under an authorisation.
     TRLocationManager& started() {
         status(AuthorizationStatus::AuthorizedAlways);
@@ -181,9 +186,9 @@ TEST_F(TRLocationManagerTest, BackgroundUpdatesAlertMatrix) {
         int alwaysRequests;
     };
     const Case cases[] = {
-        {S::Restricted, true, {"A3"}, false, 0},    {S::Denied, true, {"A2"}, false, 0},
+        {S::Restricted, true, {"A3"}, false, 0},       {S::Denied, true, {"A2"}, false, 0},
         {S::AuthorizedAlways, false, {"A1"}, true, 0}, {S::AuthorizedAlways, true, {}, true, 0},
-        {S::AuthorizedWhenInUse, true, {}, true, 1}, {S::NotDetermined, true, {}, true, 1},
+        {S::AuthorizedWhenInUse, true, {}, true, 1},   {S::NotDetermined, true, {}, true, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "status " << static_cast<int>(c.status));
@@ -217,8 +222,8 @@ TEST_F(TRLocationManagerTest, AuthorizationChanges) {
     device_->deliverAuthorizationChange(S::AuthorizedWhenInUse);
     EXPECT_EQ(count(TRLocationManagerDidChangeAuthorizationStatusNotification), 1);
     ASSERT_TRUE(last_.count(TRLocationManagerDidChangeAuthorizationStatusNotification));
-    const auto* value =
-        last_[TRLocationManagerDidChangeAuthorizationStatusNotification].value<std::int32_t>(TRLocationManagerStatusKey);
+    const auto* value = last_[TRLocationManagerDidChangeAuthorizationStatusNotification].value<std::int32_t>(
+        TRLocationManagerStatusKey);
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(*value, 4);
     EXPECT_TRUE(device_->positionUpdatesRunning());
@@ -271,7 +276,8 @@ TEST_F(TRLocationManagerTest, UncalibratedCompassAlertsOncePerRunButStartAlwaysA
     EXPECT_EQ(takeAlerts(), std::vector<std::string>{"A5"});
     EXPECT_TRUE(manager().compassCalibrationAlertHasBeenShown());
     EXPECT_EQ(count(TRLocationManagerDidUpdateHeadingNotification), 3);
-    const Heading* posted = last_[TRLocationManagerDidUpdateHeadingNotification].value<Heading>(TRLocationManagerHeadingKey);
+    const Heading* posted =
+        last_[TRLocationManagerDidUpdateHeadingNotification].value<Heading>(TRLocationManagerHeadingKey);
     ASSERT_NE(posted, nullptr);
     EXPECT_EQ(*posted, invalid);
 
@@ -377,10 +383,11 @@ TEST_F(TRLocationManagerTest, TrackingFollowsTheDevicePlace) {
 TEST_F(TRLocationManagerTest, SelectionMovesTheDefaultZoneAfterTheNotice) {
     manager();
     std::string zoneSeenByObserver;
-    auto token = center_.addObserver(TRLocationManagerDidUpdateSelectedLocationNotification, [&](const Notification& n) {
-        zoneSeenByObserver = TimeZone::defaultZone().identifier();
-        EXPECT_NE(n.value<std::shared_ptr<TRLocation>>(TRLocationManagerNewLocationKey), nullptr);
-    });
+    auto token =
+        center_.addObserver(TRLocationManagerDidUpdateSelectedLocationNotification, [&](const Notification& n) {
+            zoneSeenByObserver = TimeZone::defaultZone().identifier();
+            EXPECT_NE(n.value<std::shared_ptr<TRLocation>>(TRLocationManagerNewLocationKey), nullptr);
+        });
     auto tokyo = TRLocation::initWithPlacemark(makePlacemark(35.68, 139.69, "Tokyo", "Asia/Tokyo"));
     manager().setSelectedLocation(tokyo);
     EXPECT_EQ(zoneSeenByObserver, "GMT");
@@ -424,10 +431,9 @@ TEST_F(TRLocationManagerTest, SelectedPlaceShowsAPendingPlaceThenItsZoneWhenFoun
     manager().setSelectedLocation(TRLocation::initWithPlacemark(makePlacemark(51.5, -0.12, "London", "Europe/London")));
     std::vector<std::string> reports;
     SelectedPlace selected;
-    selected.follow(manager(), {[&](const std::shared_ptr<TRLocation>& p) {
-                                    reports.push_back(p ? "place" : "none");
-                                },
-                                [&](const TimeZone& zone) { reports.push_back(zone.identifier()); }},
+    selected.follow(manager(),
+                    {[&](const std::shared_ptr<TRLocation>& p) { reports.push_back(p ? "place" : "none"); },
+                     [&](const TimeZone& zone) { reports.push_back(zone.identifier()); }},
                     &center_);
     EXPECT_TRUE(reports.empty()) << "the place shown at the start is taken without a report";
     ASSERT_TRUE(selected.timeZone());
@@ -453,7 +459,8 @@ TEST_F(TRLocationManagerTest, SelectedPlaceShowsAPendingPlaceThenItsZoneWhenFoun
     auto overtaken = TRLocation::initWithCLLocation(Location(-33.9, 151.2));
     manager().setSelectedLocation(overtaken);
     const auto overtakenRequest = geocoding_.count() - 1;
-    manager().setSelectedLocation(TRLocation::initWithPlacemark(makePlacemark(60.17, 24.94, "Helsinki", "Europe/Helsinki")));
+    manager().setSelectedLocation(
+        TRLocation::initWithPlacemark(makePlacemark(60.17, 24.94, "Helsinki", "Europe/Helsinki")));
     geocoding_.succeed(overtakenRequest, makePlacemark(-33.9, 151.2, "Sydney", "Australia/Sydney"));
     EXPECT_EQ(reports, (std::vector<std::string>{"place", "place", "Europe/Helsinki"}));
 

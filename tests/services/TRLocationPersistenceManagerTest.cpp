@@ -164,8 +164,8 @@ TEST_F(TRLocationPersistenceManagerTest, PlacesAreFoundByCoordinateWhateverTheir
     fs::create_directories(folder());
     auto place = foundPlace(5, 6, "Old");
     auto data = KeyedArchiver::archivedDataWithRootObject(*place, false).value();
-    std::ofstream(folder() / "42.loc", std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
-                                                                static_cast<std::streamsize>(data.size()));
+    std::ofstream(folder() / "42.loc", std::ios::binary)
+        .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
     EXPECT_FALSE(store_.persistLocation(place, false));
     place->setNotes("renamed");
     EXPECT_TRUE(store_.persistLocation(place, true));

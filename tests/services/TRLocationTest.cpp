@@ -133,8 +133,9 @@ TEST(TRLocation, LookupOutcomes) {
         auto place = placeAt(1, 2);
         auto first = makePlacemark(1, 2, "Town");
         std::vector<std::pair<TRPlacemarkStatus, std::shared_ptr<Placemark>>> seen;
-        auto token = place->observePlacemarkStatus(
-            [&](const PropertyChange<TRPlacemarkStatus>& change) { seen.emplace_back(change.newValue, place->placemark()); });
+        auto token = place->observePlacemarkStatus([&](const PropertyChange<TRPlacemarkStatus>& change) {
+            seen.emplace_back(change.newValue, place->placemark());
+        });
         geocoding.succeedLast(first);
         EXPECT_EQ(place->placemarkStatus(), TRPlacemarkStatusFound);
         EXPECT_EQ(place->placemark(), first);
@@ -186,7 +187,8 @@ TEST(TRLocation, ZoneAtOnceWhileTheTownsAreReadNamesLater) {
     EXPECT_EQ(geocoding.count(), 0u);
 
     std::vector<TRPlacemarkStatus> heard;
-    auto token = tokyo->observePlacemarkStatus([&](const PropertyChange<TRPlacemarkStatus>& c) { heard.push_back(c.newValue); });
+    auto token =
+        tokyo->observePlacemarkStatus([&](const PropertyChange<TRPlacemarkStatus>& c) { heard.push_back(c.newValue); });
     geocoding.namesArrive();
     ASSERT_EQ(geocoding.count(), 2u);
     EXPECT_EQ(tokyo->placemarkStatus(), TRPlacemarkStatusPending);
@@ -207,8 +209,9 @@ TEST(TRLocation, ObserversHearEverySetAndPriorWhenAsked) {
                              " now " + std::to_string(place->placemarkStatus()));
         },
         true);
-    auto nickname = place->observeNickname(
-        [&](const PropertyChange<std::optional<std::string>>& c) { events.push_back("name " + c.newValue.value_or("-")); });
+    auto nickname = place->observeNickname([&](const PropertyChange<std::optional<std::string>>& c) {
+        events.push_back("name " + c.newValue.value_or("-"));
+    });
     place->setPlacemarkStatus(TRPlacemarkStatusFound); // same value: still told
     place->setNickname("Home");
     place->setNickname("Home");

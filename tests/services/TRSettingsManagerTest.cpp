@@ -85,8 +85,8 @@ TEST_F(TRSettingsManagerTest, UnitAndTimeFormatReadNumbersAndNumericText) {
         long value;
     };
     const Case cases[] = {
-        {std::nullopt, 0}, {PropertyValue(1), 1}, {PropertyValue("1"), 1}, {PropertyValue(" 2 "), 2},
-        {PropertyValue(0), 0}, {PropertyValue("x"), 0},
+        {std::nullopt, 0},         {PropertyValue(1), 1}, {PropertyValue("1"), 1},
+        {PropertyValue(" 2 "), 2}, {PropertyValue(0), 0}, {PropertyValue("x"), 0},
     };
     for (const auto& c : cases) {
         if (c.stored) {
@@ -160,7 +160,7 @@ TEST(TRSettingsDefaults, LocaleRules) {
     };
     // en_US reads like 2:05 PM, ko_KR carries its own day-period symbols; the others like 14:05.
     const Case cases[] = {
-        {"en_US", false, false}, {"de_DE", true, true}, {"en_GB", true, true},
+        {"en_US", false, false}, {"de_DE", true, true},  {"en_GB", true, true},
         {"fr_FR", true, true},   {"ko_KR", true, false}, {"ja_JP", true, true},
     };
     for (const auto& c : cases) {
@@ -175,8 +175,8 @@ TEST(TRSettingsDefaults, LegendByWindowShape) {
         double width, height;
         bool legend;
     };
-    const Case cases[] = {{375, 812, true}, {375, 719, true},  {375, 718, false}, {375, 667, false},
-                          {320, 568, false}, {768, 1024, false}, {0, 0, false},    {std::nan(""), 900, false}};
+    const Case cases[] = {{375, 812, true},  {375, 719, true},   {375, 718, false}, {375, 667, false},
+                          {320, 568, false}, {768, 1024, false}, {0, 0, false},     {std::nan(""), 900, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
         EXPECT_EQ(TRSettingsManager::defaultShowsMapLegend(c.width, c.height), c.legend);

@@ -14,11 +14,8 @@ TEST(Colors, HexChannelsAreEachByteOver255AndHighBitsAreIgnored) {
         int r, g, b;
     };
     const Case cases[] = {
-        {0x0F1C2C, 15, 28, 44},
-        {0xFF0F1C2C, 15, 28, 44}, // bits above the lowest 24 do not leak into any channel
-        {0x2486F8, 0x24, 0x86, 0xF8},
-        {0xFFFFFF, 255, 255, 255},
-        {0x000000, 0, 0, 0},
+        {0x0F1C2C, 15, 28, 44},       {0xFF0F1C2C, 15, 28, 44}, // bits above the lowest 24 do not leak into any channel
+        {0x2486F8, 0x24, 0x86, 0xF8}, {0xFFFFFF, 255, 255, 255}, {0x000000, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);

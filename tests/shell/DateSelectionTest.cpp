@@ -50,9 +50,11 @@ struct DatePickerFixture : ::testing::Test {
     }
     // A picker made from the storyboard, as callers make it, shown over the root screen.
     DateSelectionViewController* open(DateSelectionViewControllerDelegate* delegate, std::optional<Instant> shown) {
-        auto* picker = Storyboard::named(kStoryboardMain)->instantiate<DateSelectionViewController>(kSceneDateViewController);
+        auto* picker =
+            Storyboard::named(kStoryboardMain)->instantiate<DateSelectionViewController>(kSceneDateViewController);
         EXPECT_NE(picker, nullptr);
-        if (!picker) return nullptr;
+        if (!picker)
+            return nullptr;
         picker->setDelegate(delegate);
         picker->setCurrentDate(shown);
         window->rootViewController()->presentViewController(picker, true);
@@ -100,7 +102,7 @@ TEST_F(DatePickerFixture, TappingADayWhoseMidnightIsSkippedStaysOnThatDay) {
     ASSERT_FALSE(cell.isEmpty());
     UiHarness::tap(wheel, cell.center().toPoint());
     EXPECT_EQ(wheel->selectedDay(), gapDay); // 00:30 does not exist that day; 01:30 does
-    UiHarness::key(picker, Qt::Key_Return);   // Return is go
+    UiHarness::key(picker, Qt::Key_Return);  // Return is go
     ASSERT_EQ(delegate.picked.size(), 1u);
     EXPECT_EQ(delegate.picked[0].secondsSince1970(), 1541300400);
 }
@@ -108,7 +110,8 @@ TEST_F(DatePickerFixture, TappingADayWhoseMidnightIsSkippedStaysOnThatDay) {
 TEST_F(DatePickerFixture, AKeptPickerFollowsTheDefaultZoneOfEachPresentation) {
     Recorder delegate;
     auto* root = window->rootViewController();
-    auto* picker = Storyboard::named(kStoryboardMain)->instantiate<DateSelectionViewController>(kSceneDateViewController);
+    auto* picker =
+        Storyboard::named(kStoryboardMain)->instantiate<DateSelectionViewController>(kSceneDateViewController);
     picker->setParent(root); // kept, as the camera screen keeps its picker
     picker->hide();
     picker->setDelegate(&delegate);
@@ -137,7 +140,8 @@ TEST_F(DatePickerFixture, TodayOnlyMovesTheWheelAndCancelCloses) {
     const Instant before = Instant::now();
     UiHarness::tap(picker->goButton());
     ASSERT_EQ(delegate.picked.size(), 1u);
-    EXPECT_EQ(delegate.picked[0].secondsSince1970(), DateSelectionViewController::startOfPickedDay(before).secondsSince1970());
+    EXPECT_EQ(delegate.picked[0].secondsSince1970(),
+              DateSelectionViewController::startOfPickedDay(before).secondsSince1970());
 
     // Cancel reaches a delegate that listens for it, and Esc is cancel.
     picker = open(&delegate, std::nullopt);

@@ -36,7 +36,8 @@ public:
     void complete(bool opened) {
         auto completion = pending.front();
         pending.erase(pending.begin());
-        if (completion) completion(opened);
+        if (completion)
+            completion(opened);
     }
     std::vector<std::string> urls;
     std::vector<std::function<void(bool)>> pending;
@@ -213,8 +214,10 @@ TEST_F(FeedbackHandOffTest, ATextPastTheStoresLimitSaysHowMuchIsKeptAndKeepsIt) 
     ApplicationLinks::setOpener(links);
     QString text;
     // Three bytes a character mostly, so the file's limit is passed with a third as many characters.
-    const QString line = QStringLiteral("\u4eca\u591c\u306f\u6708\u304c\u9045\u304f\u6607\u308a\u307e\u3059 \U0001F319\n");
-    while (text.size() * 3 < (9 << 20)) text += line;
+    const QString line =
+        QStringLiteral("\u4eca\u591c\u306f\u6708\u304c\u9045\u304f\u6607\u308a\u307e\u3059 \U0001F319\n");
+    while (text.size() * 3 < (9 << 20))
+        text += line;
     write(QStringLiteral("Long story"), text);
     const QString afterTyping = compose->statusLabel()->text();
     EXPECT_TRUE(afterTyping.contains(QStringLiteral("too long to keep whole"))) << afterTyping.toStdString();
@@ -231,7 +234,8 @@ TEST_F(FeedbackHandOffTest, ATextPastTheStoresLimitSaysHowMuchIsKeptAndKeepsIt) 
 
     EXPECT_FALSE(compose->send()); // far too long for a mail address
     const QString afterSend = compose->statusLabel()->text();
-    EXPECT_TRUE(afterSend.contains(QStringLiteral("Only the first %L1").arg(draft->text.size()))) << afterSend.toStdString();
+    EXPECT_TRUE(afterSend.contains(QStringLiteral("Only the first %L1").arg(draft->text.size())))
+        << afterSend.toStdString();
     EXPECT_FALSE(afterSend.contains(QStringLiteral("It is kept here"))) << afterSend.toStdString();
     UiHarness::grab(window.get(), UiHarness::grabDirectory() + QStringLiteral("/feedback-kept-in-part.png"));
     UiHarness::tap(compose->copyButton());

@@ -99,13 +99,19 @@ TEST_F(FeedbackTest, WhatWouldPassTheSizeLimitIsRefusedAndTheRestReadsBack) {
     };
     const QString threeMiB(3 << 20, QLatin1Char('a'));
     const std::vector<Case> cases = {
-        {"one long idea", [](FeedbackStore& s) { return s.save(idea(QStringLiteral("Long"), QString(9 << 20, QLatin1Char('x')))).has_value(); }},
-        {"a third long idea", [&](FeedbackStore& s) {
+        {"one long idea",
+         [](FeedbackStore& s) {
+             return s.save(idea(QStringLiteral("Long"), QString(9 << 20, QLatin1Char('x')))).has_value();
+         }},
+        {"a third long idea",
+         [&](FeedbackStore& s) {
              return s.save(idea(QStringLiteral("1"), threeMiB)) && s.save(idea(QStringLiteral("2"), threeMiB)) &&
                     s.save(idea(QStringLiteral("3"), threeMiB));
          }},
-        {"a draft over kept ideas", [&](FeedbackStore& s) {
-             if (!s.save(idea(QStringLiteral("1"), threeMiB)) || !s.save(idea(QStringLiteral("2"), threeMiB))) return true;
+        {"a draft over kept ideas",
+         [&](FeedbackStore& s) {
+             if (!s.save(idea(QStringLiteral("1"), threeMiB)) || !s.save(idea(QStringLiteral("2"), threeMiB)))
+                 return true;
              FeedbackEntry draft = idea(QStringLiteral("draft"), threeMiB);
              return s.saveDraft(draft);
          }},
@@ -147,7 +153,8 @@ TEST(FeedbackMail, MailtoIsPercentEncodedAndRefusesAddressesThatAddHeaders) {
     EXPECT_TRUE(feedbackMailtoURL(address, QStringLiteral("7"), idea(QStringLiteral("T"), QStringLiteral("x")))
                     .contains(QStringLiteral("subject=%5BIdea%2C%20forum%207%5D%20T")));
 
-    for (const char* bad : {"a@b.test?bcc=c@d.test", "a@b.test&cc=x@y.test", "a b@c.test", "", "nobody", "a@b.test,c@d.test"})
+    for (const char* bad :
+         {"a@b.test?bcc=c@d.test", "a@b.test&cc=x@y.test", "a b@c.test", "", "nobody", "a@b.test,c@d.test"})
         EXPECT_TRUE(feedbackMailtoURL(QString::fromLatin1(bad), QStringLiteral("7"), message).isEmpty()) << bad;
 }
 
@@ -215,7 +222,8 @@ TEST_F(FeedbackScreensTest, TypingIsKeptAsADraftAndSendingOpensTheMailProgram) {
     UiHarness::tap(compose->sendButton());
     UiHarness::settle();
     ASSERT_EQ(links->urls.size(), 1u);
-    EXPECT_TRUE(QString::fromStdString(links->urls[0]).startsWith(QStringLiteral("mailto:feedback@tarvo.test?subject=%5BIdea%2C%20forum%207%5D")));
+    EXPECT_TRUE(QString::fromStdString(links->urls[0])
+                    .startsWith(QStringLiteral("mailto:feedback@tarvo.test?subject=%5BIdea%2C%20forum%207%5D")));
     const auto ideas = FeedbackStore::shared().entries(FeedbackKind::Idea);
     ASSERT_EQ(ideas.size(), 1u);
     EXPECT_TRUE(ideas[0].handedToMail);
@@ -320,7 +328,8 @@ TEST(SettingsPage, EachControlWritesThePreferenceOfTheProgramWithItsNotice) {
     // The data licence of the time zone boundaries is stated on the page.
     const auto* zoneNotice = page->findChild<QLabel*>(QStringLiteral("ZoneDataNotice"));
     ASSERT_NE(zoneNotice, nullptr);
-    EXPECT_TRUE(zoneNotice->text().contains(QStringLiteral("Open Database License (ODbL)"))) << zoneNotice->text().toStdString();
+    EXPECT_TRUE(zoneNotice->text().contains(QStringLiteral("Open Database License (ODbL)")))
+        << zoneNotice->text().toStdString();
     if (auto* scroll = page->findChild<QScrollArea*>()) {
         scroll->ensureWidgetVisible(const_cast<QLabel*>(zoneNotice));
         UiHarness::grab(window.get(), UiHarness::grabDirectory() + QStringLiteral("/settings-page-about.png"));
@@ -337,8 +346,10 @@ TEST(SettingsPage, EachControlWritesThePreferenceOfTheProgramWithItsNotice) {
 
     page->remindersSwitch()->click(); // may lie below the visible part of the page
     std::atomic<int> status{-1};
-    UserNotificationCenter::current().getNotificationSettings([&](NotificationAuthorizationStatus s) { status = int(s); });
-    for (int i = 0; i < 200 && status < 0; ++i) QThread::msleep(10);
+    UserNotificationCenter::current().getNotificationSettings(
+        [&](NotificationAuthorizationStatus s) { status = int(s); });
+    for (int i = 0; i < 200 && status < 0; ++i)
+        QThread::msleep(10);
     EXPECT_EQ(status, int(page->remindersSwitch()->isOn() ? NotificationAuthorizationStatus::Authorized
                                                           : NotificationAuthorizationStatus::Denied));
 

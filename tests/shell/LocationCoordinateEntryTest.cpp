@@ -76,11 +76,11 @@ TEST_F(CoordinateEntryTest, GoRefusesWhatIsNoCoordinate) {
         const char* message;
     };
     const Case cases[] = {
-        {"", "20", kInvalidLatitudeMessage},     {"10", "", kInvalidLongitudeMessage},
-        {"", "", kInvalidLatitudeMessage},       {"--5", "20", kInvalidLatitudeMessage},
-        {"-", "20", kInvalidLatitudeMessage},    {".", "20", kInvalidLatitudeMessage},
-        {"10", "-.", kInvalidLongitudeMessage},  {"90.5", "20", kInvalidLatitudeMessage},
-        {"-91", "20", kInvalidLatitudeMessage},  {"45", "180.000001", kInvalidLongitudeMessage},
+        {"", "20", kInvalidLatitudeMessage},      {"10", "", kInvalidLongitudeMessage},
+        {"", "", kInvalidLatitudeMessage},        {"--5", "20", kInvalidLatitudeMessage},
+        {"-", "20", kInvalidLatitudeMessage},     {".", "20", kInvalidLatitudeMessage},
+        {"10", "-.", kInvalidLongitudeMessage},   {"90.5", "20", kInvalidLatitudeMessage},
+        {"-91", "20", kInvalidLatitudeMessage},   {"45", "180.000001", kInvalidLongitudeMessage},
         {"45", "-540", kInvalidLongitudeMessage}, {"10", "--1,5", kInvalidLongitudeMessage},
         {"1,2.5", "20", kInvalidLatitudeMessage},
     };

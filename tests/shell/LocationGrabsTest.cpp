@@ -148,7 +148,8 @@ TEST_F(LocationGrabs, SavedPlaces) {
         {35.6895, 139.69171, "Tokyo observation deck, the one with the long queue", {"Tokyo", "Japan"}},
     };
     for (const auto& s : saved) {
-        auto place = TRLocation::initWithPlacemark(placemark(s.latitude, s.longitude, std::nullopt, std::nullopt, s.lines));
+        auto place =
+            TRLocation::initWithPlacemark(placemark(s.latitude, s.longitude, std::nullopt, std::nullopt, s.lines));
         place->setNickname(s.nickname);
         ASSERT_TRUE(store().persistLocation(place, false));
     }

@@ -27,7 +27,8 @@ class LocationPopupTest : public LocationScreensTest {
 protected:
     // Selects a place at 48.856613, 2.352222, 100 m up, whose address lookup waits for the test.
     std::shared_ptr<TRLocation> selectPendingPlace() {
-        auto place = TRLocation::initWithCLLocation(Location(Coordinate2D{48.856613, 2.352222}, 100.0, 5, 5, Instant()));
+        auto place =
+            TRLocation::initWithCLLocation(Location(Coordinate2D{48.856613, 2.352222}, 100.0, 5, 5, Instant()));
         manager().setSelectedLocation(place);
         return place;
     }
@@ -63,7 +64,8 @@ TEST_F(LocationPopupTest, LabelsFollowTheAddressStateAndUnits) {
 
     // Found without a zone; then a nickname; then metric units on the next refill.
     place->refreshPlacemark();
-    geocoding.answerNext(placemark(48.856613, 2.352222, "Paris", std::nullopt, {"4 Place de l'Hôtel de Ville", "75004 Paris", "France"}));
+    geocoding.answerNext(placemark(48.856613, 2.352222, "Paris", std::nullopt,
+                                   {"4 Place de l'Hôtel de Ville", "75004 Paris", "France"}));
     EXPECT_EQ(text(popup->addressLabel()), "4 Place de l'Hôtel de Ville\n75004 Paris\nFrance");
     EXPECT_EQ(text(popup->timezoneLabel()), "Unknown");
     place->setNickname("<i>Home</i>");

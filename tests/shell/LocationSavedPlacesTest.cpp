@@ -39,8 +39,7 @@ protected:
         return list;
     }
 
-    template <class Popup>
-    Popup* openPopup(const char* scene, const std::shared_ptr<TRLocation>& place) {
+    template <class Popup> Popup* openPopup(const char* scene, const std::shared_ptr<TRLocation>& place) {
         auto* popup = Storyboard::named(kStoryboardMain)->instantiate<Popup>(scene);
         EXPECT_NE(popup, nullptr);
         popup->setLocation(place);
@@ -189,8 +188,8 @@ TEST_F(SavedPlacesTest, DeletingTheSelectedPlaceClearsItsSavedFlag) {
     // The popup now offers saving instead of notes, and notes written anyway store nothing.
     list->backButtonPressed();
     UiHarness::settle();
-    auto* popup = Storyboard::named(kStoryboardMain)
-                      ->instantiate<LocationPopupViewController>(kSceneLocationPopupViewController);
+    auto* popup =
+        Storyboard::named(kStoryboardMain)->instantiate<LocationPopupViewController>(kSceneLocationPopupViewController);
     popup->presentFromViewController(root(), false);
     popup->notesButtonTapped();
     EXPECT_EQ(messageOf(alertOver(popup)), kNotesNeedSavedLocationMessage);
@@ -237,7 +236,7 @@ TEST_F(SavedPlacesTest, DeleteKeyAndASwipeGestureRemoveRows) {
     EXPECT_FALSE(table->isDeleteRevealed(0));
     drag(-120);
     EXPECT_TRUE(table->isDeleteRevealed(0));
-    EXPECT_EQ(table->numberOfRows(), 2); // uncovering deletes nothing
+    EXPECT_EQ(table->numberOfRows(), 2);                                         // uncovering deletes nothing
     EXPECT_EQ(table->deleteButton()->geometry().top(), table->rowRect(0).top()); // over its row
     UiHarness::tap(table->deleteButton());
     EXPECT_EQ(table->numberOfRows(), 1);
@@ -263,7 +262,8 @@ TEST_F(SavedPlacesTest, ADeletionCanBeUndoneFromItsNoticeAlsoAfterTheListHasClos
         ASSERT_EQ(savedFileCount(), 1u);
         Toast* notice = Toast::current(window.get());
         ASSERT_NE(notice, nullptr);
-        EXPECT_EQ(notice->label()->text(), QString::fromUtf8("\u201C%1\u201D deleted").arg(QString::fromStdString(first)));
+        EXPECT_EQ(notice->label()->text(),
+                  QString::fromUtf8("\u201C%1\u201D deleted").arg(QString::fromStdString(first)));
         ASSERT_NE(notice->actionButton(), nullptr);
         EXPECT_EQ(notice->actionButton()->currentTitle(), QStringLiteral("Undo"));
         if (!listOpen) {
@@ -300,7 +300,8 @@ TEST_F(SavedPlacesTest, SavedCopyTakesThePlacemarkCoordinateAndNeverReplacesAnot
     EXPECT_FALSE(copy->notes().has_value());
     EXPECT_TRUE(copy->isSaved());
     EXPECT_FALSE(fix->isSaved());
-    EXPECT_TRUE(std::filesystem::exists(folder() / "SavedLocations" / TRLocationPersistenceManager::filenameForLocation(*copy)));
+    EXPECT_TRUE(std::filesystem::exists(folder() / "SavedLocations" /
+                                        TRLocationPersistenceManager::filenameForLocation(*copy)));
     EXPECT_EQ(TRLocationPersistenceManager::filenameForLocation(*copy), "488566132352222.loc");
 
     // The same place again stores nothing; the unsaved copy is still selected.

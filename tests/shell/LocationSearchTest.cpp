@@ -124,7 +124,8 @@ TEST_F(LocationSearchTest, NoMatchSaysSoAndLeadsToCoordinateEntryByKeyboard) {
     ASSERT_TRUE(search->noResultsView()->isVisible());
     const auto labels = search->noResultsView()->findChildren<QLabel*>();
     bool titled = false;
-    for (QLabel* l : labels) titled = titled || l->text() == QLatin1String(kLocationSearchNoMatchTitle);
+    for (QLabel* l : labels)
+        titled = titled || l->text() == QLatin1String(kLocationSearchNoMatchTitle);
     EXPECT_TRUE(titled);
     // a match again brings the list back
     UiHarness::key(search->searchBar(), Qt::Key_Backspace);
@@ -201,7 +202,7 @@ TEST_F(LocationSearchTest, AFailedSearchLeavesTheScreenReadyAndTheNextOneWorks) 
     ASSERT_NE(place, nullptr);
     EXPECT_DOUBLE_EQ(place->clLocation().latitude(), 48.85341);
     EXPECT_EQ(place->placemarkStatus(), TRPlacemarkStatusPending); // a fresh lookup runs
-    EXPECT_EQ(place->placemark()->locality, "Paris");                // the search's address meanwhile
+    EXPECT_EQ(place->placemark()->locality, "Paris");              // the search's address meanwhile
     EXPECT_EQ(geocoding.pending(), 1u);
     EXPECT_FALSE(manager().trackUserLocation());
     EXPECT_EQ(searchAlerts(), 1u);

@@ -74,9 +74,8 @@ inline bool waitUntil(const std::function<bool()>& done, int ms = 10000) { retur
 // The services of one run of the program over a data folder.
 struct Services {
     explicit Services(const std::filesystem::path& folder)
-        : standard(folder / "preferences.plist"), group(folder / "group.preferences.plist"),
-          settings(standard, group), device(std::make_shared<FakeLocationDevice>()),
-          manager(device, &settings), store(folder / "SavedLocations") {
+        : standard(folder / "preferences.plist"), group(folder / "group.preferences.plist"), settings(standard, group),
+          device(std::make_shared<FakeLocationDevice>()), manager(device, &settings), store(folder / "SavedLocations") {
         device->setAuthorizationStatus(AuthorizationStatus::AuthorizedWhenInUse);
         LocationScreenServices::install(&manager, &store, &settings);
     }
@@ -95,7 +94,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(folder_.isValid());
         services = std::make_unique<Services>(folder());
-        TRAnalytics::setHandler([this](const std::string& name, const TRAnalytics::Attributes&) { events.push_back(name); });
+        TRAnalytics::setHandler(
+            [this](const std::string& name, const TRAnalytics::Attributes&) { events.push_back(name); });
         alerts = std::make_shared<RecordingAlertPresenter>();
         AlertPresenter::setShared(alerts);
         window = UiHarness::showInWindow(new ViewController);
@@ -141,7 +141,9 @@ protected:
         return n;
     }
 
-    bool logged(const std::string& event) const { return std::find(events.begin(), events.end(), event) != events.end(); }
+    bool logged(const std::string& event) const {
+        return std::find(events.begin(), events.end(), event) != events.end();
+    }
 
     QTemporaryDir folder_;
     std::unique_ptr<Services> services;

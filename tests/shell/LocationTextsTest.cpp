@@ -57,15 +57,16 @@ TEST(LocationHeaderTexts, StatusAndNicknameTable) {
          "Paris", "Rue de Rivoli"},
         // A street number without a street is no address line: on to the district, then the coordinates.
         {TRPlacemarkStatusFound, std::nullopt, address("Paris", std::nullopt, "29", std::nullopt, "4e"), "Paris", "4e"},
-        {TRPlacemarkStatusFound, std::nullopt, address("Paris", std::nullopt, "29", std::nullopt, std::nullopt), "Paris",
-         "48.856613, 2.352222"},
+        {TRPlacemarkStatusFound, std::nullopt, address("Paris", std::nullopt, "29", std::nullopt, std::nullopt),
+         "Paris", "48.856613, 2.352222"},
         {TRPlacemarkStatusFound, std::nullopt, nullptr, "Unknown", "48.856613, 2.352222"},
     };
     for (const auto& c : cases) {
         auto place = parisAt(c.status, c.nickname, c.address);
         auto texts = locationHeaderTexts(*place);
         ASSERT_TRUE(texts.has_value());
-        EXPECT_EQ(texts->cityLine.toStdString(), c.city) << "status " << c.status << " nickname " << c.nickname.value_or("<none>");
+        EXPECT_EQ(texts->cityLine.toStdString(), c.city)
+            << "status " << c.status << " nickname " << c.nickname.value_or("<none>");
         EXPECT_EQ(texts->addressLine.toStdString(), c.line) << "status " << c.status;
     }
     EXPECT_FALSE(locationHeaderTexts(*parisAt(static_cast<TRPlacemarkStatus>(7), "Home")).has_value());
@@ -122,10 +123,9 @@ TEST(CoordinateFields, TypingFilter) {
         bool accepted;
     };
     const Case cases[] = {
-        {"", true},          {"-33.8688", true}, {"151.2093", true}, {"--5", true}, {"-", true},
-        {".", true},         {"5-", true},       {"1.2.3", false},   {"1..", false}, {"12a", false},
-        {"+5", false},       {" 5", false},      {"1e5", false},     {"4,5", true},  {"4,5.", false},
-        {"4,,", false},      {"٣", false},
+        {"", true},     {"-33.8688", true}, {"151.2093", true}, {"--5", true},  {"-", true},   {".", true},
+        {"5-", true},   {"1.2.3", false},   {"1..", false},     {"12a", false}, {"+5", false}, {" 5", false},
+        {"1e5", false}, {"4,5", true},      {"4,5.", false},    {"4,,", false}, {"٣", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(coordinateFieldAccepts(QString::fromUtf8(c.text)), c.accepted) << '"' << c.text << '"';
@@ -138,10 +138,21 @@ TEST(CoordinateFields, ReadingRefusesWhatIsNoCoordinate) {
         std::optional<double> value;
     };
     const Case cases[] = {
-        {"-33.8688", 90, -33.8688}, {"90", 90, 90.0},      {"-180", 180, -180.0}, {"0", 90, 0.0},
-        {".5", 90, 0.5},            {"5.", 90, 5.0},       {"", 90, std::nullopt}, {"-", 90, std::nullopt},
-        {".", 90, std::nullopt},    {"--5", 90, std::nullopt}, {"5-", 90, std::nullopt}, {"-.", 180, std::nullopt},
-        {"90.000001", 90, std::nullopt}, {"-91", 90, std::nullopt}, {"180.5", 180, std::nullopt},
+        {"-33.8688", 90, -33.8688},
+        {"90", 90, 90.0},
+        {"-180", 180, -180.0},
+        {"0", 90, 0.0},
+        {".5", 90, 0.5},
+        {"5.", 90, 5.0},
+        {"", 90, std::nullopt},
+        {"-", 90, std::nullopt},
+        {".", 90, std::nullopt},
+        {"--5", 90, std::nullopt},
+        {"5-", 90, std::nullopt},
+        {"-.", 180, std::nullopt},
+        {"90.000001", 90, std::nullopt},
+        {"-91", 90, std::nullopt},
+        {"180.5", 180, std::nullopt},
         {"99999999999999999999999999999", 180, std::nullopt},
     };
     for (const auto& c : cases) {
@@ -160,9 +171,12 @@ TEST(LocationPopupTexts, ZoneNamesShareOneStyle) {
         const char* zone;
         const char* sameAs; // a zone of the same region, or nullptr
     } cases[] = {
-        {"Australia/Brisbane", "Australia/Sydney"}, {"Australia/Darwin", "Australia/Adelaide"},
-        {"Australia/Eucla", nullptr},             {"America/Phoenix", "America/Denver"},
-        {"Asia/Kolkata", nullptr},                {"Europe/Helsinki", nullptr},
+        {"Australia/Brisbane", "Australia/Sydney"},
+        {"Australia/Darwin", "Australia/Adelaide"},
+        {"Australia/Eucla", nullptr},
+        {"America/Phoenix", "America/Denver"},
+        {"Asia/Kolkata", nullptr},
+        {"Europe/Helsinki", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.zone);

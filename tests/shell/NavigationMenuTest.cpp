@@ -44,9 +44,12 @@ private:
 };
 
 const char* const kModuleScenes[] = {
-    kSceneARViewController,          kSceneMapViewController,
-    kSceneStreetViewViewController,  kSceneCalendarContainerViewController,
-    kSceneNotificationsOverviewContainerVC, kSceneShadowLengthViewController,
+    kSceneARViewController,
+    kSceneMapViewController,
+    kSceneStreetViewViewController,
+    kSceneCalendarContainerViewController,
+    kSceneNotificationsOverviewContainerVC,
+    kSceneShadowLengthViewController,
 };
 
 struct NavigationMenuTest : ::testing::Test {
@@ -71,7 +74,8 @@ struct NavigationMenuTest : ::testing::Test {
             });
         }
         ApplicationLinks::setOpener(links);
-        TRAnalytics::setHandler([this](const std::string& name, const TRAnalytics::Attributes&) { events.push_back(name); });
+        TRAnalytics::setHandler(
+            [this](const std::string& name, const TRAnalytics::Attributes&) { events.push_back(name); });
         CustomWalkthroughView::setAllWalkthroughFlags(true);
         FeedbackPortal::initialize({"https://feedback.test", "7", false, true});
     }
@@ -84,7 +88,8 @@ struct NavigationMenuTest : ::testing::Test {
         Storyboard* main = Storyboard::named(kStoryboardMain);
         for (auto& [id, factory] : saved) {
             main->unregisterScene(id);
-            if (factory) main->registerScene(id, factory);
+            if (factory)
+                main->registerScene(id, factory);
         }
         ApplicationLinks::setSettingsPageHandler({});
         ApplicationLinks::setOpener(nullptr);
@@ -93,8 +98,8 @@ struct NavigationMenuTest : ::testing::Test {
 
     // The first screen as the application makes it: the menu behind the camera screen.
     void launch(bool cameraInFront = true) {
-        menu = Storyboard::named(kStoryboardMain)->instantiate<NavigationMenuTableViewController>(
-            kSceneNavigationMenuTableViewController);
+        menu = Storyboard::named(kStoryboardMain)
+                   ->instantiate<NavigationMenuTableViewController>(kSceneNavigationMenuTableViewController);
         ASSERT_NE(menu, nullptr);
         ViewController* front = nullptr;
         if (cameraInFront) {
@@ -107,7 +112,8 @@ struct NavigationMenuTest : ::testing::Test {
     }
 
     void openMenu() {
-        if (!reveal->isRearOpen()) reveal->revealToggleAnimated(false);
+        if (!reveal->isRearOpen())
+            reveal->revealToggleAnimated(false);
         UiHarness::settle();
     }
 
@@ -144,11 +150,14 @@ TEST_F(NavigationMenuTest, RowsMakeEachModuleOnceAndKeepIt) {
             EXPECT_FALSE(reveal->isRearOpen());
             EXPECT_EQ(menu->selectedCellIndex(), c.row);
             EXPECT_EQ(menu->highlightedRow(), c.row);
-            if (round == 0) shown[QString::fromLatin1(c.scene)] = front;
-            else EXPECT_EQ(front, shown[QString::fromLatin1(c.scene)].data()) << c.scene;
+            if (round == 0)
+                shown[QString::fromLatin1(c.scene)] = front;
+            else
+                EXPECT_EQ(front, shown[QString::fromLatin1(c.scene)].data()) << c.scene;
         }
     }
-    for (const Case& c : cases) EXPECT_EQ(made[QString::fromLatin1(c.scene)], 1) << c.scene;
+    for (const Case& c : cases)
+        EXPECT_EQ(made[QString::fromLatin1(c.scene)], 1) << c.scene;
 }
 
 TEST_F(NavigationMenuTest, ChoosingTheModuleInFrontOnlyClosesTheMenu) {
@@ -170,7 +179,8 @@ TEST_F(NavigationMenuTest, ChoosingTheModuleInFrontOnlyClosesTheMenu) {
 }
 
 TEST_F(NavigationMenuTest, TheCameraScreenRegisteredWithTheDelegateIsTheOneShown) {
-    struct Delegate : ApplicationDelegate {} delegate;
+    struct Delegate : ApplicationDelegate {
+    } delegate;
     auto* registered = new StubModule(QStringLiteral("registered camera"));
     delegate.setArViewController(registered);
     ApplicationDelegate::setShared(&delegate);
@@ -210,7 +220,8 @@ TEST_F(NavigationMenuTest, SettingsAndRateKeepTheModuleAndItsHighlightedRow) {
 }
 
 TEST(NavigationMenuRate, OpensTheSoftwareCentrePageByTheIdTheMetainfoGives) {
-    QFile metainfo(qEnvironmentVariable("TARVO_SOURCE_DIR") + QStringLiteral("/assets/desktop/org.tarvo.Tarvo.metainfo.xml"));
+    QFile metainfo(qEnvironmentVariable("TARVO_SOURCE_DIR") +
+                   QStringLiteral("/assets/desktop/org.tarvo.Tarvo.metainfo.xml"));
     ASSERT_TRUE(metainfo.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(metainfo.readAll());
     const qsizetype start = text.indexOf(QStringLiteral("<id>")) + 4;
@@ -229,18 +240,22 @@ TEST_F(NavigationMenuTest, TermsAndPrivacyShowOnlyWhenSetUpAndSayWhenTheyCannotO
         bool privacyShown;
     };
     const Case cases[] = {
-        {nullptr, nullptr, false, false}, // nothing built in
+        {nullptr, nullptr, false, false},                                                   // nothing built in
         {"https://tarvo.example.org/terms", "https://tarvo.example/privacy", false, false}, // placeholders
         {"https://terms.test/", "ftp://privacy.test/", true, false},
         {"https://terms.test/", "https://privacy.test/", true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.terms ? c.terms : "none");
-        for (auto [key, url] : {std::pair{TRTermsOfUseURLPreferenceKey, c.terms}, std::pair{TRPrivacyPolicyURLPreferenceKey, c.privacy}}) {
-            if (url) PreferenceStore::standard().setString(key, url);
-            else PreferenceStore::standard().removeObjectForKey(key);
+        for (auto [key, url] : {std::pair{TRTermsOfUseURLPreferenceKey, c.terms},
+                                std::pair{TRPrivacyPolicyURLPreferenceKey, c.privacy}}) {
+            if (url)
+                PreferenceStore::standard().setString(key, url);
+            else
+                PreferenceStore::standard().removeObjectForKey(key);
         }
-        if (reveal->isRearOpen()) reveal->revealToggleAnimated(false);
+        if (reveal->isRearOpen())
+            reveal->revealToggleAnimated(false);
         openMenu();
         EXPECT_EQ(menu->termsButton()->isVisible(), c.termsShown);
         EXPECT_EQ(menu->privacyButton()->isVisible(), c.privacyShown);
@@ -259,10 +274,11 @@ TEST_F(NavigationMenuTest, TermsAndPrivacyShowOnlyWhenSetUpAndSayWhenTheyCannotO
 
 TEST_F(NavigationMenuTest, TutorialRestartFromEveryModule) {
     launch();
-    for (int row : {NavigationMenuTableViewController::RowARView, NavigationMenuTableViewController::RowMap,
-                    NavigationMenuTableViewController::RowStreetView, NavigationMenuTableViewController::RowCalendar,
-                    NavigationMenuTableViewController::RowNotifications,
-                    NavigationMenuTableViewController::RowShadowLength, NavigationMenuTableViewController::RowFeedback}) {
+    for (int row :
+         {NavigationMenuTableViewController::RowARView, NavigationMenuTableViewController::RowMap,
+          NavigationMenuTableViewController::RowStreetView, NavigationMenuTableViewController::RowCalendar,
+          NavigationMenuTableViewController::RowNotifications, NavigationMenuTableViewController::RowShadowLength,
+          NavigationMenuTableViewController::RowFeedback}) {
         CustomWalkthroughView::setAllWalkthroughFlags(true);
         tapRow(row);
         const int before = camera->walkthroughs;
@@ -316,7 +332,8 @@ TEST_F(NavigationMenuTest, SkippingTheMenuStepSetsEveryFlag) {
     menu->skipTutorial();
     EXPECT_FALSE(Walkthrough::isRunning());
     EXPECT_TRUE(menu->isScrollEnabled());
-    for (const char* key : CustomWalkthroughView::TRWalkthroughCompleteKeys()) EXPECT_TRUE(CustomWalkthroughView::isComplete(key));
+    for (const char* key : CustomWalkthroughView::TRWalkthroughCompleteKeys())
+        EXPECT_TRUE(CustomWalkthroughView::isComplete(key));
 }
 
 TEST_F(NavigationMenuTest, EventsInOrder) {
@@ -328,7 +345,7 @@ TEST_F(NavigationMenuTest, EventsInOrder) {
     UiHarness::tap(menu->cellForRow(NavigationMenuTableViewController::RowSettings));
     UiHarness::settle();
     const std::vector<std::string> expected{
-        "Hamburger_menu_opened", "Hamburger_menu_map_selected", "Hamburger_menu_closed",
+        "Hamburger_menu_opened", "Hamburger_menu_map_selected",      "Hamburger_menu_closed",
         "Hamburger_menu_opened", "Hamburger_menu_settings_selected",
         "Hamburger_menu_closed", // the settings page covers the menu
     };

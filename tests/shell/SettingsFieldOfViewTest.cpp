@@ -26,7 +26,7 @@ TEST(SettingsPage, TheFieldOfViewBoxTakesTheWheelOnlyWhenFocusedAndDrawsItsArrow
     box->setValue(50);
     ASSERT_FALSE(box->hasFocus());
     wheelOver(box);
-    EXPECT_DOUBLE_EQ(box->value(), 50); // the page scrolls instead
+    EXPECT_DOUBLE_EQ(box->value(), 50);             // the page scrolls instead
     EXPECT_EQ(box->focusPolicy(), Qt::StrongFocus); // the wheel does not take the focus either
     box->setFocus();
     wheelOver(box);
@@ -38,7 +38,8 @@ TEST(SettingsPage, TheFieldOfViewBoxTakesTheWheelOnlyWhenFocusedAndDrawsItsArrow
     int white = 0;
     for (int y = upButton.top(); y <= upButton.bottom(); ++y)
         for (int x = upButton.left(); x <= upButton.right(); ++x)
-            if (QColor(picture.pixel(x, y)).lightness() > 200) ++white;
+            if (QColor(picture.pixel(x, y)).lightness() > 200)
+                ++white;
     EXPECT_GT(white, 8);
     UiHarness::grab(box, UiHarness::grabDirectory() + QStringLiteral("/settings-field-of-view-box.png"));
 }

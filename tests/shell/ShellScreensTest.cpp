@@ -66,7 +66,8 @@ public:
         auto* lines = new QVBoxLayout;
         lines->setSpacing(0);
         lines->addWidget(label("Paris", "AvenirNext-DemiBold", 18, Qt::white, header));
-        lines->addWidget(label("Place de l'Hôtel de Ville", "AvenirNext-Medium", 13, colorWithHex(TRPalette::kMoon), header));
+        lines->addWidget(
+            label("Place de l'Hôtel de Ville", "AvenirNext-Medium", 13, colorWithHex(TRPalette::kMoon), header));
         hrow->addLayout(lines, 1);
         column->addWidget(header);
 
@@ -123,7 +124,8 @@ protected:
         p.setBrush(Qt::NoBrush);
         p.drawArc(QRectF(40, 160, width() - 80, 360), 20 * 16, 140 * 16);
         const QPixmap sun = AssetCatalog::pixmap(kImageSun, QSize(44, 44), 2);
-        if (!sun.isNull()) p.drawPixmap(QRectF(width() * 0.62 - 22, 178, 44, 44), sun, QRectF(sun.rect()));
+        if (!sun.isNull())
+            p.drawPixmap(QRectF(width() * 0.62 - 22, 178, 44, 44), sun, QRectF(sun.rect()));
     }
 };
 
@@ -132,7 +134,8 @@ struct Grab {
         const QImage image = UiHarness::render(w);
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(image.size(), w->size() * 2);
-        if (qEnvironmentVariableIsEmpty("TARVO_GRAB_DIR")) return;
+        if (qEnvironmentVariableIsEmpty("TARVO_GRAB_DIR"))
+            return;
         EXPECT_TRUE(UiHarness::grab(w, UiHarness::grabDirectory() + "/" + name + ".png")) << name.toStdString();
     }
 };
@@ -154,14 +157,16 @@ struct ShellScreens : ::testing::Test {
 TEST_F(ShellScreens, DatePicker) {
     for (const QSize size : {PhoneWindow::defaultSize(), kSmall}) {
         auto window = UiHarness::showInWindow(new SampleModuleScreen, size);
-        auto* picker = Storyboard::named(kStoryboardMain)->instantiate<DateSelectionViewController>(kSceneDateViewController);
+        auto* picker =
+            Storyboard::named(kStoryboardMain)->instantiate<DateSelectionViewController>(kSceneDateViewController);
         ASSERT_NE(picker, nullptr);
         picker->setCurrentDate(Instant(1718971200)); // 2024-06-21 14:00 in Paris
         window->rootViewController()->presentViewController(picker, true);
         UiHarness::settle();
         EXPECT_EQ(picker->datePicker()->selectedDay(), QDate(2024, 6, 21));
         // Everything fits: the go button lies inside the window.
-        EXPECT_TRUE(window->rect().contains(picker->goButton()->mapTo(window.get(), picker->goButton()->rect().bottomRight())));
+        EXPECT_TRUE(
+            window->rect().contains(picker->goButton()->mapTo(window.get(), picker->goButton()->rect().bottomRight())));
         // Days are comfortable to tap, and the buttons sit right under the grid.
         EXPECT_GE(picker->datePicker()->cellHeight(), 44.0);
         const int gridBottom = picker->datePicker()->mapTo(picker, QPoint(0, picker->datePicker()->height())).y();
@@ -175,7 +180,8 @@ TEST_F(ShellScreens, DatePicker) {
 TEST_F(ShellScreens, PopupWithDesignableButton) {
     for (const QSize size : {PhoneWindow::defaultSize(), kSmall}) {
         auto window = UiHarness::showInWindow(new SampleModuleScreen, size);
-        auto* popup = Storyboard::named(kStoryboardMain)->instantiate<TRPopupViewController>(kSceneWhatsNewViewController);
+        auto* popup =
+            Storyboard::named(kStoryboardMain)->instantiate<TRPopupViewController>(kSceneWhatsNewViewController);
         ASSERT_NE(popup, nullptr);
         popup->presentFromViewController(window->rootViewController(), true);
         UiHarness::settle();
@@ -197,10 +203,12 @@ TEST_F(ShellScreens, WalkthroughBubbleOverAScreen) {
         Walkthrough::start(overlay);
         overlay->cutHoles({{screen->dateButton, 0, -5, 5}});
         WalkthroughLabelView* bubble = overlay->helpLabel();
-        bubble->setText("In addition to selecting a location, you can also view the sun/moon path for different "
-                        "dates! Anywhere you see a light blue date, you can tap it to select a new date. Give it a try now.");
+        bubble->setText(
+            "In addition to selecting a location, you can also view the sun/moon path for different "
+            "dates! Anywhere you see a light blue date, you can tap it to select a new date. Give it a try now.");
         bubble->setGeometry(0, 0, 300, 250);
-        bubble->move(overlay->width() / 2 - 150, static_cast<int>(250 / 2.0 + screen->safeAreaInsets().top() + 20 - 125));
+        bubble->move(overlay->width() / 2 - 150,
+                     static_cast<int>(250 / 2.0 + screen->safeAreaInsets().top() + 20 - 125));
         UiHarness::settle();
         // The text fits its label.
         QLabel* text = bubble->textLabel();

@@ -97,7 +97,8 @@ TEST(TimePanel, AZoneArrivingKeepsAChosenClockTimeAndAFollowedInstant) {
     EXPECT_EQ(f.panel->instant(), f.clock);
     EXPECT_EQ(f.parts.slider->minute(), 13 * 60);
     const QString shown = f.parts.time->text(); // 12- or 24-hour, as the settings say
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("1:00")) || shown.startsWith(QStringLiteral("13:00"))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("1:00")) || shown.startsWith(QStringLiteral("13:00")))
+        << shown.toStdString();
 
     f.parts.slider->moveTo(8 * 60 + 15); // 08:15 in Helsinki
     f.panel->setTimeZone(TimeZone::named("Asia/Tokyo").value());

@@ -42,7 +42,8 @@ struct WalkthroughFixture : ::testing::Test {
     std::vector<std::string> events;
 
     void SetUp() override {
-        TRAnalytics::setHandler([this](const std::string& name, const TRAnalytics::Attributes&) { events.push_back(name); });
+        TRAnalytics::setHandler(
+            [this](const std::string& name, const TRAnalytics::Attributes&) { events.push_back(name); });
         CustomWalkthroughView::setAllWalkthroughFlags(false);
         screen = new StepScreen;
         window = UiHarness::showInWindow(screen);
@@ -55,7 +56,8 @@ struct WalkthroughFixture : ::testing::Test {
     }
     static int completedFlags() {
         int n = 0;
-        for (const char* key : CustomWalkthroughView::TRWalkthroughCompleteKeys()) n += CustomWalkthroughView::isComplete(key);
+        for (const char* key : CustomWalkthroughView::TRWalkthroughCompleteKeys())
+            n += CustomWalkthroughView::isComplete(key);
         return n;
     }
 };
@@ -84,7 +86,8 @@ TEST_F(WalkthroughFixture, SkipInTheBubbleSetsAllEightFlagsAndEndsTheWalkthrough
     std::vector<std::string> order;
     std::vector<ObservationToken> tokens;
     for (const char* key : CustomWalkthroughView::TRWalkthroughCompleteKeys()) {
-        tokens.push_back(PreferenceStore::standard().observeKey(key, [&](const std::string& k) { order.push_back(k); }));
+        tokens.push_back(
+            PreferenceStore::standard().observeKey(key, [&](const std::string& k) { order.push_back(k); }));
     }
     UiHarness::tap(overlay->helpLabel()->skipButton()); // a real tap, through the overlay
     EXPECT_EQ(screen->skips, 1);

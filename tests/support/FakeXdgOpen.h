@@ -15,16 +15,18 @@ class FakeXdgOpen {
 public:
     // exitCode < 0: no xdg-open at all on PATH. hangSeconds > 0: it waits that long before it ends.
     explicit FakeXdgOpen(int exitCode, int hangSeconds = 0)
-        : savedPath_(qgetenv("PATH")), hadPath_(qEnvironmentVariableIsSet("PATH"))
-    {
+        : savedPath_(qgetenv("PATH")), hadPath_(qEnvironmentVariableIsSet("PATH")) {
         if (exitCode >= 0) {
             QFile script(dir_.filePath(QStringLiteral("xdg-open")));
             script.open(QIODevice::WriteOnly);
             script.write("#!/bin/sh\n"
                          "printf '%s' \"$1\" > \"$(dirname \"$0\")/asked\"\n"
                          "echo \"xdg-open: no method available for opening '$1'\" >&2\n"
-                         "sleep " + QByteArray::number(hangSeconds) + "\n"
-                         "exit " + QByteArray::number(exitCode) + "\n");
+                         "sleep " +
+                         QByteArray::number(hangSeconds) +
+                         "\n"
+                         "exit " +
+                         QByteArray::number(exitCode) + "\n");
             script.close();
             script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             qputenv("PATH", dir_.path().toUtf8() + ":" + savedPath_);
@@ -32,8 +34,7 @@ public:
             qputenv("PATH", dir_.path().toUtf8()); // a folder without it, and nothing else
         }
     }
-    ~FakeXdgOpen()
-    {
+    ~FakeXdgOpen() {
         if (hadPath_)
             qputenv("PATH", savedPath_);
         else
@@ -43,8 +44,7 @@ public:
     FakeXdgOpen& operator=(const FakeXdgOpen&) = delete;
 
     // The address the script was given, exactly ("" when it did not run).
-    QString asked() const
-    {
+    QString asked() const {
         QFile file(dir_.filePath(QStringLiteral("asked")));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }

@@ -26,7 +26,8 @@ public:
         folder_ = base / (kind == Kind::ReadOnly ? "read-only" : "full");
         std::filesystem::create_directories(folder_);
         if (kind == Kind::ReadOnly && ::geteuid() != 0) {
-            std::filesystem::permissions(folder_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+            std::filesystem::permissions(folder_,
+                                         std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
             how_ = "a folder of mode 0500";
             return;
         }
@@ -34,7 +35,8 @@ public:
         if (::mount("tarvo-test", folder_.c_str(), "tmpfs", kind == Kind::ReadOnly ? MS_RDONLY : 0, options) == 0) {
             mounted_ = true;
             how_ = kind == Kind::ReadOnly ? "a read-only tmpfs" : "a 16 KiB tmpfs, filled";
-            if (kind == Kind::Full) fill();
+            if (kind == Kind::Full)
+                fill();
             return;
         }
         const std::string why = std::strerror(errno);
@@ -50,7 +52,8 @@ public:
         reason_ = "no full file system can be made here: mounting a small tmpfs failed (" + why + ")";
     }
     ~HostileFolder() {
-        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+        if (mounted_)
+            ::umount2(folder_.c_str(), MNT_DETACH);
         std::error_code ec;
         std::filesystem::permissions(scratch_.path().toStdString(), std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ec);
@@ -71,7 +74,8 @@ private:
     void fill() {
         std::ofstream out(folder_ / "filler", std::ios::binary);
         const std::string block(1024, 'x');
-        for (int i = 0; i < 64 && out; ++i) out.write(block.data(), static_cast<std::streamsize>(block.size()));
+        for (int i = 0; i < 64 && out; ++i)
+            out.write(block.data(), static_cast<std::streamsize>(block.size()));
     }
     QTemporaryDir scratch_;
     std::filesystem::path folder_;

@@ -67,7 +67,8 @@ TEST(FarClock, TheTimeNowAndTheAgeOfFilesHoldPast2262) {
     }
     environment.push_back(asanOptions);
     std::vector<char*> envp;
-    for (std::string& variable : environment) envp.push_back(variable.data());
+    for (std::string& variable : environment)
+        envp.push_back(variable.data());
     envp.push_back(nullptr);
     std::string program = "/proc/self/exe", filter = "--gtest_filter=FarClock.TheTimeNowAndTheAgeOfFilesHoldPast2262";
     char* argv[] = {program.data(), filter.data(), nullptr};
@@ -75,5 +76,6 @@ TEST(FarClock, TheTimeNowAndTheAgeOfFilesHoldPast2262) {
     ASSERT_EQ(::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child under the far clock failed (status " << status << ")";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the child under the far clock failed (status " << status << ")";
 }

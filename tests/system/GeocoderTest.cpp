@@ -34,7 +34,8 @@ void waitFor(const Outcome& outcome) {
 class GeocoderTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (Gazetteer::shared().isEmpty()) GTEST_SKIP() << "no gazetteer data: " << Gazetteer::shared().error();
+        if (Gazetteer::shared().isEmpty())
+            GTEST_SKIP() << "no gazetteer data: " << Gazetteer::shared().error();
     }
     void TearDown() override { setGeocodingGazetteer(nullptr); }
 };
@@ -48,7 +49,7 @@ TEST_F(GeocoderTest, ReverseLookupKeepsTheQueriedFixAndDeliversLaterOnTheGuiThre
         ReverseGeocoder geocoder;
         geocoder.reverseGeocodeLocation(fix, recorder(outcome));
         EXPECT_FALSE(outcome.done); // never inside the call
-    } // the geocoder may go away: the lookup still completes
+    }                               // the geocoder may go away: the lookup still completes
     waitFor(outcome);
     EXPECT_TRUE(outcome.onMainThread);
     ASSERT_FALSE(outcome.error) << outcome.error->message;
@@ -143,7 +144,8 @@ TEST_F(GeocoderTest, CompleterDeliversOnlyTheLatestFragmentAndSearchHonoursTheCh
     ASSERT_GE(deliveries[0].size(), 2u);
     EXPECT_LE(deliveries[0].size(), static_cast<std::size_t>(PlaceSearchCompleter::kMaxResults));
     EXPECT_EQ(completer.results().size(), deliveries[0].size());
-    for (const auto& c : deliveries[0]) EXPECT_FALSE(c.subtitle.empty()) << c.title;
+    for (const auto& c : deliveries[0])
+        EXPECT_FALSE(c.subtitle.empty()) << c.title;
 
     // Choosing the second completion (another "Spring..." town) finds that very town first.
     const PlaceSearchCompletion chosen = deliveries[0][1];

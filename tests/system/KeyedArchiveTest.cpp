@@ -170,7 +170,8 @@ TEST(KeyedArchive, RefusesMalformedInputWithAnError) {
     // A text with a NUL inside (which the property-list library cannot hand out safely).
     PropertyData nulInText = archive({PropertyValue("$null"), PropertyValue("xQy")});
     for (auto& byte : nulInText)
-        if (byte == 'Q') byte = 0;
+        if (byte == 'Q')
+            byte = 0;
     const std::string xmlText = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>$archiver</key>"
                                 "<string>NSKeyedArchiver&#x0;</string></dict></plist>";
     const PropertyData xmlWithNul(xmlText.begin(), xmlText.end());
@@ -186,7 +187,8 @@ TEST(KeyedArchive, RefusesMalformedInputWithAnError) {
         {"plain plist", *serializePropertyList(PropertyValue(PropertyDictionary{{"a", PropertyValue(1)}})),
          ArchiveErrorMalformed},
         {"root uid out of range", archive({PropertyValue("$null")}, {{"root", uid(9)}}), ArchiveErrorBadReference},
-        {"class uid out of range", archive({PropertyValue("$null"), PropertyValue(PropertyDictionary{{"$class", uid(7)}})}),
+        {"class uid out of range",
+         archive({PropertyValue("$null"), PropertyValue(PropertyDictionary{{"$class", uid(7)}})}),
          ArchiveErrorBadReference},
         {"class without name",
          archive({PropertyValue("$null"), PropertyValue(PropertyDictionary{{"$class", uid(2)}}), PropertyValue(5)}),
@@ -260,7 +262,8 @@ TEST(KeyedArchive, PlacemarkRefusesAnInvalidLocationAndForgetsUnknownZones) {
             c.encodeString("Somewhere", "locality");
         }
     } odd;
-    auto back = KeyedUnarchiver::unarchivedObjectOfClass<Placemark>(*KeyedArchiver::archivedDataWithRootObject(odd, true), true);
+    auto back = KeyedUnarchiver::unarchivedObjectOfClass<Placemark>(
+        *KeyedArchiver::archivedDataWithRootObject(odd, true), true);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->locality, "Somewhere");
     EXPECT_FALSE(back->timeZone);

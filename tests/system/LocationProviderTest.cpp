@@ -33,7 +33,9 @@ Location north(double metres) { return Location(48.0 + metres / 111195.0, 2.0); 
 // Sets an environment variable for the lifetime of the object.
 struct ScopedEnv {
     std::string name;
-    ScopedEnv(std::string n, const std::string& value) : name(std::move(n)) { ::setenv(name.c_str(), value.c_str(), 1); }
+    ScopedEnv(std::string n, const std::string& value) : name(std::move(n)) {
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
     ~ScopedEnv() { ::unsetenv(name.c_str()); }
 };
 
@@ -69,9 +71,9 @@ TEST(LocationProvider, DistanceFilterAndSignificantChangeThresholds) {
     provider.setDistanceFilter(100);
     provider.startUpdatingLocation();
     device->deliverLocations({north(0)});
-    device->deliverLocations({north(60)});                 // 60 m from the last reported: dropped
-    device->deliverLocations({north(90), north(240)});     // only the second passes (240 m)
-    device->deliverLocations({Location(NAN, 2.0)});        // invalid fixes never pass
+    device->deliverLocations({north(60)});             // 60 m from the last reported: dropped
+    device->deliverLocations({north(90), north(240)}); // only the second passes (240 m)
+    device->deliverLocations({Location(NAN, 2.0)});    // invalid fixes never pass
     ASSERT_EQ(d.fixes.size(), 2u);
     EXPECT_EQ(d.fixes[1].size(), 1u);
     EXPECT_EQ(d.fixes[1][0], north(240));
@@ -79,8 +81,8 @@ TEST(LocationProvider, DistanceFilterAndSignificantChangeThresholds) {
 
     provider.stopUpdatingLocation();
     provider.startMonitoringSignificantLocationChanges();
-    device->deliverLocations({north(600)});  // 360 m: under the significant distance
-    device->deliverLocations({north(760)});  // 520 m
+    device->deliverLocations({north(600)}); // 360 m: under the significant distance
+    device->deliverLocations({north(760)}); // 520 m
     ASSERT_EQ(d.fixes.size(), 3u);
     EXPECT_EQ(d.fixes[2][0], north(760));
 }
@@ -132,7 +134,8 @@ TEST(LocationProvider, SimulatedDeviceIsAuthorisedAndDeliversItsFixLater) {
         const SimulatedLocationSetting setting = readSimulatedLocationSetting();
         EXPECT_EQ(setting.fix.has_value(), setting.error.empty()) << c.setting;
         if (!setting.error.empty()) {
-            EXPECT_NE(setting.error.find("TARVO_SIMULATED_LOCATION=\"" + std::string(c.setting) + "\""), std::string::npos);
+            EXPECT_NE(setting.error.find("TARVO_SIMULATED_LOCATION=\"" + std::string(c.setting) + "\""),
+                      std::string::npos);
         }
         testing::internal::CaptureStderr();
         auto device = LocationDevice::makeDefault();
@@ -158,10 +161,9 @@ TEST(LocationProvider, SimulatedDeviceIsAuthorisedAndDeliversItsFixLater) {
 TEST(LocationProvider, RecordedNmeaTrackIsReplayed) {
     TempFolder dir;
     const auto track = dir / "track.nmea";
-    TempFolder::write(track,
-                      "$GPRMC,120000.00,A,4851.180,N,00221.120,E,0.0,0.0,010524,,,A*5C\r\n"
-                      "$GPGGA,120000.00,4851.180,N,00221.120,E,1,08,0.9,35.0,M,46.9,M,,*50\r\n"
-                      "$GPRMC,120001.00,A,4851.200,N,00221.150,E,0.0,0.0,010524,,,A*51\r\n");
+    TempFolder::write(track, "$GPRMC,120000.00,A,4851.180,N,00221.120,E,0.0,0.0,010524,,,A*5C\r\n"
+                             "$GPGGA,120000.00,4851.180,N,00221.120,E,1,08,0.9,35.0,M,46.9,M,,*50\r\n"
+                             "$GPRMC,120001.00,A,4851.200,N,00221.150,E,0.0,0.0,010524,,,A*51\r\n");
     ScopedEnv file("TARVO_NMEA_FILE", track.string());
     auto device = LocationDevice::makeDefault();
     EXPECT_EQ(device->kind(), "nmea");
@@ -180,7 +182,8 @@ TEST(LocationProvider, RecordedNmeaTrackIsReplayed) {
 
 TEST(HeadingProvider, SimulatedCompassReportsTheHeadingSet) {
     HeadingProvider compass;
-    if (!compass.isSimulated()) GTEST_SKIP() << "this machine has a compass";
+    if (!compass.isSimulated())
+        GTEST_SKIP() << "this machine has a compass";
     std::vector<Heading> seen;
     compass.setOnHeading([&](const Heading& h) { seen.push_back(h); });
     compass.setSimulatedHeading(370.0);

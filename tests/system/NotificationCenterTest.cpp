@@ -48,7 +48,8 @@ TEST(NotificationCenter, RemovalAndAdditionDuringDelivery) {
     auto first = center.addObserver("N", [&](const Notification&) {
         calls.push_back("first");
         second.reset();
-        if (!late.isActive()) late = center.addObserver("N", [&](const Notification&) { calls.push_back("late"); });
+        if (!late.isActive())
+            late = center.addObserver("N", [&](const Notification&) { calls.push_back("late"); });
     });
     second = center.addObserver("N", [&](const Notification&) { calls.push_back("second"); });
     self = center.addObserver("N", [&](const Notification&) {
@@ -97,8 +98,9 @@ TEST(ObserverHooks, PriorAndAfterPhasesOnEverySet) {
     std::vector<std::string> seen;
     auto both = place.statusHooks.observe(
         [&](const PropertyChange<int>& c) {
-            seen.push_back(std::string(c.phase == ChangePhase::Prior ? "prior " : "after ") + std::to_string(c.oldValue) +
-                           "->" + std::to_string(c.newValue) + " field=" + std::to_string(place.status));
+            seen.push_back(std::string(c.phase == ChangePhase::Prior ? "prior " : "after ") +
+                           std::to_string(c.oldValue) + "->" + std::to_string(c.newValue) +
+                           " field=" + std::to_string(place.status));
         },
         true);
     auto afterOnly = place.statusHooks.observe([&](const PropertyChange<int>& c) {
@@ -123,7 +125,12 @@ TEST(MainThread, WorkRunsLaterOnTheGuiThreadInOrder) {
     std::vector<int> order;
     bool fromWorkerOnMain = false;
     runOnMainThread([&] { order.push_back(1); });
-    std::thread worker([&] { runOnMainThread([&] { fromWorkerOnMain = isMainThread(); order.push_back(2); }); });
+    std::thread worker([&] {
+        runOnMainThread([&] {
+            fromWorkerOnMain = isMainThread();
+            order.push_back(2);
+        });
+    });
     worker.join();
     EXPECT_TRUE(order.empty()); // nothing runs inside the call
     EXPECT_TRUE(isMainThread());

@@ -69,8 +69,8 @@ TEST(PreferenceStore, RegisteredDefaultsFillInButNeverOverwrite) {
 
 TEST(PreferenceStore, ValuesSurviveReopeningInEveryType) {
     TempFolder dir;
-    const PropertyDictionary reminder{{"enabled", PropertyValue(true)}, {"offset", PropertyValue(15)},
-                                      {"label", PropertyValue("Sunrise")}};
+    const PropertyDictionary reminder{
+        {"enabled", PropertyValue(true)}, {"offset", PropertyValue(15)}, {"label", PropertyValue("Sunrise")}};
     {
         PreferenceStore store(dir / "prefs.plist");
         store.setInteger("int", -42);
@@ -158,8 +158,9 @@ TEST(PreferenceStore, StaleTemporaryFilesAreToldByAgeUnderFarClocks) {
 TEST(PreferenceStore, CorruptFileLoadsEmptyAndIsKeptAsideAtTheNextWrite) {
     TempFolder dir;
     const auto file = dir / "prefs.plist";
-    for (const std::string& garbage : {std::string("not a plist at all"), std::string("bplist00\xff\xff\xff", 11),
-                                      std::string("<?xml version=\"1.0\"?><plist><array><integer>1</integer></array></plist>")}) {
+    for (const std::string& garbage :
+         {std::string("not a plist at all"), std::string("bplist00\xff\xff\xff", 11),
+          std::string("<?xml version=\"1.0\"?><plist><array><integer>1</integer></array></plist>")}) {
         TempFolder::write(file, garbage);
         std::filesystem::remove(dir / "prefs.plist.corrupt");
         PreferenceStore store(file);

@@ -77,7 +77,8 @@ TEST_F(RatingPromptTest, AsksAfterTwoDaysAndThreeUsesOnlyWhenAllowed) {
 }
 
 TEST_F(RatingPromptTest, EachAnswerIsKeptAcrossRuns) {
-    for (int i = 0; i < 3; ++i) prompt.appLaunched(false);
+    for (int i = 0; i < 3; ++i)
+        prompt.appLaunched(false);
 
     // Remind me later: asked again 7 days after the answer, not before.
     auto run = relaunch(2);
@@ -96,7 +97,8 @@ TEST_F(RatingPromptTest, EachAnswerIsKeptAcrossRuns) {
 }
 
 TEST_F(RatingPromptTest, ASoftwareCentreThatDoesNotOpenIsSaid) {
-    for (int i = 0; i < 3; ++i) prompt.appLaunched(false);
+    for (int i = 0; i < 3; ++i)
+        prompt.appLaunched(false);
     auto run = relaunch(3);
     links->result = false;
     ASSERT_TRUE(alerts->tapAction("Rate Tarvo"));
@@ -106,7 +108,8 @@ TEST_F(RatingPromptTest, ASoftwareCentreThatDoesNotOpenIsSaid) {
 }
 
 TEST_F(RatingPromptTest, DecliningEndsTheQuestions) {
-    for (int i = 0; i < 3; ++i) prompt.appLaunched(false);
+    for (int i = 0; i < 3; ++i)
+        prompt.appLaunched(false);
     auto run = relaunch(3);
     ASSERT_TRUE(alerts->tapAction(RatingPrompt::kDeclineButtonTitle));
     EXPECT_TRUE(store.boolForKey(TRRatingPromptDeclinedKey));

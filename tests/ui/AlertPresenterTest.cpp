@@ -25,7 +25,8 @@ struct AlertFixture : ::testing::Test {
         window = UiHarness::showInWindow(new ViewController);
     }
     void TearDown() override {
-        while (AlertController* a = AlertPresenterWindow::visibleAlert()) a->chooseAction(0);
+        while (AlertController* a = AlertPresenterWindow::visibleAlert())
+            a->chooseAction(0);
         window.reset();
         AlertPresenter::setShared(nullptr);
         UiHarness::settle();
@@ -93,7 +94,8 @@ TEST_F(AlertFixture, AnAlertPresentedFromAScreenClosesBeforeItsHandlerRuns) {
     auto* root = window->rootViewController();
     bool closedFirst = false;
     Alert alert;
-    alert.addAction("Okay", AlertActionStyle::Cancel, [&] { closedFirst = root->presentedViewController() == nullptr; });
+    alert.addAction("Okay", AlertActionStyle::Cancel,
+                    [&] { closedFirst = root->presentedViewController() == nullptr; });
     auto* controller = new AlertController(alert);
     root->presentViewController(controller, false);
     EXPECT_EQ(root->appearance(), ViewController::Appearance::Appeared); // laid over, not replacing
@@ -107,7 +109,8 @@ namespace {
 struct PaintCounter : QObject {
     int paints = 0;
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
+        if (event->type() == QEvent::Paint)
+            ++paints;
         return false;
     }
 };
@@ -115,7 +118,8 @@ struct PaintCounter : QObject {
 void runEventsFor(int ms) {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 } // namespace
@@ -153,24 +157,29 @@ TEST_F(AlertFixture, LongTextsAreBoundedAndTheButtonStaysOnScreen) {
     };
     const std::string words = [] {
         std::string s;
-        while (s.size() < 1024 * 1024) s += "Sunrise will occur at 07:12 in London. ";
+        while (s.size() < 1024 * 1024)
+            s += "Sunrise will occur at 07:12 in London. ";
         return s;
     }();
     const Case cases[] = {
         {"1 MB of words", "Sunrise", words, true},
         {"1 MB without a space", "Sunrise", std::string(1024 * 1024, 'x'), true},
-        {"100 000 lines", "Sunrise", [] {
+        {"100 000 lines", "Sunrise",
+         [] {
              std::string s;
-             for (int i = 0; i < 100000; ++i) s += "line\n";
+             for (int i = 0; i < 100000; ++i)
+                 s += "line\n";
              return s;
-         }(), true},
+         }(),
+         true},
         {"a long title", std::string(5000, 'T'), "Short.", false},
         {"a short message", "Sunrise", "Sunrise will occur at 07:12.", false},
     };
     for (const QSize size : {QSize(390, 844), QSize(320, 568)}) {
         window->resize(size);
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(size.width()) + "x" +
+                         std::to_string(size.height()));
             Alert alert;
             alert.title = c.title;
             alert.message = c.message;
@@ -183,8 +192,10 @@ TEST_F(AlertFixture, LongTextsAreBoundedAndTheButtonStaysOnScreen) {
             const QString title = shown->titleLabel()->text();
             EXPECT_LE(message.size(), 4001);
             EXPECT_LE(title.size(), 201);
-            if (c.message.size() > 4000) EXPECT_TRUE(message.endsWith(QChar(0x2026)));
-            else EXPECT_EQ(message.toStdString(), c.message);
+            if (c.message.size() > 4000)
+                EXPECT_TRUE(message.endsWith(QChar(0x2026)));
+            else
+                EXPECT_EQ(message.toStdString(), c.message);
             const QRect inWindow = window->rect();
             Button* okay = shown->actionButtons().at(0);
             const QRect okayRect(okay->mapTo(window.get(), QPoint(0, 0)), okay->size());

@@ -20,11 +20,16 @@ TEST(DesktopLinkOpener, HandsOnlyWebMailAndSoftwareCentreAddressesToTheDesktop) 
         bool opens;
     };
     const Case cases[] = {
-        {"https://example.org/terms", true},   {"HTTP://example.org", true},
-        {"mailto:someone@example.org", true},  {"appstream://tarvo.desktop", true},
-        {"app-settings:", false},              {"file:///etc/passwd", false},
-        {"javascript:alert(1)", false},        {"", false},
-        {"/home/user/run.sh", false},          {"ht tp://bad url", false},
+        {"https://example.org/terms", true},
+        {"HTTP://example.org", true},
+        {"mailto:someone@example.org", true},
+        {"appstream://tarvo.desktop", true},
+        {"app-settings:", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"", false},
+        {"/home/user/run.sh", false},
+        {"ht tp://bad url", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
@@ -38,7 +43,8 @@ std::optional<bool> openAndWait(const std::string& url) {
     opener.openURL(url, [&](bool opened) { result = opened; });
     QElapsedTimer clock;
     clock.start();
-    while (!result && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (!result && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return result;
 }
 
@@ -100,7 +106,8 @@ TEST(DesktopLinkOpener, AHungHandOffIsNotConfirmed) {
     opener.openURL("https://site.test/", [&](bool o) { opened = o; });
     QElapsedTimer clock;
     clock.start();
-    while ((!result || !opened) && clock.elapsed() < 4000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while ((!result || !opened) && clock.elapsed() < 4000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     DesktopLinkOpener::setHandOffPatience(DesktopLinkOpener::kHandOffPatienceMs);
     EXPECT_EQ(result, std::optional<LinkOpenResult>(LinkOpenResult::NotConfirmed));
     EXPECT_EQ(opened, std::optional<bool>(true));

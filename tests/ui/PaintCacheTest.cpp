@@ -18,7 +18,8 @@ TEST(PaintCache, ALabelIsLaidOutOnceUntilItChangesAndLooksAsAPlainLabel) {
         label->setAlignment(Qt::AlignCenter);
         label->resize(120, 40);
     }
-    for (int i = 0; i < 3; ++i) UiHarness::render(&kept, 2.0);
+    for (int i = 0; i < 3; ++i)
+        UiHarness::render(&kept, 2.0);
     EXPECT_EQ(kept.textPaints(), 1);
     EXPECT_EQ(UiHarness::render(&kept, 2.0), UiHarness::render(&plain, 2.0));
     UiHarness::render(&kept, 1.0);

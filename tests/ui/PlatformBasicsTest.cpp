@@ -48,7 +48,8 @@ TEST(Animation, ScaleZeroAppliesTheEndStateInsideTheCall) {
     QWidget w;
     double last = -1;
     bool done = false;
-    Animation::run(&w, 0.3, [&](double t) { last = t; }, [&] { done = true; });
+    Animation::run(
+        &w, 0.3, [&](double t) { last = t; }, [&] { done = true; });
     EXPECT_EQ(last, 1.0);
     EXPECT_TRUE(done);
     Animation::setAlpha(&w, 0.25);

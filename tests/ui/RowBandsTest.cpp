@@ -13,7 +13,8 @@ namespace {
 TEST(RowBands, PaintTheSamePixelsAsOneFill) {
     QImage source(37, 81, QImage::Format_RGB32);
     for (int y = 0; y < source.height(); ++y)
-        for (int x = 0; x < source.width(); ++x) source.setPixel(x, y, qRgb(x * 7, y * 3, (x * y) % 255));
+        for (int x = 0; x < source.width(); ++x)
+            source.setPixel(x, y, qRgb(x * 7, y * 3, (x * y) % 255));
     const QPolygonF tilted({QPointF(-5, 30.3), QPointF(210, 97.6), QPointF(190, 400), QPointF(3, 390)});
     QLinearGradient gradient(QPointF(0, 30), QPointF(40, 300));
     gradient.setColorAt(0, QColor(200, 220, 255, 180));
@@ -46,7 +47,8 @@ TEST(RowBands, PaintTheSamePixelsAsOneFill) {
                         image.setDevicePixelRatio(dpr);
                         image.fill(Qt::transparent);
                         QPainter painter(&image);
-                        if (clipped) painter.setClipRect(QRect(20, 50, 150, 300));
+                        if (clipped)
+                            painter.setClipRect(QRect(20, 50, 150, 300));
                         painter.translate(0, top == 7.25 ? 3.5 : 0.0); // a painter moved by a fraction
                         if (turned) {
                             painter.translate(100, 200);
@@ -56,10 +58,12 @@ TEST(RowBands, PaintTheSamePixelsAsOneFill) {
                         // turned, the area is all that is painted (it cuts only along the device's rows)
                         const QRectF area = turned ? QRectF(-20, -20, 260, 460) : QRectF(0, top, 200, 400 - top);
                         if (banded) {
-                            paintInRowBands(painter, area, [&](QPainter& p) { fill.paint(p); },
-                                            turned ? kSmoothPaintBandRows : kPaintBandRows);
+                            paintInRowBands(
+                                painter, area, [&](QPainter& p) { fill.paint(p); },
+                                turned ? kSmoothPaintBandRows : kPaintBandRows);
                         } else {
-                            if (!turned) painter.setClipRect(area, Qt::IntersectClip);
+                            if (!turned)
+                                painter.setClipRect(area, Qt::IntersectClip);
                             fill.paint(painter);
                         }
                         painter.end();
@@ -71,7 +75,8 @@ TEST(RowBands, PaintTheSamePixelsAsOneFill) {
                     for (int y = 0; y < whole.height(); ++y) {
                         const auto* rowA = reinterpret_cast<const QRgb*>(banded.constScanLine(y));
                         const auto* rowB = reinterpret_cast<const QRgb*>(whole.constScanLine(y));
-                        if (std::equal(rowA, rowA + whole.width(), rowB)) continue;
+                        if (std::equal(rowA, rowA + whole.width(), rowB))
+                            continue;
                         for (int x = 0; x < whole.width(); ++x) {
                             const QRgb a = rowA[x], b = rowB[x];
                             for (int shift : {0, 8, 16, 24})

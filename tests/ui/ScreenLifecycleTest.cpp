@@ -149,8 +149,8 @@ TEST(ScreenLifecycle, EmbeddedChildrenFollowTheirParent) {
     root->addChildViewController(child);
     EXPECT_EQ(log, QStringList({"child:load"}));
     auto window = UiHarness::showInWindow(root);
-    EXPECT_EQ(log, QStringList({"child:load", "root:load", "root:willAppear", "child:willAppear",
-                                "root:didAppear", "child:didAppear"}));
+    EXPECT_EQ(log, QStringList({"child:load", "root:load", "root:willAppear", "child:willAppear", "root:didAppear",
+                                "child:didAppear"}));
     EXPECT_EQ(child->parentViewController(), root);
     auto* late = new Probe("late", &log);
     root->addChildViewController(late);

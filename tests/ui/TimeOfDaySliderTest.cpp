@@ -20,10 +20,9 @@ TEST(TimeOfDaySlider, KeysStepAMinuteOrAnHourAndStopAtTheEnds) {
         Qt::Key key;
         int minute;
     } cases[] = {
-        {Qt::Key_Right, 12 * 60 + 1}, {Qt::Key_Left, 12 * 60},  {Qt::Key_Up, 12 * 60 + 1},
-        {Qt::Key_Down, 12 * 60},      {Qt::Key_PageUp, 13 * 60}, {Qt::Key_PageDown, 12 * 60},
-        {Qt::Key_End, 24 * 60},       {Qt::Key_Right, 24 * 60},  {Qt::Key_PageDown, 23 * 60},
-        {Qt::Key_Home, 0},            {Qt::Key_Left, 0},
+        {Qt::Key_Right, 12 * 60 + 1}, {Qt::Key_Left, 12 * 60},     {Qt::Key_Up, 12 * 60 + 1}, {Qt::Key_Down, 12 * 60},
+        {Qt::Key_PageUp, 13 * 60},    {Qt::Key_PageDown, 12 * 60}, {Qt::Key_End, 24 * 60},    {Qt::Key_Right, 24 * 60},
+        {Qt::Key_PageDown, 23 * 60},  {Qt::Key_Home, 0},           {Qt::Key_Left, 0},
     };
     for (const auto& c : cases) {
         QTest::keyClick(&slider, c.key);
@@ -39,8 +38,8 @@ TEST(TimeOfDaySlider, TheDaysEndReadsAsItsLastMinuteAndDragsGiveWholeMinutes) {
         double value;
         int minuteOfDay;
     } cases[] = {
-        {13 * 60 + 30, 13 * 60 + 30}, {839.6, 14 * 60}, {0, 0},   {24 * 60, 23 * 60 + 59},
-        {23 * 60 + 59, 23 * 60 + 59}, {30 * 60, 23 * 60 + 59},    {-5, 0}, {std::nan(""), 0},
+        {13 * 60 + 30, 13 * 60 + 30}, {839.6, 14 * 60},        {0, 0},  {24 * 60, 23 * 60 + 59},
+        {23 * 60 + 59, 23 * 60 + 59}, {30 * 60, 23 * 60 + 59}, {-5, 0}, {std::nan(""), 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TimeOfDaySlider::minuteOfDayForValue(c.value), c.minuteOfDay) << c.value;

@@ -85,7 +85,8 @@ TEST(WalkthroughOverlay, DimsAllButTheRoundedHoleWhereverItsWidgetGoes) {
         return is.lightness() < was.lightness() * 0.4 + 8;
     };
     for (int round = 0; round < 2; ++round) {
-        if (round == 1) screen.inHole->move(60, 400); // the hole follows, the old place is dimmed
+        if (round == 1)
+            screen.inHole->move(60, 400); // the hole follows, the old place is dimmed
         overlay->hide();
         plain = UiHarness::render(window, 2.0);
         overlay->show();

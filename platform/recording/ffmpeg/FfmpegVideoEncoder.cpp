@@ -26,23 +26,20 @@ constexpr int kPictureAlignment = 64;
 // QImage's 32-bit formats are 0xAARRGGBB words: B, G, R, A in memory on a little-endian machine
 constexpr AVPixelFormat kSourceFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AV_PIX_FMT_BGRA : AV_PIX_FMT_ARGB;
 
-std::string averror(int code)
-{
+std::string averror(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
     return text;
 }
 
-void setError(std::string* error, const std::string& message)
-{
+void setError(std::string* error, const std::string& message) {
     if (error)
         *error = message;
 }
 
 // Gives `frame` (format and size set) buffers aligned for FFmpeg and cleared, padding included: the
 // scaler reads a little past the last pixel of a line, and what it reads there is then defined.
-int allocatePicture(AVFrame* frame)
-{
+int allocatePicture(AVFrame* frame) {
     const int r = av_frame_get_buffer(frame, kPictureAlignment);
     for (int i = 0; r >= 0 && i < AV_NUM_DATA_POINTERS && frame->buf[i]; ++i)
         std::memset(frame->buf[i]->data, 0, frame->buf[i]->size);
@@ -69,8 +66,7 @@ struct FfmpegVideoEncoder::Impl {
     ~Impl() { close(true); }
 
     // Frees everything; removes the file when asked.
-    void close(bool removeFile)
-    {
+    void close(bool removeFile) {
         if (format && format->pb)
             avio_closep(&format->pb);
         if (format)
@@ -91,8 +87,7 @@ struct FfmpegVideoEncoder::Impl {
 
     // Copies `image` (32 bits a pixel) into `source`, made anew when the size changes; 0 or an
     // FFmpeg error code.
-    int copySource(const QImage& image)
-    {
+    int copySource(const QImage& image) {
         if (source->width != image.width() || source->height != image.height() || !source->data[0]) {
             av_frame_unref(source);
             source->format = kSourceFormat;
@@ -107,8 +102,7 @@ struct FfmpegVideoEncoder::Impl {
     }
 
     // Writes every packet the encoder has ready.
-    bool drainPackets(std::string* error)
-    {
+    bool drainPackets(std::string* error) {
         for (;;) {
             const int r = avcodec_receive_packet(codec, packet);
             if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
@@ -137,8 +131,7 @@ FfmpegVideoEncoder::FfmpegVideoEncoder() : impl_(std::make_unique<Impl>()) {}
 
 FfmpegVideoEncoder::~FfmpegVideoEncoder() = default;
 
-std::string FfmpegVideoEncoder::defaultCodecName()
-{
+std::string FfmpegVideoEncoder::defaultCodecName() {
     for (const char* name : {"libx264", "libopenh264", "mpeg4"}) {
         if (avcodec_find_encoder_by_name(name))
             return name;
@@ -146,8 +139,8 @@ std::string FfmpegVideoEncoder::defaultCodecName()
     return {};
 }
 
-bool FfmpegVideoEncoder::open(const std::filesystem::path& file, QSize size, const Options& options, std::string* error)
-{
+bool FfmpegVideoEncoder::open(const std::filesystem::path& file, QSize size, const Options& options,
+                              std::string* error) {
     Impl& d = *impl_;
     d.close(true);
     static const bool quiet = [] {
@@ -249,8 +242,7 @@ bool FfmpegVideoEncoder::open(const std::filesystem::path& file, QSize size, con
     return true;
 }
 
-bool FfmpegVideoEncoder::encode(const QImage& image, double seconds, std::string* error)
-{
+bool FfmpegVideoEncoder::encode(const QImage& image, double seconds, std::string* error) {
     Impl& d = *impl_;
     if (!d.open) {
         setError(error, "The video is not open.");
@@ -279,8 +271,8 @@ bool FfmpegVideoEncoder::encode(const QImage& image, double seconds, std::string
         abandon();
         return false;
     }
-    if (sws_scale(d.scaler, d.source->data, d.source->linesize, 0, source.height(), d.frame->data,
-                  d.frame->linesize) != d.size.height()) {
+    if (sws_scale(d.scaler, d.source->data, d.source->linesize, 0, source.height(), d.frame->data, d.frame->linesize) !=
+        d.size.height()) {
         setError(error, "The picture cannot be converted for the video.");
         abandon();
         return false;
@@ -305,8 +297,7 @@ bool FfmpegVideoEncoder::encode(const QImage& image, double seconds, std::string
     return true;
 }
 
-bool FfmpegVideoEncoder::finish(std::string* error)
-{
+bool FfmpegVideoEncoder::finish(std::string* error) {
     Impl& d = *impl_;
     if (!d.open) {
         setError(error, "The video is not open.");

@@ -12,8 +12,7 @@ namespace {
 // the QImage handed out then wraps (and frees with it).
 constexpr int kPictureAlignment = 64;
 
-void freeFrame(void* frame)
-{
+void freeFrame(void* frame) {
     auto* f = static_cast<AVFrame*>(frame);
     av_frame_free(&f);
 }
@@ -30,8 +29,7 @@ struct FfmpegVideoFileReader::Impl {
     int stream = -1;
     bool flushing = false;
 
-    void close()
-    {
+    void close() {
         sws_freeContext(scaler);
         scaler = nullptr;
         av_frame_free(&frame);
@@ -51,8 +49,7 @@ bool FfmpegVideoFileReader::isOpen() const { return impl_->codec != nullptr; }
 
 void FfmpegVideoFileReader::close() { impl_->close(); }
 
-bool FfmpegVideoFileReader::open(const std::filesystem::path& file, std::string* error)
-{
+bool FfmpegVideoFileReader::open(const std::filesystem::path& file, std::string* error) {
     Impl& d = *impl_;
     d.close();
     auto fail = [&](const std::string& message) {
@@ -79,8 +76,7 @@ bool FfmpegVideoFileReader::open(const std::filesystem::path& file, std::string*
     return true;
 }
 
-bool FfmpegVideoFileReader::readFrame(QImage* picture, double* seconds, std::string* error)
-{
+bool FfmpegVideoFileReader::readFrame(QImage* picture, double* seconds, std::string* error) {
     Impl& d = *impl_;
     if (!d.codec)
         return false;
@@ -116,8 +112,8 @@ bool FfmpegVideoFileReader::readFrame(QImage* picture, double* seconds, std::str
     const int w = d.frame->width;
     const int h = d.frame->height;
     constexpr AVPixelFormat kPictureFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AV_PIX_FMT_BGRA : AV_PIX_FMT_ARGB;
-    d.scaler = sws_getCachedContext(d.scaler, w, h, static_cast<AVPixelFormat>(d.frame->format), w, h,
-                                    kPictureFormat, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    d.scaler = sws_getCachedContext(d.scaler, w, h, static_cast<AVPixelFormat>(d.frame->format), w, h, kPictureFormat,
+                                    SWS_BILINEAR, nullptr, nullptr, nullptr);
     AVFrame* converted = av_frame_alloc();
     bool ok = d.scaler && converted;
     if (ok) {

@@ -11,7 +11,4 @@ const tarvo::VideoCodecModule kModule{tarvo::kVideoCodecModuleVersion, &createEn
                                       &defaultCodecName};
 } // namespace
 
-extern "C" const tarvo::VideoCodecModule* tarvo_video_codec_module()
-{
-    return &kModule;
-}
+extern "C" const tarvo::VideoCodecModule* tarvo_video_codec_module() { return &kModule; }

@@ -3,8 +3,7 @@
 #include "platform/recording/VideoCodecModule.h"
 #include <cstdio>
 
-int main()
-{
+int main() {
     std::string error;
     const tarvo::VideoCodecModule* module = tarvo::loadVideoCodecModule(&error);
     if (!module) {

@@ -23,8 +23,7 @@ using Frame = std::shared_ptr<const Buffer>;
 
 } // namespace
 
-int main()
-{
+int main() {
     tarvo::LatestSlot<Frame> slot;
     std::atomic<bool> done = false;
     constexpr int kFrames = 20000;

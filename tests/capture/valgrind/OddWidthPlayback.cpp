@@ -21,8 +21,7 @@ using namespace tarvo;
 namespace fs = std::filesystem;
 
 // A picture whose left half is dark blue and right half yellow, with a moving grey band.
-QImage picture(QSize size, int n)
-{
+QImage picture(QSize size, int n) {
     QImage image(size, QImage::Format_RGB32);
     for (int y = 0; y < size.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -36,20 +35,17 @@ QImage picture(QSize size, int n)
     return image;
 }
 
-bool near(QRgb a, QRgb b)
-{
+bool near(QRgb a, QRgb b) {
     return std::abs(qRed(a) - qRed(b)) < 40 && std::abs(qGreen(a) - qGreen(b)) < 40 &&
            std::abs(qBlue(a) - qBlue(b)) < 40;
 }
 
-int fail(const char* what, const std::string& detail)
-{
+int fail(const char* what, const std::string& detail) {
     std::fprintf(stderr, "odd width playback: %s %s\n", what, detail.c_str());
     return 1;
 }
 
-int playBack(const fs::path& file, QSize given, const char* codec)
-{
+int playBack(const fs::path& file, QSize given, const char* codec) {
     constexpr int kFrames = 3;
     VideoEncoder encoder;
     VideoEncoder::Options options;
@@ -91,8 +87,7 @@ int playBack(const fs::path& file, QSize given, const char* codec)
 // (after asking the processor whether it has it). Under valgrind that instruction raises SIGILL;
 // this handler does what it would have done and steps over it. Any other illegal instruction
 // still ends the program.
-void emulateRdtscp(int, siginfo_t*, void* context)
-{
+void emulateRdtscp(int, siginfo_t*, void* context) {
     auto* uc = static_cast<ucontext_t*>(context);
     auto* at = reinterpret_cast<const unsigned char*>(uc->uc_mcontext.gregs[REG_RIP]);
     if (at[0] != 0x0F || at[1] != 0x01 || at[2] != 0xF9) {
@@ -108,8 +103,7 @@ void emulateRdtscp(int, siginfo_t*, void* context)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <video codec module>\n", argv[0]);
         return 2;

@@ -41,7 +41,12 @@ public slots:
     }
     uint Notify(const QString& appName, uint replacesId, const QString& icon, const QString& summary,
                 const QString& body, const QStringList& actions, const QVariantMap& hints, int timeout) {
-        Q_UNUSED(appName); Q_UNUSED(replacesId); Q_UNUSED(icon); Q_UNUSED(actions); Q_UNUSED(hints); Q_UNUSED(timeout);
+        Q_UNUSED(appName);
+        Q_UNUSED(replacesId);
+        Q_UNUSED(icon);
+        Q_UNUSED(actions);
+        Q_UNUSED(hints);
+        Q_UNUSED(timeout);
         QFile file(logFile_);
         if (file.open(QIODevice::Append | QIODevice::Text)) {
             file.write((summary + QLatin1Char('\t') + body + QLatin1Char('\n')).toUtf8());
@@ -100,11 +105,14 @@ int runWriter(const char* folder) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && std::strcmp(argv[1], "--reminders") == 0) return tarvo::runReminderBackgroundMode(argc, argv);
-    if (argc >= 3 && std::strcmp(argv[1], "--notification-server") == 0) return runServer(argc, argv, argv[2], false);
+    if (argc >= 2 && std::strcmp(argv[1], "--reminders") == 0)
+        return tarvo::runReminderBackgroundMode(argc, argv);
+    if (argc >= 3 && std::strcmp(argv[1], "--notification-server") == 0)
+        return runServer(argc, argv, argv[2], false);
     if (argc >= 3 && std::strcmp(argv[1], "--failing-notification-server") == 0)
         return runServer(argc, argv, argv[2], true);
-    if (argc >= 3 && std::strcmp(argv[1], "--write-loop") == 0) return runWriter(argv[2]);
+    if (argc >= 3 && std::strcmp(argv[1], "--write-loop") == 0)
+        return runWriter(argv[2]);
     std::fprintf(stderr, "usage: %s --reminders | --notification-server <file> | --write-loop <folder>\n", argv[0]);
     return 64;
 }
