@@ -31,9 +31,8 @@ watch_cores="2-$((cores - 1))"
 [ "$cores" -gt 2 ] || watch_cores="0-$((cores - 1))"
 wm=""
 if command -v openbox >/dev/null; then
-  openbox --sm-disable >/dev/null 2>&1 &
-  wm=$!
-  for _ in $(seq 1 50); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
+  source scripts/window-manager.sh
+  start_window_manager
 fi
 trap '[ -n "$wm" ] && kill "$wm" 2>/dev/null || true' EXIT
 

@@ -33,9 +33,8 @@ binary=$2
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 mkdir -p "$home/runtime" && chmod 700 "$home/runtime"
-openbox --sm-disable >/dev/null 2>&1 &
-wm=$!
-for _ in $(seq 1 50); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
+source scripts/window-manager.sh
+start_window_manager || exit 1
 
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 # Times the process's threads have gone to sleep and woken so far (their voluntary switches).

@@ -22,9 +22,8 @@ mkdir -p "$home/runtime" && chmod 700 "$home/runtime"
 
 fail() { echo "xvfb-smoke: FAILED: $*" >&2; [ -s "$home/stderr" ] && sed 's/^/  tarvo: /' "$home/stderr" >&2; exit 1; }
 
-openbox --sm-disable >/dev/null 2>&1 &
-wm=$!
-for _ in $(seq 1 50); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
+source scripts/window-manager.sh
+start_window_manager || exit 1
 
 # A new user's session: nothing of Tarvo's own, nothing forced but the place of the simulated
 # position device.

@@ -34,9 +34,8 @@ chmod +x "$home/bin/xdg-open"
 
 fail() { echo "xvfb-tour: FAILED: $*" >&2; [ -s "$home/stderr" ] && sed 's/^/  tarvo: /' "$home/stderr" >&2; exit 1; }
 
-openbox --sm-disable >/dev/null 2>&1 &
-wm=$!
-for _ in $(seq 1 50); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
+source scripts/window-manager.sh
+start_window_manager || exit 1
 
 # No network: a namespace of its own with only the loopback device, where the machine allows it.
 isolate=()
