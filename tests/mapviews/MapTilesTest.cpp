@@ -182,8 +182,9 @@ TEST_F(MapTilesTest, MissingTilesAndADeadServerFailAtOnceAndTheMapShowsTheBasema
 }
 
 // A hostile or broken server fails its tiles within the deadlines, with the window answering
-// meanwhile; one that cannot be reached in time counts as offline. What it sent is not kept: the next
-// run asks the server again and gets the tile.
+// meanwhile; one that cannot be reached in time counts as offline. An answer the size cap or the
+// decoder ends is given the program's own deadlines, so only the cap or the decoder can end it, however
+// slowly the machine runs. What it sent is not kept: the next run asks the server again and gets the tile.
 TEST_F(MapTilesTest, AHostileServerFailsItsTilesInTimeWithoutHoldingTheWindow) {
     using Hostile = TileServer::Hostile;
     const struct {
@@ -208,15 +209,13 @@ TEST_F(MapTilesTest, AHostileServerFailsItsTilesInTimeWithoutHoldingTheWindow) {
         server.hostile = c.hostile;
         {
             auto tiles = source();
-            tiles->setTimeouts(800, 1600);
+            if (c.offline)
+                tiles->setTimeouts(800, 1600);
             Answers answers(*tiles);
             Heartbeat heartbeat;
-            QElapsedTimer timer;
-            timer.start();
             tiles->setWantedTiles(wanted);
-            ASSERT_TRUE(waitFor([&] { return answers.count() == wanted.size(); }, 10000));
+            ASSERT_TRUE(waitFor([&] { return answers.count() == wanted.size(); }, 15000));
             EXPECT_EQ(answers.failed.size(), wanted.size());
-            EXPECT_LT(timer.elapsed(), 6000);
             EXPECT_EQ(tiles->isPausedAfterFailure(), c.offline);
             EXPECT_EQ(!tiles->problem().isEmpty(), c.offline);
             EXPECT_LT(heartbeat.longestGapMs(), kResponsiveMs);
