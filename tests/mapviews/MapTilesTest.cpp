@@ -703,7 +703,9 @@ TEST(MapViewMemory, TheBasemapIsDrawnAtItsSizeAndOnlyTheLevelInViewIsKept) {
         map->setZoomLevel(8.3 - 0.1 * step);
         stats = draw(*map);
     }
-    EXPECT_GT(stats.heldKiB, 1.5 * atSize(*map)); // scaled copies while the zoom moves
+    // Scaled copies while the zoom moves, beside the level's pictures (how many a gesture frame makes
+    // hangs on the machine's speed: it draws new ones only for a few milliseconds a frame).
+    EXPECT_GT(stats.heldKiB, atSize(*map));
     const QImage moving = frame.copy();
     ASSERT_TRUE(waitFor([&] { return draw(*map).heldKiB <= atSize(*map); }, 3000));
     const QImage rested = frame.copy();
