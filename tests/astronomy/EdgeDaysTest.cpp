@@ -4,7 +4,9 @@
 //
 // Where the reference values come from:
 // - "ref:" times are published by an independent ephemeris (astronomy-engine, checked against
-//   JPL Horizons), local clock times as given there, converted to GMT in the comments.
+//   JPL Horizons), local clock times as given there, converted to GMT in the comments. The moon's
+//   agree within 1.5 minutes with the Astronomical Almanac's low-precision formulas for the Moon
+//   (section D), topocentric, worked out apart from this code.
 // - The sun's altitude for day lengths and for the year scan is computed here from the
 //   low-precision solar formulas of the Astronomical Almanac (section C, "Low precision
 //   formulas for the Sun") and the sidereal time of Meeus (eq. 12.4), sampled directly: no
@@ -151,14 +153,28 @@ TEST(EdgeDays, AnEventAtMidnightBelongsToExactlyOneDay) {
 }
 
 TEST(EdgeDays, ARepeatedMidnightStartsTheDayAtItsFirstOccurrence) {
-    // Gaza fell back from 01:00 to 00:00 on 24 October 2020: the day starts at 21:00 GMT, and the
-    // moonset at 00:03 (+3 h, 21:03 GMT; ref: 00:03) is the 24th's.
-    const TimeZone gaza = *TimeZone::named(kGaza.zone);
-    const DayOffsets repeated = DayOffsets::forZone(gaza, gmtInstant(2020, 10, 24, 12));
-    EXPECT_EQ(repeated.atStart, 3 * kHour);
-    EXPECT_EQ(repeated.atEnd, 2 * kHour);
-    const DayOffsets dayBefore = DayOffsets::forZone(gaza, gmtInstant(2020, 10, 23, 12));
-    EXPECT_EQ(dayBefore.atEnd, 3 * kHour);
+    // The offsets (hours) at the start and the end of local days whose clocks change at midnight
+    // east of Greenwich, from the zone database's rules. Gaza fell back from 01:00 to 00:00 on
+    // 24 October 2020: midnight came twice, first at 21:00 GMT. Beirut goes back from 00:00 to
+    // 23:00 on the last Sunday of October (the hour before midnight repeats, midnight comes once,
+    // at 22:00 GMT) and forward from 00:00 to 01:00 on the last Sunday of March (the day starts
+    // at 01:00, 22:00 GMT).
+    const struct {
+        const char* zone;
+        int year, month, day;
+        double atStart, atEnd;
+    } days[] = {
+        {"Asia/Gaza", 2020, 10, 23, 3, 3},   {"Asia/Gaza", 2020, 10, 24, 3, 2},  {"Asia/Beirut", 2024, 10, 26, 3, 2},
+        {"Asia/Beirut", 2024, 10, 27, 2, 2}, {"Asia/Beirut", 2024, 3, 30, 2, 2}, {"Asia/Beirut", 2024, 3, 31, 2, 3},
+    };
+    for (const auto& d : days) {
+        const DayOffsets offsets =
+            DayOffsets::forZone(*TimeZone::named(d.zone), gmtInstant(d.year, d.month, d.day, 12));
+        EXPECT_EQ(offsets.atStart, d.atStart * kHour) << d.zone << " " << d.month << "-" << d.day;
+        EXPECT_EQ(offsets.atEnd, d.atEnd * kHour) << d.zone << " " << d.month << "-" << d.day;
+    }
+
+    // The moonset at 00:03 in Gaza (+3 h, 21:03 GMT; ref: 00:03) is the 24th's.
 
     const ScopedTimeZoneLookup lookup(std::make_shared<OneZoneLookup>(kGaza.zone));
     const MoonObject moon;
@@ -257,9 +273,11 @@ TEST(EdgeDays, BlueAndGoldenHoursEndOnTheirOwnNight) {
 TEST(EdgeDays, ADayWithTwoSunsetsShowsBothAndCountsTheTimeTheSunIsUp) {
     const ScopedTimeZoneLookup lookup(std::make_shared<OneZoneLookup>(kLongyearbyen.zone));
     const SunObject sun;
-    // ref: sunsets at 00:01 and 23:38 CEST on 26 August 2027, sunrise at 02:38 CEST.
+    // ref: sunsets at 00:01 and 23:38 CEST on 26 August 2027; between them the sunrise at 01:58
+    // CEST (the Almanac's sun: the lowest at 01:01, 1.2 degrees down).
     const TRSolarEphemeris record = sun.fullEphemerisForDate(gmtInstant(2027, 8, 26, 12), kLongyearbyen.location);
     EXPECT_TRUE(eventNear(record.sunset(), gmtInstant(2027, 8, 25, 22, 1), 120.0));
+    EXPECT_TRUE(eventNear(record.sunrise(), gmtInstant(2027, 8, 25, 23, 58), 120.0));
     EXPECT_TRUE(eventNear(record.laterSunset(), gmtInstant(2027, 8, 26, 21, 38), 120.0));
     EXPECT_FALSE(record.laterSunrise());
     // The 25th's golden hour ends with the first of these, the same instant.
