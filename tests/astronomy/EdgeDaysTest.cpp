@@ -334,6 +334,53 @@ std::vector<Event> eventsByWalking(const std::function<double(Instant)>& above,
     return events;
 }
 
+// The moon's geocentric altitude above its rise altitude (degrees), from the engine's own series:
+// the search works on the geocentric altitude, the topocentric one plus the parallax.
+double moonAboveItsRiseAltitude(const MoonObject& moon, const Location& place, Instant t) {
+    const double jd = AstroUtilities::julianDateForDate(t) + std::fmod(t.secondsSince1970(), 60.0) / kDay;
+    const double parallax = std::asin(6378.14 / MoonObject::distanceFromEarthForDate(t)) / kRadiansPerDegree;
+    return moon.horizontalCoordinatesForJulianDate(jd, place)->altitude() / kRadiansPerDegree + parallax -
+           MoonObject::hValueForTime(t);
+}
+
+// Near the poles the moon can be up (or down) for only minutes, its highest (or lowest) altitude
+// a few hundredths of a degree past its rise altitude, and up to half an hour off the meridian:
+// the interpolated positions of the search lost such pairs. Each pair is on its day, as the
+// series walked minute by minute has it.
+TEST(EdgeDays, AMoonSkimmingTheHorizonRisesAndSetsOnItsDay) {
+    const Place kMcMurdo{"McMurdo", "Antarctica/McMurdo", Location(-77.85, 166.67)};
+    const MoonObject moon;
+    const struct {
+        const Place& place;
+        int year, month, day;
+    } cases[] = {
+        {kTromso, 2024, 8, 31},   // down 21:13-21:34 GMT (23:13-23:34 CEST)
+        {kTromso, 2024, 11, 21},  // down 15:45-16:13 GMT (16:45-17:13 CET)
+        {kUtqiagvik, 2028, 6, 3}, // up 07:31-07:41 GMT on the 4th (23:31-23:41 AKDT on the 3rd)
+        {kMcMurdo, 2028, 8, 20},  // up 00:32-01:08 GMT (12:32-13:08 NZST)
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.place.name) + " " + std::to_string(c.month) + "-" + std::to_string(c.day));
+        const ScopedTimeZoneLookup lookup(std::make_shared<OneZoneLookup>(c.place.zone));
+        const RiseSetSearch day = dayOf(moon, c.place, c.year, c.month, c.day);
+        const Location where = c.place.location;
+        std::vector<Event> truth = eventsByWalking([&](Instant t) { return moonAboveItsRiseAltitude(moon, where, t); },
+                                                   [](Instant) { return 0.0; }, day.dayStart(), day.dayEnd());
+        const RiseSetSearch::Crossings crossings = day.bodyCrossings();
+        ASSERT_GE(truth.size(), 2u);
+        ASSERT_EQ(static_cast<std::size_t>(crossings.riseCount + crossings.setCount), truth.size());
+        int rise = 0;
+        int set = 0;
+        for (const Event& e : truth) {
+            const Instant given = e.kind == 0 ? crossings.rises[static_cast<std::size_t>(rise++)]
+                                              : crossings.sets[static_cast<std::size_t>(set++)];
+            // The search holds the moon's rise altitude (its parallax) for the day; the walk
+            // follows it minute by minute: a skimming moon's times differ by a minute or so.
+            EXPECT_TRUE(eventNear(given, e.at, 180.0)) << "kind " << e.kind;
+        }
+    }
+}
+
 double normalized180(double degrees) { return degrees - 360.0 * std::floor((degrees + 180.0) / 360.0); }
 
 double hourAngleOf(const SkyObject& body, const Location& place, Instant t) {
@@ -350,7 +397,6 @@ TEST(EdgeDays, AYearOfDaysGivesEveryEventOnExactlyOneDay) {
     const Place places[] = {kLongyearbyen, kTromso, kHonolulu, kNukualofa, kNewYork};
     const SunObject sun;
     const MoonObject moon;
-    int missedGrazing = 0;
     for (const Place& place : places) {
         SCOPED_TRACE(place.name);
         const ScopedTimeZoneLookup lookup(std::make_shared<OneZoneLookup>(place.zone));
@@ -390,29 +436,12 @@ TEST(EdgeDays, AYearOfDaysGivesEveryEventOnExactlyOneDay) {
                 }
             }
             const auto above = [&](Instant t) {
-                if (isSun)
-                    return almanacSunAltitude(where, t) - SunObject::hValue();
-                // The search works on the geocentric altitude: the topocentric one plus the parallax.
-                const double jd = AstroUtilities::julianDateForDate(t) + std::fmod(t.secondsSince1970(), 60.0) / kDay;
-                const double parallax =
-                    std::asin(6378.14 / MoonObject::distanceFromEarthForDate(t)) / kRadiansPerDegree;
-                return moon.horizontalCoordinatesForJulianDate(jd, where)->altitude() / kRadiansPerDegree + parallax -
-                       MoonObject::hValueForTime(t);
+                return isSun ? almanacSunAltitude(where, t) - SunObject::hValue()
+                             : moonAboveItsRiseAltitude(moon, where, t);
             };
             const auto hourAngle = [&](Instant t) { return hourAngleOf(*body, where, t); };
             const std::vector<Event> truth = eventsByWalking(above, hourAngle, yearStart, yearEnd);
-            // The moon near the poles may be up or down for only minutes, skimming the horizon:
-            // the search interpolates its position over three days, and such a grazing pair's
-            // times move by minutes or the pair is not seen at all. It is never half seen.
-            const auto grazing = [&truth](const Event& e) {
-                for (const Event& other : truth)
-                    if (other.kind != 2 && other.kind != e.kind && std::fabs(other.at - e.at) < 90 * 60.0)
-                        return true;
-                return false;
-            };
-            const auto tolerance = [&](const Event& e) {
-                return isSun ? 120.0 : e.kind != 2 && grazing(e) ? 600.0 : 180.0;
-            };
+            const auto tolerance = [&](const Event&) { return isSun ? 120.0 : 180.0; };
 
             // Each event of the year on exactly one day, and that day is the one it happens in.
             for (const Event& e : truth) {
@@ -427,10 +456,6 @@ TEST(EdgeDays, AYearOfDaysGivesEveryEventOnExactlyOneDay) {
                         EXPECT_TRUE(nearMidnight || (e.at >= search.dayStart() && e.at < search.dayEnd()))
                             << describe(e.at) << " on day " << d;
                     }
-                if (!isSun && e.kind != 2 && grazing(e) && days == 0) {
-                    ++missedGrazing;
-                    continue;
-                }
                 EXPECT_EQ(days, 1) << "kind " << e.kind << " at " << describe(e.at);
             }
             // None invented.
@@ -442,8 +467,6 @@ TEST(EdgeDays, AYearOfDaysGivesEveryEventOnExactlyOneDay) {
             }
         }
     }
-    // A few grazing pairs a year at the two places above 64 degrees, not more.
-    EXPECT_LE(missedGrazing, 8);
 }
 
 } // namespace edgedays
