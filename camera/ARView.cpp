@@ -588,18 +588,30 @@ void ARView::showArrowWithAngle(double radians) {
         arrowView_->setRotation(radians);
         return;
     }
-    arrowAppearing_ = true;
     arrowEverShown_ = true;
     setNeedsMarkerFrame();
     arrowView_->setRotation(radians);
+    const double W = width();
+    const double y = arrowY();
+    const QRectF backgroundTo(W / 2 - kArrowSide / 2, y - kArrowSide / 2, kArrowSide, kArrowSide);
+    if (!FirstFrame::isPainted()) {
+        // Still before the window's first frame: the arrow is part of the first screen as it stands,
+        // with no growing in that would hold the finished screen back.
+        arrowBackground_->setFrame(backgroundTo);
+        arrowBackground_->setAlpha(1.0);
+        arrowView_->setSize(kArrowSize);
+        arrowView_->setAlpha(1.0);
+        arrowView_->setHidden(false);
+        arrowBackground_->setHidden(false);
+        markerLayer_->update();
+        return;
+    }
+    arrowAppearing_ = true;
     arrowView_->setSize(QSizeF(0, 0));
     arrowView_->setAlpha(0);
 
-    const double W = width();
-    const double y = arrowY();
     const QRectF backgroundFrom = arrowBackground_->frame();
     const double backgroundAlphaFrom = arrowBackground_->alpha();
-    const QRectF backgroundTo(W / 2 - kArrowSide / 2, y - kArrowSide / 2, kArrowSide, kArrowSide);
     const int backgroundId = ++backgroundAnimation_;
     const int arrowId = ++arrowAnimation_;
     Animation::run(
