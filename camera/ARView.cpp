@@ -4,6 +4,7 @@
 #include "camera/SkyObjectViewFactory.h"
 #include "platform/system/LocationProvider.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/FirstFrame.h"
 #include <QRegion>
 #include <QResizeEvent>
 #include <cmath>
