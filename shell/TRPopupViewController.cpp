@@ -5,6 +5,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/PanelPainting.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/assets/SceneIdentifiers.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/TRColors.h"
 #include "shell/TRDesignableButton.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -105,6 +107,13 @@ void TRPopupViewController::viewDidLoad() {
     bar->hide();
     doneAccessoryToolbar_ = bar;
     layoutContent();
+}
+
+void TRPopupViewController::viewDidAppear(bool animated) {
+    ViewController::viewDidAppear(animated);
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus == this)
+        KeyboardNavigation::focusFirstControl(this);
 }
 
 void TRPopupViewController::presentFromViewController(ViewController* presenter, bool animated) {

@@ -127,8 +127,11 @@ TEST_F(KeyboardJourneys, EachFormerDeadEndReachesItsGoalByKeysAlone) {
            }},
           {"Down", "on its first reminder",
            [] { return focusName().endsWith("Row") && focusName() != "solarHeaderRow"; }},
-          {"Return", "the reminder's popup shown",
-           [&] { return inFront<TRPopupViewController>(window_.get()) != nullptr; }},
+          {"Return", "the reminder's popup shown, its first control focused",
+           [&] {
+               auto* popup = inFront<TRPopupViewController>(window_.get());
+               return popup && popup->isAncestorOf(QApplication::focusWidget());
+           }},
           {"Escape", "the popup closed, the focus back on the reminder's row",
            [&] { return !inFront<TRPopupViewController>(window_.get()) && focusName().endsWith("Row"); }},
           {"Up Left", "the section closed again from its header",
