@@ -2,19 +2,11 @@
 #include "services/SkyReadout.h"
 #include "astronomy/SunObject.h"
 #include "camera/SkyObjectViewFactory.h"
-#include "platform/camera/CameraAuthorization.h"
-#include "platform/system/ApplicationLinks.h"
 #include "platform/system/LocationProvider.h"
-#include "platform/system/MainThread.h"
-#include "platform/ui/AlertController.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/FirstFrame.h"
-#include "platform/ui/UiLog.h"
 #include <QRegion>
 #include <QResizeEvent>
-#include <QThread>
-#include <QThreadPool>
-#include <QTimer>
 #include <cmath>
 
 namespace tarvo {
@@ -36,14 +28,9 @@ QSizeF lerp(const QSizeF& a, const QSizeF& b, double t) {
 double lerp(double a, double b, double t) { return a + (b - a) * t; }
 } // namespace
 
-QString zoomButtonTitle(double zoomLevel) {
-    const int n = static_cast<int>(zoomLevel + 0.4);
-    return n == 0 ? QStringLiteral("0.5x") : QStringLiteral("%1x").arg(n);
-}
-
-ARView::ARView(QWidget* parent) : QWidget(parent) {
-    captureView_ = new TRCameraPreviewView(this);
-    captureView_->setGeometry(rect());
+ARView::ARView(QWidget* parent) : QWidget(parent), cameraFeed_(std::make_unique<CameraFeed>()) {
+    setCaptureView(new TRCameraPreviewView(this));
+    connectCameraFeed();
     arDrawingView_ = new ARDrawingView(this);
     markerLayer_ = new ARMarkerLayer(this);
     arDrawingView_->setGeometry(rect());
@@ -65,7 +52,7 @@ ARView::ARView(QWidget* parent) : QWidget(parent) {
 }
 
 ARView::~ARView() {
-    releaseCaptureSession();
+    cameraFeed_->stopCameraPreview();
     displayLink_.reset();
     if (motionManager_)
         motionManager_->stopDeviceMotionUpdates();
@@ -84,8 +71,8 @@ void ARView::resizeEvent(QResizeEvent* event) {
 }
 
 void ARView::layoutSubviews() {
-    if (captureView_)
-        captureView_->setGeometry(rect());
+    if (TRCameraPreviewView* preview = captureView())
+        preview->setGeometry(rect());
     arDrawingView_->setGeometry(rect());
     markerLayer_->setGeometry(rect());
     // the arrow keeps its place relative to the view's size
@@ -123,23 +110,12 @@ void ARView::start() {
     startDeviceMotion();
     startDisplayLink();
     started_ = true;
-    if (!wasStarted) {
-        // Finding and opening a camera waits until the first frame is out: the sky comes first. A
-        // camera known at once (the simulated one, whose picture is the sky) is part of that frame.
-        if (!FirstFrame::isPainted() && CaptureDeviceProvider::shared().listsAtOnce()) {
-            ++startCount_;
-            startCameraPreview();
-        } else {
-            FirstFrame::runAfter(this, [this, start = ++startCount_] {
-                if (started_ && start == startCount_)
-                    startCameraPreview();
-            });
-        }
-    }
+    if (!wasStarted)
+        cameraFeed_->start();
 }
 
 void ARView::stop() {
-    stopCameraPreview();
+    cameraFeed_->stop();
     stopDeviceMotion();
     stopDisplayLink();
     started_ = false;
@@ -148,263 +124,35 @@ void ARView::stop() {
 // ---------------------------------------------------------------------------------------------
 // Camera
 
-void ARView::startCameraPreview() {
-    const int status = CameraAuthorization::authorizationStatusForVideo();
-    switch (status) {
-    case AVAuthorizationStatusNotDetermined: {
-        QPointer<ARView> self(this);
-        CameraAuthorization::requestAccessForVideo([self](bool granted) {
-            runOnMainThread([self, granted] {
-                if (!self)
-                    return;
-                if (!granted) {
-                    self->presentCameraDisabledAlert();
-                    self->reportCameraStatus(AVAuthorizationStatusDenied);
-                    return;
-                }
-                QTimer::singleShot(100, self.data(), [self] {
-                    if (!self)
-                        return;
-                    // a view stopped while the user answered starts its camera at the next start
-                    const bool active = self->started_ && self->activateCamera();
-                    self->reportCameraStatus(AVAuthorizationStatusAuthorized);
-                    if (self->started_ && !active)
-                        self->reportCameraFailure();
-                });
-            });
-        });
-        break;
-    }
-    case AVAuthorizationStatusRestricted:
-        presentCameraDisabledAlert();
-        reportCameraStatus(AVAuthorizationStatusRestricted);
-        break;
-    case AVAuthorizationStatusAuthorized: {
-        const bool active = activateCamera();
-        reportCameraStatus(AVAuthorizationStatusAuthorized);
-        if (!active)
-            reportCameraFailure();
-        break;
-    }
-    default: // denied, and any status this code does not know
-        presentCameraDisabledAlert();
-        reportCameraStatus(AVAuthorizationStatusDenied);
-        break;
-    }
-}
-
-void ARView::reportCameraStatus(int status) {
-    if (delegate_)
-        delegate_->arViewDidUpdateCameraAuthStatus(this, status);
-}
-
-void ARView::cameraFailed(const QString& reason) {
-    cameraFailureReason_ = reason;
-    qCWarning(lcUi).noquote() << "Camera:" << reason;
-}
-
-void ARView::reportCameraFailure() {
-    if (delegate_ && !cameraFailureReason_.isEmpty())
-        delegate_->arViewDidFailToStartCamera(this, cameraFailureReason_);
-}
-
-void ARView::presentCameraDisabledAlert() {
-    QPointer<ARView> self(this);
-    Alert alert;
-    alert.title = kCameraDisabledAlertTitle;
-    alert.message = kCameraDisabledAlertMessage;
-    alert.addAction("Okay", AlertActionStyle::Cancel);
-    alert.addAction("Go To Settings", AlertActionStyle::Default, [self] {
-        if (self)
-            self->goToSettings();
+void ARView::connectCameraFeed() {
+    connect(cameraFeed_.get(), &CameraFeed::cameraConfigured, this, [this] {
+        const CaptureDevicePtr& lens = activeCamera();
+        configureProjection(lens->fieldOfView(), lens->videoZoomFactor());
+        if (delegate_)
+            delegate_->arViewDidConfigureCamera(this);
     });
-    // a screen already presenting something cannot present the alert; the global presenter can
-    if (viewController_ && !viewController_->presentedViewController())
-        viewController_->presentViewController(new AlertController(std::move(alert)), true);
-    else
-        AlertPresenter::shared().present(std::move(alert));
-}
-
-void ARView::goToSettings() { ApplicationLinks::openSettings(); }
-
-CaptureDevicePtr ARView::bestAvailableCamera() const {
-    const auto discovery = CaptureDeviceDiscoverySession::discoverySessionWithDeviceTypes(
-        {CaptureDeviceType::BuiltInTripleCamera, CaptureDeviceType::BuiltInDualWideCamera,
-         CaptureDeviceType::BuiltInDualCamera, CaptureDeviceType::BuiltInWideAngleCamera,
-         CaptureDeviceType::BuiltInUltraWideCamera, CaptureDeviceType::BuiltInTelephotoCamera},
-        CaptureMediaType::Video, CaptureDevicePosition::Back);
-    return discovery.devices().empty() ? nullptr : discovery.devices().front();
-}
-
-std::vector<CaptureDevicePtr> ARView::allIndividualCameras() const {
-    return CaptureDeviceDiscoverySession::discoverySessionWithDeviceTypes(
-               {CaptureDeviceType::BuiltInUltraWideCamera, CaptureDeviceType::BuiltInWideAngleCamera,
-                CaptureDeviceType::BuiltInTelephotoCamera},
-               CaptureMediaType::Video, CaptureDevicePosition::Back)
-        .devices();
-}
-
-bool ARView::activateCamera() {
-    cameraFailureReason_.clear();
-    if (activeCamera_)
-        return setActiveCamera(activeCamera_);
-    const CaptureDevicePtr best = bestAvailableCamera();
-    if (!best) {
-        cameraFailed(QStringLiteral("No camera was found on this computer."));
-        return false;
-    }
-    const std::vector<double>& factors = best->virtualDeviceSwitchOverVideoZoomFactors();
-    availableZoomLevels_ = {1.0};
-    availableZoomLevels_.insert(availableZoomLevels_.end(), factors.begin(), factors.end());
-    zoomLevelIndex_ = 0;
-    CaptureDevicePtr device;
-    if (!factors.empty()) {
-        hasMultipleCameras_ = true;
-        if (best->deviceType() == CaptureDeviceType::BuiltInTripleCamera ||
-            best->deviceType() == CaptureDeviceType::BuiltInDualCamera) {
-            zoomUITranslationFactor_ = 2.0;
-            zoomLevelIndex_ = 1;
-        } else {
-            zoomUITranslationFactor_ = 1.0;
-        }
-        availableIndividualCameras_ = allIndividualCameras();
-        // Each zoom level needs its lens: lists of unequal length are cut to the shorter one, so
-        // no index ever points past the cameras.
-        const std::size_t lenses = std::min(availableZoomLevels_.size(), availableIndividualCameras_.size());
-        availableZoomLevels_.resize(lenses);
-        availableIndividualCameras_.resize(lenses);
-        if (lenses < 2) {
-            // fewer than two lenses to switch between: the device is used as one lens
-            hasMultipleCameras_ = false;
-            zoomUITranslationFactor_ = 1.0;
-            availableZoomLevels_ = {1.0};
-            availableIndividualCameras_ = {best};
-            zoomLevelIndex_ = 0;
-            device = best;
-        } else {
-            zoomLevelIndex_ = std::min(zoomLevelIndex_, static_cast<int>(lenses) - 1);
-            device = availableIndividualCameras_[static_cast<std::size_t>(zoomLevelIndex_)];
-        }
-    } else {
-        hasMultipleCameras_ = false;
-        availableIndividualCameras_ = {best};
-        device = best;
-    }
-    return setActiveCamera(device);
-}
-
-CaptureVideoDataOutputSampleBufferDelegate* ARView::sampleBufferDelegate() const {
-    return dynamic_cast<CaptureVideoDataOutputSampleBufferDelegate*>(viewController_.data());
-}
-
-void ARView::setViewController(ViewController* controller) {
-    viewController_ = controller;
-    if (videoOutput_)
-        videoOutput_->setSampleBufferDelegate(sampleBufferDelegate(), captureQueue_);
+    connect(cameraFeed_.get(), &CameraFeed::authorizationStatusReported, this, [this](int status) {
+        if (delegate_)
+            delegate_->arViewDidUpdateCameraAuthStatus(this, status);
+    });
+    connect(cameraFeed_.get(), &CameraFeed::failedToStart, this, [this](const QString& reason) {
+        if (delegate_)
+            delegate_->arViewDidFailToStartCamera(this, reason);
+    });
 }
 
 void ARView::setCaptureView(TRCameraPreviewView* view) {
-    if (view == captureView_)
+    if (view == captureView())
         return;
-    CaptureSession* session = captureView_ ? captureView_->session() : nullptr;
-    if (captureView_)
-        captureView_->setSession(nullptr);
-    captureView_ = view;
-    if (captureView_) {
-        captureView_->setSession(session);
-        if (captureView_->parentWidget() == this) {
-            captureView_->setGeometry(rect());
-            captureView_->lower();
-        }
+    cameraFeed_->setCaptureView(view);
+    if (view && view->parentWidget() == this) {
+        view->setGeometry(rect());
+        view->lower();
     }
-    captureLayer_ = (captureView_ && session) ? captureView_->previewLayer() : nullptr;
 }
 
-void ARView::releaseCaptureSession() {
-    if (captureView_)
-        captureView_->setSession(nullptr);
-    if (captureSession_)
-        captureSession_->invalidate(); // stops now, and a start still on its way does nothing
-    captureSession_.reset();
-    captureLayer_ = nullptr;
-    if (videoOutput_)
-        videoOutput_->setSampleBufferDelegate(nullptr, nullptr);
-    videoOutput_.reset();
-}
-
-bool ARView::setActiveCamera(CaptureDevicePtr device) {
-    if (!device) {
-        cameraFailed(QStringLiteral("No camera was chosen."));
-        return false;
-    }
-    activeCamera_ = std::move(device);
-    // the lens in use stops before the next one opens (a webcam cannot be opened twice)
-    releaseCaptureSession();
-
-    std::string error;
-    auto input = CaptureDeviceInput::deviceInputWithDevice(activeCamera_, &error);
-    if (!input) {
-        cameraFailed(QString::fromStdString(error));
-        return false;
-    }
-    // The session lives on this thread; the start block on the pool may hold it last, and then
-    // hands it back here to be deleted.
-    auto* raw = new CaptureSession;
-    std::shared_ptr<CaptureSession> session(raw, [](CaptureSession* s) {
-        if (QThread::currentThread() == s->thread())
-            delete s;
-        else
-            s->deleteLater();
-    });
-    session->setSessionPreset(AVCaptureSessionPresetPhoto);
-    if (!session->canAddInput(input)) {
-        cameraFailed(QStringLiteral("The camera \"%1\" cannot be used.")
-                         .arg(QString::fromStdString(activeCamera_->localizedName())));
-        return false;
-    }
-    session->addInput(input);
-    videoOutput_ = std::make_shared<CaptureVideoDataOutput>();
-    captureQueue_ = std::make_shared<SerialQueue>("myQueue");
-    videoOutput_->setSampleBufferDelegate(sampleBufferDelegate(), captureQueue_);
-    session->addOutput(videoOutput_);
-    captureSession_ = session;
-    connect(raw, &CaptureSession::runtimeError, this, [this, raw](const QString& message) {
-        if (captureSession_.get() != raw)
-            return;
-        cameraFailed(message);
-        reportCameraFailure();
-    });
-
-    captureLayer_ = captureView_->previewLayer();
-    captureLayer_->setVideoGravity(LayerVideoGravity::ResizeAspectFill);
-    captureView_->setSession(raw);
-
-    configureProjection(activeCamera_->fieldOfView(), activeCamera_->videoZoomFactor());
-    if (delegate_)
-        delegate_->arViewDidConfigureCamera(this);
-
-    if (FirstFrame::isPainted())
-        QThreadPool::globalInstance()->start([session] { session->startRunning(); });
-    else
-        session->startRunning(); // its first picture goes into the first frame
-    return true;
-}
-
-void ARView::stopCameraPreview() { releaseCaptureSession(); }
-
-double ARView::toggleZoom() {
-    if (!hasMultipleCameras_ || availableZoomLevels_.empty())
-        return 1.0;
-    zoomLevelIndex_ = (zoomLevelIndex_ + 1) % static_cast<int>(availableZoomLevels_.size());
-    const float level = static_cast<float>(availableZoomLevels_[static_cast<std::size_t>(zoomLevelIndex_)]);
-    const auto index = static_cast<std::size_t>(zoomLevelIndex_);
-    if (index < availableIndividualCameras_.size()) {
-        cameraFailureReason_.clear();
-        if (!setActiveCamera(availableIndividualCameras_[index]))
-            reportCameraFailure();
-    }
-    return static_cast<double>(level) / zoomUITranslationFactor_;
-}
+// ---------------------------------------------------------------------------------------------
+// Motion and the frame loop
 
 void ARView::startDeviceMotion() {
     if (motionManager_)
@@ -841,18 +589,30 @@ void ARView::showArrowWithAngle(double radians) {
         arrowView_->setRotation(radians);
         return;
     }
-    arrowAppearing_ = true;
     arrowEverShown_ = true;
     setNeedsMarkerFrame();
     arrowView_->setRotation(radians);
+    const double W = width();
+    const double y = arrowY();
+    const QRectF backgroundTo(W / 2 - kArrowSide / 2, y - kArrowSide / 2, kArrowSide, kArrowSide);
+    if (!FirstFrame::isPainted()) {
+        // Still before the window's first frame: the arrow is part of the first screen as it stands,
+        // with no growing in that would hold the finished screen back.
+        arrowBackground_->setFrame(backgroundTo);
+        arrowBackground_->setAlpha(1.0);
+        arrowView_->setSize(kArrowSize);
+        arrowView_->setAlpha(1.0);
+        arrowView_->setHidden(false);
+        arrowBackground_->setHidden(false);
+        markerLayer_->update();
+        return;
+    }
+    arrowAppearing_ = true;
     arrowView_->setSize(QSizeF(0, 0));
     arrowView_->setAlpha(0);
 
-    const double W = width();
-    const double y = arrowY();
     const QRectF backgroundFrom = arrowBackground_->frame();
     const double backgroundAlphaFrom = arrowBackground_->alpha();
-    const QRectF backgroundTo(W / 2 - kArrowSide / 2, y - kArrowSide / 2, kArrowSide, kArrowSide);
     const int backgroundId = ++backgroundAnimation_;
     const int arrowId = ++arrowAnimation_;
     Animation::run(

@@ -10,14 +10,14 @@
 // the overlay (ARDrawingView) and the marker layer, which paints the foot marker, the arrow
 // background, the arrow, the day's markers and the selected marker in that order.
 //
-// Camera: `start` asks for camera permission (reported to the delegate), chooses the back camera's
-// lens and runs a capture session whose frames go to the screen (the view controller, when it is a
-// CaptureVideoDataOutputSampleBufferDelegate) on the serial queue "myQueue" and to the preview.
+// Camera: `start` starts the view's CameraFeed (permission, lens choice and the capture session, whose
+// frames go to the screen and to the preview); the view passes what the feed reports to its delegate.
 #include "astronomy/SkyObject.h"
 #include "camera/ARDrawingView.h"
 #include "camera/ARItemView.h"
 #include "camera/ARMarkerLayer.h"
 #include "camera/ARUtilities.h"
+#include "camera/CameraFeed.h"
 #include "camera/SkyObjectView.h"
 #include "camera/TRCameraPreviewView.h"
 #include "platform/camera/CaptureSession.h"
@@ -27,7 +27,6 @@
 #include "platform/ui/ViewController.h"
 #include "platform/system/LocationProvider.h"
 #include "services/TRLocation.h"
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -58,17 +57,6 @@ public:
         (void)reason;
     }
 };
-
-// The zoom button's title for a zoom level: "0.5x" below 0.6, else "<n>x" with n = level + 0.4
-// truncated.
-QString zoomButtonTitle(double zoomLevel);
-
-// The camera alert's texts.
-inline constexpr const char* kCameraDisabledAlertTitle = "Camera Disabled";
-inline constexpr const char* kCameraDisabledAlertMessage =
-    "This application requires camera access in order to display the augmented reality overlay. Please "
-    "enable camera access for Tarvo in Settings/Privacy/Camera.  The app may not function properly until "
-    "this is done.";
 
 class ARView : public QWidget {
     Q_OBJECT
@@ -102,48 +90,41 @@ public:
     bool isStarted() const { return started_; }
 
     // ---- camera ----
-    // Permission, then (when authorised) lens choice and a running session; see ARViewDelegate.
-    void startCameraPreview();
-    // Chooses and activates a lens; false (with cameraFailureReason) when no picture can be had.
-    bool activateCamera();
-    // Stops the session on this thread and drops it; the lens, the zoom lists and the index stay.
-    void stopCameraPreview();
-    // The first back video device over: triple, dual-wide, dual, wide-angle, ultra-wide, telephoto.
-    CaptureDevicePtr bestAvailableCamera() const;
-    // The back video devices over: ultra-wide, wide-angle, telephoto.
-    std::vector<CaptureDevicePtr> allIndividualCameras() const;
-    // Stores the device and builds a new session for it (the old one stops first). False (with
-    // cameraFailureReason) when no input can be made for it or the session refuses it.
-    bool setActiveCamera(CaptureDevicePtr device);
-    const CaptureDevicePtr& activeCamera() const { return activeCamera_; }
-    // The next lens; returns its zoom level divided by the zoom translation factor (1.0 and no
-    // change with a single lens).
-    double toggleZoom();
-    // Opens the application's settings page.
-    void goToSettings();
-
-    CaptureSession* captureSession() const { return captureSession_.get(); }
-    CaptureVideoPreviewLayer* captureLayer() const { return captureLayer_; }
-    TRCameraPreviewView* captureView() const { return captureView_; }
+    // The camera behind the view (permission, lens choice, zoom, the session); the view shows its
+    // preview (captureView), turns its perspective to the lens and tells the delegate what it reports.
+    CameraFeed& cameraFeed() const { return *cameraFeed_; }
+    void startCameraPreview() { cameraFeed_->startCameraPreview(); }
+    bool activateCamera() { return cameraFeed_->activateCamera(); }
+    void stopCameraPreview() { cameraFeed_->stopCameraPreview(); }
+    CaptureDevicePtr bestAvailableCamera() const { return cameraFeed_->bestAvailableCamera(); }
+    std::vector<CaptureDevicePtr> allIndividualCameras() const { return cameraFeed_->allIndividualCameras(); }
+    bool setActiveCamera(CaptureDevicePtr device) { return cameraFeed_->setActiveCamera(std::move(device)); }
+    const CaptureDevicePtr& activeCamera() const { return cameraFeed_->activeCamera(); }
+    double toggleZoom() { return cameraFeed_->toggleZoom(); }
+    void goToSettings() { cameraFeed_->goToSettings(); }
+    CaptureSession* captureSession() const { return cameraFeed_->captureSession(); }
+    CaptureVideoPreviewLayer* captureLayer() const { return cameraFeed_->captureLayer(); }
+    TRCameraPreviewView* captureView() const { return cameraFeed_->captureView(); }
+    // The preview view; one made a child of this view is kept below every other child.
     void setCaptureView(TRCameraPreviewView* view);
-    bool hasMultipleCameras() const { return hasMultipleCameras_; }
-    void setHasMultipleCameras(bool has) { hasMultipleCameras_ = has; }
+    bool hasMultipleCameras() const { return cameraFeed_->hasMultipleCameras(); }
+    void setHasMultipleCameras(bool has) { cameraFeed_->setHasMultipleCameras(has); }
     ARViewDelegate* delegate() const { return delegate_; }
     void setDelegate(ARViewDelegate* delegate) { delegate_ = delegate; }
     // The screen: presents the alerts and, when it is a CaptureVideoDataOutputSampleBufferDelegate,
-    // receives the camera frames. Setting another (or nullptr) detaches the running session's frame
-    // delivery from the old one and waits for a frame being handed to it; a screen that goes away
-    // while the camera may run sets nullptr first.
-    ViewController* viewController() const { return viewController_; }
-    void setViewController(ViewController* controller);
-    const std::vector<double>& availableZoomLevels() const { return availableZoomLevels_; }
-    const std::vector<CaptureDevicePtr>& availableIndividualCameras() const { return availableIndividualCameras_; }
-    int zoomLevelIndex() const { return zoomLevelIndex_; }
-    double zoomUITranslationFactor() const { return zoomUITranslationFactor_; }
-    // Why the last activation gave no picture (empty when it did).
-    const QString& cameraFailureReason() const { return cameraFailureReason_; }
-    // The serial queue the frames are handed over on ("myQueue").
-    const std::shared_ptr<SerialQueue>& captureQueue() const { return captureQueue_; }
+    // receives the camera frames (CameraFeed::setViewController); a screen that goes away while the
+    // camera may run sets nullptr first.
+    ViewController* viewController() const { return cameraFeed_->viewController(); }
+    void setViewController(ViewController* controller) { cameraFeed_->setViewController(controller); }
+    const std::vector<double>& availableZoomLevels() const { return cameraFeed_->availableZoomLevels(); }
+    const std::vector<CaptureDevicePtr>& availableIndividualCameras() const {
+        return cameraFeed_->availableIndividualCameras();
+    }
+    int zoomLevelIndex() const { return cameraFeed_->zoomLevelIndex(); }
+    double zoomUITranslationFactor() const { return cameraFeed_->zoomUITranslationFactor(); }
+    const QString& cameraFailureReason() const { return cameraFeed_->cameraFailureReason(); }
+    const std::shared_ptr<SerialQueue>& captureQueue() const { return cameraFeed_->captureQueue(); }
+
     void startDeviceMotion();
     void stopDeviceMotion();
     void startDisplayLink();
@@ -254,12 +235,8 @@ private:
     // Overlay and marker layer fill the view; the arrow keeps its place relative to the view's size.
     void layoutSubviews();
     void applySampleCalendarZone();
-    void presentCameraDisabledAlert();
-    void reportCameraStatus(int status);
-    void reportCameraFailure();
-    void cameraFailed(const QString& reason);
-    CaptureVideoDataOutputSampleBufferDelegate* sampleBufferDelegate() const;
-    void releaseCaptureSession();
+    // What the camera feed reports: the perspective follows a newly configured lens; the delegate hears it all.
+    void connectCameraFeed();
     std::vector<TRARSkyObjectPosition> daySamples(const DateComponents& day,
                                                   std::vector<std::shared_ptr<SkyObjectView>>* views);
     void removeSelectedMarkers();
@@ -298,7 +275,6 @@ private:
     double horizontalFOV_ = 0;
     double azimuthOffset_ = 0;
     bool started_ = false;
-    unsigned startCount_ = 0; // a camera start queued behind the first frame belongs to this start only
     bool arrowAppearing_ = false;
     bool arrowEverShown_ = false;
     int backgroundAnimation_ = 0;
@@ -332,21 +308,8 @@ private:
     bool overlayChanged_ = true;
     int framesDrawn_ = 0;
 
-    // camera, in the order the capture code uses them
-    std::shared_ptr<CaptureSession> captureSession_;
-    CaptureVideoPreviewLayer* captureLayer_ = nullptr;
-    std::vector<double> availableZoomLevels_;
-    std::vector<CaptureDevicePtr> availableIndividualCameras_;
-    int zoomLevelIndex_ = 0;
-    double zoomUITranslationFactor_ = 1.0;
-    bool hasMultipleCameras_ = false;
-    QPointer<ViewController> viewController_;
-    TRCameraPreviewView* captureView_ = nullptr;
+    std::unique_ptr<CameraFeed> cameraFeed_;
     ARViewDelegate* delegate_ = nullptr;
-    CaptureDevicePtr activeCamera_;
-    std::shared_ptr<CaptureVideoDataOutput> videoOutput_;
-    std::shared_ptr<SerialQueue> captureQueue_;
-    QString cameraFailureReason_;
     std::optional<std::pair<float, double>> pendingProjection_; // asked for before the view had a size
 };
 

@@ -8,6 +8,7 @@
 # Prints every run, then the median and the fastest of each beside its goal; exits 1 when a median
 # misses its goal.
 #   scripts/bench-start.sh [path/to/tarvo] [runs]      (default: build/app/tarvo, 10 runs)
+# With TARVO_WATCH_CHANGES=<folder>, every change the watcher saw is listed and kept as a picture there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -56,6 +57,7 @@ for run in $(seq 1 "$runs"); do
   content=$(awk -v a="$launched" '$1 == "content" { printf "%.1f", ($2 - a) * 1000 }' "$home/watch")
   complete=$(awk -v a="$launched" '$1 == "complete" { printf "%.1f", ($2 - a) * 1000 }' "$home/watch")
   pictures=$(awk '$1 == "pictures" { print $2 }' "$home/watch")
+  [ -z "${TARVO_WATCH_CHANGES:-}" ] || cat "$home/watch-errors" >&2
   rm -rf "$home"
   contents+=("$content")
   completes+=("$complete")

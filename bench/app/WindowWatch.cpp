@@ -18,6 +18,7 @@
 #include <ctime>
 #include <unistd.h>
 #include <unordered_set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -72,7 +73,42 @@ Window findWindow(Display* display, Window parent, int* area) {
 struct Picture {
     double at = 0;
     std::vector<std::uint32_t> pixels;
+    int width = 0;
 };
+
+// With TARVO_WATCH_CHANGES=<folder>: every change on standard error (moment, distinct colours up to
+// a thousand, pixels changed since the picture before) and each picture as <folder>/change-<n>.ppm.
+void printChanges(const std::vector<Picture>& changes, const char* folder) {
+    const std::vector<std::uint32_t>* before = nullptr;
+    int n = 0;
+    for (const Picture& picture : changes) {
+        std::unordered_set<std::uint32_t> colours;
+        for (std::uint32_t p : picture.pixels)
+            if (colours.size() < 1000)
+                colours.insert(p);
+        std::size_t differing = picture.pixels.size();
+        if (before && before->size() == picture.pixels.size()) {
+            differing = 0;
+            for (std::size_t i = 0; i < picture.pixels.size(); ++i)
+                differing += (*before)[i] != picture.pixels[i];
+        }
+        std::fprintf(stderr, "change %d at %.6f: %zu colours, %zu pixels changed\n", n, picture.at, colours.size(),
+                     differing);
+        const std::string path = std::string(folder) + "/change-" + std::to_string(n) + ".ppm";
+        if (FILE* f = std::fopen(path.c_str(), "wb"); f && picture.width > 0) {
+            const int height = static_cast<int>(picture.pixels.size()) / picture.width;
+            std::fprintf(f, "P6\n%d %d\n255\n", picture.width, height);
+            for (std::uint32_t p : picture.pixels) {
+                const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+                                              static_cast<unsigned char>(p)};
+                std::fwrite(rgb, 1, 3, f);
+            }
+            std::fclose(f);
+        }
+        before = &picture.pixels;
+        ++n;
+    }
+}
 
 } // namespace
 
@@ -109,7 +145,7 @@ int main(int argc, char** argv) {
         if (!image)
             continue;
         ++read;
-        Picture picture{at, {}};
+        Picture picture{at, {}, image->width};
         picture.pixels.resize(static_cast<std::size_t>(image->width) * image->height);
         for (int y = 0; y < image->height; ++y)
             for (int x = 0; x < image->width; ++x)
@@ -133,6 +169,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tarvo_window_watch: the window never showed content\n");
         return 1;
     }
+    if (std::getenv("TARVO_WATCH_CHANGES"))
+        printChanges(changes, std::getenv("TARVO_WATCH_CHANGES"));
     const std::vector<std::uint32_t>& settled = changes.back().pixels;
     double complete = changes.back().at;
     for (auto it = changes.rbegin(); it != changes.rend(); ++it) {

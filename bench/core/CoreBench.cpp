@@ -160,23 +160,24 @@ BENCHMARK_CAPTURE(BM_TimeZoneOffset, newYork, "America/New_York");
 BENCHMARK_CAPTURE(BM_TimeZoneOffset, almaty, "Asia/Almaty");
 
 // A zone's first use: its TZif file read and checked, and the zone made for ICU. Each round names
-// the database folder differently (a link to it), so that nothing is cached from an earlier round.
+// the database folder differently (a link to it, never named twice in the process, repetitions
+// included), so that nothing is cached from an earlier round.
 // Goal: 2 ms, under 1% of the first frame's budget (cctz lays out 400 years of a zone's summer-time
 // rule when it reads the file; that is most of it).
-void BM_TimeZoneFirstUse(benchmark::State& state) {
+void BM_TimeZoneFirstUse(benchmark::State& state, const char* id) {
     const std::string database = SystemTimeZone::databaseDirectory();
     const auto links = std::filesystem::temp_directory_path() / ("tarvo-zone-links-" + std::to_string(getpid()));
     std::filesystem::create_directories(links);
     const char* previous = std::getenv("TZDIR");
     const std::string restore = previous ? previous : "";
-    int round = 0;
+    static int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const auto link = links / std::to_string(round++);
         std::filesystem::create_directory_symlink(database, link);
         setenv("TZDIR", link.c_str(), 1);
         state.ResumeTiming();
-        const auto zone = TimeZone::named("Europe/Paris");
+        const auto zone = TimeZone::named(id);
         benchmark::DoNotOptimize(zone->secondsFromGMT(Instant(1.7e9)));
     }
     if (restore.empty())
@@ -186,7 +187,8 @@ void BM_TimeZoneFirstUse(benchmark::State& state) {
     std::filesystem::remove_all(links);
     state.counters["goal_us"] = 2000;
 }
-BENCHMARK(BM_TimeZoneFirstUse)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TimeZoneFirstUse, paris, "Europe/Paris")->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TimeZoneFirstUse, almaty, "Asia/Almaty")->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace tarvo

@@ -415,7 +415,7 @@ public:
         for (std::size_t p = 0; p < places.size(); ++p) {
             const Place& place = places[p];
             names.clear();
-            const auto add = [&](const std::string& name, bool own) {
+            const auto add = [&](std::string_view name, bool own) {
                 std::string folded;
                 appendFolded(folded, name);
                 if (!folded.empty())
@@ -423,7 +423,7 @@ public:
             };
             add(place.name, true);
             add(place.asciiName, true);
-            for (const auto& alternate : place.alternateNames)
+            for (const std::string_view alternate : place.alternateNames())
                 add(alternate, false);
             // Own names sort before an equal alternate, so the kept duplicate is the own one.
             std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) {
@@ -661,16 +661,7 @@ void Gazetteer::Impl::load(const std::string& directory) {
         p.population = static_cast<std::int64_t>(population);
         p.name = f[1];
         p.asciiName = f[2];
-        if (!f[3].empty())
-            p.alternateNames.reserve(static_cast<std::size_t>(std::count(f[3].begin(), f[3].end(), ',')) + 1);
-        for (std::string_view rest = f[3]; !rest.empty();) {
-            const std::size_t comma = rest.find(',');
-            if (const auto name = rest.substr(0, comma); !name.empty())
-                p.alternateNames.emplace_back(name);
-            if (comma == std::string_view::npos)
-                break;
-            rest.remove_prefix(comma + 1);
-        }
+        p.alternateNamesField = f[3];
         p.featureCode = f[7];
         p.countryCode = f[8];
         p.admin1Code = f[10];
@@ -685,6 +676,19 @@ void Gazetteer::Impl::load(const std::string& directory) {
     if (places.empty())
         appendError(base + kCitiesFile + " holds no usable place");
     tree.build(places);
+}
+
+std::vector<std::string_view> Place::alternateNames() const {
+    std::vector<std::string_view> names;
+    for (std::string_view rest = alternateNamesField; !rest.empty();) {
+        const std::size_t comma = rest.find(',');
+        if (const std::string_view name = rest.substr(0, comma); !name.empty())
+            names.push_back(name);
+        if (comma == std::string_view::npos)
+            break;
+        rest.remove_prefix(comma + 1);
+    }
+    return names;
 }
 
 Gazetteer::Gazetteer() : impl_(std::make_unique<Impl>()) {}

@@ -14,16 +14,16 @@ namespace tarvo {
 
 struct Place {
     std::uint32_t geonameId = 0;
-    std::string name;                        // UTF-8, as the place calls itself ("Zürich")
-    std::string asciiName;                   // plain ASCII ("Zurich")
-    std::vector<std::string> alternateNames; // other names and spellings, any script
-    double latitude = 0.0;                   // degrees, north positive
-    double longitude = 0.0;                  // degrees, east positive
-    std::string featureCode;                 // "PPL", "PPLA", "PPLC" (capital) ...
-    std::string countryCode;                 // ISO 3166 alpha-2 ("FR")
-    std::string countryName;                 // "France"; empty when the country file lacks it
-    std::string admin1Code;                  // "11"
-    std::string admin1Name;                  // "Île-de-France"; empty when unknown
+    std::string name;                // UTF-8, as the place calls itself ("Zürich")
+    std::string asciiName;           // plain ASCII ("Zurich")
+    std::string alternateNamesField; // other names and spellings, any script, comma-separated
+    double latitude = 0.0;           // degrees, north positive
+    double longitude = 0.0;          // degrees, east positive
+    std::string featureCode;         // "PPL", "PPLA", "PPLC" (capital) ...
+    std::string countryCode;         // ISO 3166 alpha-2 ("FR")
+    std::string countryName;         // "France"; empty when the country file lacks it
+    std::string admin1Code;          // "11"
+    std::string admin1Name;          // "Île-de-France"; empty when unknown
     std::int64_t population = 0;
     std::optional<int> elevation; // metres, surveyed; often unknown
     std::optional<int> dem;       // metres, from the terrain model; unknown over sea
@@ -31,6 +31,10 @@ struct Place {
 
     // The surveyed elevation when known, else the terrain model's.
     std::optional<int> bestElevation() const { return elevation ? elevation : dem; }
+    // The other names one by one, empty ones left out (views into alternateNamesField). They are
+    // kept as one text: most are only read to build the search index, and a vector of 200 000 small
+    // strings made reading the places file several times slower.
+    std::vector<std::string_view> alternateNames() const;
 };
 
 struct NearestPlace {

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Animation.h"
 #include "platform/ui/FillParent.h"
+#include "platform/ui/FirstFrame.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/UiLog.h"
 
@@ -258,12 +259,16 @@ void Walkthrough::start(WalkthroughOverlay* overlay) {
     overlay->setParent(host);
     new FillParent(overlay, host);
     overlay->setGeometry(host->rect());
-    Animation::setAlpha(overlay, 0.0);
+    // A walkthrough that starts with the window is in its first frame: nothing was on screen to fade
+    // from, and a fade would hold the finished first screen back by its length.
+    const bool fadeIn = FirstFrame::isPainted();
+    Animation::setAlpha(overlay, fadeIn ? 0.0 : 1.0);
     overlay->show();
     overlay->raise();
     overlay->refreshHoles();
     repaintStatusBar(overlay);
-    Animation::fade(overlay, 1.0, 0.2);
+    if (fadeIn)
+        Animation::fade(overlay, 1.0, 0.2);
 }
 
 bool Walkthrough::isRunning() { return !running().isNull(); }

@@ -148,42 +148,20 @@ TEST(SolarEphemeris, SeasonYearIsTakenInGmtAndOldYearsUseTheirOwnTable) {
 // golden hour starts at sunrise also when there is none, every blue and golden hour ends after
 // it starts, and bad input leaves events out.
 TEST(SolarEphemeris, RandomInputsMatchTheSingleSearches) {
-    std::mt19937_64 rng(1104);
-    std::uniform_real_distribution<double> instant(gmtInstant(-1000, 1, 1).secondsSince1970(),
-                                                   gmtInstant(3001, 1, 1).secondsSince1970());
-    std::uniform_real_distribution<double> latitude(-90.0, 90.0);
-    std::uniform_real_distribution<double> longitude(-180.0, 180.0);
-    std::uniform_int_distribution<int> quarterHours(-48, 56);
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    testing::RandomSearchInputs inputs(1104, 30,
+                                       {
+                                           [&](auto& in) { in.lat = nan; },
+                                           [](auto& in) { in.lon = std::numeric_limits<double>::infinity(); },
+                                           [](auto& in) { in.lat = 89.99; },
+                                           [](auto& in) { in.lat = -200.0; },
+                                           [&](auto& in) { in.t = Instant(nan); },
+                                           [](auto& in) { in.t = Instant(-1e18); },
+                                       });
     const SunObject sun;
     int polarDays = 0;
     for (int i = 0; i < 1500; ++i) {
-        double lat = latitude(rng);
-        double lon = longitude(rng);
-        Instant t(instant(rng));
-        switch (i % 30) {
-        case 0:
-            lat = nan;
-            break;
-        case 1:
-            lon = std::numeric_limits<double>::infinity();
-            break;
-        case 2:
-            lat = 89.99;
-            break;
-        case 3:
-            lat = -200.0;
-            break;
-        case 4:
-            t = Instant(nan);
-            break;
-        case 5:
-            t = Instant(-1e18);
-            break;
-        default:
-            break;
-        }
-        const int offset = quarterHours(rng) * 900;
+        const auto [lat, lon, t, offset] = inputs.next(i);
         ScopedTimeZoneLookup lookup(offset);
         const Location place(lat, lon);
         const TRSolarEphemeris record = sun.fullEphemerisForDate(t, place);

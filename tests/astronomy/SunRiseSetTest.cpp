@@ -215,55 +215,28 @@ TEST(SunRiseSet, EveryDayOfAYearAtManyOffsets) {
 // Random places and instants from year -1000 to 3000, with some invalid input: the search ends,
 // and whatever it finds lies on a whole second inside the local day.
 TEST(SunRiseSet, RandomInputsGiveBoundedWholeSecondResultsInsideTheWindow) {
-    std::mt19937_64 rng(20240321);
-    std::uniform_real_distribution<double> instant(gmtInstant(-1000, 1, 1).secondsSince1970(),
-                                                   gmtInstant(3001, 1, 1).secondsSince1970());
-    std::uniform_real_distribution<double> latitude(-90.0, 90.0);
-    std::uniform_real_distribution<double> longitude(-180.0, 180.0);
-    std::uniform_real_distribution<double> altitude(-20.0, 20.0);
-    std::uniform_int_distribution<int> quarterHours(-48, 56);
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    testing::RandomSearchInputs inputs(20240321, 40,
+                                       {
+                                           [&](auto& in) { in.lat = nan; },
+                                           [&](auto& in) { in.lon = nan; },
+                                           [](auto& in) { in.lat = 90.0; },
+                                           [](auto& in) { in.lat = -90.0; },
+                                           [](auto& in) { in.lat = 135.0; },
+                                           [](auto& in) { in.lon = 720.0; },
+                                           [&](auto& in) { in.t = Instant(nan); },
+                                           [](auto& in) { in.t = Instant(std::numeric_limits<double>::infinity()); },
+                                           [](auto& in) { in.t = Instant(1e17); },
+                                       });
+    std::uniform_real_distribution<double> altitude(-20.0, 20.0);
     const SunObject sun;
     int events = 0;
     for (int i = 0; i < 4000; ++i) {
-        double lat = latitude(rng);
-        double lon = longitude(rng);
-        Instant t(instant(rng));
-        switch (i % 40) {
-        case 0:
-            lat = nan;
-            break;
-        case 1:
-            lon = nan;
-            break;
-        case 2:
-            lat = 90.0;
-            break;
-        case 3:
-            lat = -90.0;
-            break;
-        case 4:
-            lat = 135.0;
-            break;
-        case 5:
-            lon = 720.0;
-            break;
-        case 6:
-            t = Instant(nan);
-            break;
-        case 7:
-            t = Instant(std::numeric_limits<double>::infinity());
-            break;
-        case 8:
-            t = Instant(1e17);
-            break;
-        default:
-            break;
-        }
-        const int offset = quarterHours(rng) * 900;
+        const auto [lat, lon, t, offset] = inputs.next(i);
         ScopedTimeZoneLookup lookup(offset);
         const Location place(lat, lon);
-        const float h0 = (i % 2 == 0) ? static_cast<float>(SunObject::hValue()) : static_cast<float>(altitude(rng));
+        const float h0 =
+            (i % 2 == 0) ? static_cast<float>(SunObject::hValue()) : static_cast<float>(altitude(inputs.engine()));
         const TRRiseSetTimes times = sun.altitudeTimesForDate(t, place, h0);
         if (!GmtCalendar::date(t) || !place.coordinate().isValid()) {
             EXPECT_EQ(times, TRRiseSetTimes()) << i;

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers shared by the sun tests: GMT instants, a fixed-offset zone lookup installed for the
-// length of a scope, and event-time checks.
+// length of a scope, event-time checks, and random search inputs.
 #include "platform/core/Angles.h"
 #include "astronomy/GmtCalendar.h"
 #include "platform/core/TimeZoneLookup.h"
@@ -8,10 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tarvo::testing {
 
@@ -81,5 +86,47 @@ inline ::testing::AssertionResult eventNear(std::optional<Instant> actual, Insta
 }
 
 inline bool isWholeSecond(Instant t) { return t.isValid() && std::floor(t.secondsSince1970()) == t.secondsSince1970(); }
+
+// One search of the random-input tests: a place, an instant and the place's zone offset.
+struct RandomSearchInput {
+    double lat = 0;
+    double lon = 0;
+    Instant t;
+    int offset = 0; // seconds east of GMT
+};
+
+// Random places all over the globe, instants from year -1000 to 3000 and zones of whole quarter
+// hours from -12 h to +14 h. Input number i is then spoiled by spoils[i % cycle] when there is one
+// (an invalid place or instant), before its zone is drawn.
+class RandomSearchInputs {
+public:
+    using Spoil = std::function<void(RandomSearchInput&)>;
+    RandomSearchInputs(std::uint64_t seed, int cycle, std::vector<Spoil> spoils)
+        : rng_(seed), cycle_(cycle), spoils_(std::move(spoils)) {}
+
+    RandomSearchInput next(int i) {
+        RandomSearchInput input;
+        input.lat = latitude_(rng_);
+        input.lon = longitude_(rng_);
+        input.t = Instant(instant_(rng_));
+        const auto k = static_cast<std::size_t>(i % cycle_);
+        if (k < spoils_.size() && spoils_[k])
+            spoils_[k](input);
+        input.offset = quarterHours_(rng_) * 900;
+        return input;
+    }
+    // The generator, for a test's own draws between inputs.
+    std::mt19937_64& engine() { return rng_; }
+
+private:
+    std::mt19937_64 rng_;
+    int cycle_;
+    std::vector<Spoil> spoils_;
+    std::uniform_real_distribution<double> instant_{gmtInstant(-1000, 1, 1).secondsSince1970(),
+                                                    gmtInstant(3001, 1, 1).secondsSince1970()};
+    std::uniform_real_distribution<double> latitude_{-90.0, 90.0};
+    std::uniform_real_distribution<double> longitude_{-180.0, 180.0};
+    std::uniform_int_distribution<int> quarterHours_{-48, 56};
+};
 
 } // namespace tarvo::testing

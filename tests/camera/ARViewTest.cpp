@@ -6,6 +6,9 @@
 #include "camera/SunLabelView.h"
 #include "platform/system/LocationProvider.h"
 #include "services/TRLocationManager.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/FirstFrame.h"
+#include "platform/ui/UiHarness.h"
 #include <gtest/gtest.h>
 
 namespace tarvo {
@@ -431,6 +434,44 @@ TEST(ARViewFrames, ArrowPointsTowardTheBodyAlsoBehindTheCamera) {
     EXPECT_TRUE(view.arrowView()->isHidden());
     EXPECT_EQ(view.arrowBackground()->frame(), QRectF(195, 422, 0, 0));
     EXPECT_EQ(view.arrowBackground()->alpha(), 0.0);
+}
+
+// Before the window's first frame the arrow is drawn as it stands; on a screen already shown it
+// grows in (it stays hidden while it does).
+TEST(ARViewFrames, ArrowIsInTheFirstFrameAsItStandsAndGrowsInLater) {
+    const double scale = Animation::durationScale(); // tests run animations at once
+    Animation::setDurationScale(1.0);
+    QWidget window;
+    window.resize(40, 40);
+    FirstFrame::watch(&window);
+    {
+        CameraRig rig;
+        ARView& view = *rig.view;
+        view.setSkyObject(std::make_shared<ScriptedBody>(
+            [](Instant) { return HorizontalCoordinate(5 * kRadiansPerDegree, 60 * kRadiansPerDegree); }));
+        view.setSelectedLocation(placeIn("UTC", 0, 1));
+        view.setDate(at("UTC", 2024, 6, 1, 9));
+        view.setInForeground(true);
+        rig.frameAt({300, 0, 0});
+        EXPECT_FALSE(view.arrowView()->isHidden());
+        EXPECT_EQ(view.arrowView()->size(), QSizeF(100, 35));
+        EXPECT_EQ(view.arrowBackground()->alpha(), 1.0);
+    }
+    window.show();
+    ASSERT_TRUE(UiHarness::waitUntil([] { return FirstFrame::isPainted(); }));
+    {
+        CameraRig rig;
+        ARView& view = *rig.view;
+        view.setSkyObject(std::make_shared<ScriptedBody>(
+            [](Instant) { return HorizontalCoordinate(5 * kRadiansPerDegree, 60 * kRadiansPerDegree); }));
+        view.setSelectedLocation(placeIn("UTC", 0, 1));
+        view.setDate(at("UTC", 2024, 6, 1, 9));
+        view.setInForeground(true);
+        rig.frameAt({300, 0, 0});
+        EXPECT_TRUE(view.arrowView()->isHidden());
+        EXPECT_TRUE(UiHarness::waitUntil([&] { return !view.arrowView()->isHidden(); }));
+    }
+    Animation::setDurationScale(scale);
 }
 
 } // namespace

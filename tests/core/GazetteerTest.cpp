@@ -43,7 +43,7 @@ TEST(Gazetteer, LoadsTheInstalledData) {
     EXPECT_GT(p.population, 2000000);
     EXPECT_EQ(p.timeZoneId, "Europe/Paris");
     EXPECT_TRUE(p.bestElevation());
-    EXPECT_GT(p.alternateNames.size(), 50u);
+    EXPECT_GT(p.alternateNames().size(), 50u);
 }
 
 // The tree must give the same place as looking at every place, anywhere on the globe.
@@ -249,7 +249,7 @@ TEST_F(GazetteerFixture, SkipsDamagedLinesAndKeepsTheRest) {
     EXPECT_EQ(paris.geonameId, 2988507u);
     EXPECT_EQ(paris.countryName, "France");
     EXPECT_EQ(paris.admin1Name, "Île-de-France");
-    EXPECT_EQ(paris.alternateNames, (std::vector<std::string>{"Paris", "Lutetia", "パリ"}));
+    EXPECT_EQ(paris.alternateNames(), (std::vector<std::string_view>{"Paris", "Lutetia", "パリ"}));
     EXPECT_FALSE(paris.elevation);
     EXPECT_EQ(paris.dem, 42);
     const Place& longyearbyen = g.places()[1];

@@ -13,6 +13,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TRColors.h"
+#include "tests/support/ZoneFolder.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -233,6 +234,47 @@ TEST_F(CalendarScreen, LeapYearTableHasItsMonthsRowsAndIndex) {
     hm.setPMSymbol("pm");
     hm.setTimeZone(*TimeZone::named("Europe/London"));
     EXPECT_EQ(feb29->riseLabel()->text().toStdString(), hm.stringFromDate(*record->times.riseTime()));
+}
+
+// The rows follow the zone rules of the tz database in use, not those built into ICU: in a folder
+// where Almaty moves from +05 to +07 at the start of 1 March 2030, 28 February's row shows its
+// sunrise at +05 and 1 March's at +07, and at 23:30 on 28 February (+05; 00:30 on 1 March by ICU's
+// +06) today's row is still 28 February's.
+TEST_F(CalendarScreen, RowsFollowTheTzDatabaseAcrossAChangeOfOffset) {
+    const test::ZoneFolder folder(test::kMovedAlmatyRules);
+    ASSERT_TRUE(folder.compiled());
+    services->standard.setInteger(TRTimeFormatPreferenceKey, TRTimeFormat24Hour);
+    const Instant clock(1898533800); // 2030-02-28 18:30 UTC
+    CalendarViewController* vc = showCalendar(clock);
+    ASSERT_NE(vc, nullptr);
+    selectPlace("Almaty", 43.2389, 76.8897, "Asia/Almaty");
+    UiHarness::settle();
+    ASSERT_EQ(vc->yearLabel()->text(), QStringLiteral("2030"));
+    struct Row {
+        int month;
+        int day;
+        int dayOfYear;
+        int offset; // seconds east of GMT, from the folder's rules
+    };
+    for (const Row row : {Row{2, 28, 59, 18000}, Row{3, 1, 60, 25200}}) {
+        SCOPED_TRACE(row.day);
+        const CalendarDay* record = vc->riseSetRecord(row.dayOfYear);
+        ASSERT_NE(record, nullptr);
+        ASSERT_TRUE(record->times.riseTime());
+        // The rise falls in the local day as the folder's rules bound it.
+        const Instant gmtMidnight = GmtCalendar::dateFromComponents(2030, row.month, row.day);
+        EXPECT_GE(*record->times.riseTime(), gmtMidnight - 18000.0);
+        EXPECT_LT(*record->times.riseTime(), gmtMidnight + 86400.0 - row.offset);
+        const DateComponents local = Calendar(TimeZone::fixedOffset(row.offset)).components(*record->times.riseTime());
+        EXPECT_EQ(local.day, row.day);
+        CalendarCell* cell = cellAt(vc, row.month - 1, row.day - 1);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->riseLabel()->text().toStdString(),
+                  QString::asprintf("%02d:%02d", local.hour, local.minute).toStdString());
+    }
+    const QColor todayColour = colorWithHex(TRPalette::kBlue);
+    EXPECT_EQ(cellAt(vc, 1, 27)->dateLabel()->palette().color(QPalette::WindowText), todayColour);
+    EXPECT_NE(cellAt(vc, 2, 0)->dateLabel()->palette().color(QPalette::WindowText), todayColour);
 }
 
 TEST_F(CalendarScreen, PolarNightRowsFitTheirTextsInTheirOwnColumnsAtBothSizes) {

@@ -1,5 +1,7 @@
 // The walkthrough overlay: dims everything, lets taps through its holes only.
+#include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FirstFrame.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/UiHarness.h"
 #include "platform/ui/WalkthroughOverlay.h"
@@ -135,4 +137,31 @@ TEST(WalkthroughOverlay, StartingASecondWalkthroughEndsTheFirst) {
     UiHarness::settle();
     EXPECT_TRUE(first.isNull());
     EXPECT_EQ(Walkthrough::runningOverlay(), second);
+}
+
+// A walkthrough that starts with the window is drawn in its first frame as it stands; one that
+// starts on a screen already shown fades in over it.
+TEST(WalkthroughOverlay, OneStartedBeforeTheFirstFrameIsInItOthersFadeIn) {
+    const double scale = Animation::durationScale(); // tests run animations at once
+    Animation::setDurationScale(1.0);
+    auto* root = new ViewController;
+    auto window = std::make_unique<PhoneWindow>();
+    window->resize(390, 844);
+    window->setRootViewController(root);
+    FirstFrame::watch(window.get());
+    QPointer<WalkthroughOverlay> first = new WalkthroughOverlay;
+    Walkthrough::start(first);
+    EXPECT_DOUBLE_EQ(Animation::alpha(first), 1.0);
+    window->show();
+    ASSERT_TRUE(UiHarness::waitUntil([] { return FirstFrame::isPainted(); }));
+    Walkthrough::finish();
+    UiHarness::settle();
+
+    QPointer<WalkthroughOverlay> second = new WalkthroughOverlay;
+    Walkthrough::start(second);
+    EXPECT_LT(Animation::alpha(second), 0.5);
+    EXPECT_TRUE(UiHarness::waitUntil([&] { return second && Animation::alpha(second) == 1.0; }));
+    Animation::setDurationScale(scale);
+    Walkthrough::finish();
+    UiHarness::settle();
 }
