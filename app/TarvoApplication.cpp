@@ -56,7 +56,6 @@ int runApplication(int argc, char** argv, std::int64_t start) {
     QApplication::setApplicationDisplayName(QStringLiteral("Tarvo"));
     QApplication::setApplicationVersion(QStringLiteral(TARVO_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("tarvo"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tarvo/app/tarvo.svg")));
 
     SystemLaunchEnvironment environment;
     AppDelegate delegate(environment);
@@ -64,7 +63,9 @@ int runApplication(int argc, char** argv, std::int64_t start) {
     ApplicationLifecycle lifecycle(delegate);
 
     auto window = std::make_unique<PhoneWindow>();
-    FirstFrame::watch(window.get()); // work queued behind the first frame waits for this window's
+    FirstFrame::watch(window.get()); // work queued behind the first frame waits for this window's first paint
+    // The icon is drawn from its SVG for every size the window manager may show: after the first frame.
+    FirstFrame::runAfter(&app, [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/tarvo/app/tarvo.svg"))); });
     delegate.setWindow(window.get());
     delegate.applicationDidFinishLaunching();
     window->setRootViewController(makeFirstScreen());

@@ -115,6 +115,7 @@ bool RiseSetSearch::Span::prepare(const RiseSetSearch& search, Instant gmtDay, d
     if (!std::isfinite(deltaT0)) {
         return false;
     }
+    owner = &search;
     latitude = location.latitude();
     longitude = location.longitude();
     sinPhi = std::sin(latitude * kRadiansPerDegree);
@@ -129,9 +130,12 @@ bool RiseSetSearch::Span::prepare(const RiseSetSearch& search, Instant gmtDay, d
     jd0 = AstroUtilities::julianDateForDate(midnight);
     theta0 = AstroUtilities::greenwichSiderealTimeInDegreesAtMidnightForJulianDate(jd0);
     for (int i = 0; i < 3; ++i) {
-        const Instant node(t0 + (i - 1) * 86400.0 + shift);
-        if (!search.positionAt(AstroUtilities::julianDateForDate(node), alpha[i], delta[i])) {
+        const double julianDate = AstroUtilities::julianDateForDate(Instant(t0 + (i - 1) * 86400.0 + shift));
+        if (!search.positionAt(julianDate, alpha[i], delta[i])) {
             return false;
+        }
+        if (i == 1) {
+            middleNode = julianDate;
         }
     }
     if (alpha[1] < alpha[0]) {
@@ -188,8 +192,101 @@ bool RiseSetSearch::Span::prepare(const RiseSetSearch& search, Instant gmtDay, d
             return false;
         }
     }
+    ownTurns.fill(std::numeric_limits<double>::quiet_NaN());
+    ownAltitudes.fill(std::numeric_limits<double>::quiet_NaN());
     valid = true;
     return true;
+}
+
+double RiseSetSearch::Span::ownSinAltitudeAt(double m) const {
+    // The interpolation reads the nodes at m + ΔT from the middle one.
+    const auto position =
+        owner->body_->equatorialCoordinatesForJulianDate(middleNode + m + deltaT / 86400.0, owner->location_);
+    if (!position) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    const double hourAngle = (longitude + theta0 + 360.985647 * m) * kRadiansPerDegree - position->rightAscension();
+    return sinPhi * std::sin(position->declination()) +
+           cosPhi * std::cos(position->declination()) * std::cos(hourAngle);
+}
+
+double RiseSetSearch::Span::culminationAltitude(int i, double h0) const {
+    const auto index = static_cast<std::size_t>(i);
+    if (!grazing(i, h0)) {
+        return altitudes[index];
+    }
+    if (std::isnan(ownAltitudes[index])) {
+        // The body's own highest (or lowest) altitude within the reach of the meridian, by
+        // golden sections.
+        const double sign = i % 2 == upperParity ? 1.0 : -1.0;
+        const auto height = [this, sign](double m) { return sign * ownSinAltitudeAt(m); };
+        constexpr double kGolden = 0.6180339887498949;
+        double a = culminations[index] - kTurnReach;
+        double b = culminations[index] + kTurnReach;
+        double c = b - kGolden * (b - a);
+        double d = a + kGolden * (b - a);
+        double hc = height(c);
+        double hd = height(d);
+        while (b - a > 1e-5 && std::isfinite(hc) && std::isfinite(hd)) {
+            if (hc > hd) {
+                b = d;
+                d = c;
+                hd = hc;
+                c = b - kGolden * (b - a);
+                hc = height(c);
+            } else {
+                a = c;
+                c = d;
+                hc = hd;
+                d = a + kGolden * (b - a);
+                hd = height(d);
+            }
+        }
+        const double turn = a + (b - a) / 2.0;
+        const double sinAltitude = ownSinAltitudeAt(turn);
+        if (std::isfinite(sinAltitude) && std::isfinite(hc) && std::isfinite(hd)) {
+            ownTurns[index] = turn;
+            ownAltitudes[index] = std::asin(std::clamp(sinAltitude, -1.0, 1.0)) * kDegreesPerRadian;
+        } else {
+            ownTurns[index] = culminations[index];
+            ownAltitudes[index] = altitudes[index];
+        }
+    }
+    return ownAltitudes[index];
+}
+
+double RiseSetSearch::Span::turnAt(int i, double h0) const {
+    if (!grazing(i, h0)) {
+        return culminations[static_cast<std::size_t>(i)];
+    }
+    culminationAltitude(i, h0);
+    return ownTurns[static_cast<std::size_t>(i)];
+}
+
+double RiseSetSearch::Span::crossing(int i, double h0, double from) const {
+    if (!grazing(i, h0) && !grazing(i + 1, h0)) {
+        return crossingInBracket(i, h0, from);
+    }
+    // Halved down on the body's own altitude, which only rises or falls between the two
+    // culminations: a grazing pair is rare, and a few dozen positions cost little.
+    const double turn = turnAt(i, h0);
+    double a = std::max(turn, from);
+    double b = turnAt(i + 1, h0);
+    const double sinH0 = std::sin(h0 * kRadiansPerDegree);
+    const bool rising = culminationAltitude(i, h0) < culminationAltitude(i + 1, h0);
+    const double atA = a == turn ? culminationAltitude(i, h0) - h0 : ownSinAltitudeAt(a) - sinH0;
+    if (!std::isfinite(atA) || (atA < 0.0) != rising) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    for (int step = 0; step < 64 && b - a > kTolerance; ++step) {
+        const double middle = a + (b - a) / 2.0;
+        const double sinAltitude = ownSinAltitudeAt(middle);
+        if (!std::isfinite(sinAltitude)) {
+            return std::numeric_limits<double>::quiet_NaN();
+        }
+        ((sinAltitude < sinH0) == rising ? a : b) = middle;
+    }
+    return a + (b - a) / 2.0;
 }
 
 RiseSetSearch::Span::Sample RiseSetSearch::Span::sampleAt(double m) const {
@@ -297,12 +394,21 @@ int RiseSetSearch::Span::events(Kind kind, double h0, double lo, double hi, Inst
             }
             continue;
         }
-        if (i + 1 >= count || culminations[index + 1] < lo || culminations[index] > hi) {
+        // A grazing body turns up to kTurnReach off the meridian: its bracket reaches that much further.
+        const double reach = grazing(i, h0) || (i + 1 < count && grazing(i + 1, h0)) ? kTurnReach : 0.0;
+        if (i + 1 >= count || culminations[index + 1] + reach < lo || culminations[index] - reach > hi) {
             continue;
         }
-        const bool belowAtA = altitudes[index] < h0;
-        const bool belowAtB = altitudes[index + 1] < h0;
+        const bool belowAtA = culminationAltitude(i, h0) < h0;
+        const bool belowAtB = culminationAltitude(i + 1, h0) < h0;
         if (belowAtA == belowAtB || belowAtA != (kind == Kind::Rise)) {
+            continue;
+        }
+        if (grazing(i, h0) || grazing(i + 1, h0)) {
+            const double m = crossing(i, h0, -std::numeric_limits<double>::infinity());
+            if (m >= lo && m <= hi) {
+                out[n++] = instantAt(m);
+            }
             continue;
         }
         // A bracket that reaches beyond [lo, hi] holds its crossing there only if the body has
@@ -456,7 +562,8 @@ RiseSetSearch::Period RiseSetSearch::period(const Crossings& from, const Crossin
     const int i = day_.bracketOf(day_.fractionOf(*p.start));
     const auto next = static_cast<std::size_t>(i + 1);
     const double h0 = static_cast<double>(to.altitude);
-    if (rising ? !(day_.altitudes[next] >= h0) : !(day_.altitudes[next] < h0)) {
+    const double reach = day_.culminationAltitude(i + 1, h0);
+    if (rising ? !(reach >= h0) : !(reach < h0)) {
         p.open = true;
         return p;
     }
@@ -471,7 +578,12 @@ RiseSetSearch::Period RiseSetSearch::period(const Crossings& from, const Crossin
         }
     }
     // On the next day: near its midnight the shared search decides, as for the next day's own events.
-    const Instant end = day_.instantAt(day_.crossingInBracket(i, h0, day_.fractionOf(*p.start)));
+    const double m = day_.crossing(i, h0, day_.fractionOf(*p.start));
+    if (!std::isfinite(m)) {
+        p.open = true;
+        return p;
+    }
+    const Instant end = day_.instantAt(m);
     p.end = end;
     if (std::fabs(end - dayEnd_) < kEdgeSeconds) {
         if (const Span* edge = edgeSpan(1)) {

@@ -7,6 +7,7 @@
 #include "platform/core/Location.h"
 #include "platform/core/TimeZone.h"
 #include <array>
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -130,6 +131,22 @@ private:
             double cosDeclination = 1.0;
             double sinHourAngle = 0.0;
         };
+        // The search the span belongs to (for the body's own positions), and the Julian date
+        // the middle node was worked out for.
+        const RiseSetSearch* owner = nullptr;
+        double middleNode = 0.0;
+        // A culmination within this many degrees of an altitude decides its crossings from the
+        // body's own position rather than the interpolated one: the moon's interpolated
+        // declination can be a few hundredths of a degree off, enough to lose (or invent) a
+        // pair of crossings minutes apart.
+        static constexpr double kGrazingDegrees = 0.25;
+        // Where the body's own altitude is highest (or lowest) near a grazing culmination i, and
+        // that altitude; NaN until worked out. A body whose declination changes fast turns there,
+        // up to half an hour off the meridian, and up to a few hundredths of a degree beyond it.
+        mutable std::array<double, kMaxCulminations> ownTurns{};
+        mutable std::array<double, kMaxCulminations> ownAltitudes{};
+        static constexpr double kTurnReach = 1.0 / 24.0; // of a day, either side of the meridian
+
         bool prepare(const RiseSetSearch& search, Instant gmtDay, double windowStart, double windowEnd);
         Sample sampleAt(double m) const;
         double hourAngleAt(double m) const;
@@ -139,6 +156,18 @@ private:
         double crossingBetween(double a, double b, double guess, double h0) const;
         // The crossing of h0 in the bracket from culmination i to i + 1, not before `from`.
         double crossingInBracket(int i, double h0, double from) const;
+        bool grazing(int i, double h0) const {
+            return std::fabs(altitudes[static_cast<std::size_t>(i)] - h0) < kGrazingDegrees;
+        }
+        // The altitude at culmination i, the body's own turning one where it grazes h0; the
+        // fraction at which the body turns there.
+        double culminationAltitude(int i, double h0) const;
+        double turnAt(int i, double h0) const;
+        // The sine of the altitude at fraction m from the body's own position; NaN without one.
+        double ownSinAltitudeAt(double m) const;
+        // The crossing of h0 in bracket i not before `from`, found from the body's own
+        // positions where a culmination grazes h0; NaN where there is none.
+        double crossing(int i, double h0, double from) const;
         int bracketOf(double m) const;
         Instant instantAt(double m) const;
         double fractionOf(Instant t) const { return (t.secondsSince1970() - t0) / 86400.0; }

@@ -1,4 +1,5 @@
 #include "platform/core/SystemTimeZone.h"
+#include "platform/core/CivilDays.h"
 
 #include <cctz/civil_time.h>
 #include <unicode/gregocal.h>
@@ -27,6 +28,15 @@ std::int64_t floorSeconds(UDate millis) {
     return static_cast<std::int64_t>(std::clamp(std::floor(millis / 1000.0), -1.0e14, 1.0e14));
 }
 
+// The wall-clock time `local` seconds after 1970-01-01 00:00, built from fields already in range so
+// that cctz has nothing to normalise (normalising a count of seconds since 1970 is slow).
+cctz::civil_second civilFromSeconds(std::int64_t local) {
+    const std::int64_t days = civil::floorDiv(local, 86400);
+    const std::int64_t second = local - days * 86400;
+    const civil::Date date = civil::civilFromDays(days);
+    return cctz::civil_second(date.year, date.month, date.day, second / 3600, second / 60 % 60, second % 60);
+}
+
 // A zone name as the tz database writes them ("America/Argentina/Buenos_Aires", "Etc/GMT+5", "UTC"):
 // relative, no empty, "." or ".." parts, so that it can only name a file inside the database folder.
 bool isZoneName(const std::string& id) {
@@ -50,12 +60,15 @@ bool isZoneName(const std::string& id) {
     return true;
 }
 
-// The first moment of the period (a stretch with one offset) that holds `tp`, if it has one.
-std::optional<Seconds> periodStart(const cctz::time_zone& zone, const Seconds& tp) {
+// The first moment of the period (a stretch with one offset) that holds `tp`, if it has one, given
+// the offset in force at `tp`: the change's wall-clock time in that offset, read back to a moment
+// without a second look-up from wall-clock time (most of the cost of an ICU offset query).
+std::optional<Seconds> periodStart(const cctz::time_zone& zone, const Seconds& tp, int offsetAtTp) {
     cctz::time_zone::civil_transition transition;
     if (!zone.prev_transition(tp + cctz::seconds(1), &transition))
         return std::nullopt;
-    return zone.lookup(transition.to).trans;
+    constexpr cctz::civil_second kEpoch(1970, 1, 1, 0, 0, 0);
+    return Seconds(cctz::seconds((transition.to - kEpoch) - offsetAtTp));
 }
 
 } // namespace
@@ -105,7 +118,7 @@ void SystemTimeZone::splitOffsetAt(std::int64_t unixSeconds, int& standard, int&
     dst = 0;
     if (constantOffset_)
         return;
-    const auto start = periodStart(zone_, tp);
+    const auto start = periodStart(zone_, tp, here.offset);
     if (here.is_dst) {
         // Summer time: the standard offset is that of the nearest period before it not in summer
         // time (or after it, for a zone that begins in summer time).
@@ -119,7 +132,7 @@ void SystemTimeZone::splitOffsetAt(std::int64_t unixSeconds, int& standard, int&
                 }
                 return;
             }
-            at = periodStart(zone_, *at - cctz::seconds(1));
+            at = periodStart(zone_, *at - cctz::seconds(1), before.offset);
         }
         cctz::time_zone::civil_transition next;
         if (zone_.next_transition(tp, &next)) {
@@ -137,7 +150,7 @@ void SystemTimeZone::splitOffsetAt(std::int64_t unixSeconds, int& standard, int&
         return;
     const auto before = zone_.lookup(*start - cctz::seconds(1));
     if (before.is_dst && before.offset < here.offset) {
-        const auto beforeThat = periodStart(zone_, *start - cctz::seconds(1));
+        const auto beforeThat = periodStart(zone_, *start - cctz::seconds(1), before.offset);
         if (beforeThat && zone_.lookup(*beforeThat - cctz::seconds(1)).offset == here.offset) {
             standard = before.offset;
             dst = here.offset - before.offset;
@@ -148,7 +161,8 @@ void SystemTimeZone::splitOffsetAt(std::int64_t unixSeconds, int& standard, int&
 std::optional<std::int64_t> SystemTimeZone::lastChangeAtOrBefore(std::int64_t unixSeconds) const {
     if (constantOffset_)
         return std::nullopt;
-    const auto start = periodStart(zone_, toTimePoint(unixSeconds));
+    const Seconds tp = toTimePoint(unixSeconds);
+    const auto start = periodStart(zone_, tp, zone_.lookup(tp).offset);
     if (!start)
         return std::nullopt;
     return toUnixSeconds(*start);
@@ -164,7 +178,7 @@ int32_t SystemTimeZone::getOffset(uint8_t era, int32_t year, int32_t month, int3
         return 0;
     }
     const std::int64_t y = era == icu::GregorianCalendar::BC ? 1 - static_cast<std::int64_t>(year) : year;
-    const auto days = cctz::civil_day(y, month + 1, day) - cctz::civil_day(1970, 1, 1);
+    const std::int64_t days = civil::daysFromCivil(y, month + 1, 1) + (day - 1);
     int32_t raw = 0, dst = 0;
     getOffset(static_cast<double>(days) * 86400000.0 + millis, true, raw, dst, status);
     return raw + dst;
@@ -185,7 +199,7 @@ void SystemTimeZone::getOffset(UDate date, UBool local, int32_t& rawOffset, int3
     if (local) {
         // A wall-clock time skipped by a change is read with the offset before it, one that occurs
         // twice with the offset after it (ICU's default for zones).
-        const auto found = zone_.lookup(cctz::civil_second(1970, 1, 1, 0, 0, 0) + at);
+        const auto found = zone_.lookup(civilFromSeconds(at));
         switch (found.kind) {
         case cctz::time_zone::civil_lookup::UNIQUE:
             at = toUnixSeconds(found.pre);

@@ -4,7 +4,9 @@
 //
 // Where the reference values come from:
 // - "ref:" times are published by an independent ephemeris (astronomy-engine, checked against
-//   JPL Horizons), local clock times as given there, converted to GMT in the comments.
+//   JPL Horizons), local clock times as given there, converted to GMT in the comments. The moon's
+//   agree within 1.5 minutes with the Astronomical Almanac's low-precision formulas for the Moon
+//   (section D), topocentric, worked out apart from this code.
 // - The sun's altitude for day lengths and for the year scan is computed here from the
 //   low-precision solar formulas of the Astronomical Almanac (section C, "Low precision
 //   formulas for the Sun") and the sidereal time of Meeus (eq. 12.4), sampled directly: no
@@ -151,14 +153,28 @@ TEST(EdgeDays, AnEventAtMidnightBelongsToExactlyOneDay) {
 }
 
 TEST(EdgeDays, ARepeatedMidnightStartsTheDayAtItsFirstOccurrence) {
-    // Gaza fell back from 01:00 to 00:00 on 24 October 2020: the day starts at 21:00 GMT, and the
-    // moonset at 00:03 (+3 h, 21:03 GMT; ref: 00:03) is the 24th's.
-    const TimeZone gaza = *TimeZone::named(kGaza.zone);
-    const DayOffsets repeated = DayOffsets::forZone(gaza, gmtInstant(2020, 10, 24, 12));
-    EXPECT_EQ(repeated.atStart, 3 * kHour);
-    EXPECT_EQ(repeated.atEnd, 2 * kHour);
-    const DayOffsets dayBefore = DayOffsets::forZone(gaza, gmtInstant(2020, 10, 23, 12));
-    EXPECT_EQ(dayBefore.atEnd, 3 * kHour);
+    // The offsets (hours) at the start and the end of local days whose clocks change at midnight
+    // east of Greenwich, from the zone database's rules. Gaza fell back from 01:00 to 00:00 on
+    // 24 October 2020: midnight came twice, first at 21:00 GMT. Beirut goes back from 00:00 to
+    // 23:00 on the last Sunday of October (the hour before midnight repeats, midnight comes once,
+    // at 22:00 GMT) and forward from 00:00 to 01:00 on the last Sunday of March (the day starts
+    // at 01:00, 22:00 GMT).
+    const struct {
+        const char* zone;
+        int year, month, day;
+        double atStart, atEnd;
+    } days[] = {
+        {"Asia/Gaza", 2020, 10, 23, 3, 3},   {"Asia/Gaza", 2020, 10, 24, 3, 2},  {"Asia/Beirut", 2024, 10, 26, 3, 2},
+        {"Asia/Beirut", 2024, 10, 27, 2, 2}, {"Asia/Beirut", 2024, 3, 30, 2, 2}, {"Asia/Beirut", 2024, 3, 31, 2, 3},
+    };
+    for (const auto& d : days) {
+        const DayOffsets offsets =
+            DayOffsets::forZone(*TimeZone::named(d.zone), gmtInstant(d.year, d.month, d.day, 12));
+        EXPECT_EQ(offsets.atStart, d.atStart * kHour) << d.zone << " " << d.month << "-" << d.day;
+        EXPECT_EQ(offsets.atEnd, d.atEnd * kHour) << d.zone << " " << d.month << "-" << d.day;
+    }
+
+    // The moonset at 00:03 in Gaza (+3 h, 21:03 GMT; ref: 00:03) is the 24th's.
 
     const ScopedTimeZoneLookup lookup(std::make_shared<OneZoneLookup>(kGaza.zone));
     const MoonObject moon;
@@ -257,9 +273,11 @@ TEST(EdgeDays, BlueAndGoldenHoursEndOnTheirOwnNight) {
 TEST(EdgeDays, ADayWithTwoSunsetsShowsBothAndCountsTheTimeTheSunIsUp) {
     const ScopedTimeZoneLookup lookup(std::make_shared<OneZoneLookup>(kLongyearbyen.zone));
     const SunObject sun;
-    // ref: sunsets at 00:01 and 23:38 CEST on 26 August 2027, sunrise at 02:38 CEST.
+    // ref: sunsets at 00:01 and 23:38 CEST on 26 August 2027; between them the sunrise at 01:58
+    // CEST (the Almanac's sun: the lowest at 01:01, 1.2 degrees down).
     const TRSolarEphemeris record = sun.fullEphemerisForDate(gmtInstant(2027, 8, 26, 12), kLongyearbyen.location);
     EXPECT_TRUE(eventNear(record.sunset(), gmtInstant(2027, 8, 25, 22, 1), 120.0));
+    EXPECT_TRUE(eventNear(record.sunrise(), gmtInstant(2027, 8, 25, 23, 58), 120.0));
     EXPECT_TRUE(eventNear(record.laterSunset(), gmtInstant(2027, 8, 26, 21, 38), 120.0));
     EXPECT_FALSE(record.laterSunrise());
     // The 25th's golden hour ends with the first of these, the same instant.
@@ -316,6 +334,53 @@ std::vector<Event> eventsByWalking(const std::function<double(Instant)>& above,
     return events;
 }
 
+// The moon's geocentric altitude above its rise altitude (degrees), from the engine's own series:
+// the search works on the geocentric altitude, the topocentric one plus the parallax.
+double moonAboveItsRiseAltitude(const MoonObject& moon, const Location& place, Instant t) {
+    const double jd = AstroUtilities::julianDateForDate(t) + std::fmod(t.secondsSince1970(), 60.0) / kDay;
+    const double parallax = std::asin(6378.14 / MoonObject::distanceFromEarthForDate(t)) / kRadiansPerDegree;
+    return moon.horizontalCoordinatesForJulianDate(jd, place)->altitude() / kRadiansPerDegree + parallax -
+           MoonObject::hValueForTime(t);
+}
+
+// Near the poles the moon can be up (or down) for only minutes, its highest (or lowest) altitude
+// a few hundredths of a degree past its rise altitude, and up to half an hour off the meridian:
+// the interpolated positions of the search lost such pairs. Each pair is on its day, as the
+// series walked minute by minute has it.
+TEST(EdgeDays, AMoonSkimmingTheHorizonRisesAndSetsOnItsDay) {
+    const Place kMcMurdo{"McMurdo", "Antarctica/McMurdo", Location(-77.85, 166.67)};
+    const MoonObject moon;
+    const struct {
+        const Place& place;
+        int year, month, day;
+    } cases[] = {
+        {kTromso, 2024, 8, 31},   // down 21:13-21:34 GMT (23:13-23:34 CEST)
+        {kTromso, 2024, 11, 21},  // down 15:45-16:13 GMT (16:45-17:13 CET)
+        {kUtqiagvik, 2028, 6, 3}, // up 07:31-07:41 GMT on the 4th (23:31-23:41 AKDT on the 3rd)
+        {kMcMurdo, 2028, 8, 20},  // up 00:32-01:08 GMT (12:32-13:08 NZST)
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.place.name) + " " + std::to_string(c.month) + "-" + std::to_string(c.day));
+        const ScopedTimeZoneLookup lookup(std::make_shared<OneZoneLookup>(c.place.zone));
+        const RiseSetSearch day = dayOf(moon, c.place, c.year, c.month, c.day);
+        const Location where = c.place.location;
+        std::vector<Event> truth = eventsByWalking([&](Instant t) { return moonAboveItsRiseAltitude(moon, where, t); },
+                                                   [](Instant) { return 0.0; }, day.dayStart(), day.dayEnd());
+        const RiseSetSearch::Crossings crossings = day.bodyCrossings();
+        ASSERT_GE(truth.size(), 2u);
+        ASSERT_EQ(static_cast<std::size_t>(crossings.riseCount + crossings.setCount), truth.size());
+        int rise = 0;
+        int set = 0;
+        for (const Event& e : truth) {
+            const Instant given = e.kind == 0 ? crossings.rises[static_cast<std::size_t>(rise++)]
+                                              : crossings.sets[static_cast<std::size_t>(set++)];
+            // The search holds the moon's rise altitude (its parallax) for the day; the walk
+            // follows it minute by minute: a skimming moon's times differ by a minute or so.
+            EXPECT_TRUE(eventNear(given, e.at, 180.0)) << "kind " << e.kind;
+        }
+    }
+}
+
 double normalized180(double degrees) { return degrees - 360.0 * std::floor((degrees + 180.0) / 360.0); }
 
 double hourAngleOf(const SkyObject& body, const Location& place, Instant t) {
@@ -332,7 +397,6 @@ TEST(EdgeDays, AYearOfDaysGivesEveryEventOnExactlyOneDay) {
     const Place places[] = {kLongyearbyen, kTromso, kHonolulu, kNukualofa, kNewYork};
     const SunObject sun;
     const MoonObject moon;
-    int missedGrazing = 0;
     for (const Place& place : places) {
         SCOPED_TRACE(place.name);
         const ScopedTimeZoneLookup lookup(std::make_shared<OneZoneLookup>(place.zone));
@@ -372,29 +436,12 @@ TEST(EdgeDays, AYearOfDaysGivesEveryEventOnExactlyOneDay) {
                 }
             }
             const auto above = [&](Instant t) {
-                if (isSun)
-                    return almanacSunAltitude(where, t) - SunObject::hValue();
-                // The search works on the geocentric altitude: the topocentric one plus the parallax.
-                const double jd = AstroUtilities::julianDateForDate(t) + std::fmod(t.secondsSince1970(), 60.0) / kDay;
-                const double parallax =
-                    std::asin(6378.14 / MoonObject::distanceFromEarthForDate(t)) / kRadiansPerDegree;
-                return moon.horizontalCoordinatesForJulianDate(jd, where)->altitude() / kRadiansPerDegree + parallax -
-                       MoonObject::hValueForTime(t);
+                return isSun ? almanacSunAltitude(where, t) - SunObject::hValue()
+                             : moonAboveItsRiseAltitude(moon, where, t);
             };
             const auto hourAngle = [&](Instant t) { return hourAngleOf(*body, where, t); };
             const std::vector<Event> truth = eventsByWalking(above, hourAngle, yearStart, yearEnd);
-            // The moon near the poles may be up or down for only minutes, skimming the horizon:
-            // the search interpolates its position over three days, and such a grazing pair's
-            // times move by minutes or the pair is not seen at all. It is never half seen.
-            const auto grazing = [&truth](const Event& e) {
-                for (const Event& other : truth)
-                    if (other.kind != 2 && other.kind != e.kind && std::fabs(other.at - e.at) < 90 * 60.0)
-                        return true;
-                return false;
-            };
-            const auto tolerance = [&](const Event& e) {
-                return isSun ? 120.0 : e.kind != 2 && grazing(e) ? 600.0 : 180.0;
-            };
+            const auto tolerance = [&](const Event&) { return isSun ? 120.0 : 180.0; };
 
             // Each event of the year on exactly one day, and that day is the one it happens in.
             for (const Event& e : truth) {
@@ -409,10 +456,6 @@ TEST(EdgeDays, AYearOfDaysGivesEveryEventOnExactlyOneDay) {
                         EXPECT_TRUE(nearMidnight || (e.at >= search.dayStart() && e.at < search.dayEnd()))
                             << describe(e.at) << " on day " << d;
                     }
-                if (!isSun && e.kind != 2 && grazing(e) && days == 0) {
-                    ++missedGrazing;
-                    continue;
-                }
                 EXPECT_EQ(days, 1) << "kind " << e.kind << " at " << describe(e.at);
             }
             // None invented.
@@ -424,8 +467,6 @@ TEST(EdgeDays, AYearOfDaysGivesEveryEventOnExactlyOneDay) {
             }
         }
     }
-    // A few grazing pairs a year at the two places above 64 degrees, not more.
-    EXPECT_LE(missedGrazing, 8);
 }
 
 } // namespace edgedays

@@ -441,11 +441,8 @@ TEST(ARViewFrames, ArrowPointsTowardTheBodyAlsoBehindTheCamera) {
 TEST(ARViewFrames, ArrowIsInTheFirstFrameAsItStandsAndGrowsInLater) {
     const double scale = Animation::durationScale(); // tests run animations at once
     Animation::setDurationScale(1.0);
-    QWidget window;
-    window.resize(40, 40);
-    FirstFrame::watch(&window);
-    {
-        CameraRig rig;
+    // a camera turned away from the body, one frame shown
+    const auto showBodyBehind = [](CameraRig& rig) {
         ARView& view = *rig.view;
         view.setSkyObject(std::make_shared<ScriptedBody>(
             [](Instant) { return HorizontalCoordinate(5 * kRadiansPerDegree, 60 * kRadiansPerDegree); }));
@@ -453,6 +450,14 @@ TEST(ARViewFrames, ArrowIsInTheFirstFrameAsItStandsAndGrowsInLater) {
         view.setDate(at("UTC", 2024, 6, 1, 9));
         view.setInForeground(true);
         rig.frameAt({300, 0, 0});
+    };
+    QWidget window;
+    window.resize(40, 40);
+    FirstFrame::watch(&window);
+    {
+        CameraRig rig;
+        ARView& view = *rig.view;
+        showBodyBehind(rig);
         EXPECT_FALSE(view.arrowView()->isHidden());
         EXPECT_EQ(view.arrowView()->size(), QSizeF(100, 35));
         EXPECT_EQ(view.arrowBackground()->alpha(), 1.0);
@@ -462,12 +467,7 @@ TEST(ARViewFrames, ArrowIsInTheFirstFrameAsItStandsAndGrowsInLater) {
     {
         CameraRig rig;
         ARView& view = *rig.view;
-        view.setSkyObject(std::make_shared<ScriptedBody>(
-            [](Instant) { return HorizontalCoordinate(5 * kRadiansPerDegree, 60 * kRadiansPerDegree); }));
-        view.setSelectedLocation(placeIn("UTC", 0, 1));
-        view.setDate(at("UTC", 2024, 6, 1, 9));
-        view.setInForeground(true);
-        rig.frameAt({300, 0, 0});
+        showBodyBehind(rig);
         EXPECT_TRUE(view.arrowView()->isHidden());
         EXPECT_TRUE(UiHarness::waitUntil([&] { return !view.arrowView()->isHidden(); }));
     }

@@ -45,7 +45,7 @@ public:
             {51.5074, -0.1278, "Europe/London"},        {69.6492, 18.9553, "Europe/Oslo"},
             {-21.1394, -175.2040, "Pacific/Tongatapu"}, {1.8721, -157.4278, "Pacific/Kiritimati"},
             {-36.8485, 174.7633, "Pacific/Auckland"},   {35.6762, 139.6503, "Asia/Tokyo"},
-            {78.2232, 15.6267, "Arctic/Longyearbyen"},
+            {78.2232, 15.6267, "Arctic/Longyearbyen"},  {40.7128, -74.0060, "America/New_York"},
         };
         const char* nearest = nullptr;
         double best = 1e9;

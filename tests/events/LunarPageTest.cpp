@@ -56,6 +56,21 @@ TEST_F(LunarPageTest, ADayWithoutMoonriseStillShowsTransitAndSet) {
     EXPECT_TRUE(matches(page->setLabel(), "^\\d\\d:\\d\\d$")) << text(page->setLabel());
 }
 
+// New York, March 2028 (ref., an independent ephemeris: moon transits at 00:08 EST on the 11th
+// and 01:00 on the 12th; the Almanac's low-precision moon puts the one before at 23:16 on the
+// 9th): the transit eight minutes after midnight is the 11th's, and the 10th has none.
+TEST_F(LunarPageTest, ATransitJustAfterMidnightIsShownOnItsDay) {
+    useTimeFormat(TRTimeFormat24Hour);
+    auto newYork = placeIn("America/New_York", 40.7128, -74.0060, "New York");
+    for (const auto& [day, pattern] : {std::pair{10, "^---$"}, {11, "^00:0[789]$"}, {12, "^0(0:59|1:0[01])$"}}) {
+        auto* page = openLunar(newYork, at("America/New_York", 2028, 3, day, 12));
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(matches(page->transitLabel(), pattern)) << day << ": " << text(page->transitLabel());
+        page->dismissViewControllerAnimated(false);
+        UiHarness::settle();
+    }
+}
+
 TEST_F(LunarPageTest, TongaSeesTheMoonOfTheDayItNames) {
     const std::string zone = "Pacific/Tongatapu";
     auto* page = openLunar(placeIn(zone, -21.1394, -175.2040, "Nuku'alofa"), at(zone, 2024, 6, 21, 12));

@@ -365,4 +365,19 @@ TEST_F(ShadowGrabs, NoonAndLowSunInLondon) {
     grab(QStringLiteral("shadow-london-small"));
 }
 
+// The sun 1.5 degrees up (as seen) at Tromso: a 10 m object's shadow of about 384 m.
+TEST_F(ShadowGrabs, LowSunInTromso) {
+    setMetric(true);
+    selectPlace("Tromso", 69.6492, 18.9553, "Europe/Oslo");
+    auto* vc =
+        Storyboard::named(kStoryboardMain)->instantiate<ShadowLengthViewController>(kSceneShadowLengthViewController);
+    ASSERT_NE(vc, nullptr);
+    const Instant low = at("Europe/Oslo", 2024, 5, 12, 22, 28);
+    vc->setClock([low] { return low; });
+    show(vc);
+    vc->objectHeightField()->setText(QStringLiteral("10"));
+    vc->updateUI();
+    grab(QStringLiteral("shadow-tromso-low-sun"));
+}
+
 } // namespace
