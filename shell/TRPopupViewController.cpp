@@ -16,11 +16,14 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QAbstractSpinBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <vector>
@@ -111,9 +114,18 @@ void TRPopupViewController::viewDidLoad() {
 
 void TRPopupViewController::viewDidAppear(bool animated) {
     ViewController::viewDidAppear(animated);
+    // A first text field is left to the screen: focused, it would start editing, and Esc would then
+    // end the editing before it closes the popup.
     QWidget* focus = QApplication::focusWidget();
-    if (!focus || focus == this)
-        KeyboardNavigation::focusFirstControl(this);
+    if (focus && focus != this)
+        return;
+    for (QWidget* w : KeyboardNavigation::tabOrder(window())) {
+        if (!isAncestorOf(w))
+            continue;
+        if (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QTextEdit*>(w) && !qobject_cast<QAbstractSpinBox*>(w))
+            w->setFocus(Qt::TabFocusReason);
+        return;
+    }
 }
 
 void TRPopupViewController::presentFromViewController(ViewController* presenter, bool animated) {

@@ -54,7 +54,8 @@ public:
 
 protected:
     void viewDidLoad() override;
-    // Its first control takes the keys, as in a desktop dialog (a screen may choose another after).
+    // Its first control takes the keys, as in a desktop dialog, unless it is a text field (a screen may
+    // choose another after).
     void viewDidAppear(bool animated) override;
     // Where the panel sits while the position constant is 0: centred, at its preferred size.
     virtual QRect contentRestFrame() const;
