@@ -684,11 +684,7 @@ void ARViewController::bodyChanged() {
              : QStringLiteral("Drag left or right to align the sun projection with the real sun."));
     updateUI();
     CustomWalkthroughView::setComplete(CustomWalkthroughView::TRSunMoonWalkthroughCompleteKey(), true);
-    QPointer<ARViewController> self(this);
-    QTimer::singleShot(Animation::scaledMilliseconds(0.5), this, [self] {
-        if (self)
-            self->handleWalkthrough();
-    });
+    checkWalkthroughSoon();
 }
 
 void ARViewController::detailsButtonTapped() {

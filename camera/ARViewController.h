@@ -227,6 +227,8 @@ private:
     void showSelectedTime(bool newDay = false);
     void logEvent(const char* name);
     void startWalkthroughIfNeeded();
+    // The tutorial's check half a second after the switch or the day picker (the bubble shown again).
+    void checkWalkthroughSoon();
     void showBubble(const QString& text, double height, QPointF center);
     void startCamera();
     void showCameraDisabled(const QString& message, bool opensSettings);

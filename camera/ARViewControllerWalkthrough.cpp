@@ -196,9 +196,18 @@ void ARViewController::dateSelectionViewControllerDidCancel(DateSelectionViewCon
     CustomWalkthroughView::setComplete(CustomWalkthroughView::TRDateWalkthroughCompleteKey(), true);
     if (CustomWalkthroughView* overlay = runningCustomOverlay())
         overlay->helpLabel()->setHidden(false);
+    checkWalkthroughSoon();
+}
+
+void ARViewController::checkWalkthroughSoon() {
     QPointer<ARViewController> self(this);
     QTimer::singleShot(Animation::scaledMilliseconds(0.5), this, [self] {
         if (!self)
+            return;
+        // The menu button was used meanwhile (a quick hand): the menu's step runs the walkthrough
+        // now, and this late check would end it.
+        if (Walkthrough::isRunning() &&
+            CustomWalkthroughView::isComplete(CustomWalkthroughView::TRHamburgerWalkthroughCompleteKey()))
             return;
         if (CustomWalkthroughView* overlay = runningCustomOverlay())
             overlay->helpLabel()->setHidden(false);

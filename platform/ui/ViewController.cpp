@@ -238,8 +238,10 @@ void ViewController::finishDismissalOf(ViewController* p, bool animated, std::fu
     auto finish = [self, guard, fullScreen, opener, completion = std::move(completion)] {
         if (guard) {
             guard->hide();
-            // the control that opened the screen has the focus again, so the next Tab goes on from it
+            // the control that opened the screen has the focus again, so the next Tab goes on from it;
+            // under the tutorial, its step's own control when the opener is beneath the overlay
             restoreFocus(opener);
+            Walkthrough::focusStepIfCovered();
             guard->endAppearanceTransition();
             guard->dismissing_ = false;
             guard->presenting_ = nullptr;

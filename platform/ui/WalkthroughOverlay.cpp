@@ -296,4 +296,14 @@ void Walkthrough::raiseIfRunning() {
         overlay->raise();
 }
 
+void Walkthrough::focusStepIfCovered() {
+    WalkthroughOverlay* overlay = running();
+    if (!overlay || !overlay->isVisible())
+        return;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == overlay || overlay->isAncestorOf(focus)))
+        return; // the tutorial's own controls
+    overlay->focusFirstHole();
+}
+
 } // namespace tarvo

@@ -54,7 +54,9 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    friend class Walkthrough;
     void watch(QWidget* w);
+    // The first control shown in a hole takes the focus, unless a control shown in one has it.
     void focusFirstHole();
     std::vector<std::pair<QRectF, double>> visibleHoles() const;
     QColor dim_ = QColor(0, 0, 0, 204);
@@ -79,6 +81,9 @@ public:
     static void finish();
     // Puts the running overlay back on top (after a screen was presented above it).
     static void raiseIfRunning();
+    // Gives the focus to the step's own control unless it is already there or on the tutorial's
+    // controls (a popup that closed gave it back to a control the overlay covers).
+    static void focusStepIfCovered();
 };
 
 } // namespace tarvo

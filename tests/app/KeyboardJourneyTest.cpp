@@ -8,6 +8,7 @@
 #include "platform/panorama/PanoramaView.h"
 #include "platform/recording/RecordingPreviewViewController.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/NavigationController.h"
@@ -54,6 +55,9 @@ ARViewController* cameraIn(ViewController* front) {
     return camera ? camera : front->findChild<ARViewController*>();
 }
 
+// Holds once `done` does, within a few seconds (for steps that wait for fades and timers).
+bool eventually(const std::function<bool()>& done) { return UiHarness::waitUntil(done, 3000); }
+
 void drive(QWidget* window, const std::vector<Step>& steps) {
     for (const Step& step : steps) {
         QString failed;
@@ -61,8 +65,11 @@ void drive(QWidget* window, const std::vector<Step>& steps) {
             << step.keys << ": " << failed.toStdString() << " never reached (focus on " << focusName().toStdString()
             << ")";
         UiHarness::settle();
-        EXPECT_TRUE(step.reached()) << "after \"" << step.keys << "\": not " << step.what << " (focus on "
-                                    << focusName().toStdString() << ")";
+        if (!step.reached()) { // the later steps start from this one: stop here
+            ADD_FAILURE() << "after \"" << step.keys << "\": not " << step.what << " (focus on "
+                          << focusName().toStdString() << ")";
+            return;
+        }
     }
 }
 
@@ -97,7 +104,6 @@ TEST_F(KeyboardJourneys, EachFormerDeadEndReachesItsGoalByKeysAlone) {
     const std::filesystem::path recording = files.path() / "recording.mp4";
     RecordingPreviewViewController* preview = nullptr;
     MapViewController* map = nullptr;
-    CustomWalkthroughView* tutorial = nullptr;
     panoramatest::PanoramaFolder panoramas;
     std::unique_ptr<PhoneWindow> panoramaWindow;
     PanoramaScreen* panorama = nullptr;
@@ -186,29 +192,47 @@ TEST_F(KeyboardJourneys, EachFormerDeadEndReachesItsGoalByKeysAlone) {
            [&] { return camera->calibrationOffsetLabel()->text() == QString::fromUtf8("\u0394: 4.0\u00B0"); }},
           {"Escape", "the bar closed, the focus back on its button",
            [&] { return !camera->isCalibrating() && focusName() == "visualCalibrationButton"; }}}},
-        {"tutorial: the slider step goes on with the keys",
+        {"tutorial, animated as on screen: each step's own control has the focus, so Return goes on",
          [&] {
-             reveal_->setRearOpen(true, false);
-             menu_->tableViewDidSelectRowAtIndexPath(Menu::RowMap);
-             reveal_->setRearOpen(false, false);
-             UiHarness::settle();
-             map = reveal_->frontViewController()->findChild<MapViewController*>();
-             if (!map)
-                 map = qobject_cast<MapViewController*>(reveal_->frontViewController());
-             CustomWalkthroughView::setAllWalkthroughFlags(false);
-             CustomWalkthroughView::setComplete(CustomWalkthroughView::TRLocationWalkthroughCompleteKey(), true);
-             tutorial = new CustomWalkthroughView;
-             Walkthrough::start(tutorial);
-             map->handleWalkthrough();
-             UiHarness::settle();
+             Animation::setDurationScale(0.1); // popups fade while the next step begins, as on screen
+             openRow(Menu::RowTutorial);
              return window_.get();
          },
-         {{"", "the slider (the step's own control) focused, not Skip",
-           [&] { return QApplication::focusWidget() == map->timeSlider(); }},
+         {{"", "the header (the first step's control) focused, not Skip",
+           [] { return eventually([] { return focusName() == "locationButton"; }); }},
+          {"Return", "the place popup's own step: its GPS button focused",
+           [&] {
+               return eventually(
+                   [&] { return inFront<LocationPopupViewController>(window_.get()) && focusName() == "gpsButton"; });
+           }},
+          {"Return", "the popup gone, the date step's button focused (not the header beneath the tutorial)",
+           [&] {
+               return eventually([&] {
+                   return !inFront<LocationPopupViewController>(window_.get()) && focusName() == "selectedDateButton";
+               });
+           }},
+          {"Return", "the date picker shown",
+           [&] { return eventually([&] { return inFront<DateSelectionViewController>(window_.get()) != nullptr; }); }},
+          {"Escape", "on to the sun/moon step, its switch focused",
+           [] { return eventually([] { return focusName() == "sunMoonSwitch"; }); }},
+          {"Return", "on to the menu button's step",
+           [] { return eventually([] { return focusName() == "revealButton"; }); }},
+          {"Return", "the menu open, its map row focused",
+           [&] { return eventually([&] { return reveal_->isRearOpen() && focusName() == "NavMenuRow1"; }); }},
+          {"Return", "the map's slider step, the slider focused",
+           [&] {
+               return eventually([&] {
+                   map = reveal_->frontViewController()->findChild<MapViewController*>();
+                   if (!map)
+                       map = qobject_cast<MapViewController*>(reveal_->frontViewController());
+                   return map && QApplication::focusWidget() == map->timeSlider();
+               });
+           }},
           {"Home", "on to the day buttons' step, the next-day button focused",
-           [&] { return QApplication::focusWidget() == map->incrementDateButton(); }},
-          {"Return", "on to the now step", [&] { return QApplication::focusWidget() == map->nowButton(); }},
-          {"Return", "the tutorial done", [] { return !Walkthrough::isRunning(); }}}},
+           [&] { return eventually([&] { return QApplication::focusWidget() == map->incrementDateButton(); }); }},
+          {"Return", "on to the now step",
+           [&] { return eventually([&] { return QApplication::focusWidget() == map->nowButton(); }); }},
+          {"Return", "the tutorial done", [] { return eventually([] { return !Walkthrough::isRunning(); }); }}}},
         {"panorama: the walk arrow ahead is reached",
          [&] {
              const double lat = 51.5, lon = -0.1;
@@ -239,6 +263,7 @@ TEST_F(KeyboardJourneys, EachFormerDeadEndReachesItsGoalByKeysAlone) {
         QWidget* window = c.open();
         ASSERT_NE(window, nullptr);
         drive(window, c.steps);
+        Animation::setDurationScale(0);
         if (Walkthrough::isRunning())
             Walkthrough::finish();
         CustomWalkthroughView::setAllWalkthroughFlags(true);
