@@ -8,15 +8,19 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <csignal>
 #include <cstring>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <string_view>
 
 namespace tarvo {
 
@@ -60,14 +64,25 @@ std::optional<PropertyData> readFile(const fs::path& path, bool* unreadable = nu
     return data;
 }
 
-std::optional<std::string> storedCoordinateKey(const fs::path& path, bool* unreadable = nullptr) {
+std::optional<Location> storedFix(const fs::path& path, bool* unreadable = nullptr) {
     auto data = readFile(path, unreadable);
     if (!data)
         return std::nullopt;
     auto stored = KeyedUnarchiver::unarchivedObjectOfClass<SavedPlaceCoordinate>(*data, false);
     if (!stored)
         return std::nullopt;
-    return coordinateKey(stored->fix);
+    return stored->fix;
+}
+
+std::optional<std::string> storedCoordinateKey(const fs::path& path, bool* unreadable = nullptr) {
+    const auto fix = storedFix(path, unreadable);
+    return fix ? std::optional<std::string>(coordinateKey(*fix)) : std::nullopt;
+}
+
+// "<hash>.loc": the name a place at `fix` is saved under when that name is free.
+std::string ownName(const Location& fix) {
+    return std::to_string(TRLocationHashForCoordinate(fix.latitude(), fix.longitude())) + "." +
+           TRSavedLocationFileExtension;
 }
 
 constexpr const char* kTemporaryMarker = ".tmp-";
@@ -150,6 +165,13 @@ std::optional<fs::path> createExclusively(const fs::path& folder, const Property
     return created;
 }
 
+// The index of a place folder, beside it: "<folder>.index".
+fs::path indexFileFor(fs::path folder) {
+    if (!folder.has_filename())
+        folder = folder.parent_path();
+    return folder.parent_path() / (folder.filename().string() + ".index");
+}
+
 // Temporary files of writers that were killed mid-write ("." name ".tmp-" pid "-" n), whose
 // process is gone.
 void removeStalePlaceTemporaries(const fs::path& folder) {
@@ -184,7 +206,8 @@ TRLocationPersistenceManager& TRLocationPersistenceManager::sharedInstance() {
 TRLocationPersistenceManager::TRLocationPersistenceManager()
     : TRLocationPersistenceManager(defaultSavedLocationsDirectory()) {}
 
-TRLocationPersistenceManager::TRLocationPersistenceManager(fs::path directory) : directory_(std::move(directory)) {
+TRLocationPersistenceManager::TRLocationPersistenceManager(fs::path directory)
+    : directory_(std::move(directory)), indexFile_(indexFileFor(directory_)) {
     removeStalePlaceTemporaries(directory_);
 }
 
@@ -215,8 +238,12 @@ std::shared_ptr<TRLocation> TRLocationPersistenceManager::readSavedLocation(cons
 
 void TRLocationPersistenceManager::deleteUnreadableFile(const fs::path& file) {
     std::error_code ec;
-    if (file.parent_path() == directory_ && hasPlaceExtension(file) && !readSavedLocation(file))
-        fs::remove(file, ec);
+    if (file.parent_path() != directory_ || !hasPlaceExtension(file))
+        return;
+    FolderLock lock(directory_);
+    refreshIndex();
+    if (!readSavedLocation(file) && fs::remove(file, ec))
+        recordInIndex({}, {file.filename().string()});
 }
 
 std::optional<std::vector<std::shared_ptr<TRLocation>>> TRLocationPersistenceManager::savedLocations() const {
@@ -236,27 +263,270 @@ std::string TRLocationPersistenceManager::filenameForLocation(const TRLocation& 
 }
 
 namespace {
-// File times move in steps of the kernel's coarse clock: a folder changed within this of the
-// moment it was listed may change again without its time moving.
-constexpr long long kFolderTimeStepNanoseconds = 50'000'000;
 
-long long nanosecondsBetween(const struct timespec& from, const struct timespec& to) {
-    return (static_cast<long long>(to.tv_sec) - from.tv_sec) * 1'000'000'000LL + (to.tv_nsec - from.tv_nsec);
+constexpr std::string_view kIndexHeader = "tarvo-saved-places-index 1 ";
+constexpr std::uint64_t kMaxIndexBytes = 64ULL * 1024 * 1024;
+constexpr std::size_t kMaxIndexName = 4096;
+
+bool sameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Reads the fields of one line of the index.
+struct IndexLine {
+    std::string_view rest;
+    bool number(std::uint64_t& value) {
+        const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+        if (error != std::errc() || end == rest.data())
+            return false;
+        rest.remove_prefix(static_cast<std::size_t>(end - rest.data()));
+        return space();
+    }
+    bool time(struct timespec& value) {
+        std::uint64_t seconds = 0, nanoseconds = 0;
+        if (!number(seconds) || !number(nanoseconds) || nanoseconds >= 1'000'000'000ULL)
+            return false;
+        value.tv_sec = static_cast<time_t>(seconds);
+        value.tv_nsec = static_cast<long>(nanoseconds);
+        return true;
+    }
+    bool word(std::string_view& value) {
+        const auto end = rest.find(' ');
+        if (end == 0 || end == std::string_view::npos)
+            return false;
+        value = rest.substr(0, end);
+        rest.remove_prefix(end + 1);
+        return true;
+    }
+    // A name of `length` bytes, the last field.
+    bool name(std::string& value) {
+        std::uint64_t length = 0;
+        if (!number(length) || length == 0 || length > kMaxIndexName || rest.size() != length)
+            return false;
+        value = std::string(rest);
+        rest = {};
+        return value.find('/') == std::string::npos && hasPlaceExtension(value);
+    }
+    bool space() {
+        if (rest.empty() || rest.front() != ' ')
+            return rest.empty();
+        rest.remove_prefix(1);
+        return true;
+    }
+};
+
+bool isCoordinateKey(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789.,-") == std::string_view::npos;
+}
+
+std::string indexName(const std::string& name) { return std::to_string(name.size()) + " " + name; }
+
+bool writeAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+} // namespace
+
+bool TRLocationPersistenceManager::PlaceIndex::FolderState::operator==(const FolderState& other) const {
+    return inode == other.inode && sameTime(modified, other.modified) && sameTime(changed, other.changed);
+}
+
+TRLocationPersistenceManager::FolderLock::FolderLock(const fs::path& folder) {
+    fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd >= 0 && ::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+TRLocationPersistenceManager::FolderLock::~FolderLock() {
+    if (fd >= 0)
+        ::close(fd);
+}
+
+std::optional<TRLocationPersistenceManager::PlaceIndex::FolderState> TRLocationPersistenceManager::folderState() const {
+    struct stat folder {};
+    if (::stat(directory_.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))
+        return std::nullopt;
+    return PlaceIndex::FolderState{folder.st_ino, folder.st_mtim, folder.st_ctim};
+}
+
+namespace {
+std::string entryLine(const std::string& name, std::uint64_t inode, const std::optional<std::string>& coordinate,
+                      bool unreadable) {
+    return "+ " + std::to_string(inode) + " " + (unreadable ? "?" : coordinate.value_or("-")) + " " + indexName(name) +
+           "\n";
+}
+
+std::string folderLine(std::size_t files, const struct timespec& modified, const struct timespec& changed,
+                       std::uint64_t inode) {
+    return "F " + std::to_string(files) + " " + std::to_string(inode) + " " + std::to_string(modified.tv_sec) + " " +
+           std::to_string(modified.tv_nsec) + " " + std::to_string(changed.tv_sec) + " " +
+           std::to_string(changed.tv_nsec) + "\n";
 }
 } // namespace
 
-const TRLocationPersistenceManager::PlaceIndex& TRLocationPersistenceManager::placeIndex() const {
-    struct stat folder {};
-    const bool exists = ::stat(directory_.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode);
+TRLocationPersistenceManager::IndexFile TRLocationPersistenceManager::readIndexFile() const {
     PlaceIndex& index = index_;
-    if (exists && index.built && index.current && folder.st_ino == index.folderInode &&
-        nanosecondsBetween(folder.st_mtim, index.folderChanged) == 0)
-        return index;
-    struct timespec listedAt {};
-    ::clock_gettime(CLOCK_REALTIME, &listedAt);
+    const int fd = ::open(indexFile_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? IndexFile::Missing : IndexFile::Damaged;
+    std::string text;
+    struct stat info {};
+    bool ok =
+        ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) <= kMaxIndexBytes;
+    // The header names the index's generation: an index written anew is read from its start.
+    char head[128];
+    const ssize_t headBytes = ok ? ::pread(fd, head, sizeof head, 0) : -1;
+    const std::string_view headText(head, headBytes > 0 ? static_cast<std::size_t>(headBytes) : 0);
+    const auto headEnd = headText.find('\n');
+    ok = ok && headEnd != std::string_view::npos && headText.substr(0, kIndexHeader.size()) == kIndexHeader;
+    const std::string generation =
+        ok ? std::string(headText.substr(kIndexHeader.size(), headEnd - kIndexHeader.size())) : "";
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (ok && (info.st_ino != index.fileInode || generation != index.generation || size < index.bytesRead)) {
+        index.files.clear();
+        index.named.clear();
+        index.folder.reset();
+        index.lines = 1;
+        index.fileInode = info.st_ino;
+        index.generation = generation;
+        index.bytesRead = headEnd + 1;
+    }
+    if (ok && size > index.bytesRead) {
+        text.resize(size - index.bytesRead);
+        std::size_t got = 0;
+        while (ok && got < text.size()) {
+            const ssize_t n =
+                ::pread(fd, text.data() + got, text.size() - got, static_cast<off_t>(index.bytesRead + got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            ok = n > 0;
+            got += ok ? static_cast<std::size_t>(n) : 0;
+        }
+    }
+    ::close(fd);
+    // Every line whole: a writer cut off mid-line leaves a damaged index.
+    ok = ok && (text.empty() || text.back() == '\n');
+    std::string_view rest(text);
+    while (ok && !rest.empty()) {
+        const auto end = rest.find('\n');
+        IndexLine line{rest.substr(0, end)};
+        rest.remove_prefix(end + 1);
+        ++index.lines;
+        std::string_view kind;
+        ok = line.word(kind) && kind.size() == 1;
+        if (!ok)
+            break;
+        if (kind == "+") {
+            std::uint64_t inode = 0;
+            std::string_view coordinate;
+            std::string name;
+            ok = line.number(inode) && line.word(coordinate) && line.name(name) &&
+                 (coordinate == "?" || coordinate == "-" || isCoordinateKey(coordinate));
+            if (ok) {
+                PlaceIndex::Entry entry{inode, std::nullopt, coordinate == "?"};
+                if (isCoordinateKey(coordinate))
+                    entry.coordinate = std::string(coordinate);
+                index.files[name] = std::move(entry);
+                index.named.erase(name);
+                index.folder.reset();
+            }
+        } else if (kind == "-") {
+            std::string name;
+            ok = line.name(name);
+            index.files.erase(name);
+            index.named.erase(name);
+            index.folder.reset();
+        } else if (kind == "F") {
+            std::uint64_t count = 0;
+            PlaceIndex::FolderState state;
+            ok = line.number(count) && line.number(state.inode) && line.time(state.modified) &&
+                 line.time(state.changed) && line.rest.empty() && count == index.files.size();
+            if (ok)
+                index.folder = state;
+        } else {
+            ok = false;
+        }
+    }
+    if (!ok)
+        return IndexFile::Damaged;
+    index.bytesRead = size;
+    return IndexFile::Read;
+}
+
+void TRLocationPersistenceManager::writeWholeIndex() const {
+    PlaceIndex& index = index_;
+    static std::atomic<unsigned> counter{0};
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const std::string generation = std::to_string(::getpid()) + "-" + std::to_string(now.tv_sec) + "." +
+                                   std::to_string(now.tv_nsec) + "-" + std::to_string(++counter);
+    std::string text = std::string(kIndexHeader) + generation + "\n";
+    for (const auto& [name, entry] : index.files)
+        text += entryLine(name, entry.inode, entry.coordinate, entry.unreadable);
+    if (index.folder)
+        text += folderLine(index.files.size(), index.folder->modified, index.folder->changed, index.folder->inode);
+    index.fileInode = 0;
+    index.generation.clear();
+    index.bytesRead = 0;
+    // Rewritten in place under the folder's lock: a writer cut off leaves a damaged index (a cut line
+    // or no last folder line), which the next store builds again from the folder.
+    const int fd = ::open(indexFile_.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) == 0 && writeAll(fd, text) &&
+        ::fstat(fd, &info) == 0) {
+        index.fileInode = info.st_ino;
+        index.generation = generation;
+        index.bytesRead = static_cast<std::uint64_t>(info.st_size);
+        index.lines = index.files.size() + 2;
+    }
+    ::close(fd);
+}
+
+void TRLocationPersistenceManager::refreshIndex(bool readAll) const {
+    PlaceIndex& index = index_;
+    const IndexFile file = readIndexFile();
+    if (file == IndexFile::Damaged) {
+        // Damaged (or a store was cut off while writing it): built again from the folder, every place
+        // file read.
+        index.files.clear();
+        index.named.clear();
+        index.folder.reset();
+        readAll = true;
+    } else if (file == IndexFile::Missing && index.fileInode != 0) {
+        // Removed: what this store knew still holds for the files of the same inode.
+        index.folder.reset();
+    }
+    if (file != IndexFile::Read) {
+        index.fileInode = 0;
+        index.generation.clear();
+        index.bytesRead = 0;
+    }
+    const auto state = folderState();
+    if (!state) {
+        index.files.clear();
+        index.named.clear();
+        index.folder.reset();
+        index.listFailed = false;
+        return;
+    }
+    // An unreadable file may become readable without the folder changing: it is tried again.
+    const bool unreadable =
+        std::any_of(index.files.begin(), index.files.end(), [](const auto& file) { return file.second.unreadable; });
+    if (!readAll && !unreadable && !index.listFailed && index.folder && *index.folder == *state)
+        return;
     std::map<std::string, PlaceIndex::Entry> files;
-    bool unreadable = false;
-    DIR* dir = exists ? ::opendir(directory_.c_str()) : nullptr;
+    std::map<std::string, std::uint64_t> named;
+    DIR* dir = ::opendir(directory_.c_str());
     bool failed = dir == nullptr;
     if (dir) {
         for (;;) {
@@ -269,28 +539,89 @@ const TRLocationPersistenceManager::PlaceIndex& TRLocationPersistenceManager::pl
             const fs::path path = directory_ / entry->d_name;
             if (!hasPlaceExtension(path))
                 continue;
-            PlaceIndex::Entry found{entry->d_ino, std::nullopt, false};
+            struct stat info {};
+            PlaceIndex::Entry found{::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
+                                        ? static_cast<std::uint64_t>(info.st_ino)
+                                        : static_cast<std::uint64_t>(entry->d_ino),
+                                    std::nullopt, false};
+            // the same file as before: what it holds is known
             const auto known = index.files.find(entry->d_name);
-            if (known != index.files.end() && known->second.inode == found.inode && !known->second.unreadable) {
-                found = known->second; // the same file as before: its coordinate is known
-            } else {
-                found.coordinate = storedCoordinateKey(path, &found.unreadable);
+            if (!readAll && known != index.files.end() && known->second.inode == found.inode &&
+                !known->second.unreadable) {
+                files.emplace(entry->d_name, known->second);
+                continue;
             }
-            unreadable = unreadable || found.unreadable;
+            const auto knownNamed = index.named.find(entry->d_name);
+            if (!readAll && knownNamed != index.named.end() && knownNamed->second == found.inode) {
+                named.emplace(entry->d_name, found.inode);
+                continue;
+            }
+            const auto fix = storedFix(path, &found.unreadable);
+            if (fix && ownName(*fix) == entry->d_name) {
+                named.emplace(entry->d_name, found.inode);
+                continue;
+            }
+            if (fix)
+                found.coordinate = coordinateKey(*fix);
             files.emplace(entry->d_name, std::move(found));
         }
         ::closedir(dir);
     }
     index.files = std::move(files);
-    index.built = true;
+    index.named = std::move(named);
     index.listFailed = failed;
-    index.unreadable = unreadable;
-    index.folderChanged = folder.st_mtim;
-    index.folderInode = folder.st_ino;
-    // An unreadable file may become readable without the folder changing: it is tried again.
-    index.current =
-        exists && !failed && !unreadable && nanosecondsBetween(folder.st_mtim, listedAt) > kFolderTimeStepNanoseconds;
-    return index;
+    // The folder as it was before it was listed: a change while listing moves it on.
+    index.folder = failed ? std::nullopt : state;
+    writeWholeIndex();
+}
+
+void TRLocationPersistenceManager::recordInIndex(const std::vector<std::pair<std::string, Location>>& written,
+                                                 const std::vector<std::string>& removed) const {
+    PlaceIndex& index = index_;
+    std::string text;
+    for (const std::string& name : removed) {
+        if (index.files.erase(name))
+            text += "- " + indexName(name) + "\n";
+        index.named.erase(name);
+    }
+    for (const auto& [name, fix] : written) {
+        struct stat info {};
+        if (::lstat((directory_ / name).c_str(), &info) != 0) {
+            index.folder.reset(); // gone again already: the folder is listed at the next look
+            return;
+        }
+        if (name == ownName(fix)) {
+            if (index.files.erase(name))
+                text += "- " + indexName(name) + "\n";
+            index.named[name] = static_cast<std::uint64_t>(info.st_ino);
+        } else {
+            index.files[name] = PlaceIndex::Entry{static_cast<std::uint64_t>(info.st_ino), coordinateKey(fix), false};
+            text += entryLine(name, info.st_ino, coordinateKey(fix), false);
+        }
+    }
+    index.folder = folderState();
+    if (!index.folder)
+        return;
+    text += folderLine(index.files.size(), index.folder->modified, index.folder->changed, index.folder->inode);
+    const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    // Rewritten whole when it holds far more changes than files (or was not there to append to).
+    if (index.fileInode == 0 || index.lines + lines > 2 * index.files.size() + 256) {
+        writeWholeIndex();
+        return;
+    }
+    const int fd = ::open(indexFile_.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    bool ok = fd >= 0 && ::fstat(fd, &info) == 0 && info.st_ino == index.fileInode &&
+              static_cast<std::uint64_t>(info.st_size) == index.bytesRead && writeAll(fd, text) &&
+              ::fstat(fd, &info) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (ok) {
+        index.bytesRead = static_cast<std::uint64_t>(info.st_size);
+        index.lines += lines;
+    } else {
+        writeWholeIndex();
+    }
 }
 
 std::vector<fs::path> TRLocationPersistenceManager::filesForLocation(const TRLocation& location, bool firstOnly,
@@ -305,18 +636,32 @@ std::vector<fs::path> TRLocationPersistenceManager::filesForLocation(const TRLoc
         if (firstOnly)
             return files;
     }
-    const PlaceIndex& index = placeIndex();
-    for (const auto& [name, entry] : index.files) {
-        if (name == namedFile || entry.coordinate != key)
-            continue;
-        files.push_back(directory_ / name);
-        if (firstOnly)
+    const std::size_t namedFound = files.size();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        refreshIndex(attempt > 0);
+        files.resize(namedFound);
+        bool wrong = false;
+        for (const auto& [name, entry] : index_.files) {
+            if (name == namedFile || entry.coordinate != key)
+                continue;
+            // Something else may have rewritten the file in place: it counts once it is read.
+            if (storedCoordinateKey(directory_ / name) != key) {
+                wrong = true;
+                continue;
+            }
+            files.push_back(directory_ / name);
+            if (firstOnly)
+                break;
+        }
+        if (!wrong)
             break;
     }
     // A place file that exists but cannot be read, or a folder that cannot be listed, may hide the
     // place's own file.
+    const bool hidden =
+        std::any_of(index_.files.begin(), index_.files.end(), [](const auto& file) { return file.second.unreadable; });
     if (incomplete)
-        *incomplete = files.empty() && (unreadable || index.unreadable || index.listFailed);
+        *incomplete = files.empty() && (unreadable || hidden || index_.listFailed);
     return files;
 }
 
@@ -336,6 +681,7 @@ std::optional<fs::path> TRLocationPersistenceManager::freeFileFrom(std::uint64_t
 }
 
 fs::path TRLocationPersistenceManager::urlForLocation(const TRLocation& location) const {
+    FolderLock lock(directory_);
     auto own = filesForLocation(location, true);
     if (!own.empty())
         return own.front();
@@ -370,6 +716,7 @@ bool TRLocationPersistenceManager::persistLocation(const std::shared_ptr<TRLocat
         reportSaveFailure();
         return false;
     }
+    FolderLock lock(directory_);
     bool incomplete = false;
     const auto own = filesForLocation(*location, true, &incomplete);
     if (incomplete) {
@@ -378,9 +725,10 @@ bool TRLocationPersistenceManager::persistLocation(const std::shared_ptr<TRLocat
     }
     if (!own.empty() && !overwritingExistingFile)
         return false;
-    bool written = false;
+    std::optional<fs::path> written;
     if (!own.empty()) {
-        written = replaceAtomically(own.front(), *data);
+        if (replaceAtomically(own.front(), *data))
+            written = own.front();
     } else {
         std::uint64_t number = location->hash();
         auto next = [&]() -> std::optional<fs::path> {
@@ -388,12 +736,13 @@ bool TRLocationPersistenceManager::persistLocation(const std::shared_ptr<TRLocat
             ++number;
             return candidate;
         };
-        written = createExclusively(directory_, *data, next).has_value();
+        written = createExclusively(directory_, *data, next);
     }
     if (!written) {
         reportSaveFailure();
         return false;
     }
+    recordInIndex({{written->filename().string(), location->clLocation()}}, {});
     location->setIsSaved(true);
     return true;
 }
@@ -402,8 +751,14 @@ void TRLocationPersistenceManager::deleteLocation(const std::shared_ptr<TRLocati
     if (!location)
         return;
     std::error_code ec;
-    for (const auto& path : filesForLocation(*location, false))
-        fs::remove(path, ec);
+    FolderLock lock(directory_);
+    std::vector<std::string> removed;
+    for (const auto& path : filesForLocation(*location, false)) {
+        if (fs::remove(path, ec))
+            removed.push_back(path.filename().string());
+    }
+    if (!removed.empty())
+        recordInIndex({}, removed);
 }
 
 } // namespace tarvo

@@ -65,25 +65,58 @@ public:
     void deleteLocation(const std::shared_ptr<TRLocation>& location);
 
 private:
-    // Which file holds which coordinate, so that saving a place does not read every place file. A
-    // file is read again only when its name is new or names another file (inode) than before; the
-    // folder is not even listed again while its modification time (moved by every file made,
-    // renamed or removed in it) is the one seen, unless it was that recent when seen.
+    // Where a place's file is when it is not under its own name ("<hash>.loc", looked at directly), so
+    // that saving a place reads neither every place file nor an index of every file: the files under
+    // another name (collisions, older stores' names), and those that cannot be read or are no place.
+    // It is kept in a file beside the folder ("<folder>.index") by every store that changes the folder
+    // (one at a time: they hold a lock on the folder), each change appended with the folder's state
+    // after it. A store reads only what others appended since it last looked; it lists the folder
+    // again (reading only files whose name is new or names another inode than it knows) when the
+    // folder's state is not the last one written (something else changed it), and reads every place
+    // file when the index is missing or damaged. The index only finds files: listing never uses it,
+    // and a file it names is read before it is replaced or removed, so a wrong index can cost a
+    // duplicate, never a place.
     struct PlaceIndex {
         struct Entry {
             std::uint64_t inode = 0;
             std::optional<std::string> coordinate; // none: not a readable place
             bool unreadable = false;               // it exists but could not be read
         };
-        bool built = false;
-        bool current = false; // the folder's time can be relied on to tell of a change
+        struct FolderState {
+            std::uint64_t inode = 0;
+            struct timespec modified {};
+            struct timespec changed {};
+            bool operator==(const FolderState& other) const;
+        };
+        std::map<std::string, Entry> files;         // by file name: the files not under their own name
+        std::map<std::string, std::uint64_t> named; // and the inodes of those known to be (not kept)
+        std::optional<FolderState> folder;          // the folder when the index last told all of it
         bool listFailed = false;
-        bool unreadable = false;
-        struct timespec folderChanged {};
-        std::uint64_t folderInode = 0;
-        std::map<std::string, Entry> files; // by file name
+        // the index file as far as it has been read
+        std::uint64_t fileInode = 0;
+        std::string generation;
+        std::uint64_t bytesRead = 0;
+        std::size_t lines = 0;
     };
-    const PlaceIndex& placeIndex() const;
+    // Holds the folder's lock while it lives (none when the folder cannot be opened).
+    struct FolderLock {
+        explicit FolderLock(const std::filesystem::path& folder);
+        ~FolderLock();
+        FolderLock(const FolderLock&) = delete;
+        FolderLock& operator=(const FolderLock&) = delete;
+        int fd = -1;
+    };
+    // Brings the index up to the folder (under the lock); `readAll` reads every place file again.
+    void refreshIndex(bool readAll = false) const;
+    // Reads what the index file holds beyond what was read.
+    enum class IndexFile { Read, Missing, Damaged };
+    IndexFile readIndexFile() const;
+    // Records changes of the folder made under the lock: files made or rewritten (with their
+    // coordinate) and files removed.
+    void recordInIndex(const std::vector<std::pair<std::string, Location>>& written,
+                       const std::vector<std::string>& removed) const;
+    void writeWholeIndex() const;
+    std::optional<PlaceIndex::FolderState> folderState() const;
 
     // The files holding the place's coordinate, the one named after its hash first; with
     // `firstOnly` the search stops at the first.
@@ -98,6 +131,7 @@ private:
     static void reportAlert(const char* message);
 
     std::filesystem::path directory_;
+    std::filesystem::path indexFile_;
     mutable PlaceIndex index_;
 };
 

@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <ctime>
 #include <sqlite3.h>
 
 namespace tarvo {
@@ -32,6 +33,13 @@ namespace {
 
 const QSize kOverlaySize(390, 530);
 const Location kParis(48.8566, 2.3522);
+
+// CPU time of the calling thread (a frame's own work, without the time other processes took the core).
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 // The figure's goal, printed beside it.
 void setGoal(benchmark::State& state, const char* goal) { state.SetLabel(std::string("goal ") + goal); }
@@ -420,7 +428,8 @@ BENCHMARK(BM_BasemapFrameWhileZooming)->Arg(5)->Arg(16)->Unit(benchmark::kMillis
 
 // A pinch over a country as a user makes it: from the whole of Finland (zoom 4.6) in to its south
 // (6.4) and back out, 0.03 a frame, so the gesture crosses tile levels both ways (a frame of 60 a
-// second each); the figure is a frame's mean, with the worst frame beside it.
+// second each); the figure is a frame's mean, with the worst frame beside it (on the clock, and in
+// the CPU time of the painting thread, which a loaded machine does not stretch).
 void BM_BasemapZoomGestureOverCountry(benchmark::State& state) {
     setGoal(state, "< 10 ms (worst < 16 ms)");
     BasemapScreen screen(4.6);
@@ -433,16 +442,19 @@ void BM_BasemapZoomGestureOverCountry(benchmark::State& state) {
         zooms.push_back(4.6 + 0.03 * i);
     MapShare share;
     std::size_t step = 0;
-    double worst = 0;
+    double worst = 0, worstCpu = 0;
     QElapsedTimer frame;
     for (auto _ : state) {
         frame.start();
+        const double cpuStart = threadCpuMs();
         screen.map.setZoomLevel(zooms[step++ % zooms.size()]);
         share.paint(screen);
         worst = std::max(worst, static_cast<double>(frame.nsecsElapsed()) / 1e6);
+        worstCpu = std::max(worstCpu, threadCpuMs() - cpuStart);
     }
     share.report(state);
     state.counters["worst_ms"] = worst;
+    state.counters["worst_cpu_ms"] = worstCpu;
 }
 BENCHMARK(BM_BasemapZoomGestureOverCountry)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(240);
 

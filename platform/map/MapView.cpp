@@ -28,9 +28,6 @@ constexpr double kAnimationSeconds = 0.3;
 constexpr quint64 kVectorTileBit = 1ULL << 63;
 constexpr int kRasterCacheKiB = 32 * 1024; // 128 decoded tiles of 256 pixels a side
 constexpr int kZoomSettleMs = 250;
-// Within a gesture, basemap tiles are drawn anew only while the frame is younger than this; the rest
-// are shown from the neighbouring levels' pictures until a later frame (or the frame at rest) draws them.
-constexpr qint64 kGestureDrawingBudgetNs = 3'000'000;
 // The largest change of zoom between two frames that is still one gesture (a wheel notch is 0.5).
 constexpr double kGestureStep = 0.5;
 constexpr int kTownLabelCacheKiB = 4 * 1024; // some hundreds of town names at ratio 2
@@ -63,9 +60,17 @@ MapView::MapView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_AcceptTouchEvents);
     grabGesture(Qt::PinchGesture);
     setMouseTracking(false);
+    basemapThread_.setMaxThreadCount(1);
 }
 
-MapView::~MapView() = default;
+MapView::~MapView() {
+    {
+        std::lock_guard lock(basemapDrawing_->mutex);
+        basemapDrawing_->wanted.clear();
+        basemapDrawing_->wantedLabels.clear();
+    }
+    basemapThread_.waitForDone();
+}
 
 // --- geometry ---------------------------------------------------------------------------------------
 
@@ -322,7 +327,7 @@ QString MapView::attributionText() const {
     return parts.join(QStringLiteral(" \u00B7 "));
 }
 
-const QImage* MapView::vectorTile(const TileKey& key, const QSizeF& size, qreal dpr, bool zooming, bool mayDraw) {
+const QImage* MapView::vectorTile(const TileKey& key, const QSizeF& size, qreal dpr, bool zooming, bool drawNow) {
     if (!basemap_)
         return nullptr;
     if (dpr != vectorDpr_) {
@@ -342,13 +347,93 @@ const QImage* MapView::vectorTile(const TileKey& key, const QSizeF& size, qreal 
         basemapScaled_ = basemapScaled_ || cached->size() != pixels;
         return cached;
     }
-    if (!mayDraw)
+    if (!drawNow) {
+        basemapMissing_.push_back(BasemapDrawing::Tile{key, pixels, dpr, {}});
         return nullptr;
+    }
     scaled_.remove(key.packed() | kVectorTileBit);
     auto* image = new QImage(basemap_->renderTile(key, dpr, QSizeF(pixels) / dpr));
     const int cost = static_cast<int>(std::max<qsizetype>(1, image->sizeInBytes() / 1024));
     vector_.insert(key.packed(), image, cost);
     return vector_.object(key.packed());
+}
+
+void MapView::drawBasemapInBackground() {
+    const std::shared_ptr<BasemapDrawing> work = basemapDrawing_;
+    std::lock_guard lock(work->mutex);
+    if (work->busy)
+        std::erase_if(basemapMissing_,
+                      [&](const BasemapDrawing::Tile& tile) { return tile.key.packed() == work->busy->packed(); });
+    work->wanted = std::exchange(basemapMissing_, {});
+    std::erase_if(labelsMissing_, [&](const BasemapDrawing::Label& label) { return label.name == work->busyLabel; });
+    work->wantedLabels = std::exchange(labelsMissing_, {});
+    if (work->running || (work->wanted.empty() && work->wantedLabels.empty()) || !basemap_)
+        return;
+    work->running = true;
+    // The thread reads only the basemap (shared and never changed) and the work; the view waits for
+    // it before it goes.
+    basemapThread_.start([this, work, basemap = basemap_] {
+        for (;;) {
+            BasemapDrawing::Tile tile;
+            std::optional<BasemapDrawing::Label> label;
+            {
+                std::lock_guard lock(work->mutex);
+                if (!work->wantedLabels.empty()) {
+                    label = std::move(work->wantedLabels.front());
+                    work->wantedLabels.erase(work->wantedLabels.begin());
+                    work->busyLabel = label->name;
+                } else if (!work->wanted.empty()) {
+                    tile = std::move(work->wanted.front());
+                    work->wanted.erase(work->wanted.begin());
+                    work->busy = tile.key;
+                } else {
+                    work->running = false;
+                    return;
+                }
+            }
+            if (label)
+                label->made = makeTownLabel(label->name, label->font, label->dpr);
+            else
+                tile.image = basemap->renderTile(tile.key, tile.dpr, QSizeF(tile.pixels) / tile.dpr);
+            {
+                std::lock_guard lock(work->mutex);
+                if (label) {
+                    work->busyLabel.clear();
+                    work->drawnLabels.push_back(std::move(*label));
+                } else {
+                    work->busy.reset();
+                    work->drawn.push_back(std::move(tile));
+                }
+            }
+            QMetaObject::invokeMethod(
+                this, [this] { update(); }, Qt::QueuedConnection);
+        }
+    });
+}
+
+void MapView::takeBasemapDrawn(int z, qreal dpr) {
+    std::vector<BasemapDrawing::Tile> drawn;
+    std::vector<BasemapDrawing::Label> labels;
+    {
+        std::lock_guard lock(basemapDrawing_->mutex);
+        drawn.swap(basemapDrawing_->drawn);
+        labels.swap(basemapDrawing_->drawnLabels);
+    }
+    for (BasemapDrawing::Label& label : labels) {
+        if (label.dpr == townLabelDpr_ && !townLabels_.contains(label.name)) {
+            const int cost = static_cast<int>(std::max<qsizetype>(1, label.made.image.sizeInBytes() / 1024));
+            townLabels_.insert(label.name, new TownLabel(std::move(label.made)), cost);
+        }
+    }
+    for (BasemapDrawing::Tile& tile : drawn) {
+        if (tile.key.z != z || tile.dpr != dpr || dpr != vectorDpr_ || tile.image.isNull())
+            continue;
+        if (const QImage* held = vector_.object(tile.key.packed()); held && held->size() == tile.pixels)
+            continue;
+        scaled_.remove(tile.key.packed() | kVectorTileBit);
+        const int cost = static_cast<int>(std::max<qsizetype>(1, tile.image.sizeInBytes() / 1024));
+        vector_.insert(tile.key.packed(), new QImage(std::move(tile.image)), cost);
+    }
 }
 
 // A basemap tile not drawn yet, shown from the pictures of a coarser level (the part of it the tile
@@ -399,7 +484,7 @@ void MapView::trimTileCaches(int z, long long tiles, double pixels, bool gesture
 
 // A town's dot and name with its white halo, drawn once at the pixel ratio: stroking the outline of
 // the letters anew at every frame cost more than all the rest of a frame of the basemap.
-const MapView::TownLabel* MapView::townLabel(const QString& name, qreal dpr) {
+const MapView::TownLabel* MapView::townLabel(const QString& name, qreal dpr, bool drawNow) {
     if (dpr != townLabelDpr_) {
         townLabels_.clear();
         townLabelDpr_ = dpr;
@@ -409,22 +494,33 @@ const MapView::TownLabel* MapView::townLabel(const QString& name, qreal dpr) {
     QFont font = this->font();
     font.setPointSizeF(10);
     font.setWeight(QFont::DemiBold);
+    if (!drawNow) {
+        labelsMissing_.push_back(BasemapDrawing::Label{name, font, dpr, {}});
+        return nullptr;
+    }
+    auto* made = new TownLabel(makeTownLabel(name, font, dpr));
+    const int cost = static_cast<int>(std::max<qsizetype>(1, made->image.sizeInBytes() / 1024));
+    townLabels_.insert(name, made, cost);
+    return townLabels_.object(name);
+}
+
+MapView::TownLabel MapView::makeTownLabel(const QString& name, QFont font, qreal dpr) {
     const QFontMetricsF metrics(font);
-    auto* made = new TownLabel;
-    made->label = QRectF(5, -metrics.height() / 2, metrics.horizontalAdvance(name) + 2, metrics.height());
+    TownLabel made;
+    made.label = QRectF(5, -metrics.height() / 2, metrics.horizontalAdvance(name) + 2, metrics.height());
     QPainterPath text;
-    text.addText(made->label.left(), made->label.top() + metrics.ascent(), font, name);
+    text.addText(made.label.left(), made.label.top() + metrics.ascent(), font, name);
     // the halo reaches 1.5 points past the letters, the dot's ring 3 points from the town
     const QRectF reach = text.boundingRect().adjusted(-3, -3, 3, 3).united(QRectF(-4, -4, 8, 8));
-    made->offset = QPointF(std::floor(reach.left() * dpr) / dpr, std::floor(reach.top() * dpr) / dpr);
-    made->image = QImage(static_cast<int>(std::ceil((reach.right() - made->offset.x()) * dpr)),
-                         static_cast<int>(std::ceil((reach.bottom() - made->offset.y()) * dpr)),
-                         QImage::Format_ARGB32_Premultiplied);
-    made->image.setDevicePixelRatio(dpr);
-    made->image.fill(Qt::transparent);
-    QPainter painter(&made->image);
+    made.offset = QPointF(std::floor(reach.left() * dpr) / dpr, std::floor(reach.top() * dpr) / dpr);
+    made.image = QImage(static_cast<int>(std::ceil((reach.right() - made.offset.x()) * dpr)),
+                        static_cast<int>(std::ceil((reach.bottom() - made.offset.y()) * dpr)),
+                        QImage::Format_ARGB32_Premultiplied);
+    made.image.setDevicePixelRatio(dpr);
+    made.image.fill(Qt::transparent);
+    QPainter painter(&made.image);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(-made->offset);
+    painter.translate(-made.offset);
     painter.setPen(QPen(Qt::white, 1));
     painter.setBrush(QColor(0x4A, 0x4A, 0x4A));
     painter.drawEllipse(QPointF(0, 0), 2.5, 2.5);
@@ -433,9 +529,7 @@ const MapView::TownLabel* MapView::townLabel(const QString& name, qreal dpr) {
     painter.drawPath(text);
     painter.fillPath(text, QColor(0x33, 0x33, 0x33));
     painter.end();
-    const int cost = static_cast<int>(std::max<qsizetype>(1, made->image.sizeInBytes() / 1024));
-    townLabels_.insert(name, made, cost);
-    return townLabels_.object(name);
+    return made;
 }
 
 void MapView::drawTile(QPainter& painter, const QRectF& target, const QRectF& visible, quint64 key, const QImage& image,
@@ -495,8 +589,6 @@ void MapView::paintEvent(QPaintEvent*) {
 
 void MapView::drawMap(QPainter& painter, const QRectF& rect) {
     frame_ = FrameStats{};
-    QElapsedTimer frameClock;
-    frameClock.start();
     painter.save();
     painter.fillRect(rect, neutralGroundColor());
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
@@ -533,6 +625,9 @@ void MapView::drawMap(QPainter& painter, const QRectF& rect) {
     }
     const bool zooming = zoomChanged_.elapsed() < kZoomSettleMs;
     trimTileCaches(z, (x1 - x0 + 1) * std::max<long long>(0, y1 - y0 + 1), side * dpr, gesture);
+    takeBasemapDrawn(z, dpr);
+    basemapMissing_.clear();
+    labelsMissing_.clear();
     basemapScaled_ = false;
     for (long long y = y0; y <= y1; ++y) {
         for (long long x = x0; x <= x1; ++x) {
@@ -558,14 +653,15 @@ void MapView::drawMap(QPainter& painter, const QRectF& rect) {
             // the basemap where the source failed, and under a tile until it comes
             const auto failed = failedAt_.constFind(key.packed());
             const bool useVector = !source_ || (failed != failedAt_.cend() && now - *failed < kRetryFailedAfterMs);
-            const bool mayDraw = !gesture || frameClock.nsecsElapsed() < kGestureDrawingBudgetNs;
-            if (const QImage* v = vectorTile(key, target.size(), dpr, zooming, mayDraw)) {
+            if (const QImage* v = vectorTile(key, target.size(), dpr, zooming, !gesture)) {
                 drawTile(painter, target, visible, key.packed() | kVectorTileBit, *v, exact, dpr, zooming);
                 ++frame_.basemapTiles;
             } else if (basemap_) {
                 basemapScaled_ = true; // the frame at rest draws it
-                if (drawStandIn(painter, key, target))
+                if (drawStandIn(painter, key, target)) {
                     ++frame_.basemapTiles;
+                    ++frame_.standInTiles;
+                }
             }
             if (useVector) {
                 ++frame_.vectorTiles;
@@ -599,7 +695,7 @@ void MapView::drawMap(QPainter& painter, const QRectF& rect) {
             const QPointF at = viewPointForMapPoint(town.point);
             if (!rect.contains(at))
                 continue;
-            const TownLabel* picture = townLabel(town.name, ratio);
+            const TownLabel* picture = townLabel(town.name, ratio, !gesture);
             if (!picture)
                 continue;
             const QRectF label = picture->label.translated(at);
@@ -614,6 +710,7 @@ void MapView::drawMap(QPainter& painter, const QRectF& rect) {
         }
         painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
     }
+    drawBasemapInBackground();
     if (marked_) {
         const QPointF at = viewPointForMapPoint(mapPointForCoordinate(*marked_));
         painter.setPen(QPen(Qt::white, 2.5));
@@ -680,6 +777,13 @@ void MapView::hideEvent(QHideEvent* event) {
     scaled_.clear();
     townLabels_.clear();
     lastWanted_.clear();
+    {
+        std::lock_guard lock(basemapDrawing_->mutex);
+        basemapDrawing_->wanted.clear();
+        basemapDrawing_->wantedLabels.clear();
+        basemapDrawing_->drawn.clear();
+        basemapDrawing_->drawnLabels.clear();
+    }
     if (source_)
         source_->setWantedTiles({});
 }

@@ -9,13 +9,16 @@
 #include "platform/map/MapGeometry.h"
 #include "platform/map/TileSource.h"
 #include <QCache>
+#include <QFont>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -92,6 +95,7 @@ public:
         int vectorTiles = 0;
         int loadingTiles = 0;
         int basemapTiles = 0; // tiles where the basemap's picture was drawn (failed or still loading)
+        int standInTiles = 0; // of those, shown from another level's pictures while theirs is drawn
         qint64 heldKiB = 0;
     };
     // The notice said over the map while the source gives no tiles (offline, a file that cannot be
@@ -127,9 +131,50 @@ private:
     double scale() const; // view points per map point
     void tileLoaded(TileKey key, const QImage& image);
     void tileFailed(TileKey key);
-    // The basemap's picture of the tile for `size` points on the screen (see drawMap); unless
-    // `mayDraw`, only one held already (none when there is none).
-    const QImage* vectorTile(const TileKey& key, const QSizeF& size, qreal dpr, bool zooming, bool mayDraw = true);
+    // A town's dot and name (see drawMap): the picture, its top-left corner from the town's point, and
+    // the name's rectangle from the town's point (for keeping names apart).
+    struct TownLabel {
+        QImage image;
+        QPointF offset;
+        QRectF label;
+    };
+    // The label held for the town; unless `drawNow`, a label not held yet is asked of the basemap
+    // thread (none now).
+    const TownLabel* townLabel(const QString& name, qreal dpr, bool drawNow = true);
+    // Draws a label; on any thread.
+    static TownLabel makeTownLabel(const QString& name, QFont font, qreal dpr);
+    // The basemap's picture of the tile for `size` points on the screen (see drawMap). Unless
+    // `drawNow`, only one held already: a tile with none is asked of the basemap thread (none now).
+    const QImage* vectorTile(const TileKey& key, const QSizeF& size, qreal dpr, bool zooming, bool drawNow = true);
+    // Basemap tiles and town labels drawn on a thread of their own while a gesture goes on, so that
+    // no frame of it waits for their drawing: the frames show the neighbouring levels' pictures (and
+    // no new names) meanwhile.
+    struct BasemapDrawing {
+        struct Tile {
+            TileKey key;
+            QSize pixels;
+            qreal dpr = 1;
+            QImage image;
+        };
+        struct Label {
+            QString name;
+            QFont font;
+            qreal dpr = 1;
+            TownLabel made;
+        };
+        std::mutex mutex;
+        std::vector<Tile> wanted; // to draw, in order (labels first)
+        std::vector<Label> wantedLabels;
+        std::vector<Tile> drawn; // drawn, for the next frame to take
+        std::vector<Label> drawnLabels;
+        std::optional<TileKey> busy; // being drawn now
+        QString busyLabel;
+        bool running = false;
+    };
+    // Asks the thread for the frame's missing tiles and labels (replacing what it was still to draw).
+    void drawBasemapInBackground();
+    // Keeps what the thread drew: tiles of the level in view, labels, at the pixel ratio.
+    void takeBasemapDrawn(int z, qreal dpr);
     bool drawStandIn(QPainter& painter, const TileKey& key, const QRectF& target);
     void trimTileCaches(int z, long long tiles, double pixels, bool gesture);
     // Draws a tile into `target`; unless `asIs`, from a copy scaled once to the target's pixels, or,
@@ -138,14 +183,6 @@ private:
     // size is scaled while painting (no copy is made for a size that lasts one frame).
     void drawTile(QPainter& painter, const QRectF& target, const QRectF& visible, quint64 key, const QImage& image,
                   bool asIs, qreal dpr, bool zooming = false);
-    // A town's dot and name (see drawMap): the picture, its top-left corner from the town's point, and
-    // the name's rectangle from the town's point (for keeping names apart).
-    struct TownLabel {
-        QImage image;
-        QPointF offset;
-        QRectF label;
-    };
-    const TownLabel* townLabel(const QString& name, qreal dpr);
     void drawNotice(QPainter& painter, const QRectF& rect, const QString& text);
 
     MapPoint centre_{kMapWorldSize / 2, kMapWorldSize / 2};
@@ -180,6 +217,11 @@ private:
     bool dragMoved_ = false;
     QPointF dragLast_;
     int animationGeneration_ = 0;
+
+    std::vector<BasemapDrawing::Tile> basemapMissing_; // the frame's tiles without a picture
+    std::vector<BasemapDrawing::Label> labelsMissing_; // and its towns without a label
+    std::shared_ptr<BasemapDrawing> basemapDrawing_ = std::make_shared<BasemapDrawing>();
+    QThreadPool basemapThread_; // last: it is stopped before the rest goes
 };
 
 } // namespace tarvo

@@ -738,3 +738,39 @@ TEST(MapBasemap, TownNamesAreDrawnAtThePixelsTheyAreLaidDownAt) {
     EXPECT_GT(fine, 20);
 }
 } // namespace tarvo
+
+namespace tarvo {
+// No frame of a gesture waits for the drawing of a basemap tile: the tiles of a level the gesture
+// comes to are drawn on the basemap's thread while it goes on, shown meanwhile from the pictures of
+// the level before, and laid down by the gesture's later frames.
+TEST(MapBasemap, AGestureShowsANewLevelFromTheLastUntilItsTilesAreDrawnAside) {
+    MapView map;
+    map.resize(390, 844);
+    map.setCenterCoordinate({62.5, 25.5}, false);
+    double zoom = 5.3;
+    map.setZoomLevel(zoom);
+    QImage frame(QSize(390, 844) * 2, QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(2.0);
+    auto draw = [&] {
+        QPainter painter(&frame);
+        map.drawMap(painter, QRectF(0, 0, 390, 844));
+        return map.lastFrame();
+    };
+    ASSERT_EQ(draw().standInTiles, 0); // a frame at rest draws every tile
+    MapView::FrameStats stats;
+    while (map.tileZoom() == 5) {
+        zoom += 0.05;
+        map.setZoomLevel(zoom);
+        stats = draw();
+    }
+    ASSERT_GT(stats.basemapTiles, 0);
+    EXPECT_EQ(stats.standInTiles, stats.basemapTiles);
+    EXPECT_TRUE(waitFor([&] {
+        zoom += 0.001; // the gesture goes on
+        map.setZoomLevel(zoom);
+        stats = draw();
+        return stats.standInTiles == 0;
+    }));
+    EXPECT_EQ(stats.basemapTiles, stats.vectorTiles);
+}
+} // namespace tarvo

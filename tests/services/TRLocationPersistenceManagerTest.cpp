@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <set>
 
 namespace tarvo {
@@ -275,6 +278,129 @@ TEST(TRLocationPersistenceManagerFolder, DefaultFolderFollowsTheEnvironment) {
         else
             ::unsetenv(s.name);
     }
+}
+
+} // namespace
+} // namespace tarvo
+
+namespace tarvo {
+namespace {
+
+// The index beside the folder only finds places: whatever becomes of it, no place is lost or doubled.
+class TRLocationPersistenceIndexTest : public TRLocationPersistenceManagerTest {
+protected:
+    fs::path indexFile() const { return dir_.path() / "SavedLocations.index"; }
+    void writePlaceFile(const std::string& name, const TRLocation& place) const {
+        auto data = KeyedArchiver::archivedDataWithRootObject(place, false).value();
+        writeFile(name, std::string(data.begin(), data.end()));
+    }
+    std::string readIndex() const {
+        std::ifstream in(indexFile(), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+};
+
+TEST_F(TRLocationPersistenceIndexTest, ADamagedOrMissingIndexStillFindsEveryPlace) {
+    struct Damage {
+        const char* what;
+        std::function<void(const fs::path& index, const std::string& bytes)> apply;
+    };
+    const Damage damages[] = {
+        {"missing", [](const fs::path& index, const std::string&) { fs::remove(index); }},
+        {"not an index", [](const fs::path& index, const std::string&) { std::ofstream(index) << "nonsense\n"; }},
+        {"cut mid-line",
+         [](const fs::path& index, const std::string& bytes) {
+             std::ofstream(index, std::ios::binary) << bytes.substr(0, bytes.size() - 5);
+         }},
+        {"a line lost",
+         [](const fs::path& index, const std::string& bytes) {
+             const auto line = bytes.find("\n+ ") + 1;
+             std::ofstream(index, std::ios::binary) << bytes.substr(0, line) + bytes.substr(bytes.find('\n', line) + 1);
+         }},
+        {"a folder",
+         [](const fs::path& index, const std::string&) {
+             fs::remove(index);
+             fs::create_directory(index);
+         }},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        fs::remove_all(folder());
+        fs::remove_all(indexFile());
+        fs::create_directories(folder());
+        // A place under a name of its own (as an older store left it), found only through the index.
+        auto old = foundPlace(5, 6, "Old");
+        writePlaceFile("42.loc", *old);
+        auto other = foundPlace(7, 8, "Other");
+        {
+            TRLocationPersistenceManager before(folder());
+            ASSERT_TRUE(before.persistLocation(other, false));
+            ASSERT_FALSE(before.persistLocation(old, false));
+        }
+        const std::string bytes = readIndex();
+        ASSERT_NE(bytes.find("42.loc"), std::string::npos);
+        damage.apply(indexFile(), bytes);
+
+        TRLocationPersistenceManager after(folder()); // as after the program starts again
+        EXPECT_FALSE(after.persistLocation(old, false));
+        old->setNotes("kept");
+        EXPECT_TRUE(after.persistLocation(old, true));
+        EXPECT_EQ(fileNames(), (std::set<std::string>{"42.loc", "70000008000000.loc"}));
+        EXPECT_EQ(listing(), (std::multiset<std::string>{"5.000000, 6.000000 Old kept", "7.000000, 8.000000 Other -"}));
+        after.deleteLocation(old);
+        EXPECT_EQ(fileNames(), std::set<std::string>{"70000008000000.loc"});
+        EXPECT_TRUE(alerts_.alerts().empty());
+    }
+}
+
+TEST_F(TRLocationPersistenceIndexTest, AFileRewrittenBehindTheIndexIsNeitherReplacedNorRemoved) {
+    fs::create_directories(folder());
+    auto old = foundPlace(5, 6, "Old");
+    writePlaceFile("42.loc", *old);
+    ASSERT_FALSE(store_.persistLocation(old, false)); // the index now names 42.loc for Old
+    // Something else writes another place into that file, the folder itself unchanged.
+    auto replacing = foundPlace(-3, -4, "Replacing");
+    writePlaceFile("42.loc", *replacing);
+
+    TRLocationPersistenceManager after(folder());
+    for (TRLocationPersistenceManager* store : {&store_, &after}) {
+        old->setNotes("saved anew");
+        EXPECT_TRUE(store->persistLocation(old, true)); // Old is no longer saved: a file of its own
+        EXPECT_EQ(listing(), (std::multiset<std::string>{"-3.000000, -4.000000 Replacing -",
+                                                         "5.000000, 6.000000 Old saved anew"}));
+        EXPECT_FALSE(store->persistLocation(replacing, false)); // found where it now is
+        store->deleteLocation(old);
+        EXPECT_EQ(fileNames(), std::set<std::string>{"42.loc"});
+    }
+}
+
+TEST_F(TRLocationPersistenceIndexTest, PlacesSavedOrDeletedByAnotherStoreAreSeen) {
+    // Two places of one hash: the second's file is found only through the index.
+    auto a = foundPlace(10, 20, "A");
+    auto b = foundPlace(-10, -20, "B");
+    const std::string first = "1000000020000000.loc", second = "1000000020000001.loc";
+    TRLocationPersistenceManager other(folder()); // another window or process
+    ASSERT_TRUE(store_.persistLocation(a, false));
+    ASSERT_TRUE(other.persistLocation(b, false));
+    EXPECT_FALSE(store_.persistLocation(b, false));
+    EXPECT_EQ(store_.urlForLocation(*b), folder() / second);
+    store_.deleteLocation(b);
+    EXPECT_EQ(fileNames(), std::set<std::string>{first});
+    EXPECT_TRUE(other.persistLocation(b, false));
+    b->setNotes("from the other");
+    EXPECT_TRUE(other.persistLocation(b, true));
+    EXPECT_EQ(fileNames(), (std::set<std::string>{first, second}));
+    EXPECT_EQ(listing(),
+              (std::multiset<std::string>{"10.000000, 20.000000 A -", "-10.000000, -20.000000 B from the other"}));
+
+    // A file put in by hand under any name, the folder's time set back as a copy may leave it.
+    auto dropped = foundPlace(1, 2, "Dropped");
+    writePlaceFile("copied.loc", *dropped);
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, folder().c_str(), times, 0), 0);
+    EXPECT_FALSE(store_.persistLocation(dropped, false));
+    other.deleteLocation(dropped);
+    EXPECT_EQ(fileNames(), (std::set<std::string>{first, second}));
 }
 
 } // namespace
