@@ -10,7 +10,12 @@
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
+#include <deque>
 #include <algorithm>
+#include <linux/tcp.h>
+#include <map>
+#include <mutex>
+#include <numeric>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -18,7 +23,6 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <string>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <vector>
 
@@ -38,40 +42,46 @@ bool mayBePicture(QString type) {
     return type.isEmpty() || type.startsWith(QLatin1String("image/")) ||
            type.startsWith(QLatin1String("application/octet-stream"));
 }
-// Qt's network thread reads a response's header lines for as long as any are there before it looks
-// at its queue, where the abort waits: a server that sends header lines without end keeps it reading
-// (and the manager's destructor waiting) long after the tile was given up. Such connections are shut
-// down from here: every socket of this process connected to the server's address and port with bytes
-// waiting (the other requests to that server are given up with it). The reader then sees the
-// connection end.
-void shutDownConnectionsTo(const QString& host, int port) {
+// Qt's network thread reads for as long as bytes are there before it looks at its queue, where the
+// abort waits and from where it would hand the data on: a server that sends header lines without end,
+// or a chunked body faster than that thread reads it (a loaded machine is enough), keeps it reading
+// into memory while no byte reaches the reply. Such connections are watched and shut down from here.
+std::vector<sockaddr_storage> addressesOf(const QString& host, int port) {
+    std::vector<sockaddr_storage> servers;
     addrinfo hints{};
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     if (::getaddrinfo(host.toUtf8().constData(), std::to_string(port).c_str(), &hints, &found) != 0)
-        return;
-    std::vector<sockaddr_storage> servers;
+        return servers;
     for (const addrinfo* a = found; a; a = a->ai_next) {
         sockaddr_storage address{};
         std::memcpy(&address, a->ai_addr, std::min<std::size_t>(a->ai_addrlen, sizeof address));
         servers.push_back(address);
     }
     ::freeaddrinfo(found);
-    auto same = [](const sockaddr_storage& a, const sockaddr_storage& b) {
-        if (a.ss_family != b.ss_family)
-            return false;
-        if (a.ss_family == AF_INET) {
-            const auto& x = reinterpret_cast<const sockaddr_in&>(a);
-            const auto& y = reinterpret_cast<const sockaddr_in&>(b);
-            return x.sin_port == y.sin_port && x.sin_addr.s_addr == y.sin_addr.s_addr;
-        }
-        if (a.ss_family == AF_INET6) {
-            const auto& x = reinterpret_cast<const sockaddr_in6&>(a);
-            const auto& y = reinterpret_cast<const sockaddr_in6&>(b);
-            return x.sin6_port == y.sin6_port && std::memcmp(&x.sin6_addr, &y.sin6_addr, sizeof x.sin6_addr) == 0;
-        }
+    return servers;
+}
+
+bool sameAddress(const sockaddr_storage& a, const sockaddr_storage& b) {
+    if (a.ss_family != b.ss_family)
         return false;
-    };
+    if (a.ss_family == AF_INET) {
+        const auto& x = reinterpret_cast<const sockaddr_in&>(a);
+        const auto& y = reinterpret_cast<const sockaddr_in&>(b);
+        return x.sin_port == y.sin_port && x.sin_addr.s_addr == y.sin_addr.s_addr;
+    }
+    if (a.ss_family == AF_INET6) {
+        const auto& x = reinterpret_cast<const sockaddr_in6&>(a);
+        const auto& y = reinterpret_cast<const sockaddr_in6&>(b);
+        return x.sin6_port == y.sin6_port && std::memcmp(&x.sin6_addr, &y.sin6_addr, sizeof x.sin6_addr) == 0;
+    }
+    return false;
+}
+
+// Calls `visit(fd)` for each socket of this process connected to one of `servers`.
+template <class Visit> void forEachConnectionTo(const std::vector<sockaddr_storage>& servers, Visit visit) {
+    if (servers.empty())
+        return;
     DIR* fds = ::opendir("/proc/self/fd");
     if (!fds)
         return;
@@ -81,16 +91,69 @@ void shutDownConnectionsTo(const QString& host, int port) {
         socklen_t length = sizeof peer;
         if (fd <= 2 || ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
             continue; // not a connected socket
-        // only one with bytes waiting that nobody takes: a connection that is idle or waits for its
-        // answer (another request's) is left alone
-        int waiting = 0;
-        if (std::any_of(servers.begin(), servers.end(), [&](const sockaddr_storage& s) { return same(peer, s); }) &&
-            ::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0)
-            ::shutdown(fd, SHUT_RDWR);
+        if (std::any_of(servers.begin(), servers.end(),
+                        [&](const sockaddr_storage& s) { return sameAddress(peer, s); }))
+            visit(fd);
     }
     ::closedir(fds);
 }
+
+// Shuts down every connection to the server (its requests are given up with it; an idle one is
+// opened again when needed). The reader then sees the connection end.
+void shutDownConnectionsTo(const std::vector<sockaddr_storage>& servers) {
+    forEachConnectionTo(servers, [](int fd) { ::shutdown(fd, SHUT_RDWR); });
+}
+
+// The server's address, looked up once on a pool thread (a name lookup may take long).
+struct ServerAddresses {
+    std::mutex mutex;
+    std::vector<sockaddr_storage> addresses;
+    std::vector<sockaddr_storage> get() {
+        std::lock_guard lock(mutex);
+        return addresses;
+    }
+};
 } // namespace
+
+// Bytes taken in from the server (TCP's count of each connection) against bytes handed to the
+// replies: the difference over the last looks is what the network thread holds or is piling up.
+struct NetworkTileSource::Traffic {
+    std::shared_ptr<ServerAddresses> server = std::make_shared<ServerAddresses>();
+    std::map<std::pair<int, std::uint16_t>, std::uint64_t> received; // by descriptor and local port
+    std::deque<qint64> notHandedOn;                                  // one per look
+    qint64 handedOn = 0;                                             // since the last look
+
+    // Bytes received over the server's connections since the last look (a new connection counts from
+    // its start).
+    qint64 receivedSinceLastLook() {
+        std::map<std::pair<int, std::uint16_t>, std::uint64_t> now;
+        qint64 added = 0;
+        forEachConnectionTo(server->get(), [&](int fd) {
+            sockaddr_storage own{};
+            socklen_t length = sizeof own;
+            tcp_info info{};
+            socklen_t infoLength = sizeof info;
+            if (::getsockname(fd, reinterpret_cast<sockaddr*>(&own), &length) != 0 ||
+                ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &infoLength) != 0)
+                return;
+            const std::uint16_t port = own.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6&>(own).sin6_port
+                                                                 : reinterpret_cast<const sockaddr_in&>(own).sin_port;
+            const auto key = std::make_pair(fd, port);
+            const auto before = received.find(key);
+            const std::uint64_t earlier = before == received.end() ? 0 : before->second;
+            added += static_cast<qint64>(info.tcpi_bytes_received -
+                                         std::min<std::uint64_t>(earlier, info.tcpi_bytes_received));
+            now[key] = info.tcpi_bytes_received;
+        });
+        received = std::move(now);
+        return added;
+    }
+    void restart() {
+        receivedSinceLastLook();
+        notHandedOn.clear();
+        handedOn = 0;
+    }
+};
 
 NetworkTileSource::NetworkTileSource(QString urlTemplate, QString cacheDirectory, QString attribution, QObject* parent)
     : TileSource(parent), template_(std::move(urlTemplate)), attribution_(std::move(attribution)),
@@ -109,6 +172,19 @@ NetworkTileSource::NetworkTileSource(QString urlTemplate, QString cacheDirectory
     network_->setTransferTimeout(idleTimeoutMs_);
     connect(network_, &QNetworkAccessManager::finished, this, &NetworkTileSource::finished);
     decoders_.setMaxThreadCount(2);
+    traffic_ = std::make_unique<Traffic>();
+    const QUrl server(urlForTile({0, 0, 0}));
+    if (server.scheme() == QLatin1String("http") || server.scheme() == QLatin1String("https"))
+        QThreadPool::globalInstance()->start(
+            [addresses = traffic_->server, host = server.host(),
+             port = server.port(server.scheme() == QLatin1String("https") ? 443 : 80)] {
+                auto found = addressesOf(host, port);
+                std::lock_guard lock(addresses->mutex);
+                addresses->addresses = std::move(found);
+            });
+    trafficWatch_ = new QTimer(this);
+    trafficWatch_->setInterval(kTrafficLookMs);
+    connect(trafficWatch_, &QTimer::timeout, this, &NetworkTileSource::watchTraffic);
 }
 
 NetworkTileSource::~NetworkTileSource() {
@@ -182,6 +258,10 @@ void NetworkTileSource::startMore() {
         request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, true);
         request.setAttribute(QNetworkRequest::User, QVariant::fromValue(key));
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        if (!trafficWatch_->isActive()) {
+            traffic_->restart();
+            trafficWatch_->start();
+        }
         QNetworkReply* reply = network_->get(request);
         inFlight_.insert(key.packed(), reply);
         bodies_.insert(reply, QByteArray());
@@ -209,9 +289,33 @@ void NetworkTileSource::readBody(QNetworkReply* reply) {
     if (body == bodies_.end() || aborted_.contains(reply) || !reply->isOpen())
         return;
     // one byte past the cap is enough to know the tile is too large
-    body->append(reply->read(kMaximumTileBytes + 1 - body->size()));
+    const QByteArray part = reply->read(kMaximumTileBytes + 1 - body->size());
+    traffic_->handedOn += part.size();
+    body->append(part);
     if (body->size() > kMaximumTileBytes)
         abortReply(reply, Abort::TooLarge);
+}
+
+void NetworkTileSource::watchTraffic() {
+    if (inFlight_.isEmpty()) {
+        trafficWatch_->stop();
+        return;
+    }
+    traffic_->notHandedOn.push_back(traffic_->receivedSinceLastLook() - traffic_->handedOn);
+    traffic_->handedOn = 0;
+    if (traffic_->notHandedOn.size() > std::size_t(kTrafficLooks))
+        traffic_->notHandedOn.pop_front();
+    const qint64 held = std::accumulate(traffic_->notHandedOn.begin(), traffic_->notHandedOn.end(), qint64{0});
+    // More than a tile at its cap beyond what the read buffers may hold: the network thread is taking
+    // in a flood (a body or header lines) it does not hand on. Its tiles fail as too large and its
+    // connections are shut down, the only way to stop that thread reading.
+    if (held <= kMaximumTileBytes + kMaximumConnections * kReadBufferBytes)
+        return;
+    traffic_->notHandedOn.clear();
+    const auto replies = inFlight_.values();
+    for (QNetworkReply* reply : replies)
+        abortReply(reply, Abort::TooLarge);
+    QThreadPool::globalInstance()->start([addresses = traffic_->server] { shutDownConnectionsTo(addresses->get()); });
 }
 
 void NetworkTileSource::abortReply(QNetworkReply* reply, Abort why) {
@@ -227,7 +331,9 @@ void NetworkTileSource::finished(QNetworkReply* reply) {
     QByteArray body = bodies_.take(reply);
     Abort abort = aborted_.take(reply);
     if (abort == Abort::None && reply->isOpen()) {
-        body.append(reply->read(kMaximumTileBytes + 1 - body.size())); // what came with the end
+        const QByteArray last = reply->read(kMaximumTileBytes + 1 - body.size()); // what came with the end
+        traffic_->handedOn += last.size();
+        body.append(last);
         if (body.size() > kMaximumTileBytes)
             abort = Abort::TooLarge;
     }
@@ -250,14 +356,9 @@ void NetworkTileSource::finished(QNetworkReply* reply) {
         const auto others = inFlight_.values();
         for (QNetworkReply* other : others)
             abortReply(other, Abort::Paused);
-        if (timedOut && status == 0) {
-            // given up before the headers ended: make sure nothing more is read from that server
-            const QUrl server = reply->url();
+        if (timedOut) // given up, in the headers or the body: make sure nothing more is read from that server
             QThreadPool::globalInstance()->start(
-                [host = server.host(), port = server.port(server.scheme() == QLatin1String("https") ? 443 : 80)] {
-                    shutDownConnectionsTo(host, port);
-                });
-        }
+                [addresses = traffic_->server] { shutDownConnectionsTo(addresses->get()); });
     } else if (status != 0 && abort != Abort::Paused) {
         offlineUntil_ = 0;
         setOffline(false);

@@ -19,6 +19,7 @@
 #include <memory>
 
 class QNetworkAccessManager;
+class QTimer;
 class QUrl;
 class QNetworkReply;
 
@@ -32,6 +33,10 @@ public:
     static constexpr int kTotalTimeoutMs = 20000;
     // What the network thread may hold of a body this side has not read yet.
     static constexpr qint64 kReadBufferBytes = 1024 * 1024;
+    // While requests are under way, the bytes taken in from the server are looked at this often and
+    // weighed against those handed to the replies over the last few looks.
+    static constexpr int kTrafficLookMs = 100;
+    static constexpr int kTrafficLooks = 40;
 
     // `cacheDirectory` empty: no disk cache. `attribution`: the text shown under the server's tiles.
     NetworkTileSource(QString urlTemplate, QString cacheDirectory, QString attribution = {}, QObject* parent = nullptr);
@@ -67,6 +72,7 @@ private:
     void decode(const TileKey& key, const QByteArray& bytes, const QUrl& url);
     void decoded(TileKey key, const QImage& image, const QUrl& url);
     void setOffline(bool offline);
+    void watchTraffic();
 
     QString template_;
     QString attribution_;
@@ -81,6 +87,9 @@ private:
     int idleTimeoutMs_ = kIdleTimeoutMs;
     int totalTimeoutMs_ = kTotalTimeoutMs;
     QThreadPool decoders_;
+    struct Traffic;
+    std::unique_ptr<Traffic> traffic_;
+    QTimer* trafficWatch_ = nullptr;
 };
 
 } // namespace tarvo

@@ -249,14 +249,14 @@ void SectionedTableView::setCurrentIndexPath(IndexPath p) {
     if (!validIndexPath(p))
         return;
     current_ = p;
-    // in view below the section's pinned header
+    // in view below the section's pinned header; its top first where the view is lower than the row
+    // (a view not sized yet), so the row is not pushed up under the header
     const QRect r = rectForRowAtIndexPath(p);
-    const int offset = contentOffset();
     const int header = sections_[p.section].headerHeight;
-    if (r.top() - offset < header)
-        setContentOffset(r.top() - header);
-    else if (r.bottom() - offset >= viewport()->height())
+    if (r.bottom() - contentOffset() >= viewport()->height())
         setContentOffset(r.bottom() + 1 - viewport()->height());
+    if (r.top() - contentOffset() < header)
+        setContentOffset(r.top() - header);
     placeCurrentRing();
     if (hasFocus())
         announceCurrentRow(cellForRowAtIndexPath(p));

@@ -144,7 +144,13 @@ TEST_F(KeyboardJourneys, EachFormerDeadEndReachesItsGoalByKeysAlone) {
              calendar->calendarViewController()->findChild<SectionedTableView*>()->setFocus();
              return window_.get();
          },
-         {{"Down Down", "a day ringed",
+         {{"", "today ringed in view as the calendar first opens (not under the month's pinned header)",
+           [&] {
+               auto* table = window_->findChild<SectionedTableView*>();
+               return table->currentIndexPath().has_value() && !table->currentRingRect().isEmpty() &&
+                      table->currentRingRect().top() >= 0;
+           }},
+          {"Down Down", "a day ringed",
            [&] {
                auto* table = window_->findChild<SectionedTableView*>();
                return table->currentIndexPath().has_value() && !table->currentRingRect().isEmpty();

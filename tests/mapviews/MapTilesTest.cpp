@@ -22,7 +22,9 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
+#include <sched.h>
 #include <sqlite3.h>
 
 namespace tarvo {
@@ -274,11 +276,11 @@ TEST_F(MapTilesTest, AFloodingServerIsCutOffAndItsConnectionClosed) {
     const struct {
         const char* name;
         Flood flood;
-        int totalMs;  // the deadline: the program's own for the body, which the cap must end first
-        bool offline; // a deadline passed
+        int totalMs;                 // the deadline: the program's own for the body, which the cap must end first
+        std::optional<bool> offline; // a deadline passed (header lines: the deadline, or the bytes taken in)
     } cases[] = {
         {"a chunked body without end", Flood::ChunkedBody, NetworkTileSource::kTotalTimeoutMs, false},
-        {"headers without end", Flood::Headers, 1600, true},
+        {"headers without end", Flood::Headers, 1600, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -292,7 +294,9 @@ TEST_F(MapTilesTest, AFloodingServerIsCutOffAndItsConnectionClosed) {
         ASSERT_TRUE(waitFor([&] { return answers.count() == 1; }, 10000));
         EXPECT_EQ(answers.failed.size(), 1u);
         // the body ends at the size cap, before any deadline (a passed deadline pauses the source)
-        EXPECT_EQ(tiles.isPausedAfterFailure(), c.offline);
+        if (c.offline) {
+            EXPECT_EQ(tiles.isPausedAfterFailure(), *c.offline);
+        }
         EXPECT_LT(memory.growthMiB(), 64) << flooding.bytesSent() / (1 << 20) << " MiB sent";
         // given up: the connection is closed and nothing more is read
         EXPECT_TRUE(waitFor([&] { return flooding.closedByClient() == flooding.connections(); }, 2000))
@@ -301,6 +305,43 @@ TEST_F(MapTilesTest, AFloodingServerIsCutOffAndItsConnectionClosed) {
         waitFor([] { return false; }, 300);
         EXPECT_EQ(flooding.bytesSent(), sent);
     }
+}
+
+// Qt's network thread reads a chunked body for as long as bytes are there: with the server faster
+// than that thread (the process on one core is enough), no byte reaches the reply, which then
+// neither counts to the cap nor sees its abort, and the thread piled up GBs. The bytes taken in from
+// the server are weighed against those handed on, and such a flood is cut off and its connections
+// closed.
+TEST_F(MapTilesTest, AFloodFasterThanTheNetworkThreadReadsIsCutOffOnOneCore) {
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0); // the network and server threads made now share it
+    {
+        maptest::FloodingServer flooding(maptest::FloodingServer::Flood::ChunkedBody);
+        ASSERT_NE(flooding.port(), 0);
+        NetworkTileSource tiles(flooding.urlTemplate(), cache.path());
+        Answers answers(tiles);
+        PeakMemory memory;
+        std::vector<TileKey> wanted; // a screenful, as the map asks
+        for (int x = 0; x < 30; ++x)
+            wanted.push_back({10, x, 5});
+        tiles.setWantedTiles(wanted);
+        ASSERT_TRUE(waitFor([&] { return answers.count() == wanted.size(); }, 60000));
+        EXPECT_EQ(answers.failed.size(), wanted.size());
+        EXPECT_LT(memory.growthMiB(), 128) << flooding.bytesSent() / (1 << 20) << " MiB sent";
+        // nothing more is read (a connection Qt opened and left idle may stay open)
+        bool stopped = false;
+        for (int look = 0; look < 10 && !stopped; ++look) {
+            const qint64 sent = flooding.bytesSent();
+            waitFor([] { return false; }, 300);
+            stopped = flooding.bytesSent() == sent;
+        }
+        EXPECT_TRUE(stopped) << flooding.bytesSent() / (1 << 20) << " MiB sent";
+    }
+    sched_setaffinity(0, sizeof before, &before);
 }
 
 // Tiles on their way show the basemap at once (not an empty field); a server that cannot be reached

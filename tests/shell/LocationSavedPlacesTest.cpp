@@ -98,18 +98,28 @@ TEST_F(SavedPlacesTest, ListShowsTheStoreAndIsEmptyWithoutOne) {
 // a place shows as such (nothing else hides behind it) and its row deletes it.
 TEST_F(SavedPlacesTest, AHugeNameIsBoundedAndAnUnreadableFileShowsAsSuch) {
     storePlace(48.85, 2.35, std::string(500000, 'N').c_str()); // half a megabyte: within a file's bound
+    storePlace(10.0, 20.0, std::string(1000000, 'M').c_str()); // a megabyte: its file passes the bound
     { std::ofstream(folder() / "SavedLocations" / "12.loc") << "not a place"; }
     auto* list = openList();
-    ASSERT_EQ(list->tableView()->numberOfRows(), 2);
-    const int huge = nicknameInRow(list, 0).size() > 100 ? 0 : 1;
+    ASSERT_EQ(list->tableView()->numberOfRows(), 3);
+    int huge = -1;
+    std::vector<int> unreadable;
+    for (int row = 0; row < 3; ++row) {
+        if (nicknameInRow(list, row) == "This saved place cannot be read")
+            unreadable.push_back(row);
+        else
+            huge = row;
+    }
+    ASSERT_NE(huge, -1);
+    ASSERT_EQ(unreadable.size(), 2u);
     EXPECT_EQ(rowText(list, huge).size(), static_cast<qsizetype>(TRLocationMaxNicknameCharacters));
     const QStringList lines = list->tableView()->displayedLines(huge, Qt::DisplayRole);
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_LE(lines.size(), 2);
     EXPECT_TRUE(lines.back().endsWith(QChar(0x2026))) << lines.back().toStdString();
 
-    EXPECT_EQ(nicknameInRow(list, 1 - huge), "This saved place cannot be read");
-    list->tableViewCommitEditingStyle(LoadLocationTableViewController::EditingStyle::Delete, 1 - huge);
+    list->tableViewCommitEditingStyle(LoadLocationTableViewController::EditingStyle::Delete, unreadable.back());
+    list->tableViewCommitEditingStyle(LoadLocationTableViewController::EditingStyle::Delete, unreadable.front());
     EXPECT_FALSE(std::filesystem::exists(folder() / "SavedLocations" / "12.loc"));
     EXPECT_EQ(list->tableView()->numberOfRows(), 1);
     EXPECT_EQ(savedFileCount(), 1u);
