@@ -192,8 +192,8 @@ bool RiseSetSearch::Span::prepare(const RiseSetSearch& search, Instant gmtDay, d
             return false;
         }
     }
-    ownTurns.fill(std::numeric_limits<double>::quiet_NaN());
-    ownAltitudes.fill(std::numeric_limits<double>::quiet_NaN());
+    grazingDegrees = std::min(kGrazingDegrees, kGrazingDegrees / 4.0 * std::fabs(delta[2] - delta[0]));
+    ownKnown = 0;
     valid = true;
     return true;
 }
@@ -215,7 +215,8 @@ double RiseSetSearch::Span::culminationAltitude(int i, double h0) const {
     if (!grazing(i, h0)) {
         return altitudes[index];
     }
-    if (std::isnan(ownAltitudes[index])) {
+    if (!(ownKnown & (1u << index))) {
+        ownKnown |= 1u << index;
         // The body's own highest (or lowest) altitude within the reach of the meridian, by
         // golden sections.
         const double sign = i % 2 == upperParity ? 1.0 : -1.0;
@@ -394,17 +395,21 @@ int RiseSetSearch::Span::events(Kind kind, double h0, double lo, double hi, Inst
             }
             continue;
         }
-        // A grazing body turns up to kTurnReach off the meridian: its bracket reaches that much further.
-        const double reach = grazing(i, h0) || (i + 1 < count && grazing(i + 1, h0)) ? kTurnReach : 0.0;
-        if (i + 1 >= count || culminations[index + 1] + reach < lo || culminations[index] - reach > hi) {
+        if (i + 1 >= count) {
             continue;
         }
-        const bool belowAtA = culminationAltitude(i, h0) < h0;
-        const bool belowAtB = culminationAltitude(i + 1, h0) < h0;
+        // A grazing body turns up to kTurnReach off the meridian: its bracket reaches that much further.
+        const bool grazes = grazing(i, h0) || grazing(i + 1, h0);
+        const double reach = grazes ? kTurnReach : 0.0;
+        if (culminations[index + 1] + reach < lo || culminations[index] - reach > hi) {
+            continue;
+        }
+        const bool belowAtA = (grazes ? culminationAltitude(i, h0) : altitudes[index]) < h0;
+        const bool belowAtB = (grazes ? culminationAltitude(i + 1, h0) : altitudes[index + 1]) < h0;
         if (belowAtA == belowAtB || belowAtA != (kind == Kind::Rise)) {
             continue;
         }
-        if (grazing(i, h0) || grazing(i + 1, h0)) {
+        if (grazes) {
             const double m = crossing(i, h0, -std::numeric_limits<double>::infinity());
             if (m >= lo && m <= hi) {
                 out[n++] = instantAt(m);

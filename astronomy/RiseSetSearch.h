@@ -135,16 +135,21 @@ private:
         // the middle node was worked out for.
         const RiseSetSearch* owner = nullptr;
         double middleNode = 0.0;
-        // A culmination within this many degrees of an altitude decides its crossings from the
+        // A culmination within `grazingDegrees` of an altitude decides its crossings from the
         // body's own position rather than the interpolated one: the moon's interpolated
         // declination can be a few hundredths of a degree off, enough to lose (or invent) a
-        // pair of crossings minutes apart.
+        // pair of crossings minutes apart. The reach is kGrazingDegrees for a body whose
+        // declination moves 4 degrees or more in the span's two days, less in proportion for a
+        // slower one (the sun's is interpolated far more closely, and turns on the meridian).
         static constexpr double kGrazingDegrees = 0.25;
+        double grazingDegrees = kGrazingDegrees;
         // Where the body's own altitude is highest (or lowest) near a grazing culmination i, and
-        // that altitude; NaN until worked out. A body whose declination changes fast turns there,
-        // up to half an hour off the meridian, and up to a few hundredths of a degree beyond it.
-        mutable std::array<double, kMaxCulminations> ownTurns{};
-        mutable std::array<double, kMaxCulminations> ownAltitudes{};
+        // that altitude, worked out when first asked for (bit i of `ownKnown`). A body whose
+        // declination changes fast turns there, up to half an hour off the meridian, and up to a
+        // few hundredths of a degree beyond it.
+        mutable std::array<double, kMaxCulminations> ownTurns;
+        mutable std::array<double, kMaxCulminations> ownAltitudes;
+        mutable unsigned ownKnown = 0;
         static constexpr double kTurnReach = 1.0 / 24.0; // of a day, either side of the meridian
 
         bool prepare(const RiseSetSearch& search, Instant gmtDay, double windowStart, double windowEnd);
@@ -157,7 +162,7 @@ private:
         // The crossing of h0 in the bracket from culmination i to i + 1, not before `from`.
         double crossingInBracket(int i, double h0, double from) const;
         bool grazing(int i, double h0) const {
-            return std::fabs(altitudes[static_cast<std::size_t>(i)] - h0) < kGrazingDegrees;
+            return std::fabs(altitudes[static_cast<std::size_t>(i)] - h0) < grazingDegrees;
         }
         // The altitude at culmination i, the body's own turning one where it grazes h0; the
         // fraction at which the body turns there.
