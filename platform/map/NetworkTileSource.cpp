@@ -297,11 +297,14 @@ void NetworkTileSource::readBody(QNetworkReply* reply) {
 }
 
 void NetworkTileSource::watchTraffic() {
-    if (inFlight_.isEmpty()) {
+    const qint64 received = traffic_->receivedSinceLastLook();
+    // With no request under way every byte taken in is one not handed on (an abort the network thread
+    // has not seen yet); the watch ends once the connections are quiet.
+    if (inFlight_.isEmpty() && received == 0) {
         trafficWatch_->stop();
         return;
     }
-    traffic_->notHandedOn.push_back(traffic_->receivedSinceLastLook() - traffic_->handedOn);
+    traffic_->notHandedOn.push_back(received - traffic_->handedOn);
     traffic_->handedOn = 0;
     if (traffic_->notHandedOn.size() > std::size_t(kTrafficLooks))
         traffic_->notHandedOn.pop_front();

@@ -331,7 +331,12 @@ TEST_F(MapTilesTest, AFloodFasterThanTheNetworkThreadReadsIsCutOffOnOneCore) {
         tiles.setWantedTiles(wanted);
         ASSERT_TRUE(waitFor([&] { return answers.count() == wanted.size(); }, 60000));
         EXPECT_EQ(answers.failed.size(), wanted.size());
-        EXPECT_LT(memory.growthMiB(), 128) << flooding.bytesSent() / (1 << 20) << " MiB sent";
+#ifdef __SANITIZE_ADDRESS__
+        constexpr long kFreedButHeldMiB = 256; // AddressSanitizer's quarantine keeps freed blocks
+#else
+        constexpr long kFreedButHeldMiB = 0;
+#endif
+        EXPECT_LT(memory.growthMiB(), 128 + kFreedButHeldMiB) << flooding.bytesSent() / (1 << 20) << " MiB sent";
         // nothing more is read (a connection Qt opened and left idle may stay open)
         bool stopped = false;
         for (int look = 0; look < 10 && !stopped; ++look) {
