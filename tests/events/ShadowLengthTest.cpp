@@ -56,6 +56,23 @@ protected:
         services->standard.setInteger(TRUnitsPreferenceKey, metric ? 1 : 0);
         UiHarness::settle();
     }
+
+    // Tromso 2024-05-12 22:28 local, the sun about 1.5 degrees up as seen, a 10 m object, metres.
+    ShadowLengthViewController* showLowSunInTromso() {
+        setMetric(true);
+        selectPlace("Tromso", 69.6492, 18.9553, "Europe/Oslo");
+        auto* vc = Storyboard::named(kStoryboardMain)
+                       ->instantiate<ShadowLengthViewController>(kSceneShadowLengthViewController);
+        EXPECT_NE(vc, nullptr);
+        if (!vc)
+            return nullptr;
+        const Instant low = at("Europe/Oslo", 2024, 5, 12, 22, 28);
+        vc->setClock([low] { return low; });
+        show(vc);
+        vc->objectHeightField()->setText(QStringLiteral("10"));
+        vc->updateUI();
+        return vc;
+    }
 };
 
 TEST_F(ShadowScreen, RatioTableWritesTheShadowAndDrawsItCapped) {
@@ -244,16 +261,8 @@ TEST_F(ShadowScreen, LowSunCastsTheShadowOfTheApparentSun) {
     EXPECT_EQ(AstroUtilities::apparentAltitude(-3.0 * kRadiansPerDegree),
               -3.0 * kRadiansPerDegree); // well below: nothing seen
 
-    setMetric(true);
-    selectPlace("Tromso", 69.6492, 18.9553, "Europe/Oslo");
-    auto* vc =
-        Storyboard::named(kStoryboardMain)->instantiate<ShadowLengthViewController>(kSceneShadowLengthViewController);
+    auto* vc = showLowSunInTromso();
     ASSERT_NE(vc, nullptr);
-    const Instant low = at("Europe/Oslo", 2024, 5, 12, 22, 28);
-    vc->setClock([low] { return low; });
-    show(vc);
-    vc->objectHeightField()->setText(QStringLiteral("10"));
-    vc->updateUI();
     const QString shadow = vc->shadowLengthLabel()->text();
     ASSERT_TRUE(shadow.endsWith(QStringLiteral(" m"))) << shadow.toStdString();
     EXPECT_NEAR(shadow.chopped(2).toDouble(), 384.0, 12.0) << shadow.toStdString();
@@ -367,16 +376,8 @@ TEST_F(ShadowGrabs, NoonAndLowSunInLondon) {
 
 // The sun 1.5 degrees up (as seen) at Tromso: a 10 m object's shadow of about 384 m.
 TEST_F(ShadowGrabs, LowSunInTromso) {
-    setMetric(true);
-    selectPlace("Tromso", 69.6492, 18.9553, "Europe/Oslo");
-    auto* vc =
-        Storyboard::named(kStoryboardMain)->instantiate<ShadowLengthViewController>(kSceneShadowLengthViewController);
+    auto* vc = showLowSunInTromso();
     ASSERT_NE(vc, nullptr);
-    const Instant low = at("Europe/Oslo", 2024, 5, 12, 22, 28);
-    vc->setClock([low] { return low; });
-    show(vc);
-    vc->objectHeightField()->setText(QStringLiteral("10"));
-    vc->updateUI();
     grab(QStringLiteral("shadow-tromso-low-sun"));
 }
 
