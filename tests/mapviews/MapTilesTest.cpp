@@ -7,6 +7,7 @@
 #include "platform/map/NetworkTileSource.h"
 #include "platform/map/VectorBasemap.h"
 #include "platform/system/PreferenceStore.h"
+#include "platform/ui/UiHarness.h"
 #include "tests/mapviews/FloodingServer.h"
 #include "tests/mapviews/MapTileServer.h"
 
@@ -32,16 +33,8 @@ namespace {
 
 using maptest::TileServer;
 
-bool waitFor(const std::function<bool()>& done, int ms = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+// The map tests' waits are 5 s unless they say otherwise.
+bool waitFor(const std::function<bool()>& done, int ms = 5000) { return UiHarness::waitUntil(done, ms); }
 
 // Draws the map into `frame` until no tile is on its way: false when that takes over 5 s.
 bool drawUntilSettled(MapView& map, QImage& frame) {

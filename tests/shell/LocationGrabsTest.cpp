@@ -59,6 +59,15 @@ protected:
         services->standard.setInteger(TRUnitsPreferenceKey, 1);
     }
 
+    // `screen` presented over an empty screen in an active window of `size`.
+    template <typename Screen> Screen* presentInWindow(Screen* screen, QSize size) {
+        window = UiHarness::showInWindow(new ViewController, size);
+        QApplication::setActiveWindow(window.get());
+        root()->presentViewController(screen, false);
+        UiHarness::settle();
+        return screen;
+    }
+
     // A module screen with the header, in a window of `size`.
     void showModule(QSize size) {
         window = UiHarness::showInWindow(new SkyScreen, size);
@@ -121,11 +130,7 @@ TEST_F(LocationGrabs, HeaderAndPopup) {
 TEST_F(LocationGrabs, SearchWithCompletions) {
     for (const auto& size : kSizes) {
         SCOPED_TRACE(size.suffix);
-        window = UiHarness::showInWindow(new ViewController, size.size);
-        QApplication::setActiveWindow(window.get());
-        auto* search = new LocationSearchTableViewController;
-        root()->presentViewController(search, false);
-        UiHarness::settle();
+        auto* search = presentInWindow(new LocationSearchTableViewController, size.size);
         search->searchBar()->setText(QStringLiteral("San"));
         ASSERT_TRUE(waitUntil([&] { return search->tableView()->numberOfRows() > 0; }));
         UiHarness::settle();
@@ -155,11 +160,7 @@ TEST_F(LocationGrabs, SavedPlaces) {
     }
     for (const auto& size : kSizes) {
         SCOPED_TRACE(size.suffix);
-        window = UiHarness::showInWindow(new ViewController, size.size);
-        QApplication::setActiveWindow(window.get());
-        auto* list = new LoadLocationTableViewController;
-        root()->presentViewController(list, false);
-        UiHarness::settle();
+        auto* list = presentInWindow(new LoadLocationTableViewController, size.size);
         ASSERT_EQ(list->tableView()->numberOfRows(), 4);
         grab(QStringLiteral("location-saved%1").arg(QLatin1String(size.suffix)));
         list->tableView()->setDeleteRevealed(1, true);
@@ -262,11 +263,7 @@ TEST_F(LocationGrabs, SearchActivityAndError) {
     });
     for (const auto& size : kSizes) {
         SCOPED_TRACE(size.suffix);
-        window = UiHarness::showInWindow(new ViewController, size.size);
-        QApplication::setActiveWindow(window.get());
-        auto* search = new LocationSearchTableViewController;
-        root()->presentViewController(search, false);
-        UiHarness::settle();
+        auto* search = presentInWindow(new LocationSearchTableViewController, size.size);
         ASSERT_NE(held, nullptr);
         search->searchBar()->setText(QStringLiteral("Springfield"));
         held->results({{"Springfield", "Illinois, United States", 1}, {"Springfield", "Missouri, United States", 2}});
