@@ -10,9 +10,11 @@
 #include <fstream>
 #include <numbers>
 #include <random>
+#include <sstream>
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tarvo {
@@ -288,6 +290,50 @@ TEST_F(GazetteerFixture, MissingFilesAreReportedNotFatal) {
     fs::remove(dir_ / "cities15000.txt");
     fs::create_directories(dir_ / "cities15000.txt");
     EXPECT_TRUE(Gazetteer(dir_.string()).isEmpty());
+}
+
+// Places read from mapped files stay whole while those files change on disk: an update renames a
+// new file over the old one, a removal unlinks it. A moved gazetteer keeps its places where they were.
+TEST_F(GazetteerFixture, PlacesOutliveChangesToTheirFiles) {
+    Gazetteer loaded(dir_.string());
+    ASSERT_EQ(loaded.size(), 3u);
+    const Place* paris = &loaded.places()[0];
+    const Gazetteer g(std::move(loaded));
+    EXPECT_EQ(&g.places()[0], paris);
+
+    write("cities15000.new", "9\tElsewhere\tElsewhere\t\t1\t2\tP\tPPL\tFR\t\t11\t\t\t\t5\t\t\tEurope/Paris\t\n");
+    fs::rename(dir_ / "cities15000.new", dir_ / "cities15000.txt");
+    fs::remove(dir_ / "countryInfo.txt");
+    fs::remove(dir_ / "admin1Codes.txt");
+    EXPECT_EQ(paris->name, "Paris");
+    EXPECT_EQ(paris->countryName, "France");
+    EXPECT_EQ(paris->admin1Name, "Île-de-France");
+    EXPECT_EQ(paris->timeZoneId, "Europe/Paris");
+    EXPECT_EQ(g.search("lutetia").at(0).place, paris);
+    EXPECT_EQ(Gazetteer(dir_.string()).places().at(0).name, "Elsewhere");
+}
+
+// Files that cannot be mapped are read instead: a pipe, and an empty file.
+TEST_F(GazetteerFixture, ReadsFilesThatCannotBeMapped) {
+    const fs::path cities = dir_ / "cities15000.txt";
+    std::ostringstream content;
+    content << std::ifstream(cities, std::ios::binary).rdbuf();
+    fs::remove(cities);
+    ASSERT_EQ(::mkfifo(cities.c_str(), 0600), 0);
+    std::thread writer([&] { std::ofstream(cities, std::ios::binary) << content.str(); });
+    const Gazetteer piped(dir_.string());
+    writer.join();
+    EXPECT_TRUE(piped.error().empty()) << piped.error();
+    ASSERT_EQ(piped.size(), 3u);
+    EXPECT_EQ(piped.places()[0].name, "Paris");
+    EXPECT_EQ(piped.places()[0].countryName, "France");
+    EXPECT_EQ(piped.search("パリ").at(0).place, &piped.places()[0]);
+
+    fs::remove(cities);
+    write("cities15000.txt", "");
+    const Gazetteer empty(dir_.string());
+    EXPECT_TRUE(empty.isEmpty());
+    EXPECT_NE(empty.error().find("holds no usable place"), std::string::npos);
 }
 
 TEST_F(GazetteerFixture, SharedGazetteerFollowsTheEnvironment) {
