@@ -1,4 +1,5 @@
 #include "platform/core/BoundaryTimeZoneLookup.h"
+#include "platform/core/MappedFile.h"
 
 #include <algorithm>
 #include <array>
@@ -34,6 +35,11 @@ constexpr std::uint32_t kNodeBit = 0x800000u; // of an entry: the rest is a node
 std::uint32_t readU32(const unsigned char* at) {
     return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16 | std::uint32_t{at[3]} << 24;
 }
+// Entry i of a run of entries of three bytes (little-endian).
+std::uint32_t readEntry(const unsigned char* entries, std::size_t i) {
+    const unsigned char* at = entries + i * kEntryBytes;
+    return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16;
+}
 constexpr std::uintmax_t kMaxFileBytes = 64u << 20; // far above any real grid; refuses a wrong file early
 
 bool onTheGlobe(double latitude, double longitude) {
@@ -44,9 +50,11 @@ bool onTheGlobe(double latitude, double longitude) {
 
 struct BoundaryTimeZoneLookup::Grid {
     std::uint32_t cellsPerDegree = 0;
-    int levels = 0;                       // quadtree levels below a tile
-    std::vector<std::uint32_t> entries;   // the tiles, then four children per node
-    const std::uint32_t* nodes = nullptr; // into entries
+    int levels = 0; // quadtree levels below a tile
+    // The file, mapped; its entries of three bytes each: the tiles, then four children per node.
+    MappedFile file;
+    const unsigned char* entries = nullptr;
+    const unsigned char* nodes = nullptr; // the first node's first child
     // By zone index: the identifier, then the zones to use where the system does not know it. The
     // sea (0) has none.
     std::vector<std::vector<std::string>> names;
@@ -60,10 +68,11 @@ struct BoundaryTimeZoneLookup::Grid {
         const auto rows = static_cast<long>(kTileRows * cellsPerDegree);
         const long x = std::clamp(static_cast<long>(std::floor((longitude + 180.0) * cellsPerDegree)), 0L, columns - 1);
         const long y = std::clamp(static_cast<long>(std::floor((90.0 - latitude) * cellsPerDegree)), 0L, rows - 1);
-        std::uint32_t entry = entries[static_cast<std::size_t>((y >> levels) * kTileColumns + (x >> levels))];
+        std::uint32_t entry =
+            readEntry(entries, static_cast<std::size_t>((y >> levels) * kTileColumns + (x >> levels)));
         for (int bit = levels - 1; bit >= 0 && (entry & kNodeBit); --bit) {
             const auto child = static_cast<std::size_t>((((y >> bit) & 1) << 1) | ((x >> bit) & 1));
-            entry = nodes[static_cast<std::size_t>(entry & ~kNodeBit) * 4 + child];
+            entry = readEntry(nodes, static_cast<std::size_t>(entry & ~kNodeBit) * 4 + child);
         }
         // A node below the finest level only comes from a damaged file: taken as sea.
         return (entry & kNodeBit) ? 0 : entry;
@@ -90,29 +99,29 @@ struct BoundaryTimeZoneLookup::Grid {
             return fail("cannot be read: " + ec.message() + ".");
         if (size < kHeaderBytes || size > kMaxFileBytes)
             return fail("is not a time zone grid (wrong size).");
-        std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
-        std::FILE* in = std::fopen(path.c_str(), "rb");
-        if (!in)
+        // Mapped, not copied: the lookups read the file's own entries.
+        MappedFile file(path);
+        if (!file.isOpen())
             return fail("cannot be opened.");
-        const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), in);
-        std::fclose(in);
-        if (got != bytes.size())
+        const std::string_view bytes = file.bytes();
+        if (bytes.size() != size)
             return fail("could not be read to its end.");
-        if (std::memcmp(bytes.data(), kMagic, kVersionAt) != 0)
+        const auto* raw = reinterpret_cast<const unsigned char*>(bytes.data());
+        if (std::memcmp(raw, kMagic, kVersionAt) != 0)
             return fail("is not a time zone grid.");
-        if (bytes[kVersionAt] != static_cast<unsigned char>(kMagic[kVersionAt]))
+        if (raw[kVersionAt] != static_cast<unsigned char>(kMagic[kVersionAt]))
             return fail(
-                std::string("is of format ") + static_cast<char>(bytes[kVersionAt]) + ", not " + kMagic[kVersionAt] +
+                std::string("is of format ") + bytes[kVersionAt] + ", not " + kMagic[kVersionAt] +
                 " (an older grid, without a checksum, or a newer one); make it again with scripts/gen-zone-grid.sh.");
         // One flipped bit anywhere (a zone's name, an entry, the header) would move places into
         // another zone without a trace: the whole file is checked before any of it is believed.
-        if (gridChecksum({reinterpret_cast<const char*>(bytes.data()), bytes.size()}) != readU32(&bytes[kChecksumAt]))
+        if (gridChecksum(bytes) != readU32(raw + kChecksumAt))
             return fail("is damaged (its checksum does not match its content).");
-        const std::uint32_t cellsPerDegree = readU32(&bytes[8]);
-        const std::uint32_t zoneCount = readU32(&bytes[12]);
-        const std::uint32_t nodeCount = readU32(&bytes[16]);
-        const std::uint64_t namesBytes = readU32(&bytes[20]);
-        const std::uint64_t sourceBytes = readU32(&bytes[24]);
+        const std::uint32_t cellsPerDegree = readU32(raw + 8);
+        const std::uint32_t zoneCount = readU32(raw + 12);
+        const std::uint32_t nodeCount = readU32(raw + 16);
+        const std::uint64_t namesBytes = readU32(raw + 20);
+        const std::uint64_t sourceBytes = readU32(raw + 24);
         if (cellsPerDegree == 0 || cellsPerDegree > 4096 || !std::has_single_bit(cellsPerDegree) || zoneCount == 0 ||
             zoneCount >= kNodeBit || nodeCount >= kNodeBit)
             return fail("has a damaged header.");
@@ -121,7 +130,7 @@ struct BoundaryTimeZoneLookup::Grid {
             return fail("is damaged (its parts do not add up to its size).");
 
         auto grid = std::make_unique<Grid>();
-        const char* text = reinterpret_cast<const char*>(bytes.data() + kHeaderBytes);
+        const char* text = bytes.data() + kHeaderBytes;
         grid->names.emplace_back(); // the sea
         for (std::size_t at = 0; at < namesBytes;) {
             const void* end = std::memchr(text + at, '\0', static_cast<std::size_t>(namesBytes - at));
@@ -143,17 +152,17 @@ struct BoundaryTimeZoneLookup::Grid {
         grid->source.assign(text + namesBytes, static_cast<std::size_t>(sourceBytes));
 
         // Every entry must name a zone or a node of the file, so that no lookup reads outside it.
-        const unsigned char* raw = bytes.data() + kHeaderBytes + namesBytes + sourceBytes;
-        grid->entries.resize(static_cast<std::size_t>(entryCount));
-        for (std::size_t i = 0; i < grid->entries.size(); ++i, raw += kEntryBytes) {
-            const std::uint32_t e = std::uint32_t{raw[0]} | std::uint32_t{raw[1]} << 8 | std::uint32_t{raw[2]} << 16;
+        const unsigned char* entries = raw + kHeaderBytes + namesBytes + sourceBytes;
+        for (std::size_t i = 0; i < entryCount; ++i) {
+            const std::uint32_t e = readEntry(entries, i);
             if ((e & kNodeBit) ? (e & ~kNodeBit) >= nodeCount : e >= zoneCount)
                 return fail("is damaged (an entry points outside it).");
-            grid->entries[i] = e;
         }
+        grid->entries = entries;
+        grid->nodes = entries + std::size_t{kTileColumns} * kTileRows * kEntryBytes;
+        grid->file = std::move(file); // a mapping's bytes stay where they are
         grid->cellsPerDegree = cellsPerDegree;
         grid->levels = std::countr_zero(cellsPerDegree);
-        grid->nodes = grid->entries.data() + std::size_t{kTileColumns} * kTileRows;
         grid->made = std::make_unique<std::once_flag[]>(zoneCount);
         grid->zones = std::make_unique<std::optional<TimeZone>[]>(zoneCount);
         return grid;

@@ -591,8 +591,9 @@ void Gazetteer::Impl::load(const std::string& directory) {
     const std::string base = directory.empty() || directory.back() == '/' ? directory : directory + "/";
 
     std::unordered_map<std::string_view, std::string_view> countries; // "FR" -> "France"
-    if (countryFile.open(base + kCountryFile)) {
-        forEachLine(countryFile.text(), [&](std::string_view line) {
+    countryFile = MappedFile(base + kCountryFile);
+    if (countryFile.isOpen()) {
+        forEachLine(countryFile.bytes(), [&](std::string_view line) {
             std::array<std::string_view, 5> f;
             if (line.empty() || line.front() == '#')
                 return;
@@ -607,9 +608,10 @@ void Gazetteer::Impl::load(const std::string& directory) {
     }
 
     std::unordered_map<std::string_view, std::string_view> regions; // "FR.11" -> "Île-de-France"
-    if (regionFile.open(base + kAdmin1File)) {
-        regions.reserve(countLines(regionFile.text()));
-        forEachLine(regionFile.text(), [&](std::string_view line) {
+    regionFile = MappedFile(base + kAdmin1File);
+    if (regionFile.isOpen()) {
+        regions.reserve(countLines(regionFile.bytes()));
+        forEachLine(regionFile.bytes(), [&](std::string_view line) {
             std::array<std::string_view, 3> f;
             if (line.empty() || line.front() == '#')
                 return;
@@ -626,11 +628,12 @@ void Gazetteer::Impl::load(const std::string& directory) {
         appendError("cannot read " + base + kAdmin1File);
     }
 
-    if (!citiesFile.open(base + kCitiesFile)) {
+    citiesFile = MappedFile(base + kCitiesFile);
+    if (!citiesFile.isOpen()) {
         appendError("cannot read " + base + kCitiesFile);
         return;
     }
-    const std::string_view text = citiesFile.text();
+    const std::string_view text = citiesFile.bytes();
     places.reserve(countLines(text) + 1);
     std::string regionKey;
     forEachLine(text, [&](std::string_view line) {

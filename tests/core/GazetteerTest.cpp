@@ -10,11 +10,9 @@
 #include <fstream>
 #include <numbers>
 #include <random>
-#include <sstream>
 #include <thread>
 #include <vector>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tarvo {
@@ -286,6 +284,11 @@ TEST_F(GazetteerFixture, MissingFilesAreReportedNotFatal) {
     EXPECT_FALSE(lookup.timeZoneForCoordinate(48.85, 2.35));
     EXPECT_FALSE(GazetteerTimeZoneLookup(nullptr).timeZoneForCoordinate(0, 0));
 
+    write("cities15000.txt", "");
+    const Gazetteer empty(dir_.string());
+    EXPECT_TRUE(empty.isEmpty());
+    EXPECT_NE(empty.error().find("holds no usable place"), std::string::npos);
+
     // A directory given where the places file should be read is no crash either.
     fs::remove(dir_ / "cities15000.txt");
     fs::create_directories(dir_ / "cities15000.txt");
@@ -311,29 +314,6 @@ TEST_F(GazetteerFixture, PlacesOutliveChangesToTheirFiles) {
     EXPECT_EQ(paris->timeZoneId, "Europe/Paris");
     EXPECT_EQ(g.search("lutetia").at(0).place, paris);
     EXPECT_EQ(Gazetteer(dir_.string()).places().at(0).name, "Elsewhere");
-}
-
-// Files that cannot be mapped are read instead: a pipe, and an empty file.
-TEST_F(GazetteerFixture, ReadsFilesThatCannotBeMapped) {
-    const fs::path cities = dir_ / "cities15000.txt";
-    std::ostringstream content;
-    content << std::ifstream(cities, std::ios::binary).rdbuf();
-    fs::remove(cities);
-    ASSERT_EQ(::mkfifo(cities.c_str(), 0600), 0);
-    std::thread writer([&] { std::ofstream(cities, std::ios::binary) << content.str(); });
-    const Gazetteer piped(dir_.string());
-    writer.join();
-    EXPECT_TRUE(piped.error().empty()) << piped.error();
-    ASSERT_EQ(piped.size(), 3u);
-    EXPECT_EQ(piped.places()[0].name, "Paris");
-    EXPECT_EQ(piped.places()[0].countryName, "France");
-    EXPECT_EQ(piped.search("パリ").at(0).place, &piped.places()[0]);
-
-    fs::remove(cities);
-    write("cities15000.txt", "");
-    const Gazetteer empty(dir_.string());
-    EXPECT_TRUE(empty.isEmpty());
-    EXPECT_NE(empty.error().find("holds no usable place"), std::string::npos);
 }
 
 TEST_F(GazetteerFixture, SharedGazetteerFollowsTheEnvironment) {
