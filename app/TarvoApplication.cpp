@@ -1,5 +1,6 @@
 #include "app/TarvoApplication.h"
 
+#include "app/AllocatorSettings.h"
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
 #include "app/FirstFrameReport.h"
@@ -66,6 +67,7 @@ int runApplication(int argc, char** argv, std::int64_t start) {
     FirstFrame::watch(window.get()); // work queued behind the first frame waits for this window's first paint
     // The icon is drawn from its SVG for every size the window manager may show: after the first frame.
     FirstFrame::runAfter(&app, [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/tarvo/app/tarvo.svg"))); });
+    settleAllocatorAfterTheStart();
     delegate.setWindow(window.get());
     delegate.applicationDidFinishLaunching();
     window->setRootViewController(makeFirstScreen());
@@ -115,6 +117,7 @@ int runTarvo(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", options.error.c_str());
         return kExitUsage;
     case CommandLineOptions::Action::RunReminders:
+        useSteadyAllocatorSettings(); // a long-lived service with no screen
         return runReminderBackgroundMode(argc, argv);
     case CommandLineOptions::Action::RunApplication:
         break;

@@ -14,7 +14,7 @@ packages=(
   libsqlite3-dev sqlite3
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   libexiv2-dev libjpeg-dev
-  dbus dbus-x11 xvfb xauth x11-utils imagemagick openbox wmctrl
+  dbus dbus-x11 xvfb xauth x11-utils imagemagick openbox wmctrl libxdamage-dev
   appstream desktop-file-utils
   valgrind at-spi2-core clang-format
 )

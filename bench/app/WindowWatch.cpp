@@ -1,5 +1,6 @@
 // Watches the program's window as the X server shows it, for scripts/bench-start.sh: finds the
-// mapped top-level window of class "tarvo", reads its pixels as fast as the server gives them and
+// mapped top-level window of class "tarvo", reads its pixels each time the server reports that they
+// changed (XDamage; without it, as fast as the server gives them) and
 // prints the wall-clock moments (seconds since the epoch) of
 //   content  <t>   the first picture with at least a dozen distinct colours (not a blank window);
 //   complete <t>   the first picture from which every later one is the settled picture (the last
@@ -9,8 +10,11 @@
 //   tarvo_window_watch <seconds>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+#include <sys/select.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -135,22 +139,33 @@ int main(int argc, char** argv) {
     std::vector<Picture> changes; // every picture that differs from the one before
     double content = 0;
     long read = 0;
-    const double end = realtimeSeconds() + seconds;
-    while (realtimeSeconds() < end) {
+    // Reads the window as the server shows it now; false once the window is gone.
+    auto readPicture = [&]() {
         XWindowAttributes attributes{};
         if (!XGetWindowAttributes(display, window, &attributes))
-            break;
+            return false;
         XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
         const double at = realtimeSeconds();
         if (!image)
-            continue;
+            return true;
         ++read;
         Picture picture{at, {}, image->width};
         picture.pixels.resize(static_cast<std::size_t>(image->width) * image->height);
-        for (int y = 0; y < image->height; ++y)
-            for (int x = 0; x < image->width; ++x)
-                picture.pixels[static_cast<std::size_t>(y) * image->width + x] =
-                    static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu;
+        // Straight from the reply where it holds 32-bit pixels (a 24-bit screen), else pixel by pixel:
+        // the quicker a picture is read, the closer its moment is to what the server showed.
+        const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
+        for (int y = 0; y < image->height; ++y) {
+            std::uint32_t* row = picture.pixels.data() + static_cast<std::size_t>(y) * image->width;
+            if (direct) {
+                std::memcpy(row, image->data + static_cast<std::size_t>(y) * image->bytes_per_line,
+                            static_cast<std::size_t>(image->width) * 4);
+                for (int x = 0; x < image->width; ++x)
+                    row[x] &= 0xFFFFFFu;
+            } else {
+                for (int x = 0; x < image->width; ++x)
+                    row[x] = static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu;
+            }
+        }
         XDestroyImage(image);
         if (content == 0) {
             std::unordered_set<std::uint32_t> colours;
@@ -164,6 +179,36 @@ int main(int argc, char** argv) {
         }
         if (changes.empty() || changes.back().pixels != picture.pixels)
             changes.push_back(std::move(picture));
+        return true;
+    };
+    const double end = realtimeSeconds() + seconds;
+    int damageEvent = 0, damageError = 0;
+    if (XDamageQueryExtension(display, &damageEvent, &damageError)) {
+        // A picture each time the server says the window's content changed (and one at once): no
+        // change is missed, and the server is not kept busy copying an unchanged window.
+        const Damage damage = XDamageCreate(display, window, XDamageReportNonEmpty);
+        XSync(display, False);
+        bool alive = readPicture();
+        while (alive && realtimeSeconds() < end) {
+            if (!XPending(display)) {
+                const double left = end - realtimeSeconds();
+                timeval wait{static_cast<time_t>(left), static_cast<suseconds_t>((left - std::floor(left)) * 1e6)};
+                fd_set fds;
+                FD_ZERO(&fds);
+                FD_SET(ConnectionNumber(display), &fds);
+                if (select(ConnectionNumber(display) + 1, &fds, nullptr, nullptr, &wait) <= 0)
+                    continue;
+            }
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type != damageEvent + XDamageNotify)
+                continue;
+            XDamageSubtract(display, damage, None, None);
+            alive = readPicture();
+        }
+    } else {
+        while (realtimeSeconds() < end && readPicture()) {
+        }
     }
     if (changes.empty() || content == 0) {
         std::fprintf(stderr, "tarvo_window_watch: the window never showed content\n");

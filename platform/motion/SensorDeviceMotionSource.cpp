@@ -1,17 +1,16 @@
 #include "platform/motion/SensorDeviceMotionSource.h"
 #include "platform/core/Angles.h"
+#include "platform/motion/IndustrialIo.h"
 #include <QAccelerometer>
 #include <QRotationSensor>
 #include <QSensor>
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 namespace tarvo {
 
 namespace {
 constexpr double kStandardGravity = 9.80665;
-constexpr const char* kIndustrialIoDevices = "/sys/bus/iio/devices";
 
 // A usable backend is a real one: Qt's stand-in backends are named "dummy.*" or "generic.*"; the
 // generic rotation is derived from the accelerometer and has no turn about the vertical.
@@ -58,11 +57,7 @@ SensorDeviceMotionSource::SensorDeviceMotionSource() = default;
 SensorDeviceMotionSource::~SensorDeviceMotionSource() = default;
 
 bool SensorDeviceMotionSource::isAvailable() {
-    // Motion sensors reach Linux programs through the kernel's industrial I/O devices; with none of
-    // them, no backend can give an attitude, and asking Qt would load every sensor plugin at start.
-    std::error_code error;
-    if (std::filesystem::directory_iterator devices(kIndustrialIoDevices, error);
-        error || devices == std::filesystem::directory_iterator())
+    if (!industrialIoDevicesPresent())
         return false;
     const auto ids = QSensor::sensorsForType(QRotationSensor::sensorType);
     for (const QByteArray& id : ids) {

@@ -1,4 +1,5 @@
 #include "platform/system/LocationProvider.h"
+#include "platform/motion/IndustrialIo.h"
 
 #include "platform/system/MainThread.h"
 
@@ -576,7 +577,8 @@ struct HeadingProvider::Impl {
 };
 
 HeadingProvider::HeadingProvider(bool allowSimulated) : impl_(std::make_unique<Impl>()) {
-    if (QCoreApplication::instance() && !QSensor::sensorsForType(QCompass::sensorType).isEmpty()) {
+    if (QCoreApplication::instance() && industrialIoDevicesPresent() &&
+        !QSensor::sensorsForType(QCompass::sensorType).isEmpty()) {
         auto* compass = new QCompass(&impl_->context);
         if (compass->connectToBackend()) {
             impl_->compass = compass;
