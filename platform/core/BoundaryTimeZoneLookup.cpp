@@ -153,11 +153,19 @@ struct BoundaryTimeZoneLookup::Grid {
 
         // Every entry must name a zone or a node of the file, so that no lookup reads outside it.
         const unsigned char* entries = raw + kHeaderBytes + namesBytes + sourceBytes;
-        for (std::size_t i = 0; i < entryCount; ++i) {
-            const std::uint32_t e = readEntry(entries, i);
-            if ((e & kNodeBit) ? (e & ~kNodeBit) >= nodeCount : e >= zoneCount)
-                return fail("is damaged (an entry points outside it).");
+        // A node entry is kNodeBit plus the node's index, so both checks are one comparison each;
+        // the whole run is looked at without a branch and judged once.
+        const auto isOutside = [&](std::uint32_t e) {
+            return e >= ((e & kNodeBit) ? kNodeBit + nodeCount : zoneCount);
+        };
+        bool outside = isOutside(readEntry(entries, entryCount - 1));
+        for (std::size_t i = 0; i + 1 < entryCount; ++i) { // four bytes read at once, but the last entry
+            std::uint32_t e;
+            std::memcpy(&e, entries + i * kEntryBytes, sizeof e);
+            outside |= isOutside(std::endian::native == std::endian::little ? e & 0xFFFFFFu : readEntry(entries, i));
         }
+        if (outside)
+            return fail("is damaged (an entry points outside it).");
         grid->entries = entries;
         grid->nodes = entries + std::size_t{kTileColumns} * kTileRows * kEntryBytes;
         grid->file = std::move(file); // a mapping's bytes stay where they are
