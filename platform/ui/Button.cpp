@@ -18,6 +18,8 @@ Button::Button(QWidget* parent) : QAbstractButton(parent) {
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover, true);
+    // its icon over its background looks the same in the first frame as in every other
+    appearance_.setPaintsFirstFrameDirectly(false);
 }
 
 Button::Button(const QString& title, QWidget* parent) : Button(parent) { setTitle(title); }
@@ -28,7 +30,7 @@ void Button::setTitle(const QString& title, ControlState state) {
     if (state == ControlState::Normal)
         setAccessibleName(title);
     updateGeometry();
-    relayout();
+    setNeedsLayout();
 }
 
 QString Button::titleForState(ControlState state) const {
@@ -57,7 +59,7 @@ void Button::setImage(const QIcon& icon, ControlState state, QSizeF pointSize) {
     }
     imageSizes_[index(state)] = icon.isNull() ? QSizeF() : pointSize;
     updateGeometry();
-    relayout();
+    setNeedsLayout();
 }
 
 QIcon Button::currentImage() const {
@@ -73,7 +75,7 @@ QSizeF Button::currentImageSize() const {
 void Button::setTitleFont(const QFont& font) {
     titleFont_ = font;
     updateGeometry();
-    relayout();
+    setNeedsLayout();
 }
 
 void Button::setBackgroundColor(const QColor& color) {
@@ -85,7 +87,7 @@ void Button::setSelected(bool selected) {
     if (selected_ == selected)
         return;
     selected_ = selected;
-    relayout();
+    setNeedsLayout();
 }
 
 void Button::setTitleAlignment(Qt::Alignment alignment) {
@@ -99,7 +101,7 @@ void Button::setImageEdgeInsets(const QMarginsF& insets) {
     if (insets == imageInsets_)
         return;
     imageInsets_ = insets;
-    relayout();
+    setNeedsLayout();
 }
 
 void Button::setImageContentMode(ContentMode mode) {
@@ -150,8 +152,23 @@ QSize Button::sizeHint() const {
 }
 
 void Button::relayout() {
+    layoutStale_ = false;
     layoutContent();
     appearanceChanged();
+}
+
+void Button::setNeedsLayout() {
+    if (isVisible()) {
+        relayout();
+        return;
+    }
+    layoutStale_ = true;
+    appearanceChanged();
+}
+
+void Button::layoutIfNeeded() const {
+    if (layoutStale_)
+        const_cast<Button*>(this)->relayout();
 }
 
 void Button::layoutContent() {
@@ -216,6 +233,7 @@ void Button::setImageFrame(const QRectF& frame) {
 }
 
 void Button::paintEvent(QPaintEvent*) {
+    layoutIfNeeded(); // (a grab of a hidden button)
     // a button over the moving camera picture is painted again at every frame: the look is kept
     QPainter painter(this);
     const QString key =
@@ -275,13 +293,19 @@ void Button::paintAppearance(QPainter& p) {
 
 void Button::resizeEvent(QResizeEvent* event) {
     QAbstractButton::resizeEvent(event);
+    layoutStale_ = false;
     layoutContent();
+}
+
+void Button::showEvent(QShowEvent* event) {
+    QAbstractButton::showEvent(event);
+    layoutIfNeeded();
 }
 
 void Button::changeEvent(QEvent* event) {
     QAbstractButton::changeEvent(event);
     if (event->type() == QEvent::EnabledChange)
-        relayout();
+        setNeedsLayout();
 }
 
 } // namespace tarvo

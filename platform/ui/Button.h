@@ -49,8 +49,14 @@ public:
     void setAdjustsFontSizeToFitWidth(bool adjusts, double minimumScaleFactor = 0.5);
 
     // The laid-out frames of the title and the image, in the button's coordinates.
-    QRectF titleFrame() const { return titleFrame_; }
-    QRectF imageFrame() const { return imageFrame_; }
+    QRectF titleFrame() const {
+        layoutIfNeeded();
+        return titleFrame_;
+    }
+    QRectF imageFrame() const {
+        layoutIfNeeded();
+        return imageFrame_;
+    }
     // The sizes the title and the image would like (title: one line of text in the title font).
     QSizeF titleIntrinsicSize() const;
     QSizeF imageIntrinsicSize() const;
@@ -58,7 +64,9 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {0, 0}; }
 
-    // Lays the parts out again now (also runs on every resize and content change).
+    // Lays the parts out again now (also runs on every resize and content change; a hidden button
+    // lays a content change out when it is shown or its frames are asked for: a title set and given
+    // another font before the button shows is measured once, in the font it shows).
     void relayout();
 
 protected:
@@ -72,12 +80,16 @@ protected:
     void appearanceChanged();
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
     ControlState currentState() const;
 
 private:
+    // The content changed: laid out now when shown, else when next needed.
+    void setNeedsLayout();
+    void layoutIfNeeded() const;
     // Background, image and title, as the kept picture shows them.
     void paintAppearance(QPainter& painter);
     static int index(ControlState s) { return static_cast<int>(s); }
@@ -98,6 +110,7 @@ private:
     QRectF imageFrame_;
     PaintCache appearance_;
     unsigned appearanceGeneration_ = 0;
+    bool layoutStale_ = false;
 };
 
 } // namespace tarvo
