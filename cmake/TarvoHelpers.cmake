@@ -1,12 +1,32 @@
 # Small helpers shared by the subsystem folders.
+include(GNUInstallDirs)
 
-# The build tree's video codec module sits beside the `tarvo` executable; test binaries live
-# elsewhere and are told this folder in TARVO_VIDEO_MODULE_DIR.
-set(TARVO_VIDEO_MODULE_BUILD_DIR ${PROJECT_BINARY_DIR}/app)
+# Modules (see platform/system/LoadableModule.h) are built beside the `tarvo` executable, where the
+# program finds them when it runs from the build tree; test binaries live elsewhere and are told this
+# folder in TARVO_MODULE_DIR. Installed, they go to <libdir>/tarvo.
+set(TARVO_MODULE_BUILD_DIR ${PROJECT_BINARY_DIR}/app)
+set(TARVO_MODULE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/tarvo)
 
-# What every test runs with: headless, in UTC, with the build tree's video module and zone grid (the
+# What every test runs with: headless, in UTC, with the build tree's modules and zone grid (the
 # program itself looks for the grid beside itself and under the install prefix only).
-set(TARVO_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};TZ=UTC;TARVO_VIDEO_MODULE_DIR=${TARVO_VIDEO_MODULE_BUILD_DIR};TARVO_ZONE_FILE=${PROJECT_BINARY_DIR}/share/tarvo/timezones.bin")
+set(TARVO_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};TZ=UTC;TARVO_MODULE_DIR=${TARVO_MODULE_BUILD_DIR};TARVO_ZONE_FILE=${PROJECT_BINARY_DIR}/share/tarvo/timezones.bin")
+
+# tarvo_add_module(<name> SOURCES ... LIBS ... [FOR <library>]): a module loaded on first use
+# (lib<name>.so), built beside the executable and installed to <libdir>/tarvo. Its code reaches the
+# program only through its table, so it may not leave a symbol undefined. FOR names the library that
+# loads it: whatever links that library gets the module built with it.
+function(tarvo_add_module name)
+  cmake_parse_arguments(ARG "" "FOR" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${TARVO_MODULE_BUILD_DIR})
+  install(TARGETS ${name} LIBRARY DESTINATION ${TARVO_MODULE_INSTALL_DIR})
+  if(ARG_FOR)
+    add_dependencies(${ARG_FOR} ${name})
+  endif()
+endfunction()
 
 # tarvo_glob_sources(<var> <dir>): every .cpp/.h of a folder (not recursive).
 function(tarvo_glob_sources var dir)
@@ -35,6 +55,8 @@ function(tarvo_add_test_suite name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  # a suite run by itself, outside CTest, finds the modules of this build tree too
+  target_compile_definitions(${name} PRIVATE TARVO_MODULE_BUILD_DIR="${TARVO_MODULE_BUILD_DIR}")
   include(GoogleTest)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60

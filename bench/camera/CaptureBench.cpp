@@ -95,8 +95,8 @@ BENCHMARK(BM_FrameSlotStore)->Unit(benchmark::kNanosecond);
 } // namespace tarvo
 
 int main(int argc, char** argv) {
-    // the video codec module of this build tree, unless the caller names another folder
-    setenv("TARVO_VIDEO_MODULE_DIR", TARVO_VIDEO_MODULE_BUILD_DIR, 0);
+    // the modules of this build tree, unless the caller names another folder
+    setenv("TARVO_MODULE_DIR", TARVO_MODULE_BUILD_DIR, 0);
     return tarvo::UiHarness::runHeadless(argc, argv, [&] {
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();

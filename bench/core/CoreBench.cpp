@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -34,11 +35,29 @@ std::vector<std::pair<double, double>> randomCoordinates(std::size_t n, bool nea
     return out;
 }
 
+long minorFaults() {
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+// The load as the program's start does it. Page faults are counted per load ("faults"); the
+// process's first load ("firstLoadFaults") is the start's figure, as later loads reuse memory the
+// earlier ones gave back.
 void BM_GazetteerLoad(benchmark::State& state) {
+    static long firstLoadFaults = -1;
+    long faults = 0;
     for (auto _ : state) {
+        const long before = minorFaults();
         Gazetteer g(Gazetteer::defaultDirectory());
+        const long loadFaults = minorFaults() - before;
+        faults += loadFaults;
+        if (firstLoadFaults < 0)
+            firstLoadFaults = loadFaults;
         benchmark::DoNotOptimize(g.size());
     }
+    state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
+    state.counters["firstLoadFaults"] = static_cast<double>(firstLoadFaults);
 }
 BENCHMARK(BM_GazetteerLoad)->Unit(benchmark::kMillisecond);
 

@@ -6,27 +6,23 @@ namespace tarvo {
 CameraFrame::CameraFrame(QImage image, int exifOrientation, double timestamp)
     : image_(std::move(image)), orientation_(exifOrientation), timestamp_(timestamp) {}
 
-CameraFrame::CameraFrame(QVideoFrame frame, int exifOrientation, double timestamp)
-    : videoFrame_(std::move(frame)), orientation_(exifOrientation), timestamp_(timestamp) {}
-
 bool CameraFrame::hasPixelBuffer() const {
     if (!image_.isNull())
         return true;
-    return videoFrame_.isValid() && videoFrame_.pixelFormat() != QVideoFrameFormat::Format_Invalid &&
-           !videoFrame_.size().isEmpty();
+    return buffer_ && buffer_->isValid() && buffer_->hasPixels();
 }
 
 QSize CameraFrame::size() const {
     if (!image_.isNull())
         return image_.size();
-    return videoFrame_.isValid() ? videoFrame_.size() : QSize();
+    return buffer_ && buffer_->isValid() ? buffer_->size() : QSize();
 }
 
 CameraFrame CameraFrame::deepCopy() const {
     if (!image_.isNull())
         return CameraFrame(image_.copy(), orientation_, timestamp_);
     if (hasPixelBuffer())
-        return CameraFrame(videoFrame_.toImage(), orientation_, timestamp_);
+        return CameraFrame(buffer_->toImage(), orientation_, timestamp_);
     return *this;
 }
 
@@ -35,13 +31,13 @@ QImage CameraFrame::image() const {
         return image_;
     if (!hasPixelBuffer())
         return {};
-    return videoFrame_.toImage();
+    return buffer_->toImage();
 }
 
 bool CameraFrame::sharesPixelsWith(const CameraFrame& other) const {
     if (!image_.isNull() || !other.image_.isNull())
         return !image_.isNull() && image_.constBits() == other.image_.constBits();
-    return videoFrame_.isValid() && videoFrame_ == other.videoFrame_;
+    return buffer_ && buffer_->isValid() && buffer_ == other.buffer_;
 }
 
 QImage CameraFrame::imageTurnedForExifOrientation(const QImage& image, int exifOrientation) {

@@ -6,19 +6,35 @@
 // landscape sensor).
 #include <QImage>
 #include <QSize>
-#include <QVideoFrame>
 #include <cstdint>
+#include <memory>
 
 namespace tarvo {
+
+// Pixels in a camera's own buffer (made by the camera module for each frame it delivers): read only
+// when asked for. Shared, never copied, by the frames that refer to it.
+class CameraPixelBuffer {
+public:
+    virtual ~CameraPixelBuffer() = default;
+    // A buffer was delivered (an empty one stands for "no buffer").
+    virtual bool isValid() const = 0;
+    // The buffer has pixels in a known format that can be read.
+    virtual bool hasPixels() const = 0;
+    virtual QSize size() const = 0;
+    // The pixels as a picture (a copy, in a format QImage has).
+    virtual QImage toImage() const = 0;
+};
 
 class CameraFrame {
 public:
     CameraFrame() = default;
     explicit CameraFrame(QImage image, int exifOrientation = 1, double timestamp = 0);
-    explicit CameraFrame(QVideoFrame frame, int exifOrientation = 1, double timestamp = 0);
+    // Defined here: the camera module makes frames without linking the program.
+    explicit CameraFrame(std::shared_ptr<const CameraPixelBuffer> buffer, int exifOrientation = 1, double timestamp = 0)
+        : buffer_(std::move(buffer)), orientation_(exifOrientation), timestamp_(timestamp) {}
 
     // A frame was given (an empty frame stands for "no buffer").
-    bool isValid() const { return !image_.isNull() || videoFrame_.isValid(); }
+    bool isValid() const { return !image_.isNull() || (buffer_ && buffer_->isValid()); }
     // The frame has pixels that can be read.
     bool hasPixelBuffer() const;
     QSize size() const;
@@ -45,7 +61,7 @@ public:
 
 private:
     QImage image_;
-    QVideoFrame videoFrame_;
+    std::shared_ptr<const CameraPixelBuffer> buffer_;
     int orientation_ = 1;
     double timestamp_ = 0;
 };

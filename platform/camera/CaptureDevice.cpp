@@ -1,9 +1,7 @@
 #include "platform/camera/CaptureDevice.h"
-#include "platform/camera/QtCameraProducer.h"
+#include "platform/camera/CameraModule.h"
 #include "platform/camera/SimulatedCamera.h"
 #include "platform/system/PreferenceStore.h"
-#include <QMediaDevices>
-#include <QCameraDevice>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -57,14 +55,29 @@ void CaptureDeviceProvider::setShared(std::shared_ptr<CaptureDeviceProvider> pro
     installedProvider = std::move(provider);
 }
 
+namespace {
+std::mutex deviceFolderMutex;
+std::string deviceFolder = "/dev";
+} // namespace
+
+void SystemCaptureDeviceProvider::setDeviceNodeFolder(const std::string& folder) {
+    std::lock_guard lock(deviceFolderMutex);
+    deviceFolder = folder.empty() ? "/dev" : folder;
+}
+
 bool SystemCaptureDeviceProvider::simulatedCameraKnownAtOnce() {
     const char* forced = std::getenv(kSimulatedCameraEnvironmentVariable);
     if (forced && std::strcmp(forced, "1") == 0)
         return true;
     // Every camera Qt Multimedia can list on Linux (V4L2 directly, or through GStreamer, PipeWire
     // or libcamera) has a video device node: without one there is no camera to ask about.
+    std::string folder;
+    {
+        std::lock_guard lock(deviceFolderMutex);
+        folder = deviceFolder;
+    }
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/dev", ec)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
         if (entry.path().filename().string().rfind("video", 0) == 0)
             return false;
     }
@@ -72,24 +85,41 @@ bool SystemCaptureDeviceProvider::simulatedCameraKnownAtOnce() {
 }
 
 bool SystemCaptureDeviceProvider::usesSimulatedCamera() {
-    return simulatedCameraKnownAtOnce() || QMediaDevices::videoInputs().isEmpty();
+    if (simulatedCameraKnownAtOnce())
+        return true;
+    const CameraModule* module = loadCameraModule(nullptr);
+    return module && module->videoInputs().empty();
 }
 
 std::vector<CaptureDevicePtr> SystemCaptureDeviceProvider::devices() {
-    if (usesSimulatedCamera())
+    if (simulatedCameraKnownAtOnce())
         return {SimulatedCamera::makeDevice()};
-    QList<QCameraDevice> inputs = QMediaDevices::videoInputs();
-    const QCameraDevice preferred = QMediaDevices::defaultVideoInput();
-    std::stable_partition(inputs.begin(), inputs.end(), [&](const QCameraDevice& d) { return d == preferred; });
+    std::string error;
+    const CameraModule* module = loadCameraModule(&error);
+    if (!module) {
+        // A camera may be there but cannot be run: one that says why when it is opened.
+        auto device = std::make_shared<CaptureDevice>(
+            "camera-unavailable", "Camera", CaptureDeviceType::BuiltInWideAngleCamera, CaptureDevicePosition::Back);
+        device->setProducerFactory([error](std::string* reason) -> std::unique_ptr<CaptureFrameProducer> {
+            if (reason)
+                *reason = error;
+            return nullptr;
+        });
+        return {device};
+    }
+    const std::vector<CameraInput> inputs = module->videoInputs();
+    if (inputs.empty())
+        return {SimulatedCamera::makeDevice()};
     const float fov = webcamFieldOfView();
     std::vector<CaptureDevicePtr> list;
-    for (const QCameraDevice& input : inputs) {
+    for (const CameraInput& input : inputs) {
         // a webcam is one wide-angle lens; whichever way it faces, it is the picture behind the sky
-        auto device =
-            std::make_shared<CaptureDevice>(input.id().toStdString(), input.description().toStdString(),
-                                            CaptureDeviceType::BuiltInWideAngleCamera, CaptureDevicePosition::Back);
+        auto device = std::make_shared<CaptureDevice>(
+            input.id, input.description, CaptureDeviceType::BuiltInWideAngleCamera, CaptureDevicePosition::Back);
         device->setFieldOfView(fov);
-        device->setProducerFactory([input](std::string* error) { return QtCameraProducer::make(input, error); });
+        device->setProducerFactory([module, input](std::string* error) {
+            return std::unique_ptr<CaptureFrameProducer>(module->createProducer(input, error));
+        });
         list.push_back(std::move(device));
     }
     return list;

@@ -4,10 +4,12 @@
 // and the discovery of them by lens type.
 //
 // Where the cameras come from is a CaptureDeviceProvider. The system provider offers every video
-// input of Qt Multimedia as a wide-angle back camera (the default input first), whose field of view
-// is the preference TRCameraFieldOfViewPreferenceKey (degrees along the long side of the picture;
-// 0 = the view's default). With TARVO_SIMULATED_CAMERA=1, or when the machine has no camera, it
-// offers one simulated wide-angle back camera instead (see SimulatedCamera.h). Tests install
+// input of Qt Multimedia (through the camera module, CameraModule.h) as a wide-angle back camera (the
+// default input first), whose field of view is the preference TRCameraFieldOfViewPreferenceKey
+// (degrees along the long side of the picture; 0 = the view's default). With TARVO_SIMULATED_CAMERA=1,
+// or when the machine has no camera, it offers one simulated wide-angle back camera instead (see
+// SimulatedCamera.h); without a video device node that is known without loading the module. When the
+// module cannot be loaded it offers one camera that says why when it is opened. Tests install
 // providers with their own lists.
 #include "platform/camera/CameraFrame.h"
 #include <functional>
@@ -113,9 +115,12 @@ public:
     // True when the simulated camera is known to stand in without asking Qt Multimedia (whose
     // backend takes a while to load): asked for, or no video device node on the machine.
     bool listsAtOnce() override { return simulatedCameraKnownAtOnce(); }
-    // True when the simulated camera stands in (asked for, or no camera on the machine).
+    // True when the simulated camera stands in (asked for, or no camera on the machine; false when the
+    // camera module cannot be loaded).
     static bool usesSimulatedCamera();
     static bool simulatedCameraKnownAtOnce();
+    // The folder looked in for video device nodes: /dev, or one of a test's own (empty: /dev again).
+    static void setDeviceNodeFolder(const std::string& folder);
 };
 
 // A fixed list (tests, or a program that chooses its cameras itself).

@@ -1,5 +1,6 @@
 #include "platform/core/Gazetteer.h"
 #include "platform/core/Angles.h"
+#include "platform/core/MappedFile.h"
 
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -11,8 +12,6 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <sys/stat.h>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -28,24 +27,6 @@ constexpr double kEarthRadius = 6371000.0; // metres, as Location::distanceFromL
 // ---------------------------------------------------------------------------------------------
 // Reading
 
-bool readFile(const std::string& path, std::string& out) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    out.clear();
-    // the whole file in one allocation where its size is known (the places file is megabytes)
-    struct stat info {};
-    if (::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
-        out.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[1 << 16];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        out.append(buffer, n);
-    const bool ok = !std::ferror(file);
-    std::fclose(file);
-    return ok;
-}
-
 // Calls f(line) for every line without its end (LF or CRLF); skips a leading byte-order mark.
 template <typename F> void forEachLine(std::string_view text, F&& f) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
@@ -60,6 +41,15 @@ template <typename F> void forEachLine(std::string_view text, F&& f) {
             break;
         text.remove_prefix(end + 1);
     }
+}
+
+// The number of line ends ('\n') in the text.
+std::size_t countLines(std::string_view text) {
+    std::size_t count = 0;
+    for (const char *p = text.data(), *end = p + text.size();
+         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))); ++p)
+        ++count;
+    return count;
 }
 
 // Splits at tabs into at most N fields; returns the number of fields the line has (may exceed N).
@@ -579,6 +569,8 @@ private:
 // ---------------------------------------------------------------------------------------------
 
 struct Gazetteer::Impl {
+    // The files the places' texts are views into; kept, unmoved, for the gazetteer's life.
+    MappedFile citiesFile, regionFile, countryFile;
     std::vector<Place> places;
     std::string error;
     std::size_t skipped = 0;
@@ -597,11 +589,11 @@ struct Gazetteer::Impl {
 
 void Gazetteer::Impl::load(const std::string& directory) {
     const std::string base = directory.empty() || directory.back() == '/' ? directory : directory + "/";
-    std::string text;
 
-    std::unordered_map<std::string, std::string> countries; // "FR" -> "France"
-    if (readFile(base + kCountryFile, text)) {
-        forEachLine(text, [&](std::string_view line) {
+    std::unordered_map<std::string_view, std::string_view> countries; // "FR" -> "France"
+    countryFile = MappedFile(base + kCountryFile);
+    if (countryFile.isOpen()) {
+        forEachLine(countryFile.bytes(), [&](std::string_view line) {
             std::array<std::string_view, 5> f;
             if (line.empty() || line.front() == '#')
                 return;
@@ -609,15 +601,17 @@ void Gazetteer::Impl::load(const std::string& directory) {
                 ++skipped;
                 return;
             }
-            countries.emplace(std::string(f[0]), std::string(f[4]));
+            countries.emplace(f[0], f[4]);
         });
     } else {
         appendError("cannot read " + base + kCountryFile);
     }
 
-    std::unordered_map<std::string, std::string> regions; // "FR.11" -> "Île-de-France"
-    if (readFile(base + kAdmin1File, text)) {
-        forEachLine(text, [&](std::string_view line) {
+    std::unordered_map<std::string_view, std::string_view> regions; // "FR.11" -> "Île-de-France"
+    regionFile = MappedFile(base + kAdmin1File);
+    if (regionFile.isOpen()) {
+        regions.reserve(countLines(regionFile.bytes()));
+        forEachLine(regionFile.bytes(), [&](std::string_view line) {
             std::array<std::string_view, 3> f;
             if (line.empty() || line.front() == '#')
                 return;
@@ -628,17 +622,19 @@ void Gazetteer::Impl::load(const std::string& directory) {
                 ++skipped;
                 return;
             }
-            regions.emplace(std::string(f[0]), std::string(name));
+            regions.emplace(f[0], name);
         });
     } else {
         appendError("cannot read " + base + kAdmin1File);
     }
 
-    if (!readFile(base + kCitiesFile, text)) {
+    citiesFile = MappedFile(base + kCitiesFile);
+    if (!citiesFile.isOpen()) {
         appendError("cannot read " + base + kCitiesFile);
         return;
     }
-    places.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    const std::string_view text = citiesFile.bytes();
+    places.reserve(countLines(text) + 1);
     std::string regionKey;
     forEachLine(text, [&](std::string_view line) {
         if (line.empty() || line.front() == '#')
@@ -646,13 +642,14 @@ void Gazetteer::Impl::load(const std::string& directory) {
         // geonameid, name, asciiname, alternatenames, latitude, longitude, feature class, feature
         // code, country code, cc2, admin1 .. admin4, population, elevation, dem, timezone, modified
         std::array<std::string_view, 19> f;
-        Place p;
+        Place& p = places.emplace_back();
         double population = 0;
         if (splitTabs(line, f) < 18 || !parseNumber(f[0], p.geonameId) || p.geonameId == 0 || f[1].empty() ||
             !parseNumber(f[4], p.latitude) || !parseNumber(f[5], p.longitude) || !std::isfinite(p.latitude) ||
             !std::isfinite(p.longitude) || std::abs(p.latitude) > 90.0 || std::abs(p.longitude) > 180.0 ||
             (!f[14].empty() && (!parseNumber(f[14], population) || !(population >= 0) || population > 1e15)) ||
             !parseOptionalInt(f[15], p.elevation) || !parseOptionalInt(f[16], p.dem)) {
+            places.pop_back();
             ++skipped;
             return;
         }
@@ -671,7 +668,6 @@ void Gazetteer::Impl::load(const std::string& directory) {
         regionKey.assign(p.countryCode).append(".").append(p.admin1Code);
         if (auto r = regions.find(regionKey); r != regions.end())
             p.admin1Name = r->second;
-        places.push_back(std::move(p));
     });
     if (places.empty())
         appendError(base + kCitiesFile + " holds no usable place");

@@ -1,7 +1,7 @@
 #pragma once
 // The world's populated places (GeoNames "cities15000": every place of 15000 people or more), with
 // their country and first-level region names, for reverse geocoding, place search and time zones.
-// Plain C++ on ICU; loaded once from three tab-separated files.
+// Plain C++ on ICU; loaded once from three tab-separated files, which stay mapped while it lives.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,28 +12,31 @@
 
 namespace tarvo {
 
+// One place. Its texts are views into the gazetteer's files, mapped for the gazetteer's life (the
+// country and region names into those files: one copy per country or region): they stay valid as
+// long as the Gazetteer object that gave the place (it may be moved), and no longer. Copy what must
+// outlive it. Nothing here owns memory, so thirty thousand places cost one allocation.
 struct Place {
-    std::uint32_t geonameId = 0;
-    std::string name;                // UTF-8, as the place calls itself ("Zürich")
-    std::string asciiName;           // plain ASCII ("Zurich")
-    std::string alternateNamesField; // other names and spellings, any script, comma-separated
-    double latitude = 0.0;           // degrees, north positive
-    double longitude = 0.0;          // degrees, east positive
-    std::string featureCode;         // "PPL", "PPLA", "PPLC" (capital) ...
-    std::string countryCode;         // ISO 3166 alpha-2 ("FR")
-    std::string countryName;         // "France"; empty when the country file lacks it
-    std::string admin1Code;          // "11"
-    std::string admin1Name;          // "Île-de-France"; empty when unknown
+    std::string_view name;                // UTF-8, as the place calls itself ("Zürich")
+    std::string_view asciiName;           // plain ASCII ("Zurich")
+    std::string_view alternateNamesField; // other names and spellings, any script, comma-separated
+    std::string_view featureCode;         // "PPL", "PPLA", "PPLC" (capital) ...
+    std::string_view countryCode;         // ISO 3166 alpha-2 ("FR")
+    std::string_view countryName;         // "France"; empty when the country file lacks it
+    std::string_view admin1Code;          // "11"
+    std::string_view admin1Name;          // "Île-de-France"; empty when unknown
+    std::string_view timeZoneId;          // Olson identifier ("Europe/Paris"); may be empty
+    double latitude = 0.0;                // degrees, north positive
+    double longitude = 0.0;               // degrees, east positive
     std::int64_t population = 0;
     std::optional<int> elevation; // metres, surveyed; often unknown
     std::optional<int> dem;       // metres, from the terrain model; unknown over sea
-    std::string timeZoneId;       // Olson identifier ("Europe/Paris"); may be empty
+    std::uint32_t geonameId = 0;
 
     // The surveyed elevation when known, else the terrain model's.
     std::optional<int> bestElevation() const { return elevation ? elevation : dem; }
     // The other names one by one, empty ones left out (views into alternateNamesField). They are
-    // kept as one text: most are only read to build the search index, and a vector of 200 000 small
-    // strings made reading the places file several times slower.
+    // kept as one text: most are only read to build the search index.
     std::vector<std::string_view> alternateNames() const;
 };
 

@@ -17,13 +17,13 @@ struct GazetteerTimeZoneLookup::Impl {
     void prepare() {
         if (!gazetteer)
             gazetteer = Gazetteer::sharedPointer();
-        std::unordered_map<std::string, std::optional<TimeZone>> byId;
+        std::unordered_map<std::string_view, std::optional<TimeZone>> byId;
         const auto& places = gazetteer->places();
         zoneOfPlace.reserve(places.size());
         for (const Place& place : places) {
             auto [it, inserted] = byId.try_emplace(place.timeZoneId);
             if (inserted && !place.timeZoneId.empty())
-                it->second = TimeZone::named(place.timeZoneId);
+                it->second = TimeZone::named(std::string(place.timeZoneId));
             zoneOfPlace.push_back(it->second);
         }
     }

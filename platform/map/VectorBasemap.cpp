@@ -269,7 +269,8 @@ void VectorBasemap::loadTowns() const {
     towns_.reserve(gazetteer->size());
     for (const Place& place : gazetteer->places())
         towns_.push_back(Town{mapPointForCoordinate({place.latitude, place.longitude}),
-                              QString::fromStdString(place.name), place.population});
+                              QString::fromUtf8(place.name.data(), static_cast<qsizetype>(place.name.size())),
+                              place.population});
     std::stable_sort(towns_.begin(), towns_.end(),
                      [](const Town& a, const Town& b) { return a.population > b.population; });
 }

@@ -166,6 +166,10 @@ PanoramaIndexResult PanoramaIndex::update(const std::filesystem::path& folder) {
         if (found == rows_.end() || found->second.modified != modified || found->second.size != size) {
             const PanoramaTagsResult read = readPanoramaTags(it->path());
             ++result.tagsRead;
+            if (read.readerMissing) { // nothing learnt of the photo: it is read again next time
+                result.skipped.push_back(SkippedPhoto{path, read.problem});
+                continue;
+            }
             Row row;
             row.modified = modified;
             row.size = size;

@@ -1,6 +1,7 @@
 #pragma once
 // The tags of a 360-degree photo: where it was taken (EXIF GPS) and which heading its centre column
-// faces (XMP GPano PoseHeadingDegrees), read and written with exiv2.
+// faces (XMP GPano PoseHeadingDegrees), read and written with exiv2 by a module loaded on first use
+// (PanoramaTagsModule.h).
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -25,6 +26,9 @@ struct PanoramaTagsResult {
     // file exiv2 could not read.
     std::string problem;
     bool unreadable = false;
+    // The tags could not be looked at: the module that reads them is missing or broken (`problem`
+    // says why). Nothing is known of the photo itself.
+    bool readerMissing = false;
 };
 
 // Reads the tags of one JPEG. Never throws; safe to call from any one thread at a time per file.
@@ -34,8 +38,5 @@ PanoramaTagsResult readPanoramaTags(const std::filesystem::path& file);
 // an existing JPEG; false with `error` when the file cannot be written.
 bool writePanoramaTags(const std::filesystem::path& file, double latitude, double longitude, double centreHeading,
                        int width, int height, std::string* error = nullptr);
-
-// Readies exiv2 for use from several threads (its XMP parser); called by the readers themselves.
-void initializePanoramaTagReading();
 
 } // namespace tarvo

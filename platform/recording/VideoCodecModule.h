@@ -41,23 +41,21 @@ public:
 inline constexpr int kVideoCodecModuleVersion = 1;
 
 struct VideoCodecModule {
+    static constexpr int kVersion = kVideoCodecModuleVersion;
     int version;
     VideoEncoderBackend* (*createEncoder)();
     VideoReaderBackend* (*createReader)();
     std::string (*defaultCodecName)();
+    bool complete() const { return createEncoder && createReader && defaultCodecName; }
 };
 
 // The module's file name and the entry point it exports.
 inline constexpr const char* kVideoCodecModuleFileName = "libtarvo_video_encoder.so";
 inline constexpr const char* kVideoCodecModuleEntryPoint = "tarvo_video_codec_module";
 
-// The variable that names the one folder the module is loaded from (tests: the build tree).
-inline constexpr const char* kVideoCodecModuleFolderVariable = "TARVO_VIDEO_MODULE_DIR";
-
-// Loads the module once (later calls return the same table); null with `error` when it is missing,
-// cannot be loaded or is of another version (a failed load is tried again on the next call). The
-// module is looked for in $TARVO_VIDEO_MODULE_DIR only when that is set, else next to the
-// executable and in the installed library folder (<libdir>/tarvo), in that order. Thread-safe.
+// Loads the module once (later calls return the same table); null with `error` ("The video encoder
+// cannot be loaded: ...") when it is missing, cannot be loaded or is of another version. Where it is
+// looked for: see LoadableModule.h. Thread-safe.
 const VideoCodecModule* loadVideoCodecModule(std::string* error);
 
 // Loads the module from `file` only, instead of searching (empty: search again); for tests of a

@@ -40,12 +40,12 @@ void fillAddress(Placemark& placemark, const Place& place) {
     if (!place.countryCode.empty())
         placemark.ISOcountryCode = place.countryCode;
     if (!place.timeZoneId.empty())
-        placemark.timeZone = TimeZone::named(place.timeZoneId);
-    placemark.formattedAddressLines.push_back(place.name);
+        placemark.timeZone = TimeZone::named(std::string(place.timeZoneId));
+    placemark.formattedAddressLines.emplace_back(place.name);
     if (!place.admin1Name.empty() && place.admin1Name != place.name)
-        placemark.formattedAddressLines.push_back(place.admin1Name);
+        placemark.formattedAddressLines.emplace_back(place.admin1Name);
     if (!place.countryName.empty())
-        placemark.formattedAddressLines.push_back(place.countryName);
+        placemark.formattedAddressLines.emplace_back(place.countryName);
 }
 
 std::shared_ptr<Placemark> placemarkForPlace(const Place& place) {
@@ -230,7 +230,7 @@ CompletionResult complete(const std::string& fragment) {
         return result;
     }
     for (const auto& match : gazetteer->search(fragment, PlaceSearchCompleter::kMaxResults))
-        result.completions.push_back(PlaceSearchCompletion{match.place->name, subtitleFor(*match.place),
+        result.completions.push_back(PlaceSearchCompletion{std::string(match.place->name), subtitleFor(*match.place),
                                                            static_cast<long long>(match.place->geonameId)});
     return result;
 }

@@ -44,6 +44,11 @@ TEST(InstallLayout, ProgramDesktopEntryIconAndAutostartEntries) {
     // read from a build folder, say a temporary one, on a user's machine). Installed stripped, as a package
     // is: line tables name the folders the build compiled in.
     EXPECT_TRUE(QFile::exists(root.filePath(QStringLiteral("share/tarvo/timezones.bin"))));
+    // the modules loaded on first use, where the installed program looks for them
+    for (const char* module : {"libtarvo_video_encoder.so", "libtarvo_camera_capture.so", "libtarvo_map_tiles.so",
+                               "libtarvo_panorama_tags.so"})
+        EXPECT_TRUE(QFile::exists(root.filePath(QStringLiteral(TARVO_MODULE_INSTALL_DIR "/") + QLatin1String(module))))
+            << module;
     QFile program(root.filePath(QStringLiteral("bin/tarvo")));
     ASSERT_TRUE(program.open(QIODevice::ReadOnly));
     const QByteArray bytes = program.readAll();
@@ -83,6 +88,20 @@ TEST(InstallLayout, ProgramDesktopEntryIconAndAutostartEntries) {
         EXPECT_EQ(validate.exitCode(), 0)
             << file.toStdString() << ": " << validate.readAllStandardOutput().toStdString();
     }
+}
+
+// What the modules load (FFmpeg, Qt Multimedia, Qt Network, exiv2, and what they bring) is not loaded
+// with the program.
+TEST(InstallLayout, TheProgramLoadsNoneOfTheLibrariesOfItsModules) {
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {QStringLiteral(TARVO_BINARY)});
+    ASSERT_TRUE(ldd.waitForFinished(20000));
+    ASSERT_EQ(ldd.exitCode(), 0);
+    const QString libraries = QString::fromLocal8Bit(ldd.readAllStandardOutput());
+    for (const char* library :
+         {"libavcodec", "libavformat", "libswscale", "libQt6Multimedia", "libpulse", "libsndfile", "libFLAC",
+          "libvorbis", "libopus", "libmpg123", "libQt6Network", "libproxy", "libkrb5", "libgssapi", "libexiv2"})
+        EXPECT_FALSE(libraries.contains(QLatin1String(library))) << library;
 }
 
 } // namespace

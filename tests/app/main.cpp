@@ -2,9 +2,11 @@
 #include "platform/ui/UiHarness.h"
 
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
+    setenv("TARVO_MODULE_DIR", TARVO_MODULE_BUILD_DIR, 0); // the modules of this build tree
     QTemporaryDir state;
     qputenv("TARVO_STATE_HOME", state.filePath(QStringLiteral("state")).toUtf8());
     qputenv("TARVO_DATA_HOME", state.filePath(QStringLiteral("data")).toUtf8());

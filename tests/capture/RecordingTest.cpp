@@ -7,6 +7,7 @@
 #include "platform/recording/ScreenRecorder.h"
 #include "platform/recording/VideoCodecModule.h"
 #include "platform/recording/VideoEncoder.h"
+#include "platform/system/LoadableModule.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiHarness.h"
@@ -495,7 +496,7 @@ TEST(VideoCodecModule, IsLoadedOnlyFromBesideTheProgramTheInstalledFolderOrTheNa
     struct Case {
         const char* name;
         fs::path probe;
-        fs::path namedFolder; // TARVO_VIDEO_MODULE_DIR, when not empty
+        fs::path namedFolder; // TARVO_MODULE_DIR, when not empty
         bool loads;
     };
     const Case cases[] = {
@@ -510,9 +511,9 @@ TEST(VideoCodecModule, IsLoadedOnlyFromBesideTheProgramTheInstalledFolderOrTheNa
         SCOPED_TRACE(c.name);
         QProcess probe;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QString::fromLatin1(kVideoCodecModuleFolderVariable));
+        environment.remove(QString::fromLatin1(kModuleFolderVariable));
         if (!c.namedFolder.empty())
-            environment.insert(QString::fromLatin1(kVideoCodecModuleFolderVariable),
+            environment.insert(QString::fromLatin1(kModuleFolderVariable),
                                QString::fromStdString(c.namedFolder.string()));
         probe.setProcessEnvironment(environment);
         probe.start(QString::fromStdString(c.probe.string()), {});

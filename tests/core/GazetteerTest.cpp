@@ -284,10 +284,36 @@ TEST_F(GazetteerFixture, MissingFilesAreReportedNotFatal) {
     EXPECT_FALSE(lookup.timeZoneForCoordinate(48.85, 2.35));
     EXPECT_FALSE(GazetteerTimeZoneLookup(nullptr).timeZoneForCoordinate(0, 0));
 
+    write("cities15000.txt", "");
+    const Gazetteer empty(dir_.string());
+    EXPECT_TRUE(empty.isEmpty());
+    EXPECT_NE(empty.error().find("holds no usable place"), std::string::npos);
+
     // A directory given where the places file should be read is no crash either.
     fs::remove(dir_ / "cities15000.txt");
     fs::create_directories(dir_ / "cities15000.txt");
     EXPECT_TRUE(Gazetteer(dir_.string()).isEmpty());
+}
+
+// Places read from mapped files stay whole while those files change on disk: an update renames a
+// new file over the old one, a removal unlinks it. A moved gazetteer keeps its places where they were.
+TEST_F(GazetteerFixture, PlacesOutliveChangesToTheirFiles) {
+    Gazetteer loaded(dir_.string());
+    ASSERT_EQ(loaded.size(), 3u);
+    const Place* paris = &loaded.places()[0];
+    const Gazetteer g(std::move(loaded));
+    EXPECT_EQ(&g.places()[0], paris);
+
+    write("cities15000.new", "9\tElsewhere\tElsewhere\t\t1\t2\tP\tPPL\tFR\t\t11\t\t\t\t5\t\t\tEurope/Paris\t\n");
+    fs::rename(dir_ / "cities15000.new", dir_ / "cities15000.txt");
+    fs::remove(dir_ / "countryInfo.txt");
+    fs::remove(dir_ / "admin1Codes.txt");
+    EXPECT_EQ(paris->name, "Paris");
+    EXPECT_EQ(paris->countryName, "France");
+    EXPECT_EQ(paris->admin1Name, "Île-de-France");
+    EXPECT_EQ(paris->timeZoneId, "Europe/Paris");
+    EXPECT_EQ(g.search("lutetia").at(0).place, paris);
+    EXPECT_EQ(Gazetteer(dir_.string()).places().at(0).name, "Elsewhere");
 }
 
 TEST_F(GazetteerFixture, SharedGazetteerFollowsTheEnvironment) {

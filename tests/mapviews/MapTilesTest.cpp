@@ -176,6 +176,37 @@ TEST_F(MapTilesTest, MissingTilesAndADeadServerFailAtOnceAndTheMapShowsTheBasema
     EXPECT_EQ(map.attributionText(), QStringLiteral("Natural Earth"));
 }
 
+// Without the module that makes its transfers, a network source fails its tiles at once and says why;
+// the map shows the basemap. A source made once the module is there again fetches as usual.
+TEST_F(MapTilesTest, WithoutItsModuleANetworkSourceFailsEveryTileAndSaysWhy) {
+    const QString missing = cache.filePath(QString::fromLatin1(kNetworkTileModuleFileName));
+    const QString broken = cache.filePath(QStringLiteral("not-a-module.so"));
+    {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a shared library");
+    }
+    for (const QString& module : {missing, broken}) {
+        SCOPED_TRACE(module.toStdString());
+        setNetworkTileModuleFile(module.toStdString());
+        auto tiles = source();
+        Answers answers(*tiles);
+        tiles->setWantedTiles({{2, 1, 1}, {2, 2, 1}});
+        ASSERT_TRUE(waitFor([&] { return answers.count() == 2; }));
+        EXPECT_EQ(answers.failed.size(), 2u);
+        EXPECT_TRUE(tiles->problem().startsWith(QStringLiteral("The network tile source cannot be loaded: ")))
+            << tiles->problem().toStdString();
+    }
+    EXPECT_EQ(server.requests, 0);
+    setNetworkTileModuleFile({});
+    auto tiles = source();
+    Answers answers(*tiles);
+    tiles->setWantedTiles({{2, 1, 1}});
+    ASSERT_TRUE(waitFor([&] { return answers.count() == 1; }));
+    EXPECT_EQ(answers.loaded.size(), 1);
+    EXPECT_TRUE(tiles->problem().isEmpty());
+}
+
 // A hostile or broken server fails its tiles within the deadlines, with the window answering
 // meanwhile; one that cannot be reached in time counts as offline. An answer the size cap or the
 // decoder ends is given the program's own deadlines, so only the cap or the decoder can end it, however

@@ -4,6 +4,7 @@
 #include "platform/panorama/PanoramaIndex.h"
 #include "platform/panorama/PanoramaRenderer.h"
 #include "platform/panorama/PanoramaTags.h"
+#include "platform/panorama/PanoramaTagsModule.h"
 
 #include <QImage>
 #include <exiv2/exiv2.hpp>
@@ -95,6 +96,32 @@ TEST(PanoramaIndex, AnUnreadableIndexFileIsSetAsideAndANewOneStarted) {
     EXPECT_TRUE(index.isPersistent());
     EXPECT_TRUE(std::filesystem::exists(file.string() + ".corrupt"));
     EXPECT_EQ(index.update(f.folder()).panoramas.size(), 1u);
+}
+
+TEST(PanoramaIndex, WithoutItsTagModuleAPhotoIsSkippedWithTheReasonAndReadOnceTheModuleIsBack) {
+    PanoramaFolder f;
+    const auto photo = f.photo("a.jpg", 10, 20);
+    PanoramaIndex index(f.dir.path() / "index.sqlite");
+    const std::filesystem::path missing = f.dir.path() / kPanoramaTagsModuleFileName;
+    const std::filesystem::path broken = f.dir.path() / "not-a-module.so";
+    { std::ofstream(broken.string()) << "not a shared library"; }
+    for (const auto& module : {missing, broken}) {
+        SCOPED_TRACE(module.string());
+        setPanoramaTagsModuleFile(module);
+        const PanoramaIndexResult without = index.update(f.folder());
+        EXPECT_TRUE(without.panoramas.empty());
+        ASSERT_EQ(without.skipped.size(), 1u);
+        EXPECT_NE(without.skipped[0].reason.find("The panorama tag reader cannot be loaded"), std::string::npos)
+            << without.skipped[0].reason;
+        std::string error;
+        EXPECT_FALSE(writePanoramaTags(photo, 1, 2, 0, 512, 256, &error));
+        EXPECT_NE(error.find("cannot be loaded"), std::string::npos) << error;
+    }
+    // nothing was kept of the photo while its tags could not be read
+    setPanoramaTagsModuleFile({});
+    const PanoramaIndexResult with = index.update(f.folder());
+    ASSERT_EQ(with.panoramas.size(), 1u);
+    EXPECT_NEAR(with.panoramas[0].tags.latitude, 10, 1e-6);
 }
 
 TEST(PanoramaService, FindsTheNearestWithinARadiusWithNeighboursWithin100Metres) {

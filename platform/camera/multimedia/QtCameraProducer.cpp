@@ -1,21 +1,29 @@
-#include "platform/camera/QtCameraProducer.h"
+#include "platform/camera/multimedia/QtCameraProducer.h"
 #include <QCamera>
 #include <QElapsedTimer>
 #include <QMediaCaptureSession>
-#include <QMediaDevices>
+#include <QVideoFrame>
 #include <QVideoSink>
 #include <mutex>
 
 namespace tarvo {
 
-std::unique_ptr<QtCameraProducer> QtCameraProducer::make(const QCameraDevice& device, std::string* error) {
-    if (!QMediaDevices::videoInputs().contains(device)) {
-        if (error)
-            *error = "The camera \"" + device.description().toStdString() + "\" is no longer connected.";
-        return nullptr;
+namespace {
+// A frame of the sink, read into a picture only when asked for.
+class VideoFramePixels : public CameraPixelBuffer {
+public:
+    explicit VideoFramePixels(QVideoFrame frame) : frame_(std::move(frame)) {}
+    bool isValid() const override { return frame_.isValid(); }
+    bool hasPixels() const override {
+        return frame_.pixelFormat() != QVideoFrameFormat::Format_Invalid && !frame_.size().isEmpty();
     }
-    return std::unique_ptr<QtCameraProducer>(new QtCameraProducer(device));
-}
+    QSize size() const override { return frame_.size(); }
+    QImage toImage() const override { return frame_.toImage(); }
+
+private:
+    QVideoFrame frame_;
+};
+} // namespace
 
 QtCameraProducer::QtCameraProducer(const QCameraDevice& device) : device_(device) {}
 
@@ -38,7 +46,8 @@ bool QtCameraProducer::start(Deliver deliver, std::string* error) {
         sink_.get(), &QVideoSink::videoFrameChanged, sink_.get(),
         [target, clock](const QVideoFrame& frame) {
             if (auto deliverFrame = target.lock())
-                (*deliverFrame)(CameraFrame(frame, 1, static_cast<double>(clock->nsecsElapsed()) / 1e9));
+                (*deliverFrame)(CameraFrame(std::make_shared<const VideoFramePixels>(frame), 1,
+                                            static_cast<double>(clock->nsecsElapsed()) / 1e9));
         },
         Qt::DirectConnection);
     connect(camera_.get(), &QCamera::errorOccurred, this, [this](QCamera::Error, const QString& message) {

@@ -12,10 +12,8 @@ class QVideoSink;
 namespace tarvo {
 
 class QtCameraProducer : public QObject, public CaptureFrameProducer {
-    Q_OBJECT
 public:
-    // nullptr (with `error`) when the camera is no longer on the machine.
-    static std::unique_ptr<QtCameraProducer> make(const QCameraDevice& device, std::string* error);
+    explicit QtCameraProducer(const QCameraDevice& device);
     ~QtCameraProducer() override;
 
     bool start(Deliver deliver, std::string* error) override;
@@ -25,8 +23,6 @@ public:
     }
 
 private:
-    explicit QtCameraProducer(const QCameraDevice& device);
-
     QCameraDevice device_;
     std::unique_ptr<QCamera> camera_;
     std::unique_ptr<QMediaCaptureSession> session_;
