@@ -63,12 +63,16 @@ BENCHMARK(BM_GazetteerLoad)->Unit(benchmark::kMillisecond);
 
 // The first search builds the text index.
 void BM_GazetteerSearchIndexBuild(benchmark::State& state) {
+    long faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         Gazetteer g(Gazetteer::defaultDirectory());
         state.ResumeTiming();
+        const long before = minorFaults();
         benchmark::DoNotOptimize(g.search("paris", 1));
+        faults += minorFaults() - before;
     }
+    state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_GazetteerSearchIndexBuild)->Unit(benchmark::kMillisecond);
 

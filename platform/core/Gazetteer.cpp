@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -43,11 +42,11 @@ template <typename F> void forEachLine(std::string_view text, F&& f) {
     }
 }
 
-// The number of line ends ('\n') in the text.
-std::size_t countLines(std::string_view text) {
+// How often a byte occurs in the text.
+std::size_t countOf(std::string_view text, char c) {
     std::size_t count = 0;
     for (const char *p = text.data(), *end = p + text.size();
-         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))); ++p)
+         (p = static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(end - p)))); ++p)
         ++count;
     return count;
 }
@@ -310,9 +309,10 @@ void appendFolded(std::string& out, std::string_view text) {
         out.pop_back();
 }
 
+// An ASCII byte other than a letter or digit (bytes of other scripts join their word).
 bool isWordSeparator(char c) {
     const auto b = static_cast<unsigned char>(c);
-    return b < 0x80 && !std::isalnum(b);
+    return b < 0x80 && !((b >= '0' && b <= '9') || ((b | 0x20) >= 'a' && (b | 0x20) <= 'z'));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -400,6 +400,16 @@ private:
 class SearchIndex {
 public:
     explicit SearchIndex(const std::vector<Place>& places) {
+        // Room for every name at once (a bound: folding rarely lengthens a name, and duplicates go):
+        // growing the two largest arrays would copy them, touching twice the fresh memory.
+        std::size_t textBytes = 0, nameCount = 0;
+        for (const Place& place : places) {
+            const std::string_view alternates = place.alternateNamesField;
+            textBytes += place.name.size() + place.asciiName.size() + alternates.size();
+            nameCount += 3 + countOf(alternates, ',');
+        }
+        arena_.reserve(textBytes + nameCount);
+        entries_.reserve(nameCount);
         // (folded name, is it the place's own name rather than an alternate)
         std::vector<std::pair<std::string, bool>> names;
         for (std::size_t p = 0; p < places.size(); ++p) {
@@ -610,7 +620,7 @@ void Gazetteer::Impl::load(const std::string& directory) {
     std::unordered_map<std::string_view, std::string_view> regions; // "FR.11" -> "Île-de-France"
     regionFile = MappedFile(base + kAdmin1File);
     if (regionFile.isOpen()) {
-        regions.reserve(countLines(regionFile.bytes()));
+        regions.reserve(countOf(regionFile.bytes(), '\n'));
         forEachLine(regionFile.bytes(), [&](std::string_view line) {
             std::array<std::string_view, 3> f;
             if (line.empty() || line.front() == '#')
@@ -634,7 +644,7 @@ void Gazetteer::Impl::load(const std::string& directory) {
         return;
     }
     const std::string_view text = citiesFile.bytes();
-    places.reserve(countLines(text) + 1);
+    places.reserve(countOf(text, '\n') + 1);
     std::string regionKey;
     forEachLine(text, [&](std::string_view line) {
         if (line.empty() || line.front() == '#')
