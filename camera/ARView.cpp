@@ -35,6 +35,7 @@ ARView::ARView(QWidget* parent) : QWidget(parent), cameraFeed_(std::make_unique<
     markerLayer_ = new ARMarkerLayer(this);
     arDrawingView_->setGeometry(rect());
     markerLayer_->setGeometry(rect());
+    arDrawingView_->installEventFilter(this);
 
     arrowBackground_ = std::make_shared<ARImageView>(QStringLiteral("sun_arrow_bg"));
     arrowBackground_->setPictureSize(QSizeF(kArrowSide, kArrowSide));
@@ -68,6 +69,26 @@ void ARView::resizeEvent(QResizeEvent* event) {
         const auto [fieldOfView, zoom] = *pendingProjection_;
         configureProjection(fieldOfView, zoom);
     }
+}
+
+void ARView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The window paints what its widgets hold when it handles its update request: the stale paths
+    // are computed just before, so that the paint shows them (and the updates they ask for join it).
+    QWidget* shown = window();
+    if (shown == paintWatchedWindow_)
+        return;
+    if (paintWatchedWindow_)
+        paintWatchedWindow_->removeEventFilter(this);
+    paintWatchedWindow_ = shown;
+    shown->installEventFilter(this);
+}
+
+bool ARView::eventFilter(QObject* watched, QEvent* event) {
+    // (a grab paints without an update request: the overlay's own paint is the last moment)
+    if (event->type() == QEvent::UpdateRequest || (event->type() == QEvent::Paint && watched == arDrawingView_))
+        updatePathsIfNeeded();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ARView::layoutSubviews() {
@@ -228,6 +249,7 @@ void ARView::onDisplayLink(DisplayLink& link) {
 void ARView::drawFrame() {
     if (!inForeground_)
         return;
+    updatePathsIfNeeded();
     // a view that was never shown has had no resize events yet
     if (arDrawingView_->size() != size() || markerLayer_->size() != size())
         layoutSubviews();
@@ -352,6 +374,7 @@ void ARView::reserveLabelRoom() {
 // What the screen hears from the location service
 
 void ARView::locationDidFail() {
+    updatePathsIfNeeded(); // the path stays, its markers go
     setNeedsFrame();
     for (const auto& view : skyObjectViews_)
         markerLayer_->removeFromSuperview(view.get());
@@ -386,11 +409,13 @@ void ARView::setSkyObject(std::shared_ptr<SkyObject> body) {
     skyObject_ = std::move(body);
     removeSelectedMarkers();
     arDrawingView_->setSkyObjectType(skyObject_ ? skyObject_->skyObjectType() : SkyObjectTypeSun);
-    calculateSkyObjectPositions();
-    calculateEquinoxAndSolstices();
+    if (skyObject_ && skyObject_->skyObjectType() != SkyObjectTypeSun)
+        calculateEquinoxAndSolstices(); // only clears them: the overlay drops them at once
+    setNeedsPaths();
 }
 
 void ARView::setSkyObjectViews(std::vector<std::shared_ptr<SkyObjectView>> views) {
+    updatePathsIfNeeded(); // views given now are not replaced by a computation still due
     setNeedsFrame();
     skyObjectViews_ = std::move(views);
     if (selectedLocation_ && selectedLocation_->addressTimeZone()) {
@@ -403,14 +428,14 @@ void ARView::setDate(std::optional<Instant> date) {
     setNeedsFrame();
     date_ = date;
     removeSelectedMarkers();
-    calculateSkyObjectPositions();
-    calculateEquinoxAndSolstices();
+    setNeedsPaths();
 }
 
 void ARView::setSelectedPositionTime(std::optional<Instant> time) {
     setNeedsMarkerFrame();
     selectedPositionTime_ = time;
-    calculatePositionForSelectedTime();
+    if (!pathsStale_) // else the marker is placed with the paths
+        calculatePositionForSelectedTime();
 }
 
 void ARView::setSelectedLocation(std::shared_ptr<TRLocation> place) {
@@ -423,13 +448,28 @@ void ARView::setSelectedLocation(std::shared_ptr<TRLocation> place) {
         arDrawingView_->setTimeZone(*placeZone_);
     if (updateRiseSetTimes_)
         updateRiseSetTimes_();
-    calculateSkyObjectPositions();
-    calculateEquinoxAndSolstices();
+    setNeedsPaths();
 }
 
 void ARView::setPlaceTimeZone(const TimeZone& zone) {
     placeZone_ = zone;
     arDrawingView_->setTimeZone(zone);
+    setNeedsPaths();
+}
+
+void ARView::setNeedsPaths() {
+    setNeedsFrame();
+    // the chosen time starts at the day's instant, as when the paths are computed at once
+    if (date_ && skyObject_ && selectedLocation_ && !selectedPositionTime_)
+        selectedPositionTime_ = date_;
+    pathsStale_ = true;
+    markerLayer_->update(); // brings the window's update request that computes them
+}
+
+void ARView::updatePathsIfNeeded() {
+    if (!pathsStale_)
+        return;
+    pathsStale_ = false;
     calculateSkyObjectPositions();
     calculateEquinoxAndSolstices();
 }

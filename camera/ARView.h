@@ -27,6 +27,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/system/LocationProvider.h"
 #include "services/TRLocation.h"
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -169,7 +170,10 @@ public:
     void setSelectedLocation(std::shared_ptr<TRLocation> place);
     // The zone of the shown place's address is known: the hour labels and the day's samples follow it.
     void setPlaceTimeZone(const TimeZone& zone);
-    const std::vector<std::shared_ptr<SkyObjectView>>& skyObjectViews() const { return skyObjectViews_; }
+    const std::vector<std::shared_ptr<SkyObjectView>>& skyObjectViews() const {
+        settle();
+        return skyObjectViews_;
+    }
     void setSkyObjectViews(std::vector<std::shared_ptr<SkyObjectView>> views);
     const std::optional<Instant>& date() const { return date_; }
     void setDate(std::optional<Instant> date);
@@ -181,9 +185,15 @@ public:
         wakeDisplayLink();
     }
 
+    // The day's path with its markers and the season paths follow the body, the day, the place and
+    // its zone, which arrive one after another: a change marks them stale, and they are computed
+    // once when next needed (before the window paints, at a frame, or when one of the parts below
+    // is read). These compute at once.
     void calculateSkyObjectPositions();
     void calculatePositionForSelectedTime();
     void calculateEquinoxAndSolstices();
+    // Computes the stale paths now (nothing when they are up to date).
+    void updatePathsIfNeeded();
 
     // ---- arrow ----
     // Pictures by catalogue name, cross-dissolved in (0.2 s for the background, 0.25 s for the arrow).
@@ -211,15 +221,28 @@ public:
     void setCoveringControls(std::function<std::vector<QRectF>()> controls) { coveringControls_ = std::move(controls); }
 
     // ---- parts, for the screen and for those who look at what is shown ----
-    ARDrawingView* arDrawingView() const { return arDrawingView_; }
-    ARMarkerLayer* markerLayer() const { return markerLayer_; }
+    ARDrawingView* arDrawingView() const {
+        settle();
+        return arDrawingView_;
+    }
+    ARMarkerLayer* markerLayer() const {
+        settle();
+        return markerLayer_;
+    }
     const std::shared_ptr<DeviceMotionManager>& motionManager() const { return motionManager_; }
     DisplayLink* displayLink() const { return displayLink_.get(); }
     const std::shared_ptr<ARImageView>& arrowView() const { return arrowView_; }
     const std::shared_ptr<ARImageView>& arrowBackground() const { return arrowBackground_; }
-    const std::optional<HorizontalCoordinate>& currentSkyObjectPosition() const { return currentSkyObjectPosition_; }
-    const std::shared_ptr<SkyObjectView>& currentSkyObjectView() const { return currentSkyObjectView_; }
+    const std::optional<HorizontalCoordinate>& currentSkyObjectPosition() const {
+        settle();
+        return currentSkyObjectPosition_;
+    }
+    const std::shared_ptr<SkyObjectView>& currentSkyObjectView() const {
+        settle();
+        return currentSkyObjectView_;
+    }
     const std::shared_ptr<SkyObjectView>& currentSkyObjectHorizonProjection() const {
+        settle();
         return currentSkyObjectHorizonProjection_;
     }
     bool isArrowAppearing() const { return arrowAppearing_; }
@@ -230,8 +253,14 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What the paths depend on has changed: they are computed when next needed.
+    void setNeedsPaths();
+    // Reading the parts brings stale paths up to date first.
+    void settle() const { const_cast<ARView*>(this)->updatePathsIfNeeded(); }
     // Overlay and marker layer fill the view; the arrow keeps its place relative to the view's size.
     void layoutSubviews();
     void applySampleCalendarZone();
@@ -268,6 +297,8 @@ private:
     std::vector<std::shared_ptr<SkyObjectView>> skyObjectViews_;
     std::optional<Instant> date_;
     std::optional<Instant> selectedPositionTime_;
+    bool pathsStale_ = false;
+    QPointer<QWidget> paintWatchedWindow_; // whose paints bring stale paths up to date first
 
     ARMatrix4 projectionTransform_{};
     ARMatrix4 cameraTransform_{};

@@ -35,10 +35,15 @@ void TRAROverlayText::setFont(const QFont& font) {
 }
 
 void TRAROverlayText::measure() {
-    const QFontMetricsF metrics(font_);
-    textSize_ = metrics.size(Qt::TextSingleLine, text_);
+    textSize_.reset();
     sprite_ = QImage();
     turnedSprite_ = QImage();
+}
+
+QSizeF TRAROverlayText::textSize() const {
+    if (!textSize_)
+        textSize_ = QFontMetricsF(font_).size(Qt::TextSingleLine, text_);
+    return *textSize_;
 }
 
 const QImage& TRAROverlayText::turnedSprite(qreal dpr, long step) {
@@ -54,8 +59,9 @@ const QImage& TRAROverlayText::sprite(qreal dpr) {
     if (!sprite_.isNull() && sprite_.devicePixelRatio() == dpr)
         return sprite_;
     turnedSprite_ = QImage();
-    const double w = textSize_.width();
-    const double h = textSize_.height();
+    const QSizeF textSize = this->textSize();
+    const double w = textSize.width();
+    const double h = textSize.height();
     // room for the background and a pixel of antialiasing on every side
     const QSizeF logical(w + 12, h + 6);
     sprite_ = QImage(static_cast<int>(std::ceil(logical.width() * dpr)),
@@ -102,8 +108,9 @@ void TRAROverlayText::draw(QPainter& context, const QRectF& rect, const QPointF&
     // Labels far outside the drawing would only cost time (and very far ones upset the rasteriser).
     if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
         return;
-    const double w = textSize_.width();
-    const double h = textSize_.height();
+    const QSizeF textSize = this->textSize();
+    const double w = textSize.width();
+    const double h = textSize.height();
     const double margin = 10.0 + std::max(w, h) + std::fabs(ox) + std::fabs(oy);
     if (!rect.adjusted(-margin, -margin, margin, margin).contains(p))
         return;

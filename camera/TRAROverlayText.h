@@ -53,10 +53,12 @@ public:
     const std::optional<TRARSkyObjectPosition>& position() const { return position_; }
     void setPosition(std::optional<TRARSkyObjectPosition> position) { position_ = std::move(position); }
 
-    // The text's size in its font on one line.
-    QSizeF textSize() const { return textSize_; }
+    // The text's size in its font on one line (measured when first asked for: a label never drawn
+    // loads no font).
+    QSizeF textSize() const;
 
 private:
+    // Forgets the size and the pictures after a change of text or font.
     void measure();
     // The label (background and text) drawn once for a screen ratio, centred in the picture.
     const QImage& sprite(qreal dpr);
@@ -72,7 +74,7 @@ private:
     QColor color_;
     std::optional<TRARSkyObjectPosition> position_;
 
-    QSizeF textSize_;
+    mutable std::optional<QSizeF> textSize_;
     QImage sprite_;
     QImage turnedSprite_;
     long turnedStep_ = 0;

@@ -1,4 +1,5 @@
 #include "camera/TRCameraPreviewView.h"
+#include "platform/ui/FirstFrame.h"
 #include "platform/ui/PaintCache.h"
 #include "platform/ui/RowBands.h"
 #include <QPainter>
@@ -73,6 +74,15 @@ void TRCameraPreviewView::paintEvent(QPaintEvent*) {
     }
     QPainter painter(this);
     const qreal dpr = PaintCache::ratioOf(painter);
+    if (!FirstFrame::isPainted()) {
+        // The window's first frame: the picture is scaled straight onto the screen, as into the
+        // kept one (fresh memory the size of the view), which is made from the next paint.
+        const QRectF target = layer_->imageRectInBounds(QSizeF(image.size()), QRectF(rect()));
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.setClipRect(rect());
+        paintInRowBands(painter, QRectF(rect()), [&](QPainter& p) { p.drawImage(target, image); });
+        return;
+    }
     if (width() <= 0 || height() <= 0 || width() * dpr > 8192 || height() * dpr > 8192) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         painter.setClipRect(rect());

@@ -1,4 +1,5 @@
 #include "platform/ui/PaintCache.h"
+#include "platform/ui/FirstFrame.h"
 #include "platform/ui/PaintRatio.h"
 #include <cmath>
 
@@ -9,6 +10,14 @@ qreal PaintCache::ratioOf(const QPainter& painter) { return paintRatioOf(painter
 void PaintCache::draw(QPainter& onto, QSize size, const QString& key, const std::function<void(QPainter&)>& paint) {
     if (size.isEmpty())
         return;
+    if (!FirstFrame::isPainted()) {
+        // The window's first frame paints everything once: a picture made now is fresh memory that
+        // holds the frame back. It is made at the next paint, when it starts to save work.
+        onto.save();
+        paint(onto);
+        onto.restore();
+        return;
+    }
     const qreal dpr = ratioOf(onto);
     const QSize pixels(static_cast<int>(std::ceil(size.width() * dpr)),
                        static_cast<int>(std::ceil(size.height() * dpr)));

@@ -2,7 +2,8 @@
 // What a control paints, kept as a picture at the screen's ratio: controls laid over a moving
 // picture are painted again at every frame of it although they look the same, and copying a
 // picture costs far less than filling translucent shapes and laying out text again. The owner
-// names what its look depends on in a key; a new key, size or ratio paints the picture anew.
+// names what its look depends on in a key; a new key, size or ratio paints the picture anew. The
+// window's first frame is painted directly (see FirstFrame): the pictures are made from the next paint.
 #include <QImage>
 #include <QPainter>
 #include <QSize>

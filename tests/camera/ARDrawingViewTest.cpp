@@ -276,6 +276,7 @@ TEST(ARDrawingView, HourLabelsTakeTheTimeFormatWhenTheSamplesAreSet) {
     PreferenceStore& store = PreferenceStore::standard();
     store.setInteger(TRTimeFormatPreferenceKey, 0);
     ARDrawingView overlay;
+    overlay.setTimeZone(*TimeZone::named("UTC")); // the formatters are shared: not the zone another view left
     std::vector<TRARSkyObjectPosition> samples;
     for (int h = 0; h <= 2; ++h) {
         TRARSkyObjectPosition p(HorizontalCoordinate(0.1, 0.1), test::at("UTC", 2024, 3, 20, 12 + h));

@@ -1,6 +1,7 @@
 // Kept looks: a label or button painted again and again with nothing changed is laid out once,
 // and a change of its text, state or screen ratio paints it anew, looking as painting it afresh does.
 #include "platform/ui/Button.h"
+#include "platform/ui/FirstFrame.h"
 #include "platform/ui/StaticLabel.h"
 #include "platform/ui/UiHarness.h"
 
@@ -46,6 +47,21 @@ TEST(PaintCache, AButtonRepaintsItsLookOnlyWhenItChanges) {
     button.setEnabled(true);
     EXPECT_EQ(UiHarness::render(&button, 2.0), retitled) << "back to the look it had";
     EXPECT_NE(disabled, retitled);
+}
+
+TEST(PaintCache, TheWindowsFirstFrameKeepsNoPictureAndLooksAsTheKeptOne) {
+    QWidget window;
+    window.resize(200, 80);
+    auto* label = new StaticLabel(&window);
+    label->setText(QStringLiteral("6:20pm"));
+    label->resize(120, 40);
+    FirstFrame::watch(&window);
+    const QImage direct = UiHarness::render(label, 2.0);
+    EXPECT_EQ(label->textPaints(), 0) << "painted as it is before the first frame";
+    window.show();
+    ASSERT_TRUE(UiHarness::waitUntil([] { return FirstFrame::isPainted(); }));
+    EXPECT_EQ(UiHarness::render(label, 2.0), direct);
+    EXPECT_EQ(label->textPaints(), 1) << "kept from the first paint after it";
 }
 
 } // namespace
