@@ -70,9 +70,11 @@ int runApplication(int argc, char** argv, std::int64_t start) {
     settleAllocatorAfterTheStart();
     delegate.setWindow(window.get());
     delegate.applicationDidFinishLaunching();
-    window->setRootViewController(makeFirstScreen());
+    // Shown before its first screen is made: the window manager maps the window meanwhile, and the
+    // first paint, which waits for the event loop, already has the screen.
     FirstFrameReport::installIfRequested(window.get(), start);
     window->show();
+    window->setRootViewController(makeFirstScreen());
     lifecycle.watchWindow(window->windowHandle());
     lifecycle.followApplicationState();
 

@@ -44,14 +44,20 @@ for run in $(seq 1 "$runs"); do
   mkdir -p "$home/runtime" && chmod 700 "$home/runtime"
   taskset -c "$watch_cores" "$watcher" "$WATCH_SECONDS" >"$home/watch" 2>"$home/watch-errors" &
   watch=$!
-  launched=$EPOCHREALTIME
-  env -u QT_QPA_PLATFORM -u TARVO_CONFIG_HOME -u TARVO_DATA_HOME -u TARVO_STATE_HOME -u TARVO_EXIT_AFTER_FIRST_FRAME \
-    HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" \
-    XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" DBUS_SESSION_BUS_ADDRESS=disabled: \
-    TZ=Europe/Helsinki TARVO_SIMULATED_LOCATION="60.1699,24.9384" \
-    taskset -c 0,1 "$binary" >/dev/null 2>&1 &
+  # The subshell takes the two cores and the environment, then becomes the program: the moment
+  # written just before is the program's launch, with no other program started in between.
+  (
+    taskset -p -c 0,1 "$BASHPID" >/dev/null
+    unset QT_QPA_PLATFORM TARVO_CONFIG_HOME TARVO_DATA_HOME TARVO_STATE_HOME TARVO_EXIT_AFTER_FIRST_FRAME
+    export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" \
+      XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" DBUS_SESSION_BUS_ADDRESS=disabled: \
+      TZ=Europe/Helsinki TARVO_SIMULATED_LOCATION="60.1699,24.9384"
+    echo "$EPOCHREALTIME" >"$home/launched"
+    exec "$binary"
+  ) >/dev/null 2>&1 &
   app=$!
   wait "$watch" || { cat "$home/watch-errors" >&2; kill "$app" 2>/dev/null; exit 1; }
+  launched=$(cat "$home/launched")
   kill "$app" 2>/dev/null || true
   wait "$app" 2>/dev/null || true
   content=$(awk -v a="$launched" '$1 == "content" { printf "%.1f", ($2 - a) * 1000 }' "$home/watch")
