@@ -129,8 +129,14 @@ QSizeF Button::titleIntrinsicSize() const {
     const QString t = currentTitle();
     if (t.isEmpty())
         return {0, 0};
-    QFontMetricsF fm(titleFont_);
-    return {std::ceil(fm.horizontalAdvance(t)), std::ceil(fm.height())};
+    if (!measured_ || t != measuredTitle_ || titleFont_ != measuredFont_) {
+        QFontMetricsF fm(titleFont_);
+        measuredSize_ = {std::ceil(fm.horizontalAdvance(t)), std::ceil(fm.height())};
+        measuredTitle_ = t;
+        measuredFont_ = titleFont_;
+        measured_ = true;
+    }
+    return measuredSize_;
 }
 
 QSizeF Button::imageIntrinsicSize() const {
@@ -150,8 +156,18 @@ QSize Button::sizeHint() const {
 }
 
 void Button::relayout() {
-    layoutContent();
+    layoutPending_ = true;
     appearanceChanged();
+}
+
+void Button::ensureLayout() const {
+    // A layout may change what it depends on (a subclass sets its insets): once more then, no more.
+    for (int pass = 0; pass < 2 && layoutPending_ && !layingOut_; ++pass) {
+        layoutPending_ = false;
+        layingOut_ = true;
+        const_cast<Button*>(this)->layoutContent();
+        layingOut_ = false;
+    }
 }
 
 void Button::layoutContent() {
@@ -205,17 +221,24 @@ void Button::setTitleFrame(const QRectF& frame) {
     if (frame == titleFrame_)
         return;
     titleFrame_ = frame;
-    appearanceChanged();
+    if (layingOut_)
+        ++appearanceGeneration_; // laid out for the paint under way
+    else
+        appearanceChanged();
 }
 
 void Button::setImageFrame(const QRectF& frame) {
     if (frame == imageFrame_)
         return;
     imageFrame_ = frame;
-    appearanceChanged();
+    if (layingOut_)
+        ++appearanceGeneration_; // laid out for the paint under way
+    else
+        appearanceChanged();
 }
 
 void Button::paintEvent(QPaintEvent*) {
+    ensureLayout();
     // a button over the moving camera picture is painted again at every frame: the look is kept
     QPainter painter(this);
     const QString key =
@@ -275,7 +298,7 @@ void Button::paintAppearance(QPainter& p) {
 
 void Button::resizeEvent(QResizeEvent* event) {
     QAbstractButton::resizeEvent(event);
-    layoutContent();
+    layoutPending_ = true;
 }
 
 void Button::changeEvent(QEvent* event) {

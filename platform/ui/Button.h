@@ -49,8 +49,14 @@ public:
     void setAdjustsFontSizeToFitWidth(bool adjusts, double minimumScaleFactor = 0.5);
 
     // The laid-out frames of the title and the image, in the button's coordinates.
-    QRectF titleFrame() const { return titleFrame_; }
-    QRectF imageFrame() const { return imageFrame_; }
+    QRectF titleFrame() const {
+        ensureLayout();
+        return titleFrame_;
+    }
+    QRectF imageFrame() const {
+        ensureLayout();
+        return imageFrame_;
+    }
     // The sizes the title and the image would like (title: one line of text in the title font).
     QSizeF titleIntrinsicSize() const;
     QSizeF imageIntrinsicSize() const;
@@ -58,12 +64,16 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {0, 0}; }
 
-    // Lays the parts out again now (also runs on every resize and content change).
+    // Lays the parts out again (also on every resize and content change): when next painted or asked
+    // for a frame, so that a button set up in several steps measures its title once, and one never
+    // shown never measures it.
     void relayout();
 
 protected:
     // Sets the title and image frames; the default centres image then title side by side.
     virtual void layoutContent();
+    // Runs layoutContent if a change asked for it since it last ran (before reading what it sets).
+    void ensureLayout() const;
     void setTitleFrame(const QRectF& frame);
     void setImageFrame(const QRectF& frame);
     virtual void paintBackground(QPainter& painter);
@@ -98,6 +108,13 @@ private:
     QRectF imageFrame_;
     PaintCache appearance_;
     unsigned appearanceGeneration_ = 0;
+    mutable bool layoutPending_ = true;
+    mutable bool layingOut_ = false;
+    // The title's measured size, for the title and font it was measured with.
+    mutable QString measuredTitle_;
+    mutable QFont measuredFont_;
+    mutable QSizeF measuredSize_;
+    mutable bool measured_ = false;
 };
 
 } // namespace tarvo
