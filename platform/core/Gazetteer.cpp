@@ -578,6 +578,9 @@ private:
 
 // ---------------------------------------------------------------------------------------------
 
+// Tens of thousands of places are made at start, each a fresh 192 bytes: keep them from growing.
+static_assert(sizeof(Place) <= 192);
+
 struct Gazetteer::Impl {
     // The files the places' texts are views into; kept, unmoved, for the gazetteer's life.
     MappedFile citiesFile, regionFile, countryFile;

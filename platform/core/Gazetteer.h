@@ -15,7 +15,7 @@ namespace tarvo {
 // One place. Its texts are views into the gazetteer's files, mapped for the gazetteer's life (the
 // country and region names into those files: one copy per country or region): they stay valid as
 // long as the Gazetteer object that gave the place (it may be moved), and no longer. Copy what must
-// outlive it. Nothing here owns memory, so thirty thousand places cost one allocation.
+// outlive it. Nothing here owns memory, so all the places are one allocation.
 struct Place {
     std::string_view name;                // UTF-8, as the place calls itself ("Zürich")
     std::string_view asciiName;           // plain ASCII ("Zurich")
