@@ -20,7 +20,10 @@ public:
     void setTextLabelHeightPadding(double v) { textLabelHeightPadding_ = v; }
 
     // The margin under the title, as computed by the last layout (points).
-    double bottomMargin() const { return bottomMargin_; }
+    double bottomMargin() const {
+        ensureLayout();
+        return bottomMargin_;
+    }
 
     QSizeF intrinsicContentSize() const override;
 

@@ -30,7 +30,7 @@ void Button::setTitle(const QString& title, ControlState state) {
     if (state == ControlState::Normal)
         setAccessibleName(title);
     updateGeometry();
-    setNeedsLayout();
+    relayout();
 }
 
 QString Button::titleForState(ControlState state) const {
@@ -59,7 +59,7 @@ void Button::setImage(const QIcon& icon, ControlState state, QSizeF pointSize) {
     }
     imageSizes_[index(state)] = icon.isNull() ? QSizeF() : pointSize;
     updateGeometry();
-    setNeedsLayout();
+    relayout();
 }
 
 QIcon Button::currentImage() const {
@@ -75,7 +75,7 @@ QSizeF Button::currentImageSize() const {
 void Button::setTitleFont(const QFont& font) {
     titleFont_ = font;
     updateGeometry();
-    setNeedsLayout();
+    relayout();
 }
 
 void Button::setBackgroundColor(const QColor& color) {
@@ -87,7 +87,7 @@ void Button::setSelected(bool selected) {
     if (selected_ == selected)
         return;
     selected_ = selected;
-    setNeedsLayout();
+    relayout();
 }
 
 void Button::setTitleAlignment(Qt::Alignment alignment) {
@@ -101,7 +101,7 @@ void Button::setImageEdgeInsets(const QMarginsF& insets) {
     if (insets == imageInsets_)
         return;
     imageInsets_ = insets;
-    setNeedsLayout();
+    relayout();
 }
 
 void Button::setImageContentMode(ContentMode mode) {
@@ -131,8 +131,14 @@ QSizeF Button::titleIntrinsicSize() const {
     const QString t = currentTitle();
     if (t.isEmpty())
         return {0, 0};
-    QFontMetricsF fm(titleFont_);
-    return {std::ceil(fm.horizontalAdvance(t)), std::ceil(fm.height())};
+    if (!measured_ || t != measuredTitle_ || titleFont_ != measuredFont_) {
+        QFontMetricsF fm(titleFont_);
+        measuredSize_ = {std::ceil(fm.horizontalAdvance(t)), std::ceil(fm.height())};
+        measuredTitle_ = t;
+        measuredFont_ = titleFont_;
+        measured_ = true;
+    }
+    return measuredSize_;
 }
 
 QSizeF Button::imageIntrinsicSize() const {
@@ -152,23 +158,18 @@ QSize Button::sizeHint() const {
 }
 
 void Button::relayout() {
-    layoutStale_ = false;
-    layoutContent();
+    layoutPending_ = true;
     appearanceChanged();
 }
 
-void Button::setNeedsLayout() {
-    if (isVisible()) {
-        relayout();
-        return;
+void Button::ensureLayout() const {
+    // A layout may change what it depends on (a subclass sets its insets): once more then, no more.
+    for (int pass = 0; pass < 2 && layoutPending_ && !layingOut_; ++pass) {
+        layoutPending_ = false;
+        layingOut_ = true;
+        const_cast<Button*>(this)->layoutContent();
+        layingOut_ = false;
     }
-    layoutStale_ = true;
-    appearanceChanged();
-}
-
-void Button::layoutIfNeeded() const {
-    if (layoutStale_)
-        const_cast<Button*>(this)->relayout();
 }
 
 void Button::layoutContent() {
@@ -222,18 +223,24 @@ void Button::setTitleFrame(const QRectF& frame) {
     if (frame == titleFrame_)
         return;
     titleFrame_ = frame;
-    appearanceChanged();
+    if (layingOut_)
+        ++appearanceGeneration_; // laid out for the paint under way
+    else
+        appearanceChanged();
 }
 
 void Button::setImageFrame(const QRectF& frame) {
     if (frame == imageFrame_)
         return;
     imageFrame_ = frame;
-    appearanceChanged();
+    if (layingOut_)
+        ++appearanceGeneration_; // laid out for the paint under way
+    else
+        appearanceChanged();
 }
 
 void Button::paintEvent(QPaintEvent*) {
-    layoutIfNeeded(); // (a grab of a hidden button)
+    ensureLayout();
     // a button over the moving camera picture is painted again at every frame: the look is kept
     QPainter painter(this);
     const QString key =
@@ -293,19 +300,13 @@ void Button::paintAppearance(QPainter& p) {
 
 void Button::resizeEvent(QResizeEvent* event) {
     QAbstractButton::resizeEvent(event);
-    layoutStale_ = false;
-    layoutContent();
-}
-
-void Button::showEvent(QShowEvent* event) {
-    QAbstractButton::showEvent(event);
-    layoutIfNeeded();
+    layoutPending_ = true;
 }
 
 void Button::changeEvent(QEvent* event) {
     QAbstractButton::changeEvent(event);
     if (event->type() == QEvent::EnabledChange)
-        setNeedsLayout();
+        relayout();
 }
 
 } // namespace tarvo

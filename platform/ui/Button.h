@@ -50,11 +50,11 @@ public:
 
     // The laid-out frames of the title and the image, in the button's coordinates.
     QRectF titleFrame() const {
-        layoutIfNeeded();
+        ensureLayout();
         return titleFrame_;
     }
     QRectF imageFrame() const {
-        layoutIfNeeded();
+        ensureLayout();
         return imageFrame_;
     }
     // The sizes the title and the image would like (title: one line of text in the title font).
@@ -64,14 +64,16 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {0, 0}; }
 
-    // Lays the parts out again now (also runs on every resize and content change; a hidden button
-    // lays a content change out when it is shown or its frames are asked for: a title set and given
-    // another font before the button shows is measured once, in the font it shows).
+    // Lays the parts out again (also on every resize and content change): when next painted or asked
+    // for a frame, so that a button set up in several steps measures its title once, and one never
+    // shown never measures it.
     void relayout();
 
 protected:
     // Sets the title and image frames; the default centres image then title side by side.
     virtual void layoutContent();
+    // Runs layoutContent if a change asked for it since it last ran (before reading what it sets).
+    void ensureLayout() const;
     void setTitleFrame(const QRectF& frame);
     void setImageFrame(const QRectF& frame);
     virtual void paintBackground(QPainter& painter);
@@ -80,16 +82,12 @@ protected:
     void appearanceChanged();
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
     ControlState currentState() const;
 
 private:
-    // The content changed: laid out now when shown, else when next needed.
-    void setNeedsLayout();
-    void layoutIfNeeded() const;
     // Background, image and title, as the kept picture shows them.
     void paintAppearance(QPainter& painter);
     static int index(ControlState s) { return static_cast<int>(s); }
@@ -110,7 +108,13 @@ private:
     QRectF imageFrame_;
     PaintCache appearance_;
     unsigned appearanceGeneration_ = 0;
-    bool layoutStale_ = false;
+    mutable bool layoutPending_ = true;
+    mutable bool layingOut_ = false;
+    // The title's measured size, for the title and font it was measured with.
+    mutable QString measuredTitle_;
+    mutable QFont measuredFont_;
+    mutable QSizeF measuredSize_;
+    mutable bool measured_ = false;
 };
 
 } // namespace tarvo
