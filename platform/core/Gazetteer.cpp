@@ -16,6 +16,7 @@
 #include <limits>
 #include <mutex>
 #include <system_error>
+#include <type_traits>
 #include <unordered_map>
 
 namespace tarvo {
@@ -65,11 +66,47 @@ template <std::size_t N> std::size_t splitTabs(std::string_view line, std::array
     }
 }
 
+// A plain decimal ("-33.86785", "1200"): up to 15 digits, so that the digits and the power of ten
+// are exact doubles and their quotient is the correctly rounded value, as from_chars gives it. False
+// for anything else (an exponent, more digits), which from_chars then reads.
+bool parsePlainDecimal(std::string_view s, double& value) {
+    std::size_t i = 0;
+    const bool negative = i < s.size() && s[i] == '-';
+    i += negative ? 1 : 0;
+    std::uint64_t digits = 0;
+    int count = 0, fraction = 0;
+    bool point = false;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c >= '0' && c <= '9') {
+            if (++count > 15)
+                return false;
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            fraction += point ? 1 : 0;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0)
+        return false;
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double magnitude = static_cast<double>(digits) / kPowers[fraction];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 template <typename T> bool parseNumber(std::string_view s, T& value) {
     if (s.empty())
         return false;
     if (s.front() == '+')
         s.remove_prefix(1);
+    if constexpr (std::is_same_v<T, double>) {
+        if (parsePlainDecimal(s, value))
+            return true;
+    }
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
     return ec == std::errc() && end == s.data() + s.size();
 }
@@ -649,6 +686,12 @@ void Gazetteer::Impl::load(const std::string& directory) {
     const std::string_view text = citiesFile.bytes();
     places.reserve(countOf(text, '\n') + 1);
     std::string regionKey;
+    struct {
+        std::string_view code, name;
+    } lastCountry{"\n", {}}; // no country's code
+    struct {
+        std::string_view country, code, name;
+    } lastRegion{"\n", {}, {}};
     forEachLine(text, [&](std::string_view line) {
         if (line.empty() || line.front() == '#')
             return;
@@ -676,11 +719,18 @@ void Gazetteer::Impl::load(const std::string& directory) {
         p.countryCode = f[8];
         p.admin1Code = f[10];
         p.timeZoneId = f[17];
-        if (auto c = countries.find(p.countryCode); c != countries.end())
-            p.countryName = c->second;
-        regionKey.assign(p.countryCode).append(".").append(p.admin1Code);
-        if (auto r = regions.find(regionKey); r != regions.end())
-            p.admin1Name = r->second;
+        // The file runs country by country, mostly: the last place's names are asked for again.
+        if (p.countryCode != lastCountry.code) {
+            const auto c = countries.find(p.countryCode);
+            lastCountry = {p.countryCode, c != countries.end() ? c->second : std::string_view()};
+        }
+        p.countryName = lastCountry.name;
+        if (p.countryCode != lastRegion.country || p.admin1Code != lastRegion.code) {
+            regionKey.assign(p.countryCode).append(".").append(p.admin1Code);
+            const auto r = regions.find(regionKey);
+            lastRegion = {p.countryCode, p.admin1Code, r != regions.end() ? r->second : std::string_view()};
+        }
+        p.admin1Name = lastRegion.name;
     });
     if (places.empty())
         appendError(base + kCitiesFile + " holds no usable place");

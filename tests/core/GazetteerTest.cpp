@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <random>
+#include <sstream>
+#include <string>
+#include <unordered_map>
 #include <thread>
 #include <vector>
 
@@ -44,6 +49,52 @@ TEST(Gazetteer, LoadsTheInstalledData) {
     EXPECT_EQ(p.timeZoneId, "Europe/Paris");
     EXPECT_TRUE(p.bestElevation());
     EXPECT_GT(p.alternateNames().size(), 50u);
+}
+
+// Every coordinate and population is the value the file writes, to the last bit (the usual decimals
+// take a quicker path than the standard parser; it must not round differently), and every place has
+// the country and region names of its own codes.
+TEST(Gazetteer, NumbersAndNamesAreReadAsTheFileWritesThem) {
+    const Gazetteer& g = world();
+    std::ifstream in(fs::path(Gazetteer::defaultDirectory()) / Gazetteer::kCitiesFile);
+    ASSERT_TRUE(in);
+    struct Written {
+        double latitude, longitude, population;
+    };
+    std::unordered_map<std::uint32_t, Written> written;
+    const auto number = [](const std::string& field) {
+        double value = 0;
+        const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
+        EXPECT_TRUE(ec == std::errc() && end == field.data() + field.size()) << field;
+        return value;
+    };
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> f;
+        std::stringstream fields(line);
+        for (std::string field; std::getline(fields, field, '\t');)
+            f.push_back(field);
+        ASSERT_GE(f.size(), 15u) << line;
+        written[static_cast<std::uint32_t>(std::stoul(f[0]))] =
+            Written{number(f[4]), number(f[5]), f[14].empty() ? 0.0 : number(f[14])};
+    }
+    ASSERT_EQ(written.size(), g.size());
+    std::unordered_map<std::string, std::string> countries, regions;
+    for (const Place& p : g.places()) {
+        const auto it = written.find(p.geonameId);
+        ASSERT_NE(it, written.end()) << p.geonameId;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(p.latitude), std::bit_cast<std::uint64_t>(it->second.latitude))
+            << p.name;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(p.longitude), std::bit_cast<std::uint64_t>(it->second.longitude))
+            << p.name;
+        EXPECT_EQ(p.population, static_cast<std::int64_t>(it->second.population)) << p.name;
+        // one name per code, whichever place asks
+        const auto country = countries.emplace(std::string(p.countryCode), std::string(p.countryName)).first;
+        EXPECT_EQ(country->second, p.countryName) << p.name;
+        const std::string region = std::string(p.countryCode) + "." + std::string(p.admin1Code);
+        EXPECT_EQ(regions.emplace(region, std::string(p.admin1Name)).first->second, p.admin1Name) << p.name;
+    }
+    EXPECT_EQ(countries.at("FI"), "Finland");
+    EXPECT_EQ(regions.at("FI.01"), "Uusimaa") << "Helsinki's region";
 }
 
 // The tree must give the same place as looking at every place, anywhere on the globe.
