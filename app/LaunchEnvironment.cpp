@@ -120,7 +120,9 @@ void SystemLaunchEnvironment::configureRatingPrompt(RatingPromptDelegate& delega
     RatingPrompt& prompt = RatingPrompt::shared();
     prompt.configure(configuration);
     prompt.setDelegate(&delegate);
-    prompt.appLaunched(true);
+    // The launch is counted (two writes of the settings file, each waiting for the disk) and a due
+    // prompt shown once the first frame is out.
+    FirstFrame::runAfter(nullptr, [] { RatingPrompt::shared().appLaunched(true); });
 }
 
 void SystemLaunchEnvironment::setStatusBarStyle(PhoneWindow* window) {
