@@ -18,6 +18,8 @@ Button::Button(QWidget* parent) : QAbstractButton(parent) {
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover, true);
+    // its icon over its background looks the same in the first frame as in every other
+    appearance_.setPaintsFirstFrameDirectly(false);
 }
 
 Button::Button(const QString& title, QWidget* parent) : Button(parent) { setTitle(title); }

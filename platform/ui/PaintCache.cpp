@@ -10,7 +10,7 @@ qreal PaintCache::ratioOf(const QPainter& painter) { return paintRatioOf(painter
 void PaintCache::draw(QPainter& onto, QSize size, const QString& key, const std::function<void(QPainter&)>& paint) {
     if (size.isEmpty())
         return;
-    if (!FirstFrame::isPainted()) {
+    if (firstFrameDirect_ && !FirstFrame::isPainted()) {
         // The window's first frame paints everything once: a picture made now is fresh memory that
         // holds the frame back. It is made at the next paint, when it starts to save work.
         onto.save();

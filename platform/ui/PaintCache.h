@@ -21,6 +21,10 @@ public:
     // The screen ratio of what `painter` paints on, also when a widget's painting is redirected
     // into a picture (a grab), where the painter's device is the widget.
     static qreal ratioOf(const QPainter& painter);
+    // Whether the window's first frame is painted directly (the default) or through the picture
+    // as every later frame: a look that blends a picture over a translucent background comes out a
+    // unit apart in some pixels when painted straight onto the screen.
+    void setPaintsFirstFrameDirectly(bool direct) { firstFrameDirect_ = direct; }
     // Forgets the picture (the next draw paints anew).
     void clear() { picture_ = QImage(); }
     // Pictures painted so far (tests).
@@ -30,6 +34,7 @@ private:
     QImage picture_;
     QString key_;
     int paints_ = 0;
+    bool firstFrameDirect_ = true;
 };
 
 } // namespace tarvo

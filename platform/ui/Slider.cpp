@@ -16,6 +16,8 @@ constexpr double kTrackHeight = 4;
 Slider::Slider(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_TranslucentBackground);
+    // its thumb over the track looks the same in the first frame as in every other
+    look_.setPaintsFirstFrameDirectly(false);
 }
 
 void Slider::setRange(double minimum, double maximum) {

@@ -2,6 +2,7 @@
 // and a change of its text, state or screen ratio paints it anew, looking as painting it afresh does.
 #include "platform/ui/Button.h"
 #include "platform/ui/FirstFrame.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/StaticLabel.h"
 #include "platform/ui/UiHarness.h"
 
@@ -47,6 +48,28 @@ TEST(PaintCache, AButtonRepaintsItsLookOnlyWhenItChanges) {
     button.setEnabled(true);
     EXPECT_EQ(UiHarness::render(&button, 2.0), retitled) << "back to the look it had";
     EXPECT_NE(disabled, retitled);
+}
+
+TEST(PaintCache, AButtonChangedWhileHiddenShowsAsOneChangedInSight) {
+    QWidget window;
+    window.resize(240, 120);
+    auto* hidden = new Button(QStringLiteral("Now"), &window);
+    auto* inSight = new Button(QStringLiteral("Now"), &window);
+    for (Button* b : {hidden, inSight})
+        b->setGeometry(10, 10, 160, 40);
+    hidden->hide();
+    window.show();
+    ASSERT_TRUE(UiHarness::waitUntil([&] { return inSight->isVisible(); }));
+    for (Button* b : {hidden, inSight}) {
+        b->setTitle(QStringLiteral("Later"));
+        b->setTitleFont(Fonts::font(QStringLiteral("AvenirNext-Bold"), 12));
+    }
+    EXPECT_EQ(hidden->titleFrame(), inSight->titleFrame()) << "asked for while hidden";
+    hidden->setTitle(QStringLiteral("Much later"));
+    inSight->setTitle(QStringLiteral("Much later"));
+    hidden->show();
+    EXPECT_EQ(hidden->titleFrame(), inSight->titleFrame());
+    EXPECT_EQ(UiHarness::render(hidden, 2.0), UiHarness::render(inSight, 2.0));
 }
 
 TEST(PaintCache, TheWindowsFirstFrameKeepsNoPictureAndLooksAsTheKeptOne) {
