@@ -42,6 +42,15 @@ void SystemLaunchEnvironment::setPanoramaKeyReceiver(PanoramaKeyReceiver receive
 }
 
 void SystemLaunchEnvironment::installPlatformServices() {
+    // Until the first frame is out no change can be the user's: the program's own bookkeeping (the
+    // tutorial's step, the last known position) is saved together once it is out, instead of each
+    // change waiting for the disk in front of it.
+    PreferenceStore::standard().holdWrites();
+    PreferenceStore::sharedGroup().holdWrites();
+    FirstFrame::runAfter(nullptr, [] {
+        PreferenceStore::standard().writeHeldChanges();
+        PreferenceStore::sharedGroup().writeHeldChanges();
+    });
     // The zone of a place comes from the boundary grid (a few milliseconds to read, here beside the
     // rest of the start; the first screen's first question waits for it if it must). The nearest
     // town's zone stands in only when the grid is missing.
@@ -120,7 +129,9 @@ void SystemLaunchEnvironment::configureRatingPrompt(RatingPromptDelegate& delega
     RatingPrompt& prompt = RatingPrompt::shared();
     prompt.configure(configuration);
     prompt.setDelegate(&delegate);
-    prompt.appLaunched(true);
+    // The launch is counted (two writes of the settings file, each waiting for the disk) and a due
+    // prompt shown once the first frame is out.
+    FirstFrame::runAfter(nullptr, [] { RatingPrompt::shared().appLaunched(true); });
 }
 
 void SystemLaunchEnvironment::setStatusBarStyle(PhoneWindow* window) {

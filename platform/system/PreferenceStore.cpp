@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <limits>
 #include <mutex>
+#include <set>
 #include <utility>
 
 namespace tarvo {
@@ -64,6 +65,9 @@ struct PreferenceStore::Impl {
     std::optional<std::string> unsaved; // a save failed since the last change was told
     detail::ObserverList<KeyObserver> observers;
     std::unique_ptr<QFileSystemWatcher> watcher;
+    using Change = std::pair<std::string, std::optional<PropertyValue>>; // a value, or nullopt: removed
+    bool holding = false;
+    std::vector<Change> held; // in the order they were made
 
     // Reads the file into `out`. Missing file: empty, no error. Returns false for a corrupt file.
     bool readFile(PropertyDictionary& out, std::string& error) const {
@@ -142,8 +146,13 @@ struct PreferenceStore::Impl {
         std::optional<std::string> failed;
         {
             std::lock_guard lock(mutex);
-            outside = saveChange(key, value);
-            failed = std::exchange(unsaved, std::nullopt);
+            if (holding) {
+                apply(stored, key, value);
+                held.emplace_back(key, value);
+            } else {
+                outside = saveChanges({{key, value}});
+                failed = std::exchange(unsaved, std::nullopt);
+            }
         }
         if (failed)
             tellNotSaved(*failed);
@@ -165,11 +174,37 @@ struct PreferenceStore::Impl {
         AlertPresenter::presentOnce("preferences not saved: " + folder, std::move(alert));
     }
 
-    // Writes one change (a value, or nullopt for a removal) on top of the file's current content,
-    // under the file's advisory lock, so that writers in several processes never lose each other's
-    // keys. `stored` becomes the merged content. Returns the other keys whose value differs from
-    // what this store held (changes made by other programs). Caller holds the mutex.
-    std::vector<std::string> saveChange(const std::string& key, const std::optional<PropertyValue>& value) {
+    static void apply(PropertyDictionary& to, const std::string& key, const std::optional<PropertyValue>& value) {
+        if (value)
+            to.insert_or_assign(key, *value);
+        else
+            to.erase(key);
+    }
+
+    // Saves what was held and writes at once from then on; tells the keys other programs changed
+    // meanwhile, and a failed save.
+    void writeHeld() {
+        std::vector<std::string> outside;
+        std::optional<std::string> failed;
+        {
+            std::lock_guard lock(mutex);
+            holding = false;
+            if (held.empty())
+                return;
+            outside = saveChanges(std::exchange(held, {}));
+            failed = std::exchange(unsaved, std::nullopt);
+        }
+        if (failed)
+            tellNotSaved(*failed);
+        for (const auto& changed : outside)
+            observers.notify(changed);
+    }
+
+    // Writes changes (values, or nullopt for removals) on top of the file's current content, under
+    // the file's advisory lock, so that writers in several processes never lose each other's keys.
+    // `stored` becomes the merged content. Returns the other keys whose value differs from what this
+    // store held (changes made by other programs). Caller holds the mutex.
+    std::vector<std::string> saveChanges(const std::vector<Change>& changes) {
         std::error_code ec;
         const auto folder = path.parent_path();
         if (!folder.empty())
@@ -189,18 +224,19 @@ struct PreferenceStore::Impl {
                          path.string().c_str(), error.c_str());
             }
         }
-        if (value)
-            merged.insert_or_assign(key, *value);
-        else
-            merged.erase(key);
+        std::set<std::string> own;
+        for (const auto& [key, value] : changes) {
+            apply(merged, key, value);
+            own.insert(key);
+        }
         std::vector<std::string> changed;
         for (const auto& [k, v] : merged) {
             auto it = stored.find(k);
-            if (k != key && (it == stored.end() || !(it->second == v)))
+            if (!own.count(k) && (it == stored.end() || !(it->second == v)))
                 changed.push_back(k);
         }
         for (const auto& [k, v] : stored)
-            if (k != key && !merged.count(k))
+            if (!own.count(k) && !merged.count(k))
                 changed.push_back(k);
         stored = std::move(merged);
         save();
@@ -254,7 +290,19 @@ PreferenceStore::PreferenceStore(std::filesystem::path file) : impl_(std::make_u
     impl_->load();
 }
 
-PreferenceStore::~PreferenceStore() = default;
+PreferenceStore::~PreferenceStore() {
+    // What was held is saved (no one is left to be told of a failure).
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->held.empty())
+        impl_->saveChanges(impl_->held);
+}
+
+void PreferenceStore::holdWrites() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->holding = true;
+}
+
+void PreferenceStore::writeHeldChanges() { impl_->writeHeld(); }
 
 const std::filesystem::path& PreferenceStore::path() const { return impl_->path; }
 
@@ -367,6 +415,9 @@ std::vector<std::string> PreferenceStore::reload() {
                      impl_->path.string().c_str(), error.c_str());
             return {};
         }
+        // what this store holds and has not saved yet stays on top of the file's content
+        for (const auto& [key, value] : impl_->held)
+            Impl::apply(loaded, key, value);
         impl_->stored = std::move(loaded);
         impl_->fileIsCorrupt = false;
         for (const auto& [key, value] : impl_->stored) {

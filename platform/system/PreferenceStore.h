@@ -63,6 +63,13 @@ public:
     void setData(const std::string& key, const PropertyData& value);
     void removeObjectForKey(const std::string& key);
 
+    // Holds the writes from now on: values are stored and told at once but saved only when
+    // writeHeldChanges() is called (or the store ends), together, in one write. For the program's
+    // own bookkeeping before its first frame is out, when no change can be the user's.
+    void holdWrites();
+    // Saves what was held, merged with the file's current content, and writes at once from then on.
+    void writeHeldChanges();
+
     // Re-reads the file (for changes made by another program) and tells the observers of every key
     // whose stored value changed. Returns those keys.
     std::vector<std::string> reload();

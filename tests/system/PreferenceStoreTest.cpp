@@ -257,3 +257,44 @@ TEST(PreferenceStore, OutsideEditsAreNoticedWhileWatching) {
     EXPECT_EQ(store.integerForKey("units_preference"), 1);
     EXPECT_EQ(store.integerForKey("time_format_preference"), 1);
 }
+
+// Held writes are read and told at once, reach the file in one write on top of what another program
+// wrote meanwhile (a reload keeps them), and are not lost when the store ends still holding.
+TEST(PreferenceStore, HeldWritesAreSavedTogetherOnTopOfOutsideChanges) {
+    TempFolder dir;
+    const auto file = dir / "prefs.plist";
+    {
+        PreferenceStore store(file);
+        store.setInteger("kept", 1);
+        store.holdWrites();
+        std::vector<std::string> told;
+        auto token = store.observeKey("count", [&](const std::string& key) { told.push_back(key); });
+        store.setInteger("count", 1);
+        store.setInteger("count", 2);
+        store.removeObjectForKey("kept");
+        EXPECT_EQ(store.integerForKey("count"), 2);
+        EXPECT_FALSE(store.objectForKey("kept"));
+        EXPECT_EQ(told.size(), 2u);
+        EXPECT_EQ(PreferenceStore(file).integerForKey("kept"), 1) << "nothing written yet";
+        EXPECT_FALSE(PreferenceStore(file).objectForKey("count"));
+
+        // another program writes its own key; a reload keeps what is held
+        PreferenceStore(file).setString("other", "theirs");
+        store.reload();
+        EXPECT_EQ(store.stringForKey("other"), "theirs");
+        EXPECT_EQ(store.integerForKey("count"), 2);
+
+        store.writeHeldChanges();
+        const PreferenceStore reread(file);
+        EXPECT_EQ(reread.integerForKey("count"), 2);
+        EXPECT_FALSE(reread.objectForKey("kept"));
+        EXPECT_EQ(reread.stringForKey("other"), "theirs");
+
+        // writes go to the file at once again, and holding again then ending keeps the change
+        store.setInteger("count", 3);
+        EXPECT_EQ(PreferenceStore(file).integerForKey("count"), 3);
+        store.holdWrites();
+        store.setInteger("count", 4);
+    }
+    EXPECT_EQ(PreferenceStore(file).integerForKey("count"), 4);
+}
