@@ -88,6 +88,11 @@ bool ARView::eventFilter(QObject* watched, QEvent* event) {
     // (a grab paints without an update request: the overlay's own paint is the last moment)
     if (event->type() == QEvent::UpdateRequest || (event->type() == QEvent::Paint && watched == arDrawingView_))
         updatePathsIfNeeded();
+    // A running view paints no window without its markers and overlay: when the window paints
+    // before the frame loop's first tick, that tick's step runs first.
+    if (event->type() == QEvent::UpdateRequest && started_ && inForeground_ && !drawnInputs_ && displayLink_ &&
+        !displayLink_->isPaused())
+        onDisplayLink(*displayLink_);
     return QWidget::eventFilter(watched, event);
 }
 

@@ -553,16 +553,6 @@ void ARViewController::viewDidLoad() {
                 self->arView_->headingDidChange(*heading);
         }));
 
-    dateVC_ = Storyboard::named(QString::fromLatin1(kStoryboardMain))
-                  ->instantiate<DateSelectionViewController>(QString::fromLatin1(kSceneDateViewController));
-    if (dateVC_) {
-        dateVC_->setParent(this); // kept for the life of the screen, shown again each time
-        dateVC_->hide();
-        dateVC_->setDelegate(this);
-        dateVC_->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
-        dateVC_->loadViewIfNeeded();
-    }
-
     updateArDisplaySettings();
     for (const char* notice :
          {TRARShowEquinoxPreferenceChangedNotification, TRARShowSummerSolsticePreferenceChangedNotification,
@@ -676,8 +666,17 @@ void ARViewController::dateButtonAction() {
     if (Walkthrough::isRunning())
         Walkthrough::finish();
     logEvent("Opened_date_selector");
-    if (!dateVC_)
-        return;
+    if (!dateVC_) { // made when first opened, then kept for the life of the screen and shown again each time
+        dateVC_ = Storyboard::named(QString::fromLatin1(kStoryboardMain))
+                      ->instantiate<DateSelectionViewController>(QString::fromLatin1(kSceneDateViewController));
+        if (!dateVC_)
+            return;
+        dateVC_->setParent(this);
+        dateVC_->hide();
+        dateVC_->setDelegate(this);
+        dateVC_->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
+        dateVC_->loadViewIfNeeded();
+    }
     dateVC_->setCurrentDate(arView_->date());
     presentViewController(dateVC_, true);
 }

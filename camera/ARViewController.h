@@ -196,6 +196,7 @@ public:
     QWidget* cameraDisabledView() const { return cameraDisabledView_; }
     QLabel* cameraDisabledMessageLabel() const { return cameraDisabledMessageLabel_; }
     QWidget* screenshotConfirmationView() const { return screenshotConfirmationView_; }
+    // The day picker, made when the date is first tapped (nullptr before).
     DateSelectionViewController* dateVC() const { return dateVC_; }
     int currentSkyObject() const { return panel_->body(); }
     bool usingCurrentTime() const { return panel_->followsNow(); }
