@@ -111,6 +111,26 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QFont& font, const
     return l;
 }
 
+// The icon of a view shown only now and then (the camera-disabled notice, the screenshot
+// confirmation): its picture is drawn from the catalogue when it first shows, not with the screen.
+class OccasionalIcon : public QLabel {
+public:
+    OccasionalIcon(const char* image, QSize size, QWidget* parent) : QLabel(parent), image_(image), size_(size) {
+        setAlignment(Qt::AlignCenter);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        if (pixmap().isNull())
+            setPixmap(AssetCatalog::pixmap(QString::fromLatin1(image_), size_));
+        QLabel::showEvent(event);
+    }
+
+private:
+    const char* image_;
+    QSize size_;
+};
+
 // A button whose tool discs are round.
 class RoundToolButton : public Button {
 public:
@@ -181,10 +201,8 @@ void ARViewController::buildLayout() {
     cameraDisabledView_->setObjectName(QStringLiteral("cameraDisabledView"));
     cameraDisabledView_->setCursor(Qt::PointingHandCursor);
     {
-        auto* icon = new QLabel(cameraDisabledView_);
+        auto* icon = new OccasionalIcon(kImageCameraDisabled, QSize(56, 56), cameraDisabledView_);
         icon->setObjectName(QStringLiteral("cameraDisabledIcon"));
-        icon->setPixmap(AssetCatalog::pixmap(QString::fromLatin1(kImageCameraDisabled), QSize(56, 56)));
-        icon->setAlignment(Qt::AlignCenter);
         icon->setGeometry(0, 0, 56, 56);
         cameraDisabledMessageLabel_ = makeLabel(cameraDisabledView_, QStringLiteral("cameraDisabledMessage"),
                                                 Fonts::font(QStringLiteral("AvenirNext-Medium"), 16), Qt::white);
@@ -283,9 +301,7 @@ void ARViewController::buildLayout() {
     screenshotConfirmationView_ = new Plate(this, colorWithHexAlpha(TRPalette::kPanel, 0.94), 16);
     screenshotConfirmationView_->setObjectName(QStringLiteral("screenshotConfirmationView"));
     {
-        auto* icon = new QLabel(screenshotConfirmationView_);
-        icon->setPixmap(AssetCatalog::pixmap(QString::fromLatin1(kImageScreenshotWhite), QSize(36, 36)));
-        icon->setAlignment(Qt::AlignCenter);
+        auto* icon = new OccasionalIcon(kImageScreenshotWhite, QSize(36, 36), screenshotConfirmationView_);
         icon->setGeometry(0, 18, 200, 40);
         auto* text = makeLabel(screenshotConfirmationView_, QStringLiteral("screenshotConfirmationLabel"),
                                Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 16), Qt::white);
