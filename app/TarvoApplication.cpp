@@ -70,11 +70,9 @@ int runApplication(int argc, char** argv, std::int64_t start) {
     settleAllocatorAfterTheStart();
     delegate.setWindow(window.get());
     delegate.applicationDidFinishLaunching();
-    // Shown before its first screen is made: the window manager maps the window meanwhile, and the
-    // first paint, which waits for the event loop, already has the screen.
+    window->setRootViewController(makeFirstScreen());
     FirstFrameReport::installIfRequested(window.get(), start);
     window->show();
-    window->setRootViewController(makeFirstScreen());
     lifecycle.watchWindow(window->windowHandle());
     lifecycle.followApplicationState();
 
