@@ -90,7 +90,7 @@ bool ARView::eventFilter(QObject* watched, QEvent* event) {
         updatePathsIfNeeded();
     // A running view paints no window without its markers and overlay: when the window paints
     // before the frame loop's first tick, that tick's step runs first.
-    if (event->type() == QEvent::UpdateRequest && started_ && inForeground_ && !drawnInputs_ && displayLink_ &&
+    if (event->type() == QEvent::UpdateRequest && inForeground_ && !drawnInputs_ && displayLink_ &&
         !displayLink_->isPaused())
         onDisplayLink(*displayLink_);
     return QWidget::eventFilter(watched, event);

@@ -438,6 +438,25 @@ TEST(ARViewFrames, ArrowPointsTowardTheBodyAlsoBehindTheCamera) {
 
 // Before the window's first frame the arrow is drawn as it stands; on a screen already shown it
 // grows in (it stays hidden while it does).
+TEST(ARViewFrames, AWindowPaintedBeforeTheFirstTickHasTheFrame) {
+    QWidget window;
+    window.resize(390, 844);
+    CameraRig rig; // its frame clock ticks only when told
+    ARView& view = *rig.view;
+    view.setParent(&window);
+    view.setSkyObject(clockBody());
+    view.setSelectedLocation(placeIn("UTC", 0, 1));
+    view.setDate(at("UTC", 2024, 6, 1, 9));
+    view.setInForeground(true);
+    rig.device->setPose({180, 0, 0});
+    view.startDeviceMotion();
+    view.startDisplayLink();
+    window.show();
+    ASSERT_TRUE(UiHarness::waitUntil([&] { return view.framesDrawn() == 1; }));
+    EXPECT_TRUE(std::any_of(view.skyObjectViews().begin(), view.skyObjectViews().end(),
+                            [](const auto& marker) { return !marker->isHidden(); }));
+}
+
 TEST(ARViewFrames, ArrowIsInTheFirstFrameAsItStandsAndGrowsInLater) {
     const double scale = Animation::durationScale(); // tests run animations at once
     Animation::setDurationScale(1.0);
