@@ -13,6 +13,9 @@ namespace tarvo {
 // One arena serves every thread: what one thread frees, another reuses.
 void useStartAllocatorSettings();
 void useSteadyAllocatorSettings(); // and gives back what the start left free
+// Faults in the heap the first screen will use, from another thread, in one call (cheaper per page
+// than a fault each), and leaves it free in the heap for the GUI thread.
+void prepareHeapForTheStart();
 // Calls useSteadyAllocatorSettings a moment after the first frame is out, when the first screen is complete.
 void settleAllocatorAfterTheStart();
 

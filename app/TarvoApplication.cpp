@@ -45,7 +45,10 @@ bool environmentSet(const char* name) {
 // waits for it) and the towns (the name of the place in the header).
 void startEarlyLoads() {
     QThreadPool* pool = QThreadPool::globalInstance();
-    pool->start([] { FcInit(); });
+    pool->start([] {
+        prepareHeapForTheStart();
+        FcInit();
+    });
     pool->start([] { Gazetteer::sharedPointer(); });
 }
 
