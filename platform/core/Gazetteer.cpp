@@ -689,9 +689,6 @@ void Gazetteer::Impl::load(const std::string& directory) {
     struct {
         std::string_view code, name;
     } lastCountry{"\n", {}}; // no country's code
-    struct {
-        std::string_view country, code, name;
-    } lastRegion{"\n", {}, {}};
     forEachLine(text, [&](std::string_view line) {
         if (line.empty() || line.front() == '#')
             return;
@@ -719,18 +716,16 @@ void Gazetteer::Impl::load(const std::string& directory) {
         p.countryCode = f[8];
         p.admin1Code = f[10];
         p.timeZoneId = f[17];
-        // The file runs country by country, mostly: the last place's names are asked for again.
+        // The file runs country by country (a change of country in about a hundred places): the
+        // last place's country name is asked for again.
         if (p.countryCode != lastCountry.code) {
             const auto c = countries.find(p.countryCode);
             lastCountry = {p.countryCode, c != countries.end() ? c->second : std::string_view()};
         }
         p.countryName = lastCountry.name;
-        if (p.countryCode != lastRegion.country || p.admin1Code != lastRegion.code) {
-            regionKey.assign(p.countryCode).append(".").append(p.admin1Code);
-            const auto r = regions.find(regionKey);
-            lastRegion = {p.countryCode, p.admin1Code, r != regions.end() ? r->second : std::string_view()};
-        }
-        p.admin1Name = lastRegion.name;
+        regionKey.assign(p.countryCode).append(".").append(p.admin1Code);
+        if (const auto r = regions.find(regionKey); r != regions.end())
+            p.admin1Name = r->second;
     });
     if (places.empty())
         appendError(base + kCitiesFile + " holds no usable place");

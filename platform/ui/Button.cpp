@@ -131,12 +131,11 @@ QSizeF Button::titleIntrinsicSize() const {
     const QString t = currentTitle();
     if (t.isEmpty())
         return {0, 0};
-    if (!measured_ || t != measuredTitle_ || titleFont_ != measuredFont_) {
+    if (t != measuredTitle_ || titleFont_ != measuredFont_) { // never measured: measuredTitle_ is empty
         QFontMetricsF fm(titleFont_);
         measuredSize_ = {std::ceil(fm.horizontalAdvance(t)), std::ceil(fm.height())};
         measuredTitle_ = t;
         measuredFont_ = titleFont_;
-        measured_ = true;
     }
     return measuredSize_;
 }
@@ -219,24 +218,25 @@ void Button::appearanceChanged() {
     update();
 }
 
-void Button::setTitleFrame(const QRectF& frame) {
-    if (frame == titleFrame_)
-        return;
-    titleFrame_ = frame;
+void Button::frameChanged() {
     if (layingOut_)
         ++appearanceGeneration_; // laid out for the paint under way
     else
         appearanceChanged();
 }
 
+void Button::setTitleFrame(const QRectF& frame) {
+    if (frame == titleFrame_)
+        return;
+    titleFrame_ = frame;
+    frameChanged();
+}
+
 void Button::setImageFrame(const QRectF& frame) {
     if (frame == imageFrame_)
         return;
     imageFrame_ = frame;
-    if (layingOut_)
-        ++appearanceGeneration_; // laid out for the paint under way
-    else
-        appearanceChanged();
+    frameChanged();
 }
 
 void Button::paintEvent(QPaintEvent*) {

@@ -91,6 +91,8 @@ private:
     // Background, image and title, as the kept picture shows them.
     void paintAppearance(QPainter& painter);
     static int index(ControlState s) { return static_cast<int>(s); }
+    // A frame moved: kept for the paint under way when laid out for it, else painted anew.
+    void frameChanged();
     std::array<QString, 4> titles_;
     std::array<bool, 4> hasTitle_{};
     std::array<QColor, 4> colors_;
@@ -114,7 +116,6 @@ private:
     mutable QString measuredTitle_;
     mutable QFont measuredFont_;
     mutable QSizeF measuredSize_;
-    mutable bool measured_ = false;
 };
 
 } // namespace tarvo
