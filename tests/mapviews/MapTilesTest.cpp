@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
@@ -247,6 +248,13 @@ TEST_F(MapTilesTest, AHostileServerFailsItsTilesInTimeWithoutHoldingTheWindow) {
             EXPECT_LT(heartbeat.longestGapMs(), kResponsiveMs);
         }
         server.hostile = Hostile::None;
+        // A request of the source just gone may still reach the server (the network stack sends one
+        // again when its connection is shut down): the server has seen all of them once its count
+        // holds still for a while.
+        for (int seen = -1, waited = 0; seen != server.requests && waited < 3000; waited += 300) {
+            seen = server.requests;
+            QTest::qWait(300);
+        }
         const int asked = server.requests;
         auto next = source();
         Answers answers(*next);
