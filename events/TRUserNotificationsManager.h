@@ -97,6 +97,9 @@ public:
     // Whether the engine has a place to compute reminders for.
     bool hasKnownLocation() const;
 
+    // A place without a name as reminders give it: "1.87°N 157.40°W".
+    static std::string readableCoordinate(const Location& location);
+
     static std::string displayNameForNotificationType(long type);
     static std::string persistenceKeyForNotificationType(long type);
 

@@ -24,6 +24,12 @@ public:
     NotificationStore& operator=(const NotificationStore&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
+    // Whether the file at path() and its journal are still the ones this store opened: false once
+    // the file was replaced (by a rename, a link, a new file after a removal, or set aside as
+    // damaged by another program) or its journal was removed. Such a store is of no use: the
+    // caller opens the path again. Closed, it leaves the journal at the path alone (it may be the
+    // new file's).
+    bool isStillOnDisk() const;
     // What opening had to mend (a damaged file set aside), else empty.
     const std::string& notice() const { return notice_; }
 

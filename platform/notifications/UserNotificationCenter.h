@@ -19,6 +19,7 @@ namespace tarvo {
 
 class NotificationPresenter;
 class NotificationStore;
+class WallClock;
 
 class UserNotificationCenterDelegate {
 public:
@@ -46,6 +47,9 @@ public:
     explicit UserNotificationCenter(std::filesystem::path directory,
                                     std::shared_ptr<NotificationPresenter> presenter = nullptr,
                                     std::function<Instant()> clock = nullptr);
+    // The same on a wall clock of the caller's (nullptr: the system's), which also wakes delivery.
+    UserNotificationCenter(std::filesystem::path directory, std::shared_ptr<NotificationPresenter> presenter,
+                           std::shared_ptr<WallClock> clock);
     ~UserNotificationCenter();
     UserNotificationCenter(const UserNotificationCenter&) = delete;
     UserNotificationCenter& operator=(const UserNotificationCenter&) = delete;
