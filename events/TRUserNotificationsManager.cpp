@@ -4,10 +4,12 @@
 #include "astronomy/MoonObject.h"
 #include "astronomy/SunObject.h"
 #include "platform/core/TimeZoneLookup.h"
+#include "platform/system/KeyedArchive.h"
 #include "platform/system/PreferenceStore.h"
 #include "services/TRDateFormatterProvider.h"
 #include "services/TRLocation.h"
 #include "services/TRLocationManager.h"
+#include "services/TRNumberText.h"
 #include "services/TRSettingsManager.h"
 
 #include <QDebug>
@@ -33,7 +35,11 @@ std::optional<Instant> validInstant(Instant t) {
 // The name a reminder gives its place: the nickname, else the town, else the address text, else
 // the coordinate as a person reads it.
 std::string reminderPlaceName(const TRLocation& place) {
-    if (place.nickname() && !place.nickname()->empty())
+    // A place read back without a nickname is given "(lat, lon)" as one: that is no name.
+    const Location& fix = place.clLocation();
+    const std::string coordinateName =
+        "(" + formatCoordinate6(fix.latitude()) + ", " + formatCoordinate6(fix.longitude()) + ")";
+    if (place.nickname() && !place.nickname()->empty() && *place.nickname() != coordinateName)
         return *place.nickname();
     const auto& placemark = place.placemark();
     if (placemark && placemark->locality && !placemark->locality->empty())
@@ -104,6 +110,27 @@ TRUserNotificationsManager& TRUserNotificationsManager::sharedInstance() {
         return new TRUserNotificationsManager(std::move(environment));
     }();
     return *shared;
+}
+
+TRReminderEnvironment TRUserNotificationsManager::storedPlaceEnvironment(PreferenceStore& group) {
+    // The window keeps the device's last place as an archive in the group store; it may change
+    // while the background mode runs, so it is read at every run.
+    auto storedPlace = [&group]() -> std::shared_ptr<TRLocation> {
+        const std::optional<PropertyData> data = group.dataForKey(TRLastKnownLocationPreferenceString);
+        return data ? KeyedUnarchiver::unarchivedObjectOfClass<TRLocation>(*data, true) : nullptr;
+    };
+    TRReminderEnvironment environment;
+    environment.lastKnownLocation = [storedPlace]() -> std::optional<Location> {
+        if (const auto place = storedPlace())
+            return place->clLocation();
+        return std::nullopt;
+    };
+    environment.lastKnownPlaceName = [storedPlace]() -> std::optional<std::string> {
+        if (const auto place = storedPlace())
+            return reminderPlaceName(*place);
+        return std::nullopt;
+    };
+    return environment;
 }
 
 TRUserNotificationsManager::TRUserNotificationsManager(TRReminderEnvironment environment)

@@ -53,6 +53,9 @@ public:
     static void setSharedInstance(TRUserNotificationsManager* engine);
 
     explicit TRUserNotificationsManager(TRReminderEnvironment environment);
+    // Where a program without the location service (the background mode) finds the device's last
+    // place: the one the window stored in `group`, read afresh at every run.
+    static TRReminderEnvironment storedPlaceEnvironment(PreferenceStore& group);
     ~TRUserNotificationsManager() override;
     TRUserNotificationsManager(const TRUserNotificationsManager&) = delete;
     TRUserNotificationsManager& operator=(const TRUserNotificationsManager&) = delete;

@@ -441,8 +441,13 @@ bool NotificationStore::replaceAllPending(const std::vector<NotificationRequest>
             accepted.push_back(&request);
     }
     const bool stored = impl_->transaction(error, [&] {
-        Statement clear(impl_->db, "DELETE FROM requests WHERE delivered_at IS NULL");
-        if (!clear.ok() || clear.step() != SQLITE_DONE)
+        // What fell due and was not told yet stays: it is told (as missed) by the next look.
+        Statement clear(impl_->db, "DELETE FROM requests WHERE delivered_at IS NULL AND "
+                                   "NOT (fire_at >= added_at AND fire_at <= ?1)");
+        if (!clear.ok())
+            return impl_->failStatement(error);
+        clear.bind(1, addedAt.secondsSince1970());
+        if (clear.step() != SQLITE_DONE)
             return impl_->failStatement(error);
         for (const NotificationRequest* request : accepted)
             if (!impl_->insert(*request, addedAt, error))

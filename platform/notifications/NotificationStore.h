@@ -38,7 +38,8 @@ public:
     // the moment of adding: a request whose instant already lay in the past then never fires.
     bool addRequest(const NotificationRequest& request, Instant addedAt, std::string* error = nullptr);
     // Replaces every pending request with `requests` in one transaction, so two programs running
-    // their daily pass at once leave one set, not both. Refused requests (see addRequest) are
+    // their daily pass at once leave one set, not both. Requests that fell due by `addedAt` and
+    // were not told yet stay (a machine that slept tells them when it looks). Refused requests (see addRequest) are
     // left out and named in `error` (false); the others are stored.
     bool replaceAllPending(const std::vector<NotificationRequest>& requests, Instant addedAt,
                            std::string* error = nullptr);

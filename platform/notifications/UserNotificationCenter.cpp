@@ -98,6 +98,7 @@ struct UserNotificationCenter::Impl {
     QPointer<QFileSystemWatcher> watcher;
     std::map<QString, std::uint64_t> watchedInodes; // of the paths watched, when watched
     std::atomic<int> looks{0};
+    std::function<void()> afterLook; // GUI thread
     // Worker thread: no claims before this instant (a reminder could not be shown).
     std::optional<Instant> pausedUntil;
     // Requests handed to the presenter that it has not yet reported shown or not (an alert waiting
@@ -562,6 +563,8 @@ void UserNotificationCenter::Impl::lookFromTimer(const std::shared_ptr<Impl>& se
             impl->present(impl, found);
             if (!impl->timer || impl->deliveryGeneration != generation)
                 return;
+            if (impl->afterLook)
+                impl->afterLook();
             impl->watchStore(impl);
             impl->timer->start(found.waitMilliseconds);
             // The wall clock wakes it at the fire date too, and at once when it is set (a resume
@@ -660,6 +663,8 @@ bool UserNotificationCenter::Impl::start(const std::shared_ptr<Impl>& self) {
 }
 
 bool UserNotificationCenter::startDelivering() { return impl_->start(impl_); }
+
+void UserNotificationCenter::setAfterLook(std::function<void()> observer) { impl_->afterLook = std::move(observer); }
 
 void UserNotificationCenter::stopDelivering() {
     if (impl_->timer) {

@@ -97,6 +97,9 @@ public:
     // application's centre starts itself on first use.
     bool startDelivering();
     void stopDelivering();
+    // Called on the GUI thread after each look of the delivery (once what was due is claimed):
+    // the background mode schedules ahead there, so nothing due is replaced before it is told.
+    void setAfterLook(std::function<void()> observer);
     // Claims every request due now (in the store, so each is shown by one process) and shows it
     // when the user allowed notifications; a request is marked delivered once a presenter showed
     // it, else given back for another program or a later look. Returns how many were claimed.

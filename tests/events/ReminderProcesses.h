@@ -97,7 +97,6 @@ inline QStringList shownLines(const QString& log) {
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-
 // A sunrise reminder whose trigger is `seconds` from now, with the engine's own texts.
 inline NotificationRequest sunriseIn(TRUserNotificationsManager& engine, double seconds, const std::string& id) {
     const Instant at(std::ceil(Instant::now().secondsSince1970()) + seconds);
@@ -140,10 +139,12 @@ protected:
             return nullptr;
         return store;
     }
-    // The private bus and the store folder, for the background mode.
+    // The private bus, the store folder and an empty settings folder, for the background mode.
     QProcessEnvironment backgroundEnvironment(const QTemporaryDir& dir) const {
         QProcessEnvironment env = bus.environment();
         env.insert(QStringLiteral("TARVO_DATA_HOME"), dir.path());
+        env.insert(QStringLiteral("TARVO_CONFIG_HOME"), configDir.path()); // no one's settings
+
         return env;
     }
     // Runs the event loop for `ms` or until `count` notifications were shown.
@@ -153,6 +154,7 @@ protected:
 
     PrivateBus bus;
     QTemporaryDir logDir;
+    QTemporaryDir configDir;
     QString log;
 };
 
