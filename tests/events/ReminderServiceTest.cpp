@@ -111,8 +111,8 @@ TEST_F(ReminderServiceTest, RemindersMissedWhileTheMachineWasOffAreToldOncePerKi
     processMainThreadEventsUntil([] { return false; }, 1000); // nothing more arrives
     QStringList lines = shownLines(log);
     lines.sort();
-    EXPECT_EQ(lines, QStringList({line(fullMoon.content, fullMoon.content.body),
-                                  line(later.content, later.content.pastBody)}));
+    EXPECT_EQ(lines, QStringList(
+                         {line(fullMoon.content, fullMoon.content.body), line(later.content, later.content.pastBody)}));
     EXPECT_TRUE(processMainThreadEventsUntil([&] { return openStore(storeDir)->pendingRequests().empty(); }, 3000));
     EXPECT_EQ(openStore(storeDir)->deliveredNotifications().size(), 3u);
 }
@@ -129,7 +129,8 @@ TEST_F(ReminderServiceTest, TheServiceSchedulesAheadOnceADay) {
                         daily(15).dictionaryRepresentation());
         auto placemark = std::make_shared<Placemark>(Location(60.17, 24.94));
         placemark->locality = "Helsinki";
-        ASSERT_TRUE(TRSettingsManager(prefs, groupPrefs).setLastKnownUserLocation(TRLocation::initWithPlacemark(placemark)));
+        ASSERT_TRUE(
+            TRSettingsManager(prefs, groupPrefs).setLastKnownUserLocation(TRLocation::initWithPlacemark(placemark)));
     }
     {
         auto store = openStore(storeDir);
@@ -163,8 +164,8 @@ TEST_F(ReminderServiceTest, SigtermAndSigintQuitCleanlyAndGiveTheLeasesBack) {
     for (const int signalNumber : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signalNumber == SIGTERM ? "SIGTERM" : "SIGINT");
         QFile::remove(log);
-        auto server = std::make_unique<Helper>(QStringList{QStringLiteral("--hung-notification-server"), log},
-                                               bus.environment());
+        auto server =
+            std::make_unique<Helper>(QStringList{QStringLiteral("--hung-notification-server"), log}, bus.environment());
         ASSERT_TRUE(server->waitForLine("ready"));
         QTemporaryDir storeDir;
         ASSERT_TRUE(allowedStoreWith(storeDir, sunriseIn(*engine, 1, "held")));
@@ -191,10 +192,10 @@ TEST_F(ReminderServiceTest, TheBodyIsEscapedOnlyForAServerThatReadsMarkup) {
     for (const bool markup : {false, true}) {
         SCOPED_TRACE(markup ? "body-markup" : "plain");
         QFile::remove(log);
-        auto server = std::make_unique<Helper>(
-            QStringList{markup ? QStringLiteral("--markup-notification-server") : QStringLiteral("--notification-server"),
-                        log},
-            bus.environment());
+        auto server = std::make_unique<Helper>(QStringList{markup ? QStringLiteral("--markup-notification-server")
+                                                                  : QStringLiteral("--notification-server"),
+                                                           log},
+                                               bus.environment());
         ASSERT_TRUE(server->waitForLine("ready"));
         QTemporaryDir storeDir;
         NotificationRequest request = sunriseIn(*engine, 1, "place");
