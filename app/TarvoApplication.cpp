@@ -11,6 +11,7 @@
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/FirstFrame.h"
 #include "platform/system/LocationProvider.h"
+#include "platform/system/TerminationSignals.h"
 #include "platform/ui/PhoneWindow.h"
 
 #include <QApplication>
@@ -55,6 +56,7 @@ void startEarlyLoads() {
 int runApplication(int argc, char** argv, std::int64_t start) {
     startEarlyLoads();
     QApplication app(argc, argv);
+    quitOnTerminationSignals(); // a logout quits as the window's close does
     initApplicationResources();
     QApplication::setApplicationName(QStringLiteral("tarvo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarvo"));
