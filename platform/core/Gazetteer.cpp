@@ -22,6 +22,7 @@
 #include <fstream>
 #include <limits>
 #include <mutex>
+#include <span>
 #include <system_error>
 #include <type_traits>
 #include <unordered_map>
@@ -382,13 +383,27 @@ double squaredChord(const Vec3& a, const Vec3& b) {
 
 class KdTree {
 public:
-    void build(const std::vector<Place>& places) {
-        nodes_.clear();
-        nodes_.reserve(places.size());
+    // A point and its place; the tree is the order of the nodes (each range's middle node splits it).
+    struct Node {
+        Vec3 p;
+        std::uint32_t place;
+        std::uint32_t unused = 0; // zero: the index holds nodes as they are
+    };
+
+    void build(std::span<const Place> places) {
+        own_.clear();
+        own_.reserve(places.size());
         for (std::size_t i = 0; i < places.size(); ++i)
-            nodes_.push_back({unitVector(places[i].latitude, places[i].longitude), static_cast<std::uint32_t>(i)});
-        build(0, nodes_.size(), 0);
+            own_.push_back({unitVector(places[i].latitude, places[i].longitude), static_cast<std::uint32_t>(i)});
+        build(0, own_.size(), 0);
+        nodes_ = own_;
     }
+    // Takes nodes already in tree order (the index's), which must outlive the tree.
+    void use(std::span<const Node> nodes) {
+        own_.clear();
+        nodes_ = nodes;
+    }
+    std::span<const Node> nodes() const { return nodes_; }
 
     // Index of the nearest point closer than sqrt(limitD2) and its squared chord; npos when none.
     std::pair<std::size_t, double> nearest(const Vec3& q, double limitD2) const {
@@ -401,16 +416,11 @@ public:
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
 private:
-    struct Node {
-        Vec3 p;
-        std::uint32_t place;
-    };
-
     void build(std::size_t lo, std::size_t hi, int axis) {
         if (hi - lo <= 1)
             return;
         const std::size_t mid = lo + (hi - lo) / 2;
-        std::nth_element(nodes_.begin() + lo, nodes_.begin() + mid, nodes_.begin() + hi,
+        std::nth_element(own_.begin() + lo, own_.begin() + mid, own_.begin() + hi,
                          [axis](const Node& a, const Node& b) { return a.p[axis] < b.p[axis]; });
         build(lo, mid, (axis + 1) % 3);
         build(mid + 1, hi, (axis + 1) % 3);
@@ -439,8 +449,10 @@ private:
         }
     }
 
-    std::vector<Node> nodes_;
+    std::vector<Node> own_;
+    std::span<const Node> nodes_;
 };
+static_assert(sizeof(KdTree::Node) == 32 && std::is_trivially_copyable_v<KdTree::Node>);
 
 // ---------------------------------------------------------------------------------------------
 // Text index: every distinct folded name of every place, sorted, plus every later word start in
@@ -448,7 +460,7 @@ private:
 
 class SearchIndex {
 public:
-    explicit SearchIndex(const std::vector<Place>& places) {
+    explicit SearchIndex(std::span<const Place> places) {
         // Room for every name at once (a bound: folding rarely lengthens a name, and duplicates go):
         // growing the two largest arrays would copy them, touching twice the fresh memory.
         std::size_t textBytes = 0, nameCount = 0;
@@ -503,8 +515,7 @@ public:
         std::sort(words_.begin(), words_.end(), [this](const Word& a, const Word& b) { return suffix(a) < suffix(b); });
     }
 
-    std::vector<PlaceMatch> search(const std::vector<Place>& places, const std::string& query,
-                                   std::size_t limit) const {
+    std::vector<PlaceMatch> search(std::span<const Place> places, const std::string& query, std::size_t limit) const {
         // Each place keeps its best match: the quality, and whether it was on the place's own name
         // or on an alternate (alternates hold codes and foreign spellings that would crowd out the
         // places the user means). Places rank by the decimal logarithm of their population less a
@@ -628,7 +639,7 @@ private:
 // ---------------------------------------------------------------------------------------------
 
 // Tens of thousands of places are made at start, each a fresh 192 bytes: keep them from growing.
-static_assert(sizeof(Place) <= 192);
+static_assert(sizeof(Place) <= 192 && std::is_trivially_destructible_v<Place>);
 
 namespace {
 
@@ -728,7 +739,17 @@ struct Gazetteer::Impl {
     // The bytes the places' texts are views into, read once and kept, unmoved, for the gazetteer's
     // life: the three text files, or the index.
     std::unique_ptr<char[]> citiesText, regionText, countryText, index;
+    // The places: read from the text files all at once, or from the index each on first use (a
+    // place no one asks for costs no memory until then; the start asks for one).
     std::vector<Place> places;
+    Place* placeMemory = nullptr; // of the index: room for every place, each made when first asked for
+    std::size_t placeCount = 0;
+    std::unique_ptr<std::atomic<bool>[]> made;
+    std::mutex making;
+    std::once_flag allMade;
+    const char* records = nullptr; // of the index
+    const char* indexText = nullptr;
+    std::vector<std::string_view> strings;
     std::vector<std::uint32_t> cityOfPlace; // by place: the city of a section, else kNoCity
     std::string error;
     std::size_t skipped = 0;
@@ -752,6 +773,15 @@ struct Gazetteer::Impl {
         }
         return std::string_view(bytes.get(), size);
     }
+
+    ~Impl() {
+        if (placeMemory)
+            std::allocator<Place>().deallocate(placeMemory, placeCount);
+    }
+
+    std::span<const Place> allPlaces();
+    const Place& place(std::size_t i);
+    void makePlace(std::size_t i);
 
     void load(const std::string& directory);
     // The codes of the districts below the region, by place, as the places file writes them.
@@ -849,6 +879,7 @@ void Gazetteer::Impl::load(const std::string& directory) {
         appendError(base + kCitiesFile + " holds no usable place");
     findCitiesOfSections(districts);
     tree.build(places);
+    placeCount = places.size();
 }
 
 void Gazetteer::Impl::findCitiesOfSections(const std::vector<DistrictCodes>& districts) {
@@ -951,7 +982,7 @@ std::uint32_t indexChecksum(std::string_view bytes) {
 bool Gazetteer::Impl::readIndex(const std::string& file) {
     const auto fail = [&](const std::string& why) {
         appendError("the places index " + file + " " + why);
-        places.clear();
+        strings.clear();
         cityOfPlace.clear();
         index.reset();
         return false;
@@ -974,7 +1005,8 @@ bool Gazetteer::Impl::readIndex(const std::string& file) {
     if (indexChecksum(bytes) != header.checksum)
         return fail("is damaged (its checksum does not match its content).");
     const std::uint64_t placeCount = header.placeCount, stringCount = header.stringCount;
-    const std::uint64_t stringsAt = kIndexHeaderBytes + placeCount * kRecordBytes;
+    const std::uint64_t recordsAt = kIndexHeaderBytes + placeCount * sizeof(KdTree::Node);
+    const std::uint64_t stringsAt = recordsAt + placeCount * kRecordBytes;
     const std::uint64_t sectionsAt = stringsAt + stringCount * 8;
     const std::uint64_t textAt = sectionsAt + placeCount * 4;
     if (textAt + header.textBytes != size)
@@ -983,7 +1015,7 @@ bool Gazetteer::Impl::readIndex(const std::string& file) {
     const std::uint64_t textBytes = header.textBytes;
     const auto inText = [&](std::uint64_t offset, std::uint64_t length) { return offset + length <= textBytes; };
 
-    std::vector<std::string_view> strings(stringCount);
+    strings.resize(stringCount);
     for (std::size_t i = 0; i < stringCount; ++i) {
         std::uint32_t at[2];
         std::memcpy(at, bytes.data() + stringsAt + i * 8, sizeof at);
@@ -991,9 +1023,7 @@ bool Gazetteer::Impl::readIndex(const std::string& file) {
             return fail("is damaged (a text lies outside it).");
         strings[i] = std::string_view(text + at[0], at[1]);
     }
-    places.reserve(placeCount);
-    populate(places.data(), placeCount * sizeof(Place));
-    const char* records = bytes.data() + kIndexHeaderBytes;
+    records = bytes.data() + recordsAt;
     for (std::size_t i = 0; i < placeCount; ++i) {
         IndexRecord r;
         std::memcpy(&r, records + i * kRecordBytes, sizeof r);
@@ -1004,36 +1034,79 @@ bool Gazetteer::Impl::readIndex(const std::string& file) {
                 stringCount ||
             !(r.latitude >= -90.0 && r.latitude <= 90.0 && r.longitude >= -180.0 && r.longitude <= 180.0))
             return fail("is damaged (place " + std::to_string(i) + " is not whole).");
-        Place& p = places.emplace_back();
-        p.latitude = r.latitude;
-        p.longitude = r.longitude;
-        p.population = r.population;
-        if (r.elevation != kUnknownHeight)
-            p.elevation = r.elevation;
-        if (r.dem != kUnknownHeight)
-            p.dem = r.dem;
-        p.geonameId = r.geonameId;
-        const char* name = text + r.nameOffset;
-        p.name = std::string_view(name, r.nameLength);
-        p.asciiName = r.asciiLength == kAsciiAsName ? p.name : std::string_view(name + r.nameLength, asciiLength);
-        p.alternateNamesField = std::string_view(name + r.nameLength + asciiLength, r.alternatesLength);
-        p.featureCode = strings[r.featureCode];
-        p.countryCode = strings[r.countryCode];
-        p.countryName = strings[r.countryName];
-        p.admin1Code = strings[r.admin1Code];
-        p.admin1Name = strings[r.admin1Name];
-        p.timeZoneId = strings[r.timeZoneId];
+    }
+    // The tree as the index holds it: every place once, on the unit sphere.
+    const auto* nodes = reinterpret_cast<const KdTree::Node*>(bytes.data() + kIndexHeaderBytes);
+    std::vector<bool> seen(placeCount);
+    for (std::size_t i = 0; i < placeCount; ++i) {
+        const KdTree::Node& node = nodes[i];
+        const double length2 = node.p[0] * node.p[0] + node.p[1] * node.p[1] + node.p[2] * node.p[2];
+        if (node.place >= placeCount || seen[node.place] || !(std::abs(length2 - 1.0) < 1e-9))
+            return fail("is damaged (its tree of places is not whole).");
+        seen[node.place] = true;
     }
     cityOfPlace.resize(placeCount);
     std::memcpy(cityOfPlace.data(), bytes.data() + sectionsAt, placeCount * 4);
     for (const std::uint32_t city : cityOfPlace)
         if (city != kNoCity && city >= placeCount)
             return fail("is damaged (a section's city lies outside it).");
+    indexText = text;
+    this->placeCount = placeCount;
+    placeMemory = std::allocator<Place>().allocate(placeCount);
+    made = std::make_unique<std::atomic<bool>[]>(placeCount);
     skipped = header.skippedLines;
-    if (places.empty())
+    if (placeCount == 0)
         appendError("the places index " + file + " holds no place");
-    tree.build(places);
+    tree.use({nodes, placeCount});
     return true;
+}
+
+void Gazetteer::Impl::makePlace(std::size_t i) {
+    IndexRecord r;
+    std::memcpy(&r, records + i * kRecordBytes, sizeof r);
+    Place* p = new (placeMemory + i) Place();
+    p->latitude = r.latitude;
+    p->longitude = r.longitude;
+    p->population = r.population;
+    if (r.elevation != kUnknownHeight)
+        p->elevation = r.elevation;
+    if (r.dem != kUnknownHeight)
+        p->dem = r.dem;
+    p->geonameId = r.geonameId;
+    const char* name = indexText + r.nameOffset;
+    const std::size_t asciiLength = r.asciiLength == kAsciiAsName ? 0 : r.asciiLength;
+    p->name = std::string_view(name, r.nameLength);
+    p->asciiName = r.asciiLength == kAsciiAsName ? p->name : std::string_view(name + r.nameLength, asciiLength);
+    p->alternateNamesField = std::string_view(name + r.nameLength + asciiLength, r.alternatesLength);
+    p->featureCode = strings[r.featureCode];
+    p->countryCode = strings[r.countryCode];
+    p->countryName = strings[r.countryName];
+    p->admin1Code = strings[r.admin1Code];
+    p->admin1Name = strings[r.admin1Name];
+    p->timeZoneId = strings[r.timeZoneId];
+}
+
+const Place& Gazetteer::Impl::place(std::size_t i) {
+    if (!placeMemory)
+        return places[i];
+    if (!made[i].load(std::memory_order_acquire)) {
+        std::lock_guard lock(making);
+        if (!made[i].load(std::memory_order_relaxed)) {
+            makePlace(i);
+            made[i].store(true, std::memory_order_release);
+        }
+    }
+    return placeMemory[i];
+}
+
+std::span<const Place> Gazetteer::Impl::allPlaces() {
+    if (!placeMemory)
+        return places;
+    std::call_once(allMade, [this] {
+        for (std::size_t i = 0; i < placeCount; ++i)
+            place(i);
+    });
+    return {placeMemory, placeCount};
 }
 
 Gazetteer Gazetteer::fromIndex(const std::string& file) {
@@ -1043,7 +1116,7 @@ Gazetteer Gazetteer::fromIndex(const std::string& file) {
 }
 
 bool Gazetteer::writeIndex(const std::string& file, std::string& error) const {
-    const auto& places = impl_->places;
+    const std::span<const Place> places = impl_->allPlaces();
     std::string text;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> strings;
     std::unordered_map<std::string_view, std::uint16_t> stringIndex;
@@ -1108,6 +1181,8 @@ bool Gazetteer::writeIndex(const std::string& file, std::string& error) const {
     header.textBytes = static_cast<std::uint32_t>(text.size());
     header.skippedLines = static_cast<std::uint32_t>(impl_->skipped);
     std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
+    const auto nodes = impl_->tree.nodes();
+    bytes.append(reinterpret_cast<const char*>(nodes.data()), nodes.size_bytes());
     bytes += records;
     bytes += stringTable;
     bytes.append(reinterpret_cast<const char*>(impl_->cityOfPlace.data()), impl_->cityOfPlace.size() * 4);
@@ -1200,9 +1275,9 @@ bool Gazetteer::sharedIsLoaded() { return sharedLoaded.load(std::memory_order_ac
 
 const Gazetteer& Gazetteer::shared() { return *sharedPointer(); }
 
-bool Gazetteer::isEmpty() const { return impl_->places.empty(); }
-std::size_t Gazetteer::size() const { return impl_->places.size(); }
-const std::vector<Place>& Gazetteer::places() const { return impl_->places; }
+bool Gazetteer::isEmpty() const { return impl_->placeCount == 0; }
+std::size_t Gazetteer::size() const { return impl_->placeCount; }
+std::span<const Place> Gazetteer::places() const { return impl_->allPlaces(); }
 const std::string& Gazetteer::error() const { return impl_->error; }
 std::size_t Gazetteer::skippedLines() const { return impl_->skipped; }
 
@@ -1227,23 +1302,24 @@ std::optional<NearestPlace> Gazetteer::nearest(double latitude, double longitude
     const double distance = 2.0 * kEarthRadius * std::asin(halfChord);
     if (distance > maxDistance)
         return std::nullopt;
-    return NearestPlace{&impl_->places[index], distance};
+    return NearestPlace{&impl_->place(index), distance};
 }
 
 const Place* Gazetteer::cityOf(const Place& place) const {
-    const auto& places = impl_->places;
-    if (places.empty() || &place < places.data() || &place >= places.data() + places.size())
+    const Place* first = impl_->placeMemory ? impl_->placeMemory : impl_->places.data();
+    if (impl_->placeCount == 0 || &place < first || &place >= first + impl_->placeCount)
         return nullptr;
-    const std::uint32_t city = impl_->cityOfPlace[static_cast<std::size_t>(&place - places.data())];
-    return city == kNoCity ? nullptr : &places[city];
+    const std::uint32_t city = impl_->cityOfPlace[static_cast<std::size_t>(&place - first)];
+    return city == kNoCity ? nullptr : &impl_->place(city);
 }
 
 std::vector<PlaceMatch> Gazetteer::search(std::string_view text, std::size_t limit) const {
     const std::string query = foldForSearch(text);
     if (query.empty() || limit == 0 || isEmpty())
         return {};
-    std::call_once(impl_->indexOnce, [this] { impl_->searchIndex = std::make_unique<SearchIndex>(impl_->places); });
-    return impl_->searchIndex->search(impl_->places, query, limit);
+    const std::span<const Place> places = impl_->allPlaces();
+    std::call_once(impl_->indexOnce, [&] { impl_->searchIndex = std::make_unique<SearchIndex>(places); });
+    return impl_->searchIndex->search(places, query, limit);
 }
 
 std::string Gazetteer::foldForSearch(std::string_view text) {

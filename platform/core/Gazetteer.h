@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,7 +93,8 @@ public:
 
     bool isEmpty() const;
     std::size_t size() const;
-    const std::vector<Place>& places() const;
+    // Every place (an index's places are made as they are first asked for: this makes them all).
+    std::span<const Place> places() const;
     // Empty when every file loaded; otherwise a readable account of what went wrong.
     const std::string& error() const;
     std::size_t skippedLines() const; // malformed lines left out
