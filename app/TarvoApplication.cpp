@@ -6,6 +6,7 @@
 #include "app/FirstFrameReport.h"
 #include "app/FirstScreen.h"
 #include "app/LaunchEnvironment.h"
+#include "app/SingleWindow.h"
 #include "events/ReminderBackgroundMode.h"
 #include "platform/core/Gazetteer.h"
 #include "platform/ui/ApplicationDelegate.h"
@@ -53,7 +54,7 @@ void startEarlyLoads() {
     pool->start([] { Gazetteer::sharedPointer(); });
 }
 
-int runApplication(int argc, char** argv, std::int64_t start) {
+int runApplication(int argc, char** argv, std::int64_t start, SingleWindow& instance) {
     startEarlyLoads();
     QApplication app(argc, argv);
     quitOnTerminationSignals(); // a logout quits as the window's close does
@@ -78,6 +79,7 @@ int runApplication(int argc, char** argv, std::int64_t start) {
     window->setRootViewController(makeFirstScreen());
     FirstFrameReport::installIfRequested(window.get(), start);
     window->show();
+    instance.serve(window.get()); // later launches bring this window forward
     lifecycle.watchWindow(window->windowHandle());
     lifecycle.followApplicationState();
 
@@ -136,7 +138,19 @@ int runTarvo(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", kNoDisplayMessage);
         return kExitFailure;
     }
-    return runApplication(argc, argv, start);
+    // One window per user's stores: a launch while that window is open brings it forward and ends.
+    SingleWindow instance;
+    switch (instance.claim()) {
+    case SingleWindow::Claim::Forwarded:
+        return kExitSuccess;
+    case SingleWindow::Claim::NoAnswer:
+        std::fprintf(stderr, "%s\n", SingleWindow::kNoAnswerMessage);
+        return kExitFailure;
+    case SingleWindow::Claim::First:
+    case SingleWindow::Claim::Unchecked:
+        break;
+    }
+    return runApplication(argc, argv, start, instance);
 }
 
 } // namespace tarvo

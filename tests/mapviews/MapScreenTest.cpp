@@ -23,6 +23,7 @@
 
 #include <QLabel>
 #include "platform/ui/TimeOfDaySlider.h"
+#include <QApplication>
 #include <QTest>
 
 namespace tarvo {
@@ -198,6 +199,34 @@ TEST_F(MapScreenTest, SliderTutorialStepShowsOnFirstUseAndAdvancesAfterADrag) {
     EXPECT_EQ(overlay->holes()[0].view, map->nowButton());
     UiHarness::tap(map->nowButton());
     EXPECT_FALSE(Walkthrough::isRunning());
+}
+
+// By keys alone: the slider's step done with an arrow hands the focus to the day buttons, Tab moves
+// between them before the tutorial's Skip, and Tab then Return goes on to the "now" step.
+TEST_F(MapScreenTest, TheTutorialsDayStepTakesTheFocusAndTabThenReturnDoesNotSkipIt) {
+    CustomWalkthroughView::setAllWalkthroughFlags(false);
+    CustomWalkthroughView::setComplete(CustomWalkthroughView::TRLocationWalkthroughCompleteKey(), true);
+    selectPlace(48.8566, 2.3522, "Paris", "Europe/Paris");
+    auto* overlay = new CustomWalkthroughView;
+    showMap();
+    Walkthrough::start(overlay);
+    map->handleWalkthrough();
+    UiHarness::settle();
+    QApplication::setActiveWindow(mapWindow.get());
+    ASSERT_EQ(QApplication::focusWidget(), map->timeSlider());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    UiHarness::settle();
+    ASSERT_EQ(overlay->holes().size(), 2u); // the day step
+    EXPECT_EQ(QApplication::focusWidget(), map->decrementDateButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), map->incrementDateButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    UiHarness::settle();
+    ASSERT_TRUE(Walkthrough::isRunning());
+    ASSERT_EQ(overlay->holes().size(), 1u);
+    EXPECT_EQ(overlay->holes()[0].view, map->nowButton()); // the last step is seen
+    EXPECT_EQ(QApplication::focusWidget(), map->nowButton());
 }
 
 TEST_F(MapScreenTest, SliderValuesBecomeClockTimes) {
