@@ -145,17 +145,28 @@ namespace {
 bool isDecimalMark(QChar c) { return c == QLatin1Char('.') || c == QLatin1Char(','); }
 } // namespace
 
-bool coordinateFieldAccepts(const QString& text) {
+std::optional<QString> coordinateFieldRefusal(const QString& oldText, const QString& newText) {
+    // What the edit put in: newText less the start and the end it shares with oldText.
+    qsizetype head = 0;
+    while (head < oldText.size() && head < newText.size() && oldText[head] == newText[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < oldText.size() - head && tail < newText.size() - head &&
+           oldText[oldText.size() - 1 - tail] == newText[newText.size() - 1 - tail])
+        ++tail;
+    const QString typed = newText.mid(head, newText.size() - head - tail);
+    const QString quoted = QChar(0x201C) + (typed.isEmpty() ? newText : typed) + QChar(0x201D);
     static const QString allowed = QStringLiteral("-0123456789.,");
-    int marks = 0;
-    for (QChar c : text) {
-        if (!allowed.contains(c))
-            return false;
-        if (isDecimalMark(c))
-            ++marks;
-    }
-    return marks <= 1;
+    if (std::any_of(newText.begin(), newText.end(), [](QChar c) { return !allowed.contains(c); }))
+        return quoted + QStringLiteral(" was not typed. ") + QString::fromLatin1(kCoordinateKeysMessage);
+    if (std::count_if(newText.begin(), newText.end(), isDecimalMark) > 1)
+        return quoted + QStringLiteral(" was not typed: a number has one decimal point.");
+    if (newText.lastIndexOf(QLatin1Char('-')) > 0)
+        return quoted + QStringLiteral(" was not typed: a minus sign goes only at the start.");
+    return std::nullopt;
 }
+
+bool coordinateFieldAccepts(const QString& text) { return !coordinateFieldRefusal(QString(), text); }
 
 std::optional<double> parseCoordinateField(const QString& text, double limit) {
     if (std::count_if(text.begin(), text.end(), isDecimalMark) > 1)

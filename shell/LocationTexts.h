@@ -49,10 +49,14 @@ std::optional<LocationPopupAddressTexts> locationPopupAddressTexts(const TRLocat
 // The user's nickname when it is not empty.
 std::optional<QString> nonEmptyNickname(const TRLocation& place);
 
-// Whether typing may turn a coordinate field's text into `text`: only "-0123456789.," and at most
-// one decimal mark ("." or "," alike). Nothing else is checked while typing; a refused key is told.
+// Whether typing may turn a coordinate field's text into `text`: only "-0123456789.,", at most one
+// decimal mark ("." or "," alike) and a minus sign only at the start. Nothing else is checked while
+// typing; a refused key is told.
 bool coordinateFieldAccepts(const QString& text);
-// What the coordinate fields say when a key is refused.
+// Why typing may not turn a coordinate field's `oldText` into `newText`, naming what was typed
+// ("“.” was not typed: a number has one decimal point."); nullopt when it may.
+std::optional<QString> coordinateFieldRefusal(const QString& oldText, const QString& newText);
+// The reason given for a character that is no part of a number.
 inline constexpr const char* kCoordinateKeysMessage =
     "Only digits, a minus sign and one decimal point (. or ,) can be typed here.";
 

@@ -123,8 +123,8 @@ TEST(CoordinateFields, TypingFilter) {
         bool accepted;
     };
     const Case cases[] = {
-        {"", true},     {"-33.8688", true}, {"151.2093", true}, {"--5", true},  {"-", true},   {".", true},
-        {"5-", true},   {"1.2.3", false},   {"1..", false},     {"12a", false}, {"+5", false}, {" 5", false},
+        {"", true},     {"-33.8688", true}, {"151.2093", true}, {"--5", false}, {"-", true},   {".", true},
+        {"5-", false},  {"1.2.3", false},   {"1..", false},     {"12a", false}, {"+5", false}, {" 5", false},
         {"1e5", false}, {"4,5", true},      {"4,5.", false},    {"4,,", false}, {"٣", false},
     };
     for (const auto& c : cases)
