@@ -35,8 +35,11 @@ QString degreesText(double degrees);
 // "100.0 m" (metric) or "328.0 ft" (imperial, metres x 3.28); "---" for a missing altitude.
 QString elevationText(double metres, bool metric);
 // The zone's generic long name in the current locale ("Central European Time"); the identifier
-// when ICU has no name for it.
+// when ICU has no name for it. Where the system's rules give the zone another offset than the one
+// that name stands for (ICU's rules are older), its location name and offset instead ("Almaty Time
+// (GMT+05:00)"). At `at` (now when left out).
 QString timeZoneDisplayName(const TimeZone& zone);
+QString timeZoneDisplayName(const TimeZone& zone, Instant at);
 
 // The address and time-zone lines of the location popup; nullopt for an address state it does
 // not know (the labels keep their texts).
