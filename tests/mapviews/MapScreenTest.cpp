@@ -11,6 +11,7 @@
 #include "platform/map/NetworkTileSource.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/MinuteTicker.h"
 #include "platform/ui/Switch.h"
 #include "services/TRDateFormatterProvider.h"
 #include "shell/CustomWalkthroughView.h"
@@ -19,6 +20,7 @@
 #include "shell/WalkthroughLabelView.h"
 #include "tests/mapviews/MapTileServer.h"
 #include "tests/mapviews/SliderMinuteCases.h"
+#include "tests/support/PlaceChangeTimeRule.h"
 #include "tests/shell/LocationTestSupport.h"
 
 #include <QLabel>
@@ -454,6 +456,20 @@ TEST_F(MapScreenTest, SliderMinutesAreKeptAndItsEndStaysOnTheDrawnDay) {
     EXPECT_EQ(helsinki.components(map->mapOverlayView()->skyObjectPositions().front().time()).day, drawn.day);
 }
 
+// The one rule every time screen keeps when the place changes, through the map's own controls.
+TEST_F(MapScreenTest, APlaceChangeKeepsTheDaysSteppedWhileFollowingElseTheDateAndClockTime) {
+    const Instant now = Calendar(*TimeZone::named("UTC")).dateFromComponents({2026, 12, 14, 19, 59, 0});
+    ScreenClock::setSource([now] { return now; });
+    struct Restore {
+        ~Restore() { ScreenClock::setSource({}); }
+    } restore;
+    selectPlace(64.18, -51.72, "Nuuk", "America/Nuuk");
+    showMap();
+    test::expectOnePlaceChangeRule(*map->timePanel(), now, [this](const char* zone, double latitude, double longitude) {
+        selectPlace(latitude, longitude, zone, zone);
+    });
+}
+
 TEST_F(MapScreenTest, AnArrivingAddressBringsItsZoneToEveryTimeShown) {
     locationtest::HeldGeocoding geocoding;
     selectPlace(60.1699, 24.9384, "Helsinki", "Europe/Helsinki");
@@ -499,7 +515,10 @@ TEST_F(MapScreenTest, AnArrivingAddressBringsItsZoneToEveryTimeShown) {
     const Location fix = panned->clLocation();
     geocoding.answerNext(placemark(fix.latitude(), fix.longitude(), "Stockholm", "Europe/Stockholm"));
     ASSERT_TRUE(waitUntil([&] { return panned->placemarkStatus() == TRPlacemarkStatusFound; }));
-    EXPECT_EQ(map->selectedDate(), shownInstant); // following now: the instant stays
+    // following now: the new place's now (the clock moved on a little meanwhile)
+    const double movedOn = map->selectedDate().secondsSince1970() - shownInstant.secondsSince1970();
+    EXPECT_GE(movedOn, 0.0);
+    EXPECT_LT(movedOn, 30.0);
     expectZone("Europe/Stockholm", fix);
 
     // Sydney chosen: rise, set, hour and season paths are Sydney's
