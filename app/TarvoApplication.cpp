@@ -6,12 +6,14 @@
 #include "app/FirstFrameReport.h"
 #include "app/FirstScreen.h"
 #include "app/LaunchEnvironment.h"
+#include "app/WindowFit.h"
 #include "events/ReminderBackgroundMode.h"
 #include "platform/core/Gazetteer.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/FirstFrame.h"
 #include "platform/system/LocationProvider.h"
 #include "platform/ui/PhoneWindow.h"
+#include "platform/motion/SimulatedDevice.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -66,6 +68,8 @@ int runApplication(int argc, char** argv, std::int64_t start) {
     ApplicationDelegate::setShared(&delegate);
     ApplicationLifecycle lifecycle(delegate);
 
+    // Without a compass, the simulated one turns with the simulated device, as a real one would.
+    SimulatedDevice::feedSimulatedCompass(SimulatedDevice::shared());
     auto window = std::make_unique<PhoneWindow>();
     FirstFrame::watch(window.get()); // work queued behind the first frame waits for this window's first paint
     // The icon is drawn from its SVG for every size the window manager may show: after the first frame.
@@ -75,6 +79,7 @@ int runApplication(int argc, char** argv, std::int64_t start) {
     delegate.applicationDidFinishLaunching();
     window->setRootViewController(makeFirstScreen());
     FirstFrameReport::installIfRequested(window.get(), start);
+    fitWindowToScreen(window.get());
     window->show();
     lifecycle.watchWindow(window->windowHandle());
     lifecycle.followApplicationState();
