@@ -58,7 +58,8 @@ TEST(WindowFit, TheFirstWindowAndItsScreenStayOnTheScreen) {
     // the camera fills the content; its header and the time panel lie within the window
     EXPECT_TRUE(inWindow(camera->arView()).contains(content)) << "the camera does not fill the window";
     const QRect windowRect = window.rect();
-    for (QWidget* part : {static_cast<QWidget*>(camera->timeSlider()), static_cast<QWidget*>(camera->selectedDateButton())}) {
+    for (QWidget* part :
+         {static_cast<QWidget*>(camera->timeSlider()), static_cast<QWidget*>(camera->selectedDateButton())}) {
         ASSERT_NE(part, nullptr);
         EXPECT_TRUE(windowRect.contains(inWindow(part))) << part->objectName().toStdString();
     }
