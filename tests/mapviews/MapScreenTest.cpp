@@ -12,6 +12,7 @@
 #include "platform/motion/SimulatedDevice.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/MinuteTicker.h"
 #include "platform/ui/Switch.h"
 #include "services/TRDateFormatterProvider.h"
 #include "shell/CustomWalkthroughView.h"
@@ -20,10 +21,12 @@
 #include "shell/WalkthroughLabelView.h"
 #include "tests/mapviews/MapTileServer.h"
 #include "tests/mapviews/SliderMinuteCases.h"
+#include "tests/support/PlaceChangeTimeRule.h"
 #include "tests/shell/LocationTestSupport.h"
 
 #include <QLabel>
 #include "platform/ui/TimeOfDaySlider.h"
+#include <QApplication>
 #include <QTest>
 
 namespace tarvo {
@@ -199,6 +202,34 @@ TEST_F(MapScreenTest, SliderTutorialStepShowsOnFirstUseAndAdvancesAfterADrag) {
     EXPECT_EQ(overlay->holes()[0].view, map->nowButton());
     UiHarness::tap(map->nowButton());
     EXPECT_FALSE(Walkthrough::isRunning());
+}
+
+// By keys alone: the slider's step done with an arrow hands the focus to the day buttons, Tab moves
+// between them before the tutorial's Skip, and Tab then Return goes on to the "now" step.
+TEST_F(MapScreenTest, TheTutorialsDayStepTakesTheFocusAndTabThenReturnDoesNotSkipIt) {
+    CustomWalkthroughView::setAllWalkthroughFlags(false);
+    CustomWalkthroughView::setComplete(CustomWalkthroughView::TRLocationWalkthroughCompleteKey(), true);
+    selectPlace(48.8566, 2.3522, "Paris", "Europe/Paris");
+    auto* overlay = new CustomWalkthroughView;
+    showMap();
+    Walkthrough::start(overlay);
+    map->handleWalkthrough();
+    UiHarness::settle();
+    QApplication::setActiveWindow(mapWindow.get());
+    ASSERT_EQ(QApplication::focusWidget(), map->timeSlider());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    UiHarness::settle();
+    ASSERT_EQ(overlay->holes().size(), 2u); // the day step
+    EXPECT_EQ(QApplication::focusWidget(), map->decrementDateButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), map->incrementDateButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    UiHarness::settle();
+    ASSERT_TRUE(Walkthrough::isRunning());
+    ASSERT_EQ(overlay->holes().size(), 1u);
+    EXPECT_EQ(overlay->holes()[0].view, map->nowButton()); // the last step is seen
+    EXPECT_EQ(QApplication::focusWidget(), map->nowButton());
 }
 
 TEST_F(MapScreenTest, SliderValuesBecomeClockTimes) {
@@ -486,6 +517,20 @@ TEST_F(MapScreenTest, SliderMinutesAreKeptAndItsEndStaysOnTheDrawnDay) {
     EXPECT_EQ(helsinki.components(map->mapOverlayView()->skyObjectPositions().front().time()).day, drawn.day);
 }
 
+// The one rule every time screen keeps when the place changes, through the map's own controls.
+TEST_F(MapScreenTest, APlaceChangeKeepsTheDaysSteppedWhileFollowingElseTheDateAndClockTime) {
+    const Instant now = Calendar(*TimeZone::named("UTC")).dateFromComponents({2026, 12, 14, 19, 59, 0});
+    ScreenClock::setSource([now] { return now; });
+    struct Restore {
+        ~Restore() { ScreenClock::setSource({}); }
+    } restore;
+    selectPlace(64.18, -51.72, "Nuuk", "America/Nuuk");
+    showMap();
+    test::expectOnePlaceChangeRule(*map->timePanel(), now, [this](const char* zone, double latitude, double longitude) {
+        selectPlace(latitude, longitude, zone, zone);
+    });
+}
+
 TEST_F(MapScreenTest, AnArrivingAddressBringsItsZoneToEveryTimeShown) {
     locationtest::HeldGeocoding geocoding;
     selectPlace(60.1699, 24.9384, "Helsinki", "Europe/Helsinki");
@@ -531,7 +576,10 @@ TEST_F(MapScreenTest, AnArrivingAddressBringsItsZoneToEveryTimeShown) {
     const Location fix = panned->clLocation();
     geocoding.answerNext(placemark(fix.latitude(), fix.longitude(), "Stockholm", "Europe/Stockholm"));
     ASSERT_TRUE(waitUntil([&] { return panned->placemarkStatus() == TRPlacemarkStatusFound; }));
-    EXPECT_EQ(map->selectedDate(), shownInstant); // following now: the instant stays
+    // following now: the new place's now (the clock moved on a little meanwhile)
+    const double movedOn = map->selectedDate().secondsSince1970() - shownInstant.secondsSince1970();
+    EXPECT_GE(movedOn, 0.0);
+    EXPECT_LT(movedOn, 30.0);
     expectZone("Europe/Stockholm", fix);
 
     // Sydney chosen: rise, set, hour and season paths are Sydney's
