@@ -161,7 +161,7 @@ std::optional<LocationHeaderTexts> locationHeaderTextsOfAddress(const TRLocation
             city = *nickname;
         else if (placemark && placemark->locality)
             city = fromUtf8(*placemark->locality);
-        QString address = coordinates;
+        QString address;
         if (placemark) {
             if (placemark->name)
                 address = fromUtf8(*placemark->name);
@@ -172,6 +172,9 @@ std::optional<LocationHeaderTexts> locationHeaderTextsOfAddress(const TRLocation
             else if (placemark->subLocality)
                 address = fromUtf8(*placemark->subLocality);
         }
+        // A town's name under the same town's name says nothing: the coordinates stand there instead.
+        if (address.isEmpty() || address == city)
+            address = coordinates;
         return LocationHeaderTexts{city, address};
     }
     }

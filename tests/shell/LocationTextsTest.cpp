@@ -3,6 +3,9 @@
 #include "platform/core/Calendar.h"
 #include "shell/LocationTexts.h"
 
+#include "platform/core/Gazetteer.h"
+#include "platform/system/Geocoder.h"
+
 #include <gtest/gtest.h>
 
 using namespace tarvo;
@@ -61,6 +64,10 @@ TEST(LocationHeaderTexts, StatusAndNicknameTable) {
         {TRPlacemarkStatusFound, std::nullopt, address("Paris", std::nullopt, "29", std::nullopt, std::nullopt),
          "Paris", "48.856613, 2.352222"},
         {TRPlacemarkStatusFound, std::nullopt, nullptr, "Unknown", "48.856613, 2.352222"},
+        // A town named after itself says its name once: the coordinates stand under it.
+        {TRPlacemarkStatusFound, std::nullopt, address("Paris", "Paris", std::nullopt, std::nullopt, std::nullopt),
+         "Paris", "48.856613, 2.352222"},
+        {TRPlacemarkStatusFound, "Paris", full, "Paris", "Hôtel de Ville"},
     };
     for (const auto& c : cases) {
         auto place = parisAt(c.status, c.nickname, c.address);
@@ -71,6 +78,26 @@ TEST(LocationHeaderTexts, StatusAndNicknameTable) {
         EXPECT_EQ(texts->addressLine.toStdString(), c.line) << "status " << c.status;
     }
     EXPECT_FALSE(locationHeaderTexts(*parisAt(static_cast<TRPlacemarkStatus>(7), "Home")).has_value());
+}
+
+// A town chosen from the place search (the real gazetteer) is named once in the header, and a spot
+// inside a city by its city with the district under it.
+TEST(LocationHeaderTexts, SearchedTownsAndCityDistrictsAreNamedAsAPersonExpects) {
+    if (Gazetteer::shared().isEmpty())
+        GTEST_SKIP() << "no gazetteer data: " << Gazetteer::shared().error();
+    const auto sydney = PlaceSearch::placemarksForQuery("Sydney", 1);
+    ASSERT_EQ(sydney.size(), 1u);
+    auto texts = locationHeaderTexts(*TRLocation::initWithPlacemark(sydney[0]));
+    ASSERT_TRUE(texts);
+    EXPECT_EQ(texts->cityLine.toStdString(), "Sydney");
+    EXPECT_NE(texts->addressLine, texts->cityLine);
+
+    const auto mitte = ReverseGeocoder::placemarksForLocation(Location(52.5200, 13.4050));
+    ASSERT_EQ(mitte.size(), 1u);
+    texts = locationHeaderTexts(*TRLocation::initWithPlacemark(mitte[0]));
+    ASSERT_TRUE(texts);
+    EXPECT_EQ(texts->cityLine.toStdString(), "Berlin");
+    EXPECT_EQ(texts->addressLine.toStdString(), "Mitte");
 }
 
 TEST(LocationHeaderTexts, CoordinatesKeepSixDecimalsAndSigns) {
