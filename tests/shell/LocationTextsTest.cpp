@@ -1,5 +1,6 @@
 // What the location header and popup print for a place, and the coordinate fields' rules.
 #include "LocationTestSupport.h"
+#include "platform/core/Calendar.h"
 #include "shell/LocationTexts.h"
 
 #include "platform/core/Gazetteer.h"
@@ -150,8 +151,8 @@ TEST(CoordinateFields, TypingFilter) {
         bool accepted;
     };
     const Case cases[] = {
-        {"", true},     {"-33.8688", true}, {"151.2093", true}, {"--5", true},  {"-", true},   {".", true},
-        {"5-", true},   {"1.2.3", false},   {"1..", false},     {"12a", false}, {"+5", false}, {" 5", false},
+        {"", true},     {"-33.8688", true}, {"151.2093", true}, {"--5", false}, {"-", true},   {".", true},
+        {"5-", false},  {"1.2.3", false},   {"1..", false},     {"12a", false}, {"+5", false}, {" 5", false},
         {"1e5", false}, {"4,5", true},      {"4,5.", false},    {"4,,", false}, {"٣", false},
     };
     for (const auto& c : cases)
@@ -189,6 +190,29 @@ TEST(CoordinateFields, ReadingRefusesWhatIsNoCoordinate) {
             EXPECT_DOUBLE_EQ(*value, *c.value) << '"' << c.text << '"';
         }
     }
+}
+
+// A zone's name is true for the offset the system's rules give it: where ICU's region name stands
+// for another offset (Almaty: "East Kazakhstan Time" is UTC+6, its clock is UTC+5 since March 2024;
+// Nuuk: "West Greenland Time" is UTC-3, its clock UTC-2 since October 2023), the place's own
+// location name and offset are shown; a zone without such a change keeps its region's name.
+TEST(LocationPopupTexts, ZoneNamesAreTrueForTheSystemsOffset) {
+    const Instant winter2026 = Calendar(*TimeZone::named("UTC")).dateFromComponents({2026, 12, 14, 12, 0, 0});
+    const QString almaty = timeZoneDisplayName(*TimeZone::named("Asia/Almaty"), winter2026);
+    EXPECT_FALSE(almaty.contains(QStringLiteral("East Kazakhstan"))) << almaty.toStdString();
+    EXPECT_TRUE(almaty.endsWith(QStringLiteral("GMT+05:00)")) || almaty == QStringLiteral("Kazakhstan Time"))
+        << almaty.toStdString();
+    const QString nuuk = timeZoneDisplayName(*TimeZone::named("America/Nuuk"), winter2026);
+    EXPECT_FALSE(nuuk.contains(QStringLiteral("West Greenland"))) << nuuk.toStdString();
+    EXPECT_TRUE(nuuk.endsWith(QStringLiteral("GMT-02:00)")) || nuuk.contains(QStringLiteral("Greenland Time")))
+        << nuuk.toStdString();
+    // before the change the region's name was true
+    const Instant winter2020 = Calendar(*TimeZone::named("UTC")).dateFromComponents({2020, 12, 14, 12, 0, 0});
+    EXPECT_EQ(timeZoneDisplayName(*TimeZone::named("Asia/Almaty"), winter2020), QStringLiteral("East Kazakhstan Time"));
+    // no change: the region's name
+    EXPECT_EQ(timeZoneDisplayName(*TimeZone::named("Europe/Paris"), winter2026),
+              QStringLiteral("Central European Time"));
+    EXPECT_EQ(timeZoneDisplayName(*TimeZone::named("Asia/Tokyo"), winter2026), QStringLiteral("Japan Time"));
 }
 
 // One naming style for every zone: the region's generic name, the same for a zone without summer
