@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tarvo {
@@ -490,6 +491,9 @@ TEST_F(GazetteerFixture, DamagedIndexIsRefusedWhole) {
         EXPECT_TRUE(g.search("paris").empty()) << c.what;
     }
     EXPECT_NE(Gazetteer::fromIndex((dir_ / "absent.bin").string()).error().find("cannot read"), std::string::npos);
+    // A FIFO where the index should be is refused, not waited on.
+    ASSERT_EQ(::mkfifo((dir_ / "fifo.bin").c_str(), 0600), 0);
+    EXPECT_NE(Gazetteer::fromIndex((dir_ / "fifo.bin").string()).error().find("not a regular file"), std::string::npos);
 }
 
 // The files are read into memory, not mapped: cutting them short or rewriting them in place while
