@@ -54,18 +54,14 @@ const QImage& TRCameraPreviewView::scaledFrame(const QImage& frame, qreal dpr) {
     if (scaledKey_ == frame.cacheKey() && scaledTarget_ == target && scaled_.size() == pixels &&
         scaled_.devicePixelRatio() == dpr)
         return scaled_;
-    // The kept picture is drawn over (fresh memory for every frame costs more than the scaling). An
-    // opaque frame that fills the view is kept without alpha: the window then copies it line by
-    // line instead of blending every pixel over what lies below.
-    const bool covers = target.contains(QRectF(rect()));
-    const QImage::Format format =
-        covers && !frame.hasAlphaChannel() ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
-    if (scaled_.size() != pixels || scaled_.format() != format)
-        scaled_ = QImage(pixels, format);
+    // the kept picture is drawn over (fresh memory for every frame costs more than the scaling)
+    if (scaled_.size() != pixels || scaled_.format() != QImage::Format_ARGB32_Premultiplied) {
+        scaled_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    }
     scaled_.setDevicePixelRatio(dpr);
     QPainter painter(&scaled_);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    if (!covers) // the usual frame fills the view: nothing to clear
+    if (!target.contains(QRectF(rect()))) // the usual frame fills the view: nothing to clear
         painter.fillRect(QRectF(0, 0, width(), height()), Qt::transparent);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     paintInRowBands(painter, QRectF(0, 0, width(), height()), [&](QPainter& p) { p.drawImage(target, frame); });
