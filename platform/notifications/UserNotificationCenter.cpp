@@ -47,7 +47,8 @@ constexpr double kRetryAfterFailureSeconds = 30.0;
 
 constexpr const char* kPromptTitle = "\u201CTarvo\u201D Would Like to Send You Notifications";
 constexpr const char* kPromptMessage =
-    "Notifications may include alerts and sounds. These can be configured in Settings.";
+    "Notifications may include alerts and sounds. You can turn them off in Tarvo's own Settings page (menu, "
+    "Settings, Allow Reminders).";
 
 std::mutex& currentMutex() {
     static std::mutex m;
