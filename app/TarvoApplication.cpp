@@ -7,12 +7,15 @@
 #include "app/FirstScreen.h"
 #include "app/LaunchEnvironment.h"
 #include "app/SingleWindow.h"
+#include "app/WindowFit.h"
 #include "events/ReminderBackgroundMode.h"
 #include "platform/core/Gazetteer.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/FirstFrame.h"
 #include "platform/system/LocationProvider.h"
+#include "platform/system/TerminationSignals.h"
 #include "platform/ui/PhoneWindow.h"
+#include "platform/motion/SimulatedDevice.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -56,6 +59,7 @@ void startEarlyLoads() {
 int runApplication(int argc, char** argv, std::int64_t start, SingleWindow& instance) {
     startEarlyLoads();
     QApplication app(argc, argv);
+    quitOnTerminationSignals(); // a logout quits as the window's close does
     initApplicationResources();
     QApplication::setApplicationName(QStringLiteral("tarvo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarvo"));
@@ -67,6 +71,8 @@ int runApplication(int argc, char** argv, std::int64_t start, SingleWindow& inst
     ApplicationDelegate::setShared(&delegate);
     ApplicationLifecycle lifecycle(delegate);
 
+    // Without a compass, the simulated one turns with the simulated device, as a real one would.
+    SimulatedDevice::feedSimulatedCompass(SimulatedDevice::shared());
     auto window = std::make_unique<PhoneWindow>();
     FirstFrame::watch(window.get()); // work queued behind the first frame waits for this window's first paint
     // The icon is drawn from its SVG for every size the window manager may show: after the first frame.
@@ -76,6 +82,7 @@ int runApplication(int argc, char** argv, std::int64_t start, SingleWindow& inst
     delegate.applicationDidFinishLaunching();
     window->setRootViewController(makeFirstScreen());
     FirstFrameReport::installIfRequested(window.get(), start);
+    fitWindowToScreen(window.get());
     window->show();
     instance.serve(window.get()); // later launches bring this window forward
     lifecycle.watchWindow(window->windowHandle());
