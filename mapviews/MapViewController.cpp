@@ -315,6 +315,10 @@ void MapViewController::viewDidLoad() {
     mapView_->setScrollEnabled(true);
     mapView_->setZoomEnabled(true);
     mapView_->setDelegate(this);
+    // the map's notices stand where they hide nothing of the sky drawn over it
+    mapView_->setNoticeKeepsClearOf([overlay = QPointer<MapOverlayView>(mapOverlayView_)](const QRectF& box) {
+        return overlay && overlay->isVisible() && overlay->drawsWithin(box);
+    });
 
     updateMapDisplaySettings();
     QPointer<MapViewController> self(this);
@@ -514,7 +518,7 @@ void MapViewController::updateOverlayForLocation(const std::shared_ptr<TRLocatio
 
 // --- refresh ------------------------------------------------------------------------------------------
 
-void MapViewController::updateUIWIthoutRecalculatingPositions() {
+void MapViewController::updateUIWithoutRecalculatingPositions() {
     timePanel_->refresh();
     if (selectedLocation()) {
         const Location& place = selectedLocation()->clLocation();
@@ -533,7 +537,7 @@ void MapViewController::updateUIWIthoutRecalculatingPositions() {
 }
 
 void MapViewController::updateUI() {
-    updateUIWIthoutRecalculatingPositions();
+    updateUIWithoutRecalculatingPositions();
     updateOverlayForLocation(selectedLocation());
 }
 
@@ -554,7 +558,7 @@ void MapViewController::timeChanged(TimePanel::Change change) {
     switch (change) {
     case TimePanel::Change::Minute:
         seasonsFollowTimeOfDay();
-        updateUIWIthoutRecalculatingPositions(); // a time of the same day: the paths stay
+        updateUIWithoutRecalculatingPositions(); // a time of the same day: the paths stay
         // only a move of the slider itself completes its tutorial step
         CustomWalkthroughView::setComplete(CustomWalkthroughView::TRSliderWalkthroughCompleteKey(), true);
         return;
@@ -562,7 +566,7 @@ void MapViewController::timeChanged(TimePanel::Change change) {
     case TimePanel::Change::Zone:
         seasonsFollowTimeOfDay();
         updateUI();
-        updateUIWIthoutRecalculatingPositions(); // the season markers follow the recomputed dates
+        updateUIWithoutRecalculatingPositions(); // the season markers follow the recomputed dates
         return;
     default:
         updateUI();

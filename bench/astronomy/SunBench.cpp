@@ -14,8 +14,6 @@
 namespace tarvo {
 namespace {
 
-// A lookup that answers at once with one zone made in advance, so that the figures show the
-// engine rather than the zone data.
 const Location kNewYork(40.7128, -74.006);
 
 // New York's day in summer: a zone of one offset, the day's offsets worked out for each query.

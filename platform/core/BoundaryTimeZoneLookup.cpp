@@ -51,7 +51,8 @@ bool onTheGlobe(double latitude, double longitude) {
 struct BoundaryTimeZoneLookup::Grid {
     std::uint32_t cellsPerDegree = 0;
     int levels = 0; // quadtree levels below a tile
-    // The file, mapped; its entries of three bytes each: the tiles, then four children per node.
+    // The file as it was read and checked (never the file on disk, which may change or be cut short
+    // under a running program); its entries of three bytes each: the tiles, then four children per node.
     MappedFile file;
     const unsigned char* entries = nullptr;
     const unsigned char* nodes = nullptr; // the first node's first child
@@ -99,13 +100,14 @@ struct BoundaryTimeZoneLookup::Grid {
             return fail("cannot be read: " + ec.message() + ".");
         if (size < kHeaderBytes || size > kMaxFileBytes)
             return fail("is not a time zone grid (wrong size).");
-        // Mapped, not copied: the lookups read the file's own entries.
-        MappedFile file(path);
+        // Read once into memory: the checks below and every lookup after them see the same bytes,
+        // whatever happens to the file meanwhile (the size above may be out of date already).
+        MappedFile file(path, kMaxFileBytes);
         if (!file.isOpen())
-            return fail("cannot be opened.");
+            return fail("cannot be read (" + file.error() + ").");
         const std::string_view bytes = file.bytes();
-        if (bytes.size() != size)
-            return fail("could not be read to its end.");
+        if (bytes.size() < kHeaderBytes)
+            return fail("is not a time zone grid (wrong size).");
         const auto* raw = reinterpret_cast<const unsigned char*>(bytes.data());
         if (std::memcmp(raw, kMagic, kVersionAt) != 0)
             return fail("is not a time zone grid.");
@@ -168,7 +170,7 @@ struct BoundaryTimeZoneLookup::Grid {
             return fail("is damaged (an entry points outside it).");
         grid->entries = entries;
         grid->nodes = entries + std::size_t{kTileColumns} * kTileRows * kEntryBytes;
-        grid->file = std::move(file); // a mapping's bytes stay where they are
+        grid->file = std::move(file); // the bytes stay where they are
         grid->cellsPerDegree = cellsPerDegree;
         grid->levels = std::countr_zero(cellsPerDegree);
         grid->made = std::make_unique<std::once_flag[]>(zoneCount);

@@ -1,21 +1,25 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace tarvo {
 
-// A file's bytes, read-only, for as long as the object lives. Regular files are mapped (their pages
-// come from the page cache as they are read, and no copy is made); anything else (a pipe, a file of
-// /proc) is read into memory. Package files are replaced by renaming a new file over the old one,
-// which leaves a mapping of the old file intact.
+// A file's bytes, read-only, for as long as the object lives. The file is read into memory once, when
+// the object is made: whatever happens to the file afterwards (cut short or rewritten in place, as `cp`
+// over it does, or replaced by a rename) the bytes stay what was read. A mapping would follow the file
+// instead: a page cut off would take the program down (SIGBUS) on its next read, and bytes changed in
+// place would change under any check already made of them. The bytes stay at one address when the
+// object moves.
 class MappedFile {
 public:
     MappedFile() = default;
-    // Opens a file; on failure the object is empty and error() says why.
-    explicit MappedFile(const std::string& path);
-    ~MappedFile();
+    // Reads a file (a regular file, a pipe, a file of /proc); on failure the object is empty and
+    // error() says why. A file longer than `maxBytes` is not read (an error too).
+    explicit MappedFile(const std::string& path, std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
     MappedFile(MappedFile&& other) noexcept;
     MappedFile& operator=(MappedFile&& other) noexcept;
     MappedFile(const MappedFile&) = delete;
@@ -24,17 +28,12 @@ public:
     bool isOpen() const { return open_; }
     const std::string& error() const { return error_; }
     // The whole file (empty for an empty file, or when it could not be read).
-    std::string_view bytes() const { return {data_, size_}; }
-    bool isMapped() const { return mapped_; }
+    std::string_view bytes() const { return {data_.get(), size_}; }
 
 private:
-    void release();
-
-    const char* data_ = nullptr;
+    std::unique_ptr<char[]> data_;
     std::size_t size_ = 0;
-    bool mapped_ = false;
     bool open_ = false;
-    std::string read_; // the bytes of a file that could not be mapped
     std::string error_;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/core/SystemTimeZone.h"
 #include "platform/core/CivilDays.h"
+#include "platform/core/MappedFile.h"
 
 #include <cctz/civil_time.h>
 #include <unicode/gregocal.h>
@@ -71,7 +72,42 @@ std::optional<Seconds> periodStart(const cctz::time_zone& zone, const Seconds& t
     return Seconds(cctz::seconds((transition.to - kEpoch) - offsetAtTp));
 }
 
+// Far above any zone of a tz database (the longest are under 4 KiB).
+constexpr std::size_t kMaxZoneFileBytes = 1 << 20;
+
 } // namespace
+
+bool SystemTimeZone::countsFitTheFile(std::string_view file) {
+    constexpr std::size_t kHeaderBytes = 44;
+    const auto count = [&](std::size_t at) {
+        const auto* b = reinterpret_cast<const unsigned char*>(file.data() + at);
+        return std::uint64_t{b[0]} << 24 | std::uint64_t{b[1]} << 16 | std::uint64_t{b[2]} << 8 | b[3];
+    };
+    // A header at `at` and the data it describes, moments of `timeBytes` each: where they end, or
+    // nullopt when the file does not hold them. Six counts below 2^32 cannot overflow the sum.
+    const auto block = [&](std::size_t at, std::uint64_t timeBytes) -> std::optional<std::size_t> {
+        if (file.size() - at < kHeaderBytes || file.compare(at, 4, "TZif") != 0)
+            return std::nullopt;
+        const std::uint64_t utLocal = count(at + 20), standardWall = count(at + 24), leaps = count(at + 28),
+                            transitions = count(at + 32), types = count(at + 36), characters = count(at + 40);
+        const std::uint64_t length =
+            transitions * (timeBytes + 1) + types * 6 + characters + leaps * (timeBytes + 4) + standardWall + utLocal;
+        if (length > file.size() - at - kHeaderBytes)
+            return std::nullopt;
+        return at + kHeaderBytes + static_cast<std::size_t>(length);
+    };
+    const auto first = block(0, 4);
+    if (!first)
+        return false;
+    if (file[4] == '\0') // version 1: its one block of 32-bit moments is all
+        return true;
+    // Version 2 on: a second header and block of 64-bit moments, then a TZ string between newlines.
+    const auto second = block(*first, 8);
+    if (!second)
+        return false;
+    const std::string_view footer = file.substr(*second);
+    return footer.size() >= 2 && footer.front() == '\n' && footer.find('\n', 1) != std::string_view::npos;
+}
 
 std::string SystemTimeZone::databaseDirectory() {
     const char* dir = std::getenv("TZDIR");
@@ -84,6 +120,11 @@ std::unique_ptr<SystemTimeZone> SystemTimeZone::load(const std::string& director
     const std::string path = directory + "/" + identifier;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
+        return nullptr;
+    // cctz believes a header's counts and sets their memory aside before reading what they count: the
+    // file is looked at first, and one whose counts ask for more than it holds is not a zone.
+    const MappedFile file(path, kMaxZoneFileBytes);
+    if (!file.isOpen() || !countsFitTheFile(file.bytes()))
         return nullptr;
     cctz::time_zone zone;
     // The "file:" form names the file itself, so each folder's copy of a zone is a zone of its own.

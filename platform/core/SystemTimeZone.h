@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tarvo {
 
@@ -18,7 +19,12 @@ public:
     static std::string databaseDirectory();
     // The zone of `identifier` in `directory`; nullptr when the identifier is not a plain zone name
     // or names no readable TZif file there.
+    // nullptr also for a file larger than any zone, and one whose headers ask for more than it holds
+    // (countsFitTheFile).
     static std::unique_ptr<SystemTimeZone> load(const std::string& directory, const std::string& identifier);
+    // Whether every count of a TZif file's headers (RFC 8536: both headers from version 2 on) describes
+    // data the file holds, and a version 2 file ends in its TZ string.
+    static bool countsFitTheFile(std::string_view file);
 
     // Seconds east of GMT at a moment given in whole seconds since 1970.
     int offsetAt(std::int64_t unixSeconds) const;

@@ -1,4 +1,5 @@
-// The sun's day search in the zones the gazetteer-backed lookup gives.
+// The sun's day search in the zones the gazetteer-backed lookup gives. Reference times: the
+// Astronomical Almanac's low-precision formulas for the Sun, reproduced by almanac_sun_reference.py.
 #if __has_include("platform/core/GazetteerTimeZoneLookup.h")
 #include "astronomy/RiseSetSearch.h"
 #include "astronomy/SunObject.h"

@@ -1,3 +1,6 @@
+// The sun's times of day for known places are the Astronomical Almanac's low-precision formulas for
+// the Sun worked out apart from the engine (almanac_sun_reference.py beside this file reproduces them);
+// they agree to the minute.
 #include "astronomy/AstroUtilities.h"
 #include "astronomy/GmtCalendar.h"
 #include "astronomy/RiseSetSearch.h"

@@ -188,3 +188,50 @@ TEST_F(DamagedGridTest, IsReportedAndTheFallbackAnswers) {
     EXPECT_TRUE(copy.preload()) << copy.error();
     EXPECT_EQ(copy.zoneIdentifierAt(-25.3444, 131.0369), "Australia/Darwin");
 }
+
+// A grid already read keeps answering as it was checked, whatever happens to its file: cut short or
+// emptied in place (as `cp` over an installed file does on its way), 3.8 MB of it zeroed in place with
+// its size kept (Singapore then read as sea, an hour off), or replaced by a damaged file. The file on
+// disk is never read again: a mapping of it took the program down with SIGBUS, or used what no
+// checksum had seen.
+TEST_F(DamagedGridTest, AGridChangedUnderneathKeepsAnsweringAsChecked) {
+    const auto change = [](const std::string& path, std::size_t keep, std::size_t zeroed) {
+        std::filesystem::resize_file(path, keep);
+        if (zeroed > 0)
+            std::ofstream(path, std::ios::binary | std::ios::in) << std::string(zeroed, '\0');
+    };
+    const std::size_t size = original_.size();
+    const struct {
+        const char* name;
+        std::size_t keep, zeroed;
+    } cases[] = {
+        {"truncated to 4096 bytes", 4096, 0},
+        {"emptied", 0, 0},
+        {"3.8 MB zeroed in place, same size", size, 3800000},
+        {"cut to half its size", size / 2, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = write("changed.bin", original_);
+        const BoundaryTimeZoneLookup lookup(file);
+        ASSERT_TRUE(lookup.preload()) << lookup.error();
+        std::vector<std::string> before;
+        for (int lat = -89; lat <= 89; lat += 2)
+            for (int lon = -179; lon <= 179; lon += 2)
+                before.emplace_back(lookup.zoneIdentifierAt(lat, lon));
+        ASSERT_EQ(lookup.zoneIdentifierAt(1.29, 103.85), "Asia/Singapore");
+
+        change(file, c.keep, c.zeroed);
+        ASSERT_EQ(std::filesystem::file_size(file), c.keep);
+        std::size_t i = 0, differ = 0;
+        for (int lat = -89; lat <= 89; lat += 2)
+            for (int lon = -179; lon <= 179; lon += 2)
+                differ += lookup.zoneIdentifierAt(lat, lon) != before[i++];
+        EXPECT_EQ(differ, 0u);
+        const auto singapore = lookup.timeZoneForCoordinate(1.29, 103.85);
+        ASSERT_TRUE(singapore);
+        EXPECT_EQ(singapore->identifier(), "Asia/Singapore");
+        EXPECT_EQ(singapore->secondsFromGMT(kJanuary), 8 * 3600);
+        EXPECT_TRUE(lookup.error().empty()) << lookup.error();
+    }
+}

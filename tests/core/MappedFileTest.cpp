@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 using namespace tarvo;
 
@@ -18,12 +20,11 @@ std::filesystem::path writeFile(const std::string& name, const std::string& byte
 
 } // namespace
 
-// A regular file is mapped; what cannot be mapped is read; what cannot be read says why.
-TEST(MappedFile, MapsReadsOrSaysWhy) {
+// A regular file is read whole, and so is one whose size says nothing; what cannot be read says why.
+TEST(MappedFile, ReadsOrSaysWhy) {
     const std::string text = std::string("line one\n\0binary\xff tail", 22);
     const MappedFile regular(writeFile("mapped-file-regular", text).string());
     EXPECT_TRUE(regular.isOpen());
-    EXPECT_TRUE(regular.isMapped());
     EXPECT_EQ(regular.bytes(), text);
 
     const MappedFile empty(writeFile("mapped-file-empty", "").string());
@@ -34,7 +35,6 @@ TEST(MappedFile, MapsReadsOrSaysWhy) {
     // /proc's files say they are empty but are not: read to their end.
     const MappedFile proc("/proc/self/status");
     EXPECT_TRUE(proc.isOpen());
-    EXPECT_FALSE(proc.isMapped());
     EXPECT_NE(proc.bytes().find("Name:"), std::string_view::npos);
 
     const MappedFile missing((std::filesystem::path(testing::TempDir()) / "mapped-file-missing").string());
@@ -45,6 +45,16 @@ TEST(MappedFile, MapsReadsOrSaysWhy) {
     const MappedFile folder(testing::TempDir());
     EXPECT_FALSE(folder.isOpen());
     EXPECT_NE(folder.error().find("cannot be read"), std::string::npos) << folder.error();
+
+    // A bound on the size: a file past it is not read, be its size declared or found on reading.
+    EXPECT_EQ(MappedFile(writeFile("mapped-file-bounded", text).string(), text.size()).bytes(), text);
+    const MappedFile larger(writeFile("mapped-file-larger", text).string(), text.size() - 1);
+    EXPECT_FALSE(larger.isOpen());
+    EXPECT_TRUE(larger.bytes().empty());
+    EXPECT_NE(larger.error().find("is larger than 21 bytes"), std::string::npos) << larger.error();
+    const MappedFile longProc("/proc/self/status", 16);
+    EXPECT_FALSE(longProc.isOpen());
+    EXPECT_NE(longProc.error().find("is larger than 16 bytes"), std::string::npos) << longProc.error();
 }
 
 // The bytes go with the object when it moves, mapped or read (a short read file lives inside it).
@@ -63,11 +73,35 @@ TEST(MappedFile, BytesMoveWithTheObject) {
     EXPECT_EQ(assigned.bytes(), before);
 }
 
-// A file replaced by renaming a new one over it (as packages are updated) leaves the mapping intact.
-TEST(MappedFile, KeepsTheOldBytesWhenTheFileIsReplaced) {
-    const auto path = writeFile("mapped-file-replaced", "old contents");
+// Whatever happens to the file once it was read (replaced by a rename as packages are updated, cut
+// short or emptied in place, rewritten in place as `cp` over it does), the bytes stay as they were
+// read: a mapping of a file cut short took the program down on its next read of a lost page.
+TEST(MappedFile, KeepsWhatItReadWhenTheFileIsCutShortOrRewritten) {
+    const std::string old(3 * 4096 + 100, 'o');
+    const auto path = writeFile("mapped-file-changed", old);
     const MappedFile file(path.string());
-    const auto next = writeFile("mapped-file-replacement", "new contents, longer than the old");
+    const auto touchEveryPage = [&] {
+        unsigned sum = 0;
+        for (const char c : file.bytes())
+            sum += static_cast<unsigned char>(c);
+        return sum;
+    };
+    const unsigned expected = touchEveryPage();
+
+    std::filesystem::resize_file(path, 4096);
+    EXPECT_EQ(touchEveryPage(), expected);
+    std::filesystem::resize_file(path, 0);
+    EXPECT_EQ(touchEveryPage(), expected);
+    {
+        // in place, same inode: what `cp` over an installed file does
+        const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+        ASSERT_GE(fd, 0);
+        const std::string zeros(old.size(), '\0');
+        ASSERT_EQ(::write(fd, zeros.data(), zeros.size()), static_cast<ssize_t>(zeros.size()));
+        ::close(fd);
+    }
+    EXPECT_EQ(touchEveryPage(), expected);
+    const auto next = writeFile("mapped-file-replacement", "new contents");
     std::filesystem::rename(next, path);
-    EXPECT_EQ(file.bytes(), "old contents");
+    EXPECT_EQ(file.bytes(), old);
 }

@@ -11,11 +11,15 @@
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace tarvo {
@@ -205,6 +209,73 @@ TEST(SystemTimeZone, IcuSeesTheSameOffsetsForEveryZoneOfTheDatabase) {
             }
         }
     }
+}
+
+// A zone file whose headers ask for more than the file holds is no zone, and is refused before any of
+// it is believed: a 2 KiB file whose second header asked for 1,516,856,883 characters of abbreviations
+// took 1.26 GB. The refusals run in a child held to 256 MiB more than it has.
+TEST(SystemTimeZone, AZoneFileAskingForMoreThanItHoldsIsRefusedUnread) {
+    const ZoneFolder folder("Rule Test 2000 max - Mar lastSun 2:00 1:00 S\n"
+                            "Rule Test 2000 max - Oct lastSun 3:00 0 -\n"
+                            "Zone Test/Valid 1:00 Test CE%sT\n");
+    ASSERT_TRUE(folder.compiled());
+    const std::filesystem::path zones(std::getenv("TZDIR"));
+    std::string valid;
+    {
+        std::ifstream in(zones / "Test/Valid", std::ios::binary);
+        valid.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(valid.size(), 44u);
+    ASSERT_TRUE(SystemTimeZone::countsFitTheFile(valid));
+    const auto count = [&](std::size_t at) {
+        const auto* b = reinterpret_cast<const unsigned char*>(valid.data() + at);
+        return std::uint64_t{b[0]} << 24 | std::uint64_t{b[1]} << 16 | std::uint64_t{b[2]} << 8 | b[3];
+    };
+    // The second header follows the first block (its 32-bit moments).
+    const std::size_t second = 44 + count(32) * 5 + count(36) * 6 + count(40) + count(28) * 8 + count(24) + count(20);
+    ASSERT_EQ(valid.compare(second, 4, "TZif"), 0);
+    const auto withCount = [&](std::size_t at, std::uint32_t value) {
+        std::string changed = valid;
+        for (int i = 0; i < 4; ++i)
+            changed[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (24 - 8 * i));
+        return changed;
+    };
+    const struct {
+        const char* name;
+        std::string file;
+    } cases[] = {
+        {"abbreviation characters, 1,516,856,883", withCount(second + 40, 1516856883u)},
+        {"transitions, 2^31 - 1", withCount(second + 32, 0x7FFFFFFFu)},
+        {"leap seconds, 2^32 - 1 (negative to a signed reader)", withCount(second + 28, 0xFFFFFFFFu)},
+        {"types of the first block", withCount(36, 0x10000000u)},
+        {"one abbreviation character more than there is", withCount(second + 40, count(second + 40) + 1)},
+        {"the file cut short in its second block", valid.substr(0, second + 50)},
+        {"no second header", valid.substr(0, second)},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_FALSE(SystemTimeZone::countsFitTheFile(cases[i].file));
+        std::ofstream(zones / ("Test/Hostile" + std::to_string(i)), std::ios::binary) << cases[i].file;
+    }
+    const auto loadEachBounded = [&] {
+        std::ifstream statm("/proc/self/statm");
+        std::uint64_t pages = 0;
+        statm >> pages;
+        const rlim_t limit = pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)) + (256u << 20);
+        const rlimit bounded{limit, limit};
+        ::setrlimit(RLIMIT_AS, &bounded);
+        int loaded = 0;
+        for (std::size_t i = 0; i < std::size(cases); ++i)
+            loaded += TimeZone::named("Test/Hostile" + std::to_string(i)).has_value();
+        std::_Exit(loaded);
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(loadEachBounded(), ::testing::ExitedWithCode(0), "");
+    // The well-formed file reads (ICU knows no such zone: the rules are the file's).
+    const auto zone = TimeZone::named("Test/Valid");
+    ASSERT_TRUE(zone);
+    EXPECT_EQ(zone->secondsFromGMT(Instant(1768478400)), 3600); // 2026-01-15
+    EXPECT_EQ(zone->secondsFromGMT(Instant(1784116800)), 7200); // 2026-07-15
 }
 
 } // namespace
