@@ -577,6 +577,10 @@ bool ARViewController::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == cameraDisabledView_ && event->type() == QEvent::MouseButtonPress)
         return true;
+    if (watched == window() && event->type() == QEvent::Close && holdCloseForRecording()) {
+        event->ignore();
+        return true;
+    }
     return ViewController::eventFilter(watched, event);
 }
 
@@ -594,6 +598,7 @@ void ARViewController::viewWillAppear(bool animated) {
 
 void ARViewController::viewDidAppear(bool animated) {
     ViewController::viewDidAppear(animated);
+    window()->installEventFilter(this); // a close of the window waits for a running recording
     handleWalkthrough();
 }
 
