@@ -189,13 +189,12 @@ AstroUtilities::horizontalCoordinatesForEquatorialCoordinate(const EquatorialCoo
 double AstroUtilities::shadowRatioForAltitude(double altitude) { return 1.0 / std::tan(altitude); }
 
 double AstroUtilities::apparentAltitude(double altitude) {
-    constexpr double kDegree = 0.017453292519943295;
-    const double h = altitude / kDegree;
+    const double h = altitude / kRadiansPerDegree;
     if (!std::isfinite(h) || h < -1.0) {
         return altitude;
     }
-    const double refractionArcMinutes = 1.02 / std::tan((h + 10.3 / (h + 5.11)) * kDegree);
-    return altitude + refractionArcMinutes / 60.0 * kDegree;
+    const double refractionArcMinutes = 1.02 / std::tan((h + 10.3 / (h + 5.11)) * kRadiansPerDegree);
+    return altitude + refractionArcMinutes / 60.0 * kRadiansPerDegree;
 }
 
 double AstroUtilities::shadowRatioForHorizontalCoordinate(const HorizontalCoordinate& coordinate) {

@@ -71,15 +71,16 @@ std::optional<EclipticCoordinate> MoonObject::eclipticCoordinatesForJulianDate(d
 }
 
 double MoonObject::eccentricAnomalyForMeanAnomaly(double meanAnomaly, double eccentricity) {
-    constexpr double k = 57.29577951308232; // degrees per radian
     const double M = meanAnomaly;
     const double e = eccentricity;
     if (!std::isfinite(M) || !std::isfinite(e))
         return kNaN;
-    double E0 = M + k * e * std::sin(M * kRadiansPerDegree) * (1.0 + e * std::cos(M * kRadiansPerDegree));
+    double E0 =
+        M + kDegreesPerRadian * e * std::sin(M * kRadiansPerDegree) * (1.0 + e * std::cos(M * kRadiansPerDegree));
     double E1 = E0;
     for (int step = 0; step < kMaxKeplerSteps; ++step) {
-        E1 = E0 - (E0 - k * e * std::sin(E0 * kRadiansPerDegree) - M) / (1.0 - e * std::cos(E0 * kRadiansPerDegree));
+        E1 = E0 - (E0 - kDegreesPerRadian * e * std::sin(E0 * kRadiansPerDegree) - M) /
+                      (1.0 - e * std::cos(E0 * kRadiansPerDegree));
         if (!(std::fabs(E1 - E0) > 0.001))
             break;
         E0 = E1;
@@ -148,7 +149,7 @@ Instant MoonObject::phaseReferenceInstant(const TRRiseSetTimes& times, Instant d
     return a + (b - a) / 2.0;
 }
 
-TRLunarEphemeris MoonObject::fullEphemerisForDate(Instant date, const Location& location) const {
+TRLunarEphemeris MoonObject::fullEphemerisForDate(Instant date, const Location& location, DayOffsets offsets) const {
     TRLunarEphemeris record;
     if (!GmtCalendar::split(date)) // not finite, or millions of years away
         return record;
@@ -160,11 +161,12 @@ TRLunarEphemeris MoonObject::fullEphemerisForDate(Instant date, const Location& 
     if (location.coordinate().isValid()) {
         // The reference instant: the transit, or else the middle between the rise (or the start
         // of the place's local day the record is of) and the set (or the end of that day).
-        const RiseSetSearch search(*this, date, location, RiseSetSearch::zoneOffsetsForLocation(location, date));
+        const RiseSetSearch search(*this, date, location, offsets);
         times = search.bodyTimes();
         reference = phaseReferenceInstant(times, search.dayStart(), search.dayEnd());
     } else {
-        reference = phaseReferenceInstant(times, date);
+        const Instant midnight(std::floor(date.secondsSince1970() / 86400.0) * 86400.0);
+        reference = phaseReferenceInstant(times, midnight - offsets.atStart, midnight + 86400.0 - offsets.atEnd);
     }
     record.setRise(times.riseTime());
     record.setTransit(times.transit());

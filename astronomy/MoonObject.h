@@ -28,12 +28,12 @@ public:
 
     // The day's rise, transit and set for the place, and the moon's state at the day's
     // reference instant: the transit, or else the middle between the rise (or the start of the
-    // place's local day, bounded by its zone's offsets at its start and end) and the set (or the
-    // start of the following day); the process default zone's day for a place off the globe.
+    // local day of `date`, bounded by `offsets` as for riseSetTimesForDate) and the set (or the
+    // start of the following day).
     // A place whose coordinate is not valid gets no rise, transit or set; an instant that is
     // not finite or lies outside the engine's calendar gives an unfilled record (NaN numbers,
     // invalid instants, empty texts).
-    TRLunarEphemeris fullEphemerisForDate(Instant date, const Location& location) const;
+    TRLunarEphemeris fullEphemerisForDate(Instant date, const Location& location, DayOffsets offsets) const;
 
     // The instant a day's phase is read at: the transit, or else the middle between the rise (or
     // the start of the day of `date` in the process default zone) and the set (or the start of

@@ -4,27 +4,11 @@
 #include "astronomy/GmtCalendar.h"
 #include "astronomy/SkyObject.h"
 #include "platform/core/Angles.h"
-#include "platform/core/TimeZoneLookup.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace tarvo {
-
-double RiseSetSearch::zoneOffsetForLocation(const Location& location, Instant at) {
-    if (!at.isValid() || !location.coordinate().isValid()) {
-        return 0.0;
-    }
-    const auto lookup = TimeZoneLookup::shared();
-    if (!lookup) {
-        return 0.0;
-    }
-    const auto zone = lookup->timeZoneForCoordinate(location.latitude(), location.longitude());
-    if (!zone) {
-        return 0.0;
-    }
-    return static_cast<double>(zone->secondsFromGMT(at));
-}
 
 DayOffsets DayOffsets::forZone(const TimeZone& zone, Instant date) {
     const auto day = GmtCalendar::date(date);
@@ -57,18 +41,6 @@ DayOffsets DayOffsets::forZone(const TimeZone& zone, Instant date) {
     const Instant midnight = GmtCalendar::dateFromComponents(day->year, day->month, day->day);
     const Instant next = GmtCalendar::dateFromComponents(day->year, day->month, day->day + 1);
     return {midnight - firstInstantOf(midnight), next - firstInstantOf(next)};
-}
-
-DayOffsets RiseSetSearch::zoneOffsetsForLocation(const Location& location, Instant date) {
-    if (!date.isValid() || !location.coordinate().isValid()) {
-        return {};
-    }
-    const auto lookup = TimeZoneLookup::shared();
-    if (!lookup) {
-        return {};
-    }
-    const auto zone = lookup->timeZoneForCoordinate(location.latitude(), location.longitude());
-    return zone ? DayOffsets::forZone(*zone, date) : DayOffsets{};
 }
 
 RiseSetSearch::RiseSetSearch(const SkyObject& body, Instant date, const Location& location, DayOffsets offsets)

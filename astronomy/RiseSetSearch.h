@@ -35,13 +35,6 @@ public:
     // search keeps a reference to `body`, which must outlive it.
     RiseSetSearch(const SkyObject& body, Instant date, const Location& location, DayOffsets offsets);
 
-    // The offset from GMT in seconds of the zone the shared coordinate-to-zone lookup gives for
-    // the place at `at`; 0 when no lookup is installed, it knows no zone, or the input is invalid.
-    static double zoneOffsetForLocation(const Location& location, Instant at);
-    // That zone's offsets at the start and end of the local day of `date` (see DayOffsets);
-    // both 0 in the same cases.
-    static DayOffsets zoneOffsetsForLocation(const Location& location, Instant date);
-
     // The first meridian transit in the local day.
     std::optional<Instant> transit() const;
     // Every transit in the local day (two only on a 25-hour day), in time order; the count.

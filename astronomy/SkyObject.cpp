@@ -5,16 +5,8 @@
 
 namespace tarvo {
 
-TRRiseSetTimes SkyObject::riseSetTimesForDate(Instant date, const Location& location) const {
-    return riseSetTimesForDate(date, location, RiseSetSearch::zoneOffsetsForLocation(location, date));
-}
-
 TRRiseSetTimes SkyObject::riseSetTimesForDate(Instant date, const Location& location, DayOffsets offsets) const {
     return RiseSetSearch(*this, date, location, offsets).bodyTimes();
-}
-
-TRRiseSetTimes SkyObject::altitudeTimesForDate(Instant date, const Location& location, float altitude) const {
-    return altitudeTimesForDate(date, location, altitude, RiseSetSearch::zoneOffsetsForLocation(location, date));
 }
 
 TRRiseSetTimes SkyObject::altitudeTimesForDate(Instant date, const Location& location, float altitude,

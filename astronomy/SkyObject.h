@@ -19,13 +19,12 @@ class SkyObject {
 public:
     virtual ~SkyObject() = default;
 
-    // The day's rise, transit and set through the body's own altitude (hValueForKindAtTime).
-    TRRiseSetTimes riseSetTimesForDate(Instant date, const Location& location) const;
-    // The same with the zone's offsets at the local day's start and end given (a year of days).
+    // The rise, transit and set through the body's own altitude (hValueForKindAtTime) on the
+    // local day the caller names: the GMT calendar date of `date`, bounded by the zone offsets the
+    // caller gives for its start and end (DayOffsets::forZone of the screen's zone; constant for
+    // a day without a clock change). The engine looks up no zone of its own.
     TRRiseSetTimes riseSetTimesForDate(Instant date, const Location& location, DayOffsets offsets) const;
-    TRRiseSetTimes altitudeTimesForDate(Instant date, const Location& location, float altitude) const;
-    // The same with the zone's offsets at the local day's start and end given instead of looked up
-    // (clock-change days; callers that run many searches for one place, e.g. a year of days).
+    // The same through `altitude` (degrees).
     TRRiseSetTimes altitudeTimesForDate(Instant date, const Location& location, float altitude,
                                         DayOffsets offsets) const;
 

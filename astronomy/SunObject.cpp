@@ -4,6 +4,7 @@
 #include "astronomy/GmtCalendar.h"
 #include "astronomy/RiseSetSearch.h"
 #include "astronomy/SeasonTables.h"
+#include "platform/core/Angles.h"
 
 #include <cmath>
 #include <limits>
@@ -11,8 +12,6 @@
 namespace tarvo {
 
 namespace {
-
-constexpr double kDegToRad = 0.017453292519943295;
 
 double reduced360(double x) { return x - 360.0 * std::floor(x / 360.0); }
 
@@ -36,7 +35,7 @@ std::optional<Instant> finiteOrNone(Instant t) { return t.isValid() ? std::optio
 EclipticCoordinate SunObject::sunEclipticCoordinatesForJulianDate(double julianDate) {
     const double n = julianDate - 2451545.0;
     const double meanLongitude = reduced360(280.46 + 0.9856474 * n);
-    const double meanAnomaly = reduced360(357.528 + 0.9856003 * n) * kDegToRad;
+    const double meanAnomaly = reduced360(357.528 + 0.9856003 * n) * kRadiansPerDegree;
     const double lambda = meanLongitude + 1.915 * std::sin(meanAnomaly) + 0.020 * std::sin(2.0 * meanAnomaly);
     return EclipticCoordinate(0.0, lambda);
 }
@@ -67,11 +66,11 @@ std::optional<EclipticCoordinate> SunObject::eclipticCoordinatesForJulianDate(do
     return sunEclipticCoordinatesForJulianDate(julianDate);
 }
 
-TRSolarEphemeris SunObject::fullEphemerisForDate(Instant date, const Location& location) const {
+TRSolarEphemeris SunObject::fullEphemerisForDate(Instant date, const Location& location, DayOffsets offsets) const {
     TRSolarEphemeris record;
     // One preparation serves every altitude: the daily positions, the zone offsets and the
     // culminations do not depend on the altitude searched for.
-    const RiseSetSearch search(*this, date, location, RiseSetSearch::zoneOffsetsForLocation(location, date));
+    const RiseSetSearch search(*this, date, location, offsets);
 
     const RiseSetSearch::Crossings own = search.bodyCrossings();
     record.setSunrise(own.firstRise());
@@ -134,11 +133,11 @@ TRSolarEphemeris SunObject::fullEphemerisForDate(Instant date, const Location& l
 
 Instant SunObject::equinoxOrSolsticeForJDE0(double jde0, double) {
     const double t = (jde0 - 2451545.0) / 36525.0;
-    const double w = (35999.373 * t - 2.47) * kDegToRad;
+    const double w = (35999.373 * t - 2.47) * kRadiansPerDegree;
     const double deltaLambda = 1.0 + 0.0334 * std::cos(w) + 0.0007 * std::cos(2.0 * w);
     double s = 0.0;
     for (const auto& term : seasons::kPeriodicTerms) {
-        s += term.a * std::cos((term.b + term.c * t) * kDegToRad);
+        s += term.a * std::cos((term.b + term.c * t) * kRadiansPerDegree);
     }
     // The series gives dynamical time; the instant is in universal time, ΔT earlier.
     const double jde = jde0 + 0.00001 * s / deltaLambda;

@@ -18,9 +18,9 @@ public:
                                                                            const Location& location) const override;
     std::optional<EclipticCoordinate> eclipticCoordinatesForJulianDate(double julianDate) const override;
 
-    // The day's solar events for the local day the rise, transit and set search takes for
-    // `date`, and the four season instants of its GMT year.
-    TRSolarEphemeris fullEphemerisForDate(Instant date, const Location& location) const;
+    // The day's solar events for the local day of `date` bounded by `offsets` (as for
+    // riseSetTimesForDate), and the four season instants of its GMT year.
+    TRSolarEphemeris fullEphemerisForDate(Instant date, const Location& location, DayOffsets offsets) const;
 
     SkyObjectType skyObjectType() const override { return SkyObjectTypeSun; }
     double hValueForKindAtTime(Instant time) const override { return hValueForTime(time); }

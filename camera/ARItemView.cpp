@@ -1,5 +1,6 @@
 #include "camera/ARItemView.h"
 #include "platform/assets/AssetCatalog.h"
+#include "platform/core/Angles.h"
 #include "platform/ui/RowBands.h"
 #include "camera/ARImageTurn.h"
 #include "camera/ARShared.h"
@@ -91,7 +92,7 @@ void ARItemView::paint(QPainter& painter) const {
     painter.save();
     painter.translate(center_);
     if (rotation_ != 0 && std::isfinite(rotation_))
-        painter.rotate(rotation_ * 180.0 / M_PI);
+        painter.rotate(rotation_ * kDegreesPerRadian);
     if (alpha_ < 1)
         painter.setOpacity(painter.opacity() * alpha_);
     paintContent(painter, QRectF(-size_.width() / 2, -size_.height() / 2, size_.width(), size_.height()));

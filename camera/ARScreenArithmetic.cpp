@@ -1,4 +1,5 @@
 #include "camera/ARScreenArithmetic.h"
+#include "platform/core/Angles.h"
 
 #include <cmath>
 #include <cstdio>
@@ -13,17 +14,17 @@ int minuteOfDayOf(Instant time, const Calendar& calendar) {
 double calibrationOffsetAfterDrag(double offsetRadians, double translationX, double width) {
     if (!(width > 0) || !std::isfinite(translationX))
         return offsetRadians;
-    double d = 55.0 / width * translationX + offsetRadians * 180.0 / M_PI;
+    double d = 55.0 / width * translationX + offsetRadians * kDegreesPerRadian;
     if (d > 180)
         d -= 360;
     else if (d < -180)
         d += 360;
-    return d * M_PI / 180.0;
+    return d * kRadiansPerDegree;
 }
 
 std::string calibrationOffsetText(double offsetRadians) {
     char text[48];
-    std::snprintf(text, sizeof text, "\u0394: %.1f\u00B0", offsetRadians * 180.0 / M_PI);
+    std::snprintf(text, sizeof text, "\u0394: %.1f\u00B0", offsetRadians * kDegreesPerRadian);
     return text;
 }
 

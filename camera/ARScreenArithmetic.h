@@ -1,7 +1,7 @@
 #pragma once
-// The arithmetic behind the time screens' controls: the instant a minute of a local day stands for,
-// day steps, the visual calibration drag and the comparison of version
-// texts that decides the what's-new popup. Plain functions, no widgets.
+// The arithmetic behind the camera screen's controls: the minute of the day of an instant, the
+// visual calibration drag and the comparison of version texts that decides the what's-new popup.
+// Plain functions, no widgets.
 #include "platform/core/Calendar.h"
 #include "platform/core/Instant.h"
 

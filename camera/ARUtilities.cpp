@@ -1,4 +1,5 @@
 #include "camera/ARUtilities.h"
+#include "platform/core/Angles.h"
 
 namespace tarvo {
 
@@ -39,7 +40,7 @@ float makeCameraProjection(ARMatrix4& out, float fieldOfView, double zoomFactor,
     // A zoom factor that is not a positive number is taken as no zoom.
     const double zoom = (std::isfinite(zoomFactor) && zoomFactor > 0.0) ? zoomFactor : 1.0;
     const float horizontalFOV = static_cast<float>(static_cast<double>(fov) / zoom);
-    makePerspectiveMatrix(out, static_cast<double>(horizontalFOV) * kARDegreesToRadians, aspect, kARNearPlane,
+    makePerspectiveMatrix(out, static_cast<double>(horizontalFOV) * kRadiansPerDegree, aspect, kARNearPlane,
                           kARFarPlane);
     return horizontalFOV;
 }
@@ -60,7 +61,7 @@ QPointF ARUtilities::projectAltitudeAzimuth(double h, double a, double width, do
         k = 1.0;
     } else {
         s = h > 0.0 ? 1.0 : -1.0;
-        const double degrees = h * 180.0 / M_PI;
+        const double degrees = h * kDegreesPerRadian;
         k = (degrees > 89.999 && degrees < 90.001) ? 0.0 : 1.0 / std::fabs(std::tan(h));
     }
     ARVector4 c;

@@ -34,7 +34,6 @@ inline bool ARPointIsShown(const QPointF& p) { return !std::isnan(p.x()) && !std
 constexpr float kARDefaultFieldOfView = 55.7f; // degrees, for a camera that reports 0
 constexpr double kARNearPlane = 0.25;
 constexpr double kARFarPlane = static_cast<double>(1.1f);
-constexpr double kARDegreesToRadians = 0.017453292519943295;
 
 // The perspective of a camera: fieldOfView (degrees, long side of the picture; 0 = unknown) divided
 // by the zoom factor serves as the vertical field of view of the portrait view of the given

@@ -4,6 +4,7 @@
 #include "camera/ARViewController.h"
 #include "platform/assets/AssetCatalog.h"
 #include "platform/assets/AssetNames.h"
+#include "platform/core/Angles.h"
 #include "platform/recording/PhotoLibrary.h"
 #include "platform/recording/RecordingPreviewViewController.h"
 #include "platform/recording/ScreenRecorder.h"
@@ -126,7 +127,7 @@ void ARViewController::visualCalibrationButtonTapped() {
         return;
     }
     TRAnalytics::logEvent("AR_view_changed_visual_calibration",
-                          {{"Calibration_amount", numberText(arView_->azimuthOffset() * 180.0 / M_PI)}});
+                          {{"Calibration_amount", numberText(arView_->azimuthOffset() * kDegreesPerRadian)}});
     panGesture_.reset();
     delete calibrationKeys_.data();
     timeSlider_->setFocusPolicy(Qt::StrongFocus);

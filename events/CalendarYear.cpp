@@ -3,7 +3,6 @@
 #include "astronomy/EventDay.h"
 #include "astronomy/GmtCalendar.h"
 #include "astronomy/MoonObject.h"
-#include "platform/core/TimeZoneLookup.h"
 
 #include <optional>
 
@@ -19,12 +18,11 @@ std::vector<CalendarDay> CalendarYear::compute(const SkyObject& body, int year, 
                                                const Calendar& calendar, bool withPhases) {
     const int n = daysInYear(year);
     std::vector<CalendarDay> days(static_cast<std::size_t>(n));
-    // The place's zone is looked up once; only its offsets at each day change.
+    // The days are those of the calendar's zone (the place's, once its address is known); only
+    // the zone's offsets change from day to day.
     std::optional<TimeZone> zone;
-    if (location.coordinate().isValid()) {
-        if (const auto lookup = TimeZoneLookup::shared())
-            zone = lookup->timeZoneForCoordinate(location.latitude(), location.longitude());
-    }
+    if (location.coordinate().isValid())
+        zone = calendar.timeZone();
     for (int j = 1; j <= n; ++j) {
         CalendarDay& day = days[static_cast<std::size_t>(j - 1)];
         const Instant t = eventDayInstant(year, 1, j); // the j-th date rolls over into its month

@@ -237,6 +237,10 @@ void EphemerisPageViewController::timeFormatPreferenceDidChange() {
 
 Instant EphemerisPageViewController::eventDay() const { return eventDayInstant(selectedDate_, calendar_); }
 
+DayOffsets EphemerisPageViewController::eventDayOffsets() const {
+    return DayOffsets::forZone(calendar_.timeZone(), eventDay());
+}
+
 std::optional<Location> EphemerisPageViewController::placeLocation() const {
     if (!selectedLocation())
         return std::nullopt;

@@ -3,6 +3,7 @@
 // icon beside the arrow) and the day with its one-day steps, the page's calendar and formatters
 // following the selected place's zone, the place and preference watching, and the bells that show
 // and open the reminders of the page's events.
+#include "astronomy/RiseSetSearch.h"
 #include "platform/core/Calendar.h"
 #include "platform/core/Instant.h"
 #include "platform/core/Location.h"
@@ -87,6 +88,8 @@ public:
     // The instant the day's queries are made for: 12:00 GMT of the shown local date, which names
     // that date in every zone (12:00 local time would name the day before east of +12 h).
     Instant eventDay() const;
+    // The calendar's zone offsets at the start and end of that day, which bound it.
+    DayOffsets eventDayOffsets() const;
     // The place's fix, when there is a place.
     std::optional<Location> placeLocation() const;
 

@@ -99,7 +99,8 @@ void LunarEphemerisViewController::viewDidLoad() {
 
 void LunarEphemerisViewController::computeRecord() {
     const auto place = placeLocation();
-    ephemeris_ = place && moonObject_ ? moonObject_->fullEphemerisForDate(eventDay(), *place) : TRLunarEphemeris();
+    ephemeris_ = place && moonObject_ ? moonObject_->fullEphemerisForDate(eventDay(), *place, eventDayOffsets())
+                                      : TRLunarEphemeris();
 }
 
 std::string LunarEphemerisViewController::distanceText(double kilometres) const {

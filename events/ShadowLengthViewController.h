@@ -2,8 +2,8 @@
 // The shadow tool: for the selected place and a chosen date and time, the altitude and azimuth of
 // the sun or the moon, the day's rise and set, and the length of the shadow an object of a typed
 // height casts (or, in the second mode, the height of an object that casts a typed shadow). A tree
-// and its shadow follow the ratio. Own time controls: a slider in minutes of the day, day steps,
-// the current time, the date picker, the sun/moon switch and the ephemeris page of the day.
+// and its shadow follow the ratio. The time, day steps, the current time, the date picker and the
+// sun/moon switch are the shared time panel's (TimePanel); the screen opens the day's ephemeris page.
 #include "astronomy/SkyObject.h"
 #include "platform/system/NotificationCenter.h"
 #include "platform/ui/ViewController.h"

@@ -130,7 +130,8 @@ QLabel* SolarEphemerisViewController::eventLabel(int type) const {
 
 void SolarEphemerisViewController::computeRecord() {
     const auto place = placeLocation();
-    ephemeris_ = place && sunObject_ ? sunObject_->fullEphemerisForDate(eventDay(), *place) : TRSolarEphemeris();
+    ephemeris_ = place && sunObject_ ? sunObject_->fullEphemerisForDate(eventDay(), *place, eventDayOffsets())
+                                     : TRSolarEphemeris();
 }
 
 void SolarEphemerisViewController::updateRows() {

@@ -453,8 +453,10 @@ std::string TRUserNotificationsManager::summaryStringForNotificationType(long ty
 TRNotificationEvent TRUserNotificationsManager::eventForNotificationType(long type, Instant day,
                                                                          const Location& location) const {
     TRNotificationEvent event;
+    // The day is the fix's own, in the zone its reminders are stated in.
+    const DayOffsets offsets = DayOffsets::forZone(timeZoneForFix(location), day);
     if (isSolarNotificationType(type)) {
-        const TRSolarEphemeris e = SunObject().fullEphemerisForDate(day, location);
+        const TRSolarEphemeris e = SunObject().fullEphemerisForDate(day, location, offsets);
         switch (type) {
         case TRNotificationTypeSolarDawnAstronomical:
             event.setStartTime(e.astronomicalDawn());
@@ -503,7 +505,7 @@ TRNotificationEvent TRUserNotificationsManager::eventForNotificationType(long ty
             break;
         }
     } else if (isValidNotificationType(type)) {
-        const TRLunarEphemeris e = MoonObject().fullEphemerisForDate(day, location);
+        const TRLunarEphemeris e = MoonObject().fullEphemerisForDate(day, location, offsets);
         switch (type) {
         case TRNotificationTypeLunarRise:
             event.setStartTime(e.rise());

@@ -523,7 +523,7 @@ void MapViewController::updateOverlayForLocation(const std::shared_ptr<TRLocatio
 
 // --- refresh ------------------------------------------------------------------------------------------
 
-void MapViewController::updateUIWIthoutRecalculatingPositions() {
+void MapViewController::updateUIWithoutRecalculatingPositions() {
     timePanel_->refresh();
     if (selectedLocation()) {
         const Location& place = selectedLocation()->clLocation();
@@ -542,7 +542,7 @@ void MapViewController::updateUIWIthoutRecalculatingPositions() {
 }
 
 void MapViewController::updateUI() {
-    updateUIWIthoutRecalculatingPositions();
+    updateUIWithoutRecalculatingPositions();
     updateOverlayForLocation(selectedLocation());
 }
 
@@ -563,7 +563,7 @@ void MapViewController::timeChanged(TimePanel::Change change) {
     switch (change) {
     case TimePanel::Change::Minute:
         seasonsFollowTimeOfDay();
-        updateUIWIthoutRecalculatingPositions(); // a time of the same day: the paths stay
+        updateUIWithoutRecalculatingPositions(); // a time of the same day: the paths stay
         // only a move of the slider itself completes its tutorial step
         CustomWalkthroughView::setComplete(CustomWalkthroughView::TRSliderWalkthroughCompleteKey(), true);
         return;
@@ -571,7 +571,7 @@ void MapViewController::timeChanged(TimePanel::Change change) {
     case TimePanel::Change::Zone:
         seasonsFollowTimeOfDay();
         updateUI();
-        updateUIWIthoutRecalculatingPositions(); // the season markers follow the recomputed dates
+        updateUIWithoutRecalculatingPositions(); // the season markers follow the recomputed dates
         return;
     default:
         updateUI();

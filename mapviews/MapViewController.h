@@ -122,7 +122,7 @@ public:
     void settingsButtonTapped();
 
     void updateUI();
-    void updateUIWIthoutRecalculatingPositions();
+    void updateUIWithoutRecalculatingPositions();
     void updateUIIncludingTimeSlider();
 
     void locationManagerDidUpdateHeading(const Notification& notification);

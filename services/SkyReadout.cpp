@@ -1,11 +1,11 @@
 #include "services/SkyReadout.h"
 
 #include "astronomy/EventDay.h"
+#include "platform/core/Angles.h"
 #include "services/TimeSelection.h"
 
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 
 namespace tarvo {
 
@@ -22,7 +22,8 @@ SkyReadout SkyReadout::at(const SkyObject& body, const Location& place, Instant 
 
 TRRiseSetTimes riseSetOfShownDay(const SkyObject& body, const Location& place, Instant shown,
                                  const Calendar& calendar) {
-    return body.riseSetTimesForDate(eventDayInstant(shown, calendar), place);
+    const Instant day = eventDayInstant(shown, calendar);
+    return body.riseSetTimesForDate(day, place, DayOffsets::forZone(calendar.timeZone(), day));
 }
 
 std::vector<SkySample> dayPathSamples(const SkyObject& body, const Location& place, const DateComponents& day,
@@ -42,7 +43,7 @@ std::string degreesReadout(std::optional<double> radians) {
     if (!radians || !std::isfinite(*radians))
         return kNoReadout;
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f\u00B0", *radians * 180.0 / std::numbers::pi);
+    std::snprintf(text, sizeof text, "%.1f\u00B0", *radians * kDegreesPerRadian);
     return text;
 }
 

@@ -2,7 +2,6 @@
 #include "astronomy/AstroUtilities.h"
 #include "astronomy/GmtCalendar.h"
 #include "astronomy/SunObject.h"
-#include "platform/core/TimeZoneLookup.h"
 #if __has_include("platform/core/GazetteerTimeZoneLookup.h")
 #include "platform/core/GazetteerTimeZoneLookup.h"
 #define TARVO_BENCH_GAZETTEER 1
@@ -15,22 +14,10 @@
 namespace tarvo {
 namespace {
 
-// A lookup that answers at once with one zone made in advance, so that the figures show the
-// engine rather than the zone data.
-class OneZoneLookup : public TimeZoneLookup {
-public:
-    explicit OneZoneLookup(int secondsFromGMT) : zone_(TimeZone::fixedOffset(secondsFromGMT)) {}
-    std::optional<TimeZone> timeZoneForCoordinate(double, double) const override { return zone_; }
-
-private:
-    TimeZone zone_;
-};
-
-struct InstallLookup {
-    InstallLookup() { TimeZoneLookup::setShared(std::make_shared<OneZoneLookup>(-4 * 3600)); }
-};
-
 const Location kNewYork(40.7128, -74.006);
+
+// New York's day in summer: a zone of one offset, the day's offsets worked out for each query.
+DayOffsets newYorkDay(Instant t) { return DayOffsets::forZone(TimeZone::fixedOffset(-4 * 3600), t); }
 
 void BM_SunHorizontalPosition(benchmark::State& state) {
     const SunObject sun;
@@ -43,11 +30,10 @@ void BM_SunHorizontalPosition(benchmark::State& state) {
 BENCHMARK(BM_SunHorizontalPosition);
 
 void BM_SunRiseTransitSet(benchmark::State& state) {
-    static InstallLookup install;
     const SunObject sun;
     double seconds = GmtCalendar::dateFromComponents(2024, 6, 21, 16).secondsSince1970();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(sun.riseSetTimesForDate(Instant(seconds), kNewYork));
+        benchmark::DoNotOptimize(sun.riseSetTimesForDate(Instant(seconds), kNewYork, newYorkDay(Instant(seconds))));
         seconds += 86400.0;
     }
 }
@@ -55,12 +41,12 @@ BENCHMARK(BM_SunRiseTransitSet);
 
 // A year calendar's worth of queries: noon of every day of 2024 at one place.
 void BM_SunRiseSetForAYear(benchmark::State& state) {
-    static InstallLookup install;
     const SunObject sun;
     const double start = GmtCalendar::dateFromComponents(2024, 1, 1, 12).secondsSince1970();
     for (auto _ : state) {
         for (int day = 0; day < 366; ++day) {
-            benchmark::DoNotOptimize(sun.riseSetTimesForDate(Instant(start + day * 86400.0), kNewYork));
+            const Instant t(start + day * 86400.0);
+            benchmark::DoNotOptimize(sun.riseSetTimesForDate(t, kNewYork, newYorkDay(t)));
         }
     }
     state.SetItemsProcessed(state.iterations() * 366);
@@ -71,29 +57,30 @@ BENCHMARK(BM_SunRiseSetForAYear)->Unit(benchmark::kMicrosecond);
 // The same query with the zone looked up in the gazetteer, as the application does it.
 void BM_SunRiseTransitSetGazetteerZone(benchmark::State& state) {
     const SunObject sun;
-    const auto gazetteer = std::make_shared<GazetteerTimeZoneLookup>();
+    const GazetteerTimeZoneLookup gazetteer;
     if (Gazetteer::shared().isEmpty()) {
         state.SkipWithError("no gazetteer data");
         return;
     }
-    TimeZoneLookup::setShared(gazetteer);
+    const auto day = [&gazetteer](Instant t) {
+        const auto zone = gazetteer.timeZoneForCoordinate(kNewYork.latitude(), kNewYork.longitude());
+        return zone ? DayOffsets::forZone(*zone, t) : DayOffsets{};
+    };
     double seconds = GmtCalendar::dateFromComponents(2024, 6, 21, 16).secondsSince1970();
-    sun.riseSetTimesForDate(Instant(seconds), kNewYork); // loads the data
+    day(Instant(seconds)); // loads the data
     for (auto _ : state) {
-        benchmark::DoNotOptimize(sun.riseSetTimesForDate(Instant(seconds), kNewYork));
+        benchmark::DoNotOptimize(sun.riseSetTimesForDate(Instant(seconds), kNewYork, day(Instant(seconds))));
         seconds += 86400.0;
     }
-    TimeZoneLookup::setShared(std::make_shared<OneZoneLookup>(-4 * 3600));
 }
 BENCHMARK(BM_SunRiseTransitSetGazetteerZone);
 #endif
 
 void BM_SolarDayRecord(benchmark::State& state) {
-    static InstallLookup install;
     const SunObject sun;
     double seconds = GmtCalendar::dateFromComponents(2024, 1, 1, 12).secondsSince1970();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(sun.fullEphemerisForDate(Instant(seconds), kNewYork));
+        benchmark::DoNotOptimize(sun.fullEphemerisForDate(Instant(seconds), kNewYork, newYorkDay(Instant(seconds))));
         seconds += 86400.0;
     }
 }

@@ -10,11 +10,11 @@
 #include "astronomy/GmtCalendar.h"
 #include "astronomy/MoonObject.h"
 #include "astronomy/SunObject.h"
-#include "platform/core/TimeZoneLookup.h"
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 namespace tarvo {
 namespace {
@@ -33,61 +33,44 @@ const DayPlace kDayPlaces[] = {
 constexpr int kPlaceCount = 4;
 constexpr int kDays = 365;
 
-// Every coordinate gets the fixed zone of the place being measured, made in advance.
-class FixedZoneLookup : public TimeZoneLookup {
-public:
-    explicit FixedZoneLookup(int hours) : zone_(TimeZone::fixedOffset(hours * 3600)) {}
-    std::optional<TimeZone> timeZoneForCoordinate(double, double) const override { return zone_; }
-
-private:
-    TimeZone zone_;
-};
-
+// Each place has a fixed zone, made in advance; the day's offsets are worked out for each query.
 template <typename Day> void perDay(benchmark::State& state, Day day) {
-    std::shared_ptr<const TimeZoneLookup> lookups[kPlaceCount];
+    std::vector<TimeZone> zones;
     for (int p = 0; p < kPlaceCount; ++p)
-        lookups[p] = std::make_shared<FixedZoneLookup>(kDayPlaces[p].offsetHours);
-    const auto previous = TimeZoneLookup::shared();
+        zones.push_back(TimeZone::fixedOffset(kDayPlaces[p].offsetHours * 3600));
     const double start = GmtCalendar::dateFromComponents(2027, 1, 1, 12).secondsSince1970();
     for (auto _ : state) {
         for (int p = 0; p < kPlaceCount; ++p) {
-            TimeZoneLookup::setShared(lookups[p]);
-            for (int d = 0; d < kDays; ++d)
-                day(Instant(start + d * 86400.0), kDayPlaces[p].location);
+            for (int d = 0; d < kDays; ++d) {
+                const Instant t(start + d * 86400.0);
+                day(t, kDayPlaces[p].location, DayOffsets::forZone(zones[static_cast<std::size_t>(p)], t));
+            }
         }
     }
-    TimeZoneLookup::setShared(previous);
     const double days = static_cast<double>(state.iterations()) * kPlaceCount * kDays;
     state.counters["per_day"] = benchmark::Counter(days, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_DaySunRiseTransitSet(benchmark::State& state) {
-    const SunObject sun;
-    perDay(state,
-           [&sun](Instant t, const Location& place) { benchmark::DoNotOptimize(sun.riseSetTimesForDate(t, place)); });
+// One query of a body (a rise/set search or a day record) for every day.
+template <typename Body, typename Query> void perDayOf(benchmark::State& state, Query query) {
+    const Body body;
+    perDay(state, [&body, query](Instant t, const Location& place, DayOffsets offsets) {
+        benchmark::DoNotOptimize((body.*query)(t, place, offsets));
+    });
 }
+
+void BM_DaySunRiseTransitSet(benchmark::State& state) { perDayOf<SunObject>(state, &SunObject::riseSetTimesForDate); }
 BENCHMARK(BM_DaySunRiseTransitSet)->Unit(benchmark::kMillisecond);
 
 void BM_DayMoonRiseTransitSet(benchmark::State& state) {
-    const MoonObject moon;
-    perDay(state,
-           [&moon](Instant t, const Location& place) { benchmark::DoNotOptimize(moon.riseSetTimesForDate(t, place)); });
+    perDayOf<MoonObject>(state, &MoonObject::riseSetTimesForDate);
 }
 BENCHMARK(BM_DayMoonRiseTransitSet)->Unit(benchmark::kMillisecond);
 
-void BM_DayLunarRecord(benchmark::State& state) {
-    const MoonObject moon;
-    perDay(state, [&moon](Instant t, const Location& place) {
-        benchmark::DoNotOptimize(moon.fullEphemerisForDate(t, place));
-    });
-}
+void BM_DayLunarRecord(benchmark::State& state) { perDayOf<MoonObject>(state, &MoonObject::fullEphemerisForDate); }
 BENCHMARK(BM_DayLunarRecord)->Unit(benchmark::kMillisecond);
 
-void BM_DaySolarRecord(benchmark::State& state) {
-    const SunObject sun;
-    perDay(state,
-           [&sun](Instant t, const Location& place) { benchmark::DoNotOptimize(sun.fullEphemerisForDate(t, place)); });
-}
+void BM_DaySolarRecord(benchmark::State& state) { perDayOf<SunObject>(state, &SunObject::fullEphemerisForDate); }
 BENCHMARK(BM_DaySolarRecord)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -2,7 +2,6 @@
 #include "astronomy/GmtCalendar.h"
 #include "astronomy/MoonObject.h"
 #include "astronomy/SunObject.h"
-#include "platform/core/TimeZoneLookup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,24 +10,8 @@
 namespace tarvo {
 namespace {
 
-// A lookup that answers at once with one zone made in advance, so that the figures show the
-// engine rather than the zone data.
-class FixedZoneLookup : public TimeZoneLookup {
-public:
-    explicit FixedZoneLookup(int secondsFromGMT) : zone_(TimeZone::fixedOffset(secondsFromGMT)) {}
-    std::optional<TimeZone> timeZoneForCoordinate(double, double) const override { return zone_; }
-
-private:
-    TimeZone zone_;
-};
-
-void installLookup() {
-    static const bool installed = [] {
-        TimeZoneLookup::setShared(std::make_shared<FixedZoneLookup>(3600));
-        return true;
-    }();
-    (void)installed;
-}
+// Oslo's day in winter: one offset, the day's offsets worked out for each query.
+DayOffsets osloDay(Instant t) { return DayOffsets::forZone(TimeZone::fixedOffset(3600), t); }
 
 const Location kOslo(59.9139, 10.7522);
 
@@ -65,11 +48,10 @@ void BM_MoonNextPhases(benchmark::State& state) {
 BENCHMARK(BM_MoonNextPhases);
 
 void BM_LunarDayRecord(benchmark::State& state) {
-    installLookup();
     const MoonObject moon;
     double seconds = GmtCalendar::dateFromComponents(2024, 1, 1, 12).secondsSince1970();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(moon.fullEphemerisForDate(Instant(seconds), kOslo));
+        benchmark::DoNotOptimize(moon.fullEphemerisForDate(Instant(seconds), kOslo, osloDay(Instant(seconds))));
         seconds += 86400.0;
     }
 }
@@ -77,15 +59,14 @@ BENCHMARK(BM_LunarDayRecord)->Unit(benchmark::kMicrosecond);
 
 // A year of daily records for one place: the solar and the lunar record of every day of 2024.
 void BM_YearOfSolarAndLunarRecords(benchmark::State& state) {
-    installLookup();
     const SunObject sun;
     const MoonObject moon;
     const double start = GmtCalendar::dateFromComponents(2024, 1, 1, 12).secondsSince1970();
     for (auto _ : state) {
         for (int day = 0; day < 365; ++day) {
             const Instant noon(start + day * 86400.0);
-            benchmark::DoNotOptimize(sun.fullEphemerisForDate(noon, kOslo));
-            benchmark::DoNotOptimize(moon.fullEphemerisForDate(noon, kOslo));
+            benchmark::DoNotOptimize(sun.fullEphemerisForDate(noon, kOslo, osloDay(noon)));
+            benchmark::DoNotOptimize(moon.fullEphemerisForDate(noon, kOslo, osloDay(noon)));
         }
     }
 }

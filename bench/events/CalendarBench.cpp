@@ -7,7 +7,6 @@
 #include "astronomy/SunObject.h"
 #include "events/CalendarYear.h"
 #include "events/CalendarViewController.h"
-#include "platform/core/TimeZoneLookup.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/UiHarness.h"
 #include "services/TRLocation.h"
@@ -22,19 +21,9 @@
 namespace tarvo {
 namespace {
 
-class LondonLookup : public TimeZoneLookup {
-public:
-    std::optional<TimeZone> timeZoneForCoordinate(double, double) const override {
-        return TimeZone::named("Europe/London");
-    }
-};
-
 const Location kLondon(Coordinate2D{51.5072, -0.1276}, 11.0, 5.0, 5.0, Instant());
 
-void withLondon() {
-    TimeZoneLookup::setShared(std::make_shared<LondonLookup>());
-    TimeZone::setDefaultZone(*TimeZone::named("Europe/London"));
-}
+void withLondon() { TimeZone::setDefaultZone(*TimeZone::named("Europe/London")); }
 
 void BM_CalendarYearSun(benchmark::State& state) {
     withLondon();

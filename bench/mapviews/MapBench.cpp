@@ -115,7 +115,7 @@ void BM_PlanPathsForNewDayWithSamples(benchmark::State& state) {
         scene.june = hourly(1782000000);
         scene.december = hourly(1797811200);
         for (double d : {1781308800.0, 1773964800.0, 1782000000.0, 1797811200.0})
-            benchmark::DoNotOptimize(sun.riseSetTimesForDate(Instant(d + 43200), kParis));
+            benchmark::DoNotOptimize(sun.riseSetTimesForDate(Instant(d + 43200), kParis, DayOffsets{}));
         scene.setDay();
     }
 }

@@ -1,4 +1,5 @@
 #include "platform/panorama/PanoramaView.h"
+#include "platform/core/Angles.h"
 #include "platform/system/MainThread.h"
 
 #include <QFile>
@@ -363,7 +364,7 @@ void PanoramaView::paintEvent(QPaintEvent*) {
         double angle = std::isnan(ahead.x()) ? 0.0 : std::atan2(ahead.x() - c.x(), c.y() - ahead.y());
         p.save();
         p.translate(c);
-        p.rotate(angle * 180.0 / M_PI);
+        p.rotate(angle * kDegreesPerRadian);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, 90));
         p.drawEllipse(QPointF(0, 0), kArrowRadius, kArrowRadius);

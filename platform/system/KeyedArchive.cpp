@@ -568,50 +568,33 @@ double KeyedUnarchiver::decodeDouble(const std::string& key) {
     return 0.0;
 }
 
-std::optional<std::string> KeyedUnarchiver::decodeString(const std::string& key) {
-    auto id = impl_->reference(key);
-    if (!id)
-        return std::nullopt;
-    auto value = impl_->generic(*id, 0);
-    if (!value)
-        return std::nullopt;
-    if (auto s = value->get<std::string>())
-        return *s;
-    impl_->mismatch(ArchiveErrorWrongClass, "\"" + key + "\" is not text");
-    return std::nullopt;
-}
-
-std::optional<PropertyData> KeyedUnarchiver::decodeData(const std::string& key) {
-    auto id = impl_->reference(key);
-    if (!id)
-        return std::nullopt;
-    auto value = impl_->generic(*id, 0);
-    if (!value)
-        return std::nullopt;
-    if (auto d = value->get<PropertyData>())
-        return *d;
-    impl_->mismatch(ArchiveErrorWrongClass, "\"" + key + "\" is not data");
-    return std::nullopt;
-}
-
-std::optional<Instant> KeyedUnarchiver::decodeDate(const std::string& key) {
-    auto id = impl_->reference(key);
-    if (!id)
-        return std::nullopt;
-    auto value = impl_->generic(*id, 0);
-    if (!value)
-        return std::nullopt;
-    if (auto d = value->get<Instant>())
-        return *d;
-    impl_->mismatch(ArchiveErrorWrongClass, "\"" + key + "\" is not a date");
-    return std::nullopt;
-}
-
 std::optional<PropertyValue> KeyedUnarchiver::decodeValue(const std::string& key) {
     auto id = impl_->reference(key);
     if (!id)
         return std::nullopt;
     return impl_->generic(*id, 0);
+}
+
+template <typename T> std::optional<T> KeyedUnarchiver::decodeKind(const std::string& key, const char* what) {
+    auto value = decodeValue(key);
+    if (!value)
+        return std::nullopt;
+    if (auto v = value->get<T>())
+        return *v;
+    impl_->mismatch(ArchiveErrorWrongClass, "\"" + key + "\" is not " + what);
+    return std::nullopt;
+}
+
+std::optional<std::string> KeyedUnarchiver::decodeString(const std::string& key) {
+    return decodeKind<std::string>(key, "text");
+}
+
+std::optional<PropertyData> KeyedUnarchiver::decodeData(const std::string& key) {
+    return decodeKind<PropertyData>(key, "data");
+}
+
+std::optional<Instant> KeyedUnarchiver::decodeDate(const std::string& key) {
+    return decodeKind<Instant>(key, "a date");
 }
 
 std::optional<Location> KeyedUnarchiver::decodeLocation(const std::string& key) {

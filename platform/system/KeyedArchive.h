@@ -167,6 +167,9 @@ public:
     }
 
 private:
+    // The value under `key` when it is of property-list kind T; a value of another kind is a
+    // wrong-class mismatch whose message says the value "is not <what>".
+    template <typename T> std::optional<T> decodeKind(const std::string& key, const char* what);
     // Finds the object under `key` of the current object and checks its class. Returns its UID and
     // makes it the current object, or nullopt (absent / refused). When the object was decoded
     // before, `*cached` points at it and nothing is entered.

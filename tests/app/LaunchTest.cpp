@@ -65,16 +65,23 @@ TEST_F(ProgramLaunch, DaysAreReadInThePlacesOwnZones) {
     if (Gazetteer::shared().isEmpty())
         GTEST_SKIP() << "no gazetteer data: " << Gazetteer::shared().error();
     const SunObject sun;
+    // The lookup the launch installs gives each place its zone; the day is read in that zone.
+    const auto lookup = TimeZoneLookup::shared();
+    ASSERT_TRUE(lookup);
+    const auto dayAt = [&](const Location& place, Instant day) {
+        const auto zone = lookup->timeZoneForCoordinate(place.latitude(), place.longitude());
+        return sun.riseSetTimesForDate(day, place, zone ? DayOffsets::forZone(*zone, day) : DayOffsets{});
+    };
     // New York's longest day: the sun sets at 20:31 local time, 00:31 GMT of the next day. Read as a
-    // GMT day (no zone lookup) that sunset falls outside the day and would be missing.
-    const TRRiseSetTimes newYork = sun.riseSetTimesForDate(eventDayInstant(2024, 6, 21), Location(40.7128, -74.006));
+    // GMT day (no zone) that sunset falls outside the day and would be missing.
+    const TRRiseSetTimes newYork = dayAt(Location(40.7128, -74.006), eventDayInstant(2024, 6, 21));
     ASSERT_TRUE(newYork.setTime());
     EXPECT_NEAR(*newYork.setTime() - gmt(2024, 6, 22, 0, 31), 0.0, kMinute);
     ASSERT_TRUE(newYork.riseTime());
     EXPECT_NEAR(*newYork.riseTime() - gmt(2024, 6, 21, 9, 25), 0.0, kMinute);
 
     // Sydney, 11 hours ahead in January: its 1 January begins on 31 December in GMT.
-    const TRRiseSetTimes sydney = sun.riseSetTimesForDate(eventDayInstant(2024, 1, 1), Location(-33.8688, 151.2093));
+    const TRRiseSetTimes sydney = dayAt(Location(-33.8688, 151.2093), eventDayInstant(2024, 1, 1));
     ASSERT_TRUE(sydney.riseTime() && sydney.transit() && sydney.setTime());
     EXPECT_NEAR(*sydney.riseTime() - gmt(2023, 12, 31, 18, 47), 0.0, kMinute);
     EXPECT_NEAR(*sydney.transit() - gmt(2024, 1, 1, 1, 58), 0.0, kMinute);

@@ -37,8 +37,6 @@ using testing::eventNear;
 using testing::gmtInstant;
 using testing::kDay;
 using testing::kHour;
-using testing::OneZoneLookup;
-using testing::ScopedTimeZoneLookup;
 
 // The sun's geometric altitude in degrees from the Almanac's low-precision formulas.
 double almanacSunAltitude(const Location& place, Instant t) {
@@ -93,7 +91,13 @@ const Place kNukualofa{"Nuku'alofa", "Pacific/Tongatapu", Location(-21.1394, -17
 // The search of one local day, as the day records make it.
 RiseSetSearch dayOf(const SkyObject& body, const Place& place, int year, int month, int day) {
     const Instant noon = gmtInstant(year, month, day, 12);
-    return RiseSetSearch(body, noon, place.location, DayOffsets::forZone(*TimeZone::named(place.zone), noon));
+    return RiseSetSearch(body, noon, place.location, testing::zoneDay(place.zone, noon));
+}
+
+// The day record of the place's local day year-month-day.
+template <typename Body> auto recordOf(const Body& body, const Place& place, int year, int month, int day) {
+    const Instant noon = gmtInstant(year, month, day, 12);
+    return body.fullEphemerisForDate(noon, place.location, testing::zoneDay(place.zone, noon));
 }
 
 TEST(EdgeDays, AMoonTransitJustAfterMidnightIsOnItsDay) {
@@ -119,11 +123,11 @@ TEST(EdgeDays, AMoonTransitJustAfterMidnightIsOnItsDay) {
     // The 10th of March 2028 in New York has no transit at all.
     EXPECT_FALSE(dayOf(moon, kNewYork, 2028, 3, 10).transit());
     // The lunar record and the calendar's query give the same transit.
-    const ScopedTimeZoneLookup lookup(std::make_shared<OneZoneLookup>(kNewYork.zone));
-    EXPECT_TRUE(eventNear(moon.fullEphemerisForDate(gmtInstant(2028, 3, 11, 12), kNewYork.location).transit(),
-                          gmtInstant(2028, 3, 11, 5, 8), 120.0));
-    EXPECT_TRUE(eventNear(moon.riseSetTimesForDate(gmtInstant(2028, 3, 11, 12), kNewYork.location).transit(),
-                          gmtInstant(2028, 3, 11, 5, 8), 120.0));
+    const Instant march11 = gmtInstant(2028, 3, 11, 12);
+    EXPECT_TRUE(eventNear(recordOf(moon, kNewYork, 2028, 3, 11).transit(), gmtInstant(2028, 3, 11, 5, 8), 120.0));
+    EXPECT_TRUE(eventNear(
+        moon.riseSetTimesForDate(march11, kNewYork.location, testing::zoneDay(kNewYork.zone, march11)).transit(),
+        gmtInstant(2028, 3, 11, 5, 8), 120.0));
 }
 
 TEST(EdgeDays, AnEventAtMidnightBelongsToExactlyOneDay) {
@@ -175,13 +179,10 @@ TEST(EdgeDays, ARepeatedMidnightStartsTheDayAtItsFirstOccurrence) {
     }
 
     // The moonset at 00:03 in Gaza (+3 h, 21:03 GMT; ref: 00:03) is the 24th's.
-
-    const ScopedTimeZoneLookup lookup(std::make_shared<OneZoneLookup>(kGaza.zone));
     const MoonObject moon;
     const Instant moonset = gmtInstant(2020, 10, 23, 21, 3);
-    EXPECT_TRUE(
-        eventNear(moon.fullEphemerisForDate(gmtInstant(2020, 10, 24, 12), kGaza.location).set(), moonset, 120.0));
-    const auto before = moon.fullEphemerisForDate(gmtInstant(2020, 10, 23, 12), kGaza.location).set();
+    EXPECT_TRUE(eventNear(recordOf(moon, kGaza, 2020, 10, 24).set(), moonset, 120.0));
+    const auto before = recordOf(moon, kGaza, 2020, 10, 23).set();
     EXPECT_FALSE(before && std::fabs(*before - moonset) < kHour) << describe(before);
 }
 
@@ -232,8 +233,7 @@ TEST(EdgeDays, BlueAndGoldenHoursEndOnTheirOwnNight) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.place.name) + " " + std::to_string(c.month) + "-" + std::to_string(c.day));
-        const ScopedTimeZoneLookup lookup(std::make_shared<OneZoneLookup>(c.place.zone));
-        const TRSolarEphemeris r = sun.fullEphemerisForDate(gmtInstant(c.year, c.month, c.day, 12), c.place.location);
+        const TRSolarEphemeris r = recordOf(sun, c.place, c.year, c.month, c.day);
         const RiseSetSearch day = dayOf(sun, c.place, c.year, c.month, c.day);
         const AlmanacPeriod almanac =
             c.blue ? almanacEvening(c.place.location, day.dayStart(), day.dayEnd(), -4.0, -8.0)
@@ -263,25 +263,23 @@ TEST(EdgeDays, BlueAndGoldenHoursEndOnTheirOwnNight) {
     // sun just touches -8 degrees: the Almanac's sun turns back at -7.999, the reference's just
     // below -8, a difference under the 0.01 degree the solar series are good for. Either answer
     // is a true one; pairing with another night is not.
-    const ScopedTimeZoneLookup lookup(std::make_shared<OneZoneLookup>(kLongyearbyen.zone));
-    const TRSolarEphemeris grazing = sun.fullEphemerisForDate(gmtInstant(2029, 3, 29, 12), kLongyearbyen.location);
+    const TRSolarEphemeris grazing = recordOf(sun, kLongyearbyen, 2029, 3, 29);
     EXPECT_TRUE(eventNear(grazing.eveningBlueHourStart(), gmtInstant(2029, 3, 29, 19, 45), 120.0));
     EXPECT_TRUE(grazing.eveningBlueHourOpen() ||
                 eventNear(grazing.eveningBlueHourEnd(), gmtInstant(2029, 3, 29, 22, 53), 300.0));
 }
 
 TEST(EdgeDays, ADayWithTwoSunsetsShowsBothAndCountsTheTimeTheSunIsUp) {
-    const ScopedTimeZoneLookup lookup(std::make_shared<OneZoneLookup>(kLongyearbyen.zone));
     const SunObject sun;
     // ref: sunsets at 00:01 and 23:38 CEST on 26 August 2027; between them the sunrise at 01:58
     // CEST (the Almanac's sun: the lowest at 01:01, 1.2 degrees down).
-    const TRSolarEphemeris record = sun.fullEphemerisForDate(gmtInstant(2027, 8, 26, 12), kLongyearbyen.location);
+    const TRSolarEphemeris record = recordOf(sun, kLongyearbyen, 2027, 8, 26);
     EXPECT_TRUE(eventNear(record.sunset(), gmtInstant(2027, 8, 25, 22, 1), 120.0));
     EXPECT_TRUE(eventNear(record.sunrise(), gmtInstant(2027, 8, 25, 23, 58), 120.0));
     EXPECT_TRUE(eventNear(record.laterSunset(), gmtInstant(2027, 8, 26, 21, 38), 120.0));
     EXPECT_FALSE(record.laterSunrise());
     // The 25th's golden hour ends with the first of these, the same instant.
-    const TRSolarEphemeris dayBefore = sun.fullEphemerisForDate(gmtInstant(2027, 8, 25, 12), kLongyearbyen.location);
+    const TRSolarEphemeris dayBefore = recordOf(sun, kLongyearbyen, 2027, 8, 25);
     EXPECT_EQ(dayBefore.eveningGoldenHourEnd(), record.sunset());
 
     // The time above the horizon, from the Almanac's sun sampled over the local day.
@@ -294,13 +292,12 @@ TEST(EdgeDays, ADayWithTwoSunsetsShowsBothAndCountsTheTimeTheSunIsUp) {
     };
     for (const auto& d : days) {
         SCOPED_TRACE(std::string(d.place.name) + " " + std::to_string(d.month) + "-" + std::to_string(d.day));
-        const ScopedTimeZoneLookup zone(std::make_shared<OneZoneLookup>(d.place.zone));
         const RiseSetSearch search = dayOf(sun, d.place, d.year, d.month, d.day);
         const Location place = d.place.location;
         const double expected =
             secondsPositive([place](Instant t) { return almanacSunAltitude(place, t) - SunObject::hValue(); },
                             search.dayStart(), search.dayEnd());
-        const TRSolarEphemeris r = sun.fullEphemerisForDate(gmtInstant(d.year, d.month, d.day, 12), place);
+        const TRSolarEphemeris r = recordOf(sun, d.place, d.year, d.month, d.day);
         ASSERT_TRUE(r.daylight());
         EXPECT_NEAR(*r.daylight(), expected, 180.0);
     }
@@ -361,7 +358,6 @@ TEST(EdgeDays, AMoonSkimmingTheHorizonRisesAndSetsOnItsDay) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.place.name) + " " + std::to_string(c.month) + "-" + std::to_string(c.day));
-        const ScopedTimeZoneLookup lookup(std::make_shared<OneZoneLookup>(c.place.zone));
         const RiseSetSearch day = dayOf(moon, c.place, c.year, c.month, c.day);
         const Location where = c.place.location;
         std::vector<Event> truth = eventsByWalking([&](Instant t) { return moonAboveItsRiseAltitude(moon, where, t); },
@@ -399,7 +395,6 @@ TEST(EdgeDays, AYearOfDaysGivesEveryEventOnExactlyOneDay) {
     const MoonObject moon;
     for (const Place& place : places) {
         SCOPED_TRACE(place.name);
-        const ScopedTimeZoneLookup lookup(std::make_shared<OneZoneLookup>(place.zone));
         const Location where = place.location;
         for (const SkyObject* body : {static_cast<const SkyObject*>(&sun), static_cast<const SkyObject*>(&moon)}) {
             const bool isSun = body == &sun;
@@ -421,7 +416,7 @@ TEST(EdgeDays, AYearOfDaysGivesEveryEventOnExactlyOneDay) {
                 for (int i = 0; i < n; ++i)
                     given.push_back({{transits[i], 2}, d});
                 if (isSun) {
-                    const TRSolarEphemeris r = sun.fullEphemerisForDate(gmtInstant(2027, 1, d, 12), where);
+                    const TRSolarEphemeris r = recordOf(sun, place, 2027, 1, d);
                     const std::pair<TRSolarEphemeris::Event, TRSolarEphemeris::Event> periods[] = {
                         {r.morningBlueHourStart(), r.morningBlueHourEnd()},
                         {r.morningGoldenHourStart(), r.morningGoldenHourEnd()},

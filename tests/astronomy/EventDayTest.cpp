@@ -10,7 +10,6 @@ namespace tarvo {
 namespace {
 
 using testing::gmtInstant;
-using testing::ScopedTimeZoneLookup;
 
 TEST(EventDay, NamesTheShownLocalDateInEveryZone) {
     struct Case {
@@ -40,10 +39,11 @@ TEST(EventDay, SunriseOfTheShownDayFarAheadOfGmt) {
     const Case cases[] = {{13, Location(-21.1394, -175.2049)}, {14, Location(1.87, -157.43)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.offsetHours);
-        ScopedTimeZoneLookup lookup(c.offsetHours * 3600);
         const Calendar calendar(TimeZone::fixedOffset(c.offsetHours * 3600));
         const Instant localNoon = calendar.dateFromComponents({2024, 1, 10, 12, 0, 0});
-        const TRRiseSetTimes times = SunObject().riseSetTimesForDate(eventDayInstant(localNoon, calendar), c.place);
+        const Instant day = eventDayInstant(localNoon, calendar);
+        const TRRiseSetTimes times =
+            SunObject().riseSetTimesForDate(day, c.place, DayOffsets::forZone(calendar.timeZone(), day));
         ASSERT_TRUE(times.riseTime().has_value());
         const DateComponents rise = calendar.components(*times.riseTime());
         EXPECT_EQ(rise.day, 10);

@@ -3,6 +3,7 @@
 #include "SunTestSupport.h"
 #include "astronomy/AstroUtilities.h"
 #include "astronomy/MoonObject.h"
+#include "platform/core/Angles.h"
 #include "platform/core/TimeZone.h"
 
 #include <gtest/gtest.h>
@@ -18,15 +19,14 @@ using testing::eventNear;
 using testing::gmtInstant;
 using testing::kDay;
 using testing::kHour;
-using testing::ScopedTimeZoneLookup;
 
 // The moon's topocentric altitude (degrees) less the altitude its centre has at rise and set: the
 // upper limb on the horizon with the standard refraction.
 double aboveRiseAltitude(const Location& place, Instant t) {
     const double jd = AstroUtilities::julianDateForDate(t);
-    const double altitude = MoonObject().horizontalCoordinatesForJulianDate(jd, place)->altitude() * 180.0 / M_PI;
+    const double altitude = MoonObject().horizontalCoordinatesForJulianDate(jd, place)->altitude() * kDegreesPerRadian;
     const double distance = MoonObject::distanceFromEarthForDate(t);
-    const double parallax = std::asin(6378.14 / distance) * 180.0 / M_PI;
+    const double parallax = std::asin(6378.14 / distance) * kDegreesPerRadian;
     return altitude - (0.7275 * parallax - 0.5666666) + parallax;
 }
 
@@ -53,7 +53,6 @@ Crossings crossingsBetween(const Location& place, Instant from, Instant to) {
 }
 
 TEST(MoonNearThePoles, TromsoDaysWithTheMoonUpForAFewHours) {
-    const ScopedTimeZoneLookup oslo(std::make_shared<testing::OneZoneLookup>("Europe/Oslo"));
     const Location tromso(69.65, 18.96);
     const struct {
         int year, month, day;
@@ -63,7 +62,9 @@ TEST(MoonNearThePoles, TromsoDaysWithTheMoonUpForAFewHours) {
         {2026, 10, 19, gmtInstant(2026, 10, 19, 17, 1), gmtInstant(2026, 10, 19, 18, 25)}, // 19:01-20:25 CEST
     };
     for (const auto& c : cases) {
-        const TRRiseSetTimes times = MoonObject().riseSetTimesForDate(gmtInstant(c.year, c.month, c.day, 12), tromso);
+        const TRRiseSetTimes times =
+            MoonObject().riseSetTimesForDate(gmtInstant(c.year, c.month, c.day, 12), tromso,
+                                             testing::zoneDay("Europe/Oslo", gmtInstant(c.year, c.month, c.day, 12)));
         EXPECT_TRUE(eventNear(times.riseTime(), c.rise, 90.0)) << c.month << "-" << c.day;
         EXPECT_TRUE(eventNear(times.setTime(), c.set, 90.0)) << c.month << "-" << c.day;
     }
@@ -81,7 +82,6 @@ TEST(MoonNearThePoles, EveryRiseAndSetOfAStretchOfDaysAndNoneInvented) {
         {"Arctic/Longyearbyen", Location(78.22, 15.65), 2025, 1},
     };
     for (const auto& p : places) {
-        const ScopedTimeZoneLookup lookup(std::make_shared<testing::OneZoneLookup>(p.zone));
         const TimeZone zone = *TimeZone::named(p.zone);
         int events = 0;
         for (int d = 1; d <= 75; ++d) {
@@ -91,7 +91,7 @@ TEST(MoonNearThePoles, EveryRiseAndSetOfAStretchOfDaysAndNoneInvented) {
             const Instant start = gmtInstant(date->year, date->month, date->day) - offsets.atStart;
             const Instant end = gmtInstant(date->year, date->month, date->day + 1) - offsets.atEnd;
             const Crossings truth = crossingsBetween(p.place, start, end);
-            const TRRiseSetTimes times = MoonObject().riseSetTimesForDate(query, p.place);
+            const TRRiseSetTimes times = MoonObject().riseSetTimesForDate(query, p.place, offsets);
             SCOPED_TRACE(std::string(p.zone) + " " + testing::describe(query));
             ASSERT_EQ(times.riseTime().has_value(), !truth.rises.empty()) << testing::describe(times.riseTime());
             ASSERT_EQ(times.setTime().has_value(), !truth.sets.empty()) << testing::describe(times.setTime());
@@ -108,13 +108,15 @@ TEST(MoonNearThePoles, EveryRiseAndSetOfAStretchOfDaysAndNoneInvented) {
 }
 
 TEST(MoonOnClockChangeDays, EachDayIsBoundedByItsOwnOffsets) {
-    const ScopedTimeZoneLookup newYork(std::make_shared<testing::OneZoneLookup>("America/New_York"));
+    const auto newYork = [](Instant date) { return testing::zoneDay("America/New_York", date); };
     const Location place(40.7128, -74.0060);
     const MoonObject moon;
     // 10 March 2030 lasts 23 hours: the moonset of the evening before (before 05:00 GMT) is not
     // this day's.
-    const TRRiseSetTimes before = moon.riseSetTimesForDate(gmtInstant(2030, 3, 9, 12), place);
-    const TRRiseSetTimes change = moon.riseSetTimesForDate(gmtInstant(2030, 3, 10, 12), place);
+    const TRRiseSetTimes before =
+        moon.riseSetTimesForDate(gmtInstant(2030, 3, 9, 12), place, newYork(gmtInstant(2030, 3, 9, 12)));
+    const TRRiseSetTimes change =
+        moon.riseSetTimesForDate(gmtInstant(2030, 3, 10, 12), place, newYork(gmtInstant(2030, 3, 10, 12)));
     ASSERT_TRUE(before.setTime());
     EXPECT_NE(change.setTime(), before.setTime());
     for (const auto& t : {change.riseTime(), change.transit(), change.setTime()})
@@ -122,7 +124,8 @@ TEST(MoonOnClockChangeDays, EachDayIsBoundedByItsOwnOffsets) {
             EXPECT_GE(*t, gmtInstant(2030, 3, 10, 5)) << testing::describe(t);
         }
     // 7 November 2027 lasts 25 hours and begins at 04:00 GMT: the moonset at 00:51 EDT is its own.
-    const TRRiseSetTimes fallBack = moon.riseSetTimesForDate(gmtInstant(2027, 11, 7, 12), place);
+    const TRRiseSetTimes fallBack =
+        moon.riseSetTimesForDate(gmtInstant(2027, 11, 7, 12), place, newYork(gmtInstant(2027, 11, 7, 12)));
     EXPECT_TRUE(eventNear(fallBack.setTime(), gmtInstant(2027, 11, 7, 4, 51), 90.0));
 
     const DayOffsets spring = DayOffsets::forZone(*TimeZone::named("America/New_York"), gmtInstant(2030, 3, 10, 12));
@@ -141,9 +144,9 @@ TEST(MoonOnClockChangeDays, EachDayIsBoundedByItsOwnOffsets) {
 TEST(MoonFarEast, ADayWithoutATransitTakesItsPhaseFromTheNamedLocalDay) {
     // Anadyr (+12 h), 14 January 2025: no transit, the middle between rise and set (or the
     // bounds of the local day) lies on that day, where the moon is 14.06 days old.
-    const ScopedTimeZoneLookup anadyr(std::make_shared<testing::OneZoneLookup>("Asia/Anadyr"));
+    const Instant day = gmtInstant(2025, 1, 14, 12);
     const TRLunarEphemeris record =
-        MoonObject().fullEphemerisForDate(gmtInstant(2025, 1, 14, 12), Location(64.73, 177.51));
+        MoonObject().fullEphemerisForDate(day, Location(64.73, 177.51), testing::zoneDay("Asia/Anadyr", day));
     ASSERT_FALSE(record.transit());
     EXPECT_NEAR(record.age() / kDay, 14.06, 0.1);
 }

@@ -5,7 +5,6 @@
 #include "astronomy/GmtCalendar.h"
 #include "astronomy/LunarPosition.h"
 #include "astronomy/MoonObject.h"
-#include "platform/core/TimeZoneLookup.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -17,11 +16,7 @@ namespace {
 
 using testing::gmtInstant;
 
-// Every place is taken as GMT unless a test installs a lookup.
-class MoonPosition : public ::testing::Test {
-protected:
-    void SetUp() override { TimeZoneLookup::setShared(nullptr); }
-};
+class MoonPosition : public ::testing::Test {};
 
 TEST_F(MoonPosition, DistanceMatchesTheWorkedExampleOf1992) {
     const Instant t = gmtInstant(1992, 4, 11, 23, 59);
@@ -72,7 +67,7 @@ TEST_F(MoonPosition, RiseTransitAndSetAtGreenwich) {
     // Any instant of the GMT day gives the same day's events.
     for (const Instant query :
          {gmtInstant(2024, 3, 20, 0, 0), gmtInstant(2024, 3, 20, 12), gmtInstant(2024, 3, 20, 23, 59)}) {
-        const TRRiseSetTimes times = moon.riseSetTimesForDate(query, greenwich);
+        const TRRiseSetTimes times = moon.riseSetTimesForDate(query, greenwich, DayOffsets::constant(0.0));
         ASSERT_TRUE(times.riseTime() && times.transit() && times.setTime());
         EXPECT_NEAR(*times.riseTime() - gmtInstant(2024, 3, 20, 12, 49), 0.0, 90.0);
         EXPECT_NEAR(*times.transit() - gmtInstant(2024, 3, 20, 21, 12), 0.0, 90.0);

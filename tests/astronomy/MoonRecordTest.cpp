@@ -13,7 +13,6 @@ namespace {
 
 using testing::gmtInstant;
 using testing::kDay;
-using testing::ScopedTimeZoneLookup;
 
 // Makes a zone the process default for the length of a scope.
 class ScopedDefaultZone {
@@ -56,7 +55,7 @@ void expectStateAt(const TRLunarEphemeris& record, Instant reference) {
 
 class LunarDayRecord : public ::testing::Test {
 protected:
-    ScopedTimeZoneLookup gmtEverywhere{std::nullopt};
+    const DayOffsets gmtDay = testing::fixedDay(0.0);
     ScopedDefaultZone gmtDevice{"GMT"};
     const MoonObject moon;
     const Location greenwich{51.4779, 0.0};
@@ -64,8 +63,8 @@ protected:
 
 TEST_F(LunarDayRecord, TakesTheMoonsStateAtTheTransit) {
     const Instant noon = gmtInstant(2024, 3, 20, 12);
-    const TRLunarEphemeris record = moon.fullEphemerisForDate(noon, greenwich);
-    const TRRiseSetTimes times = moon.riseSetTimesForDate(noon, greenwich);
+    const TRLunarEphemeris record = moon.fullEphemerisForDate(noon, greenwich, gmtDay);
+    const TRRiseSetTimes times = moon.riseSetTimesForDate(noon, greenwich, gmtDay);
     ASSERT_TRUE(record.transit());
     EXPECT_EQ(record.rise(), times.riseTime());
     EXPECT_EQ(record.transit(), times.transit());
@@ -81,7 +80,7 @@ TEST_F(LunarDayRecord, TakesTheMoonsStateAtTheTransit) {
 
 TEST_F(LunarDayRecord, WithoutATransitTakesTheMiddleBetweenRiseAndSet) {
     // 25 March 2024 at Greenwich: the moon sets at 06:00, rises at 18:46 and does not transit.
-    const TRLunarEphemeris record = moon.fullEphemerisForDate(gmtInstant(2024, 3, 25, 12), greenwich);
+    const TRLunarEphemeris record = moon.fullEphemerisForDate(gmtInstant(2024, 3, 25, 12), greenwich, gmtDay);
     ASSERT_FALSE(record.transit());
     ASSERT_TRUE(record.rise() && record.set());
     ASSERT_LT(*record.set(), *record.rise());
@@ -105,10 +104,10 @@ TEST_F(LunarDayRecord, WithoutAnyEventTakesTheMiddleOfThePlacesDay) {
         {-5, gmtInstant(2024, 3, 31, 12), gmtInstant(2024, 3, 31, 17)},
     };
     for (const auto& c : cases) {
-        ScopedTimeZoneLookup zone(c.offsetHours * 3600);
         // The device's zone plays no part.
         ScopedDefaultZone device("Pacific/Kiritimati");
-        const TRLunarEphemeris record = moon.fullEphemerisForDate(c.query, north);
+        const TRLunarEphemeris record =
+            moon.fullEphemerisForDate(c.query, north, testing::fixedDay(c.offsetHours * 3600.0));
         ASSERT_FALSE(record.rise() || record.transit() || record.set()) << c.offsetHours;
         SCOPED_TRACE(c.offsetHours);
         expectStateAt(record, c.middle);
@@ -120,13 +119,13 @@ TEST_F(LunarDayRecord, InvalidInput) {
     // A place off the globe: no events, the moon's state at the middle of the day.
     for (const Location& place :
          {Location(nan, 0.0), Location(51.0, nan), Location(135.0, 0.0), Location(10.0, 720.0)}) {
-        const TRLunarEphemeris record = moon.fullEphemerisForDate(gmtInstant(2024, 3, 20, 12), place);
+        const TRLunarEphemeris record = moon.fullEphemerisForDate(gmtInstant(2024, 3, 20, 12), place, gmtDay);
         EXPECT_FALSE(record.rise() || record.transit() || record.set());
         expectStateAt(record, gmtInstant(2024, 3, 20, 12));
     }
     // An instant that is not a time: nothing is filled.
     for (const double bad : {nan, std::numeric_limits<double>::infinity(), 1e300}) {
-        const TRLunarEphemeris record = moon.fullEphemerisForDate(Instant(bad), greenwich);
+        const TRLunarEphemeris record = moon.fullEphemerisForDate(Instant(bad), greenwich, gmtDay);
         EXPECT_FALSE(record.rise() || record.transit() || record.set());
         EXPECT_EQ(record.phaseName(), "");
         EXPECT_EQ(record.phaseImage(), "");
@@ -150,8 +149,7 @@ TEST_F(LunarDayRecord, RandomInputsGiveSaneRecords) {
         const Instant t(instant(rng));
         const Location place(latitude(rng), longitude(rng));
         const int offset = quarterHours(rng) * 900;
-        ScopedTimeZoneLookup lookup(offset);
-        const TRLunarEphemeris r = moon.fullEphemerisForDate(t, place);
+        const TRLunarEphemeris r = moon.fullEphemerisForDate(t, place, testing::fixedDay(offset));
 
         ASSERT_TRUE(insideLocalDay(r.rise(), t, offset)) << i << " " << testing::describe(r.rise());
         ASSERT_TRUE(insideLocalDay(r.transit(), t, offset)) << i << " " << testing::describe(r.transit());

@@ -1,3 +1,6 @@
+// The sun's times of day for known places are the Astronomical Almanac's low-precision formulas for
+// the Sun worked out apart from the engine (almanac_sun_reference.py beside this file reproduces them);
+// they agree to the minute.
 #include "astronomy/GmtCalendar.h"
 #include "astronomy/AstroUtilities.h"
 #include "astronomy/SunObject.h"
@@ -15,7 +18,6 @@ namespace {
 
 using testing::eventNear;
 using testing::gmtInstant;
-using testing::ScopedTimeZoneLookup;
 
 using Field = TRSolarEphemeris::Event (TRSolarEphemeris::*)() const;
 
@@ -44,9 +46,8 @@ const NamedField kDayEvents[] = {
 };
 
 TEST(SolarEphemeris, OrdinaryDayHasEveryEventInOrder) {
-    ScopedTimeZoneLookup lookup(0);
     const TRSolarEphemeris record =
-        SunObject().fullEphemerisForDate(gmtInstant(2024, 3, 20, 12), Location(51.4779, 0.0));
+        SunObject().fullEphemerisForDate(gmtInstant(2024, 3, 20, 12), Location(51.4779, 0.0), testing::fixedDay(0));
     std::optional<Instant> previous;
     for (const NamedField& f : kDayEvents) {
         const auto t = (record.*f.field)();
@@ -66,8 +67,8 @@ TEST(SolarEphemeris, OrdinaryDayHasEveryEventInOrder) {
 TEST(SolarEphemeris, PolarNightAndMidnightSun) {
     const Location svalbard(78.2232, 15.6267);
     {
-        ScopedTimeZoneLookup lookup(3600);
-        const TRSolarEphemeris night = SunObject().fullEphemerisForDate(gmtInstant(2024, 12, 21, 12), svalbard);
+        const TRSolarEphemeris night =
+            SunObject().fullEphemerisForDate(gmtInstant(2024, 12, 21, 12), svalbard, testing::fixedDay(3600));
         EXPECT_TRUE(eventNear(night.solarNoon(), gmtInstant(2024, 12, 21, 10, 56)));
         EXPECT_TRUE(eventNear(night.astronomicalDawn(), gmtInstant(2024, 12, 21, 6, 37)));
         EXPECT_TRUE(eventNear(night.astronomicalDusk(), gmtInstant(2024, 12, 21, 15, 14)));
@@ -82,8 +83,8 @@ TEST(SolarEphemeris, PolarNightAndMidnightSun) {
         }
     }
     {
-        ScopedTimeZoneLookup lookup(7200);
-        const TRSolarEphemeris day = SunObject().fullEphemerisForDate(gmtInstant(2024, 6, 21, 12), svalbard);
+        const TRSolarEphemeris day =
+            SunObject().fullEphemerisForDate(gmtInstant(2024, 6, 21, 12), svalbard, testing::fixedDay(7200));
         EXPECT_TRUE(eventNear(day.solarNoon(), gmtInstant(2024, 6, 21, 10, 59)));
         for (const NamedField& f : kDayEvents) {
             if (std::string(f.name) != "solarNoon") {
@@ -116,8 +117,8 @@ TEST(SolarEphemeris, SeasonsOf2000And2024) {
         EXPECT_TRUE(eventNear(c.season(gmtInstant(2024, 5, 5)), c.expected2024));
     }
     // The record carries the same four instants.
-    ScopedTimeZoneLookup lookup(0);
-    const TRSolarEphemeris record = SunObject().fullEphemerisForDate(gmtInstant(2024, 5, 5), Location(10.0, 10.0));
+    const TRSolarEphemeris record =
+        SunObject().fullEphemerisForDate(gmtInstant(2024, 5, 5), Location(10.0, 10.0), testing::fixedDay(0));
     EXPECT_EQ(record.vernalEquinox(), SunObject::vernalEquinoxForYear(gmtInstant(2024, 1, 1)));
     EXPECT_EQ(record.summerSolstice(), SunObject::summerSolsticeForYear(gmtInstant(2024, 1, 1)));
     EXPECT_EQ(record.autumnalEquinox(), SunObject::autumnalEquinoxForYear(gmtInstant(2024, 1, 1)));
@@ -128,8 +129,8 @@ TEST(SolarEphemeris, SeasonYearIsTakenInGmtAndOldYearsUseTheirOwnTable) {
     // 23:30 on 31 December 2024 five hours west of GMT is already 2025 in GMT.
     const Instant lateLocal = gmtInstant(2025, 1, 1, 4, 30);
     EXPECT_TRUE(eventNear(SunObject::vernalEquinoxForYear(lateLocal), gmtInstant(2025, 3, 20, 9, 1), 120.0));
-    ScopedTimeZoneLookup lookup(-5 * 3600);
-    const TRSolarEphemeris record = SunObject().fullEphemerisForDate(lateLocal, Location(40.7, -74.0));
+    const TRSolarEphemeris record =
+        SunObject().fullEphemerisForDate(lateLocal, Location(40.7, -74.0), testing::fixedDay(-5 * 3600));
     EXPECT_EQ(GmtCalendar::date(*record.vernalEquinox())->year, 2025);
 
     // Year 500, in the proleptic Gregorian calendar: the series gives 20:59 dynamical time, and
@@ -162,9 +163,9 @@ TEST(SolarEphemeris, RandomInputsMatchTheSingleSearches) {
     int polarDays = 0;
     for (int i = 0; i < 1500; ++i) {
         const auto [lat, lon, t, offset] = inputs.next(i);
-        ScopedTimeZoneLookup lookup(offset);
         const Location place(lat, lon);
-        const TRSolarEphemeris record = sun.fullEphemerisForDate(t, place);
+        const DayOffsets day = testing::fixedDay(offset);
+        const TRSolarEphemeris record = sun.fullEphemerisForDate(t, place, day);
         EXPECT_EQ(record.morningGoldenHourStart(), record.sunrise());
         polarDays += !record.sunrise() && !record.sunset();
 
@@ -182,7 +183,7 @@ TEST(SolarEphemeris, RandomInputsMatchTheSingleSearches) {
             {6.0f, {nullptr, &TRSolarEphemeris::eveningGoldenHourStart}},
         };
         for (const auto& [altitude, fields] : searches) {
-            const TRRiseSetTimes single = sun.altitudeTimesForDate(t, place, altitude);
+            const TRRiseSetTimes single = sun.altitudeTimesForDate(t, place, altitude, day);
             if (fields.first) {
                 ASSERT_EQ((record.*fields.first)(), single.riseTime()) << i << " at " << altitude;
             }

@@ -40,7 +40,7 @@ TEST(SunObject, BaseGivesNoPositionAndAnEmptyRecord) {
     EXPECT_FALSE(bare.eclipticCoordinatesForTime(gmtInstant(2024, 1, 1)));
     EXPECT_FALSE(bare.equatorialCoordinatesForJulianDate(2451545.0, place));
     EXPECT_EQ(bare.hValueForKindAtTime(gmtInstant(2024, 1, 1)), 0.0);
-    EXPECT_EQ(bare.riseSetTimesForDate(gmtInstant(2024, 1, 1), place), TRRiseSetTimes());
+    EXPECT_EQ(bare.riseSetTimesForDate(gmtInstant(2024, 1, 1), place, DayOffsets::constant(0.0)), TRRiseSetTimes());
 }
 
 TEST(SunObject, PositionAtJ2000AndThroughTheFrames) {

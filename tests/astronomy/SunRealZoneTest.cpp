@@ -1,4 +1,5 @@
-// The sun's day search with the gazetteer-backed zone lookup the application installs.
+// The sun's day search in the zones the gazetteer-backed lookup gives. Reference times: the
+// Astronomical Almanac's low-precision formulas for the Sun, reproduced by almanac_sun_reference.py.
 #if __has_include("platform/core/GazetteerTimeZoneLookup.h")
 #include "astronomy/RiseSetSearch.h"
 #include "astronomy/SunObject.h"
@@ -12,13 +13,16 @@ namespace {
 
 using testing::eventNear;
 using testing::gmtInstant;
-using testing::ScopedTimeZoneLookup;
 
+// The application's path: the gazetteer gives the place's zone, the zone the day's offsets.
 TEST(SunRealZones, GazetteerZonesGiveTheLocalDayOfThePlace) {
     if (Gazetteer::shared().isEmpty()) {
         GTEST_SKIP() << "no gazetteer data: " << Gazetteer::shared().error();
     }
-    ScopedTimeZoneLookup lookup(std::make_shared<GazetteerTimeZoneLookup>());
+    const GazetteerTimeZoneLookup lookup;
+    const auto zoneAt = [&lookup](const Location& place) {
+        return lookup.timeZoneForCoordinate(place.latitude(), place.longitude());
+    };
     const SunObject sun;
     struct Case {
         const char* name;
@@ -37,27 +41,31 @@ TEST(SunRealZones, GazetteerZonesGiveTheLocalDayOfThePlace) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(RiseSetSearch::zoneOffsetForLocation(c.place, c.query), c.expectedOffset);
-        const TRRiseSetTimes times = sun.riseSetTimesForDate(c.query, c.place);
+        const auto zone = zoneAt(c.place);
+        ASSERT_TRUE(zone);
+        EXPECT_EQ(zone->secondsFromGMT(c.query), c.expectedOffset);
+        const TRRiseSetTimes times = sun.riseSetTimesForDate(c.query, c.place, DayOffsets::forZone(*zone, c.query));
         EXPECT_TRUE(eventNear(times.riseTime(), c.rise));
         EXPECT_TRUE(eventNear(times.transit(), c.transit));
         EXPECT_TRUE(eventNear(times.setTime(), c.set));
     }
 
-    // On the day the clocks go forward in London the offset at the instant asked for holds all day:
-    // at noon it is summer time, so the day runs from 23:00 GMT the evening before.
+    // The day the clocks go forward in London starts at 00:00 GMT and ends at 23:00 GMT.
     const Location london(51.5074, -0.1278);
     const Instant noon = gmtInstant(2024, 3, 31, 12);
-    EXPECT_EQ(RiseSetSearch::zoneOffsetForLocation(london, noon), 3600);
-    EXPECT_EQ(RiseSetSearch::zoneOffsetForLocation(london, gmtInstant(2024, 3, 31, 0, 30)), 0);
-    const TRSolarEphemeris record = sun.fullEphemerisForDate(noon, london);
-    EXPECT_EQ(record.sunrise(),
-              sun.altitudeTimesForDate(noon, london, -0.83333f, DayOffsets::constant(3600.0)).riseTime());
+    const DayOffsets changeDay = DayOffsets::forZone(*zoneAt(london), noon);
+    EXPECT_EQ(changeDay.atStart, 0.0);
+    EXPECT_EQ(changeDay.atEnd, 3600.0);
+    const TRSolarEphemeris record = sun.fullEphemerisForDate(noon, london, changeDay);
+    EXPECT_EQ(record.sunrise(), sun.altitudeTimesForDate(noon, london, -0.83333f, changeDay).riseTime());
     EXPECT_TRUE(eventNear(record.sunrise(), gmtInstant(2024, 3, 31, 5, 37)));
 
-    // At sea and for a coordinate off the globe the search still ends with a full or empty record.
-    EXPECT_TRUE(sun.riseSetTimesForDate(noon, Location(0.0, -140.0)).transit());
-    EXPECT_EQ(RiseSetSearch::zoneOffsetForLocation(Location(95.0, 0.0), noon), 0);
+    // At sea the nautical zone gives the day; a coordinate off the globe has no zone.
+    const Location pacific(0.0, -140.0);
+    const auto sea = zoneAt(pacific);
+    ASSERT_TRUE(sea);
+    EXPECT_TRUE(sun.riseSetTimesForDate(noon, pacific, DayOffsets::forZone(*sea, noon)).transit());
+    EXPECT_FALSE(zoneAt(Location(95.0, 0.0)));
 }
 
 } // namespace

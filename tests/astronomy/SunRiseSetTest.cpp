@@ -1,3 +1,6 @@
+// The sun's times of day for known places are the Astronomical Almanac's low-precision formulas for
+// the Sun worked out apart from the engine (almanac_sun_reference.py beside this file reproduces them);
+// they agree to the minute.
 #include "astronomy/AstroUtilities.h"
 #include "astronomy/GmtCalendar.h"
 #include "astronomy/RiseSetSearch.h"
@@ -16,7 +19,6 @@ namespace {
 
 using testing::eventNear;
 using testing::gmtInstant;
-using testing::ScopedTimeZoneLookup;
 
 constexpr int kHourSeconds = 3600;
 
@@ -76,9 +78,8 @@ TEST(SunRiseSet, KnownPlacesAndDays) {
     const SunObject sun;
     for (const SunEventsCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ScopedTimeZoneLookup lookup(c.offsetSeconds);
         const Location place(c.latitude, c.longitude);
-        const TRRiseSetTimes times = sun.riseSetTimesForDate(c.query, place);
+        const TRRiseSetTimes times = sun.riseSetTimesForDate(c.query, place, DayOffsets::constant(c.offsetSeconds));
         if (c.rise) {
             EXPECT_TRUE(eventNear(times.riseTime(), *c.rise));
         } else {
@@ -94,44 +95,23 @@ TEST(SunRiseSet, KnownPlacesAndDays) {
         EXPECT_TRUE(insideDay(times.riseTime(), day));
         EXPECT_TRUE(insideDay(times.transit(), day));
         EXPECT_TRUE(insideDay(times.setTime(), day));
-        // The offset passed in gives the same as the one looked up.
+        // The body's own altitude is the sun's rise and set altitude.
         EXPECT_EQ(sun.altitudeTimesForDate(c.query, place, static_cast<float>(SunObject::hValue()),
                                            DayOffsets::constant(c.offsetSeconds)),
                   times);
     }
 }
 
-TEST(SunRiseSet, WithoutAZoneTheWindowIsTheGmtDay) {
+TEST(SunRiseSet, WithoutOffsetsTheWindowIsTheGmtDay) {
     const SunObject sun;
     const Location sydney(-33.8688, 151.2093);
     const Instant query = gmtInstant(2024, 1, 1, 22, 0);
-    const LocalDay gmtDay = localDayOf(query, 0);
-    auto check = [&](const TRRiseSetTimes& times) {
-        // On the GMT day of 1 January: the transit and set of the Sydney morning, then the next rise.
-        EXPECT_TRUE(eventNear(times.transit(), gmtInstant(2024, 1, 1, 1, 58)));
-        EXPECT_TRUE(eventNear(times.setTime(), gmtInstant(2024, 1, 1, 9, 9)));
-        EXPECT_TRUE(eventNear(times.riseTime(), gmtInstant(2024, 1, 1, 18, 48)));
-        EXPECT_TRUE(insideDay(times.riseTime(), gmtDay));
-    };
-    {
-        ScopedTimeZoneLookup none(std::shared_ptr<const TimeZoneLookup>{});
-        check(sun.riseSetTimesForDate(query, sydney));
-    }
-    {
-        ScopedTimeZoneLookup noZone(std::optional<int>{});
-        check(sun.riseSetTimesForDate(query, sydney));
-    }
-    EXPECT_EQ(RiseSetSearch::zoneOffsetForLocation(sydney, query), 0.0);
-}
-
-TEST(SunRiseSet, InvalidCoordinatesAreNotLookedUp) {
-    ScopedTimeZoneLookup lookup(5 * kHourSeconds);
-    const Instant t = gmtInstant(2024, 5, 5, 12);
-    EXPECT_EQ(RiseSetSearch::zoneOffsetForLocation(Location(10.0, 20.0), t), 5.0 * kHourSeconds);
-    EXPECT_EQ(RiseSetSearch::zoneOffsetForLocation(Location(std::nan(""), 20.0), t), 0.0);
-    EXPECT_EQ(RiseSetSearch::zoneOffsetForLocation(Location(91.0, 20.0), t), 0.0);
-    EXPECT_EQ(RiseSetSearch::zoneOffsetForLocation(Location(10.0, 181.0), t), 0.0);
-    EXPECT_EQ(RiseSetSearch::zoneOffsetForLocation(Location(10.0, 20.0), Instant(std::nan(""))), 0.0);
+    const TRRiseSetTimes times = sun.riseSetTimesForDate(query, sydney, DayOffsets{});
+    // On the GMT day of 1 January: the transit and set of the Sydney morning, then the next rise.
+    EXPECT_TRUE(eventNear(times.transit(), gmtInstant(2024, 1, 1, 1, 58)));
+    EXPECT_TRUE(eventNear(times.setTime(), gmtInstant(2024, 1, 1, 9, 9)));
+    EXPECT_TRUE(eventNear(times.riseTime(), gmtInstant(2024, 1, 1, 18, 48)));
+    EXPECT_TRUE(insideDay(times.riseTime(), localDayOf(query, 0)));
 }
 
 // A body that drifts 12.2 degrees a day eastward along the equator, like the moon: it crosses the
@@ -233,11 +213,10 @@ TEST(SunRiseSet, RandomInputsGiveBoundedWholeSecondResultsInsideTheWindow) {
     int events = 0;
     for (int i = 0; i < 4000; ++i) {
         const auto [lat, lon, t, offset] = inputs.next(i);
-        ScopedTimeZoneLookup lookup(offset);
         const Location place(lat, lon);
         const float h0 =
             (i % 2 == 0) ? static_cast<float>(SunObject::hValue()) : static_cast<float>(altitude(inputs.engine()));
-        const TRRiseSetTimes times = sun.altitudeTimesForDate(t, place, h0);
+        const TRRiseSetTimes times = sun.altitudeTimesForDate(t, place, h0, DayOffsets::constant(offset));
         if (!GmtCalendar::date(t) || !place.coordinate().isValid()) {
             EXPECT_EQ(times, TRRiseSetTimes()) << i;
             continue;

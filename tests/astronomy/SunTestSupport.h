@@ -1,9 +1,10 @@
 #pragma once
-// Helpers shared by the sun tests: GMT instants, a fixed-offset zone lookup installed for the
-// length of a scope, event-time checks, and random search inputs.
+// Helpers shared by the sun tests: GMT instants, the offsets that bound a local day, event-time
+// checks, and random search inputs.
 #include "platform/core/Angles.h"
 #include "astronomy/GmtCalendar.h"
-#include "platform/core/TimeZoneLookup.h"
+#include "astronomy/RiseSetSearch.h"
+#include "platform/core/TimeZone.h"
 
 #include <gtest/gtest.h>
 
@@ -27,39 +28,11 @@ inline Instant gmtInstant(int64_t year, int month, int day, int hour = 0, int mi
     return GmtCalendar::dateFromComponents(year, month, day, hour, minute, second);
 }
 
-// Every coordinate lies in one zone: of a fixed offset, a named zone, or none.
-class OneZoneLookup : public TimeZoneLookup {
-public:
-    explicit OneZoneLookup(std::optional<int> secondsFromGMT) {
-        if (secondsFromGMT) {
-            zone_ = TimeZone::fixedOffset(*secondsFromGMT);
-        }
-    }
-    explicit OneZoneLookup(const char* zoneIdentifier) : zone_(TimeZone::named(zoneIdentifier)) {}
-    std::optional<TimeZone> timeZoneForCoordinate(double, double) const override { return zone_; }
+// The local day of `date` in the named zone: its offsets at the day's start and end.
+inline DayOffsets zoneDay(const char* zone, Instant date) { return DayOffsets::forZone(*TimeZone::named(zone), date); }
 
-private:
-    std::optional<TimeZone> zone_;
-};
-
-// Installs a lookup as the shared one and puts the previous one back at the end of the scope.
-class ScopedTimeZoneLookup {
-public:
-    explicit ScopedTimeZoneLookup(std::shared_ptr<const TimeZoneLookup> lookup) : previous_(TimeZoneLookup::shared()) {
-        TimeZoneLookup::setShared(std::move(lookup));
-    }
-    explicit ScopedTimeZoneLookup(std::optional<int> fixedOffsetSeconds)
-        : ScopedTimeZoneLookup(
-              std::shared_ptr<const TimeZoneLookup>(std::make_shared<OneZoneLookup>(fixedOffsetSeconds))) {}
-    explicit ScopedTimeZoneLookup(int fixedOffsetSeconds)
-        : ScopedTimeZoneLookup(std::optional<int>(fixedOffsetSeconds)) {}
-    ~ScopedTimeZoneLookup() { TimeZoneLookup::setShared(previous_); }
-    ScopedTimeZoneLookup(const ScopedTimeZoneLookup&) = delete;
-    ScopedTimeZoneLookup& operator=(const ScopedTimeZoneLookup&) = delete;
-
-private:
-    std::shared_ptr<const TimeZoneLookup> previous_;
-};
+// A day of one offset throughout, `seconds` east of GMT.
+inline DayOffsets fixedDay(double seconds) { return DayOffsets::constant(seconds); }
 
 inline std::string describe(std::optional<Instant> t) {
     if (!t) {

@@ -1,6 +1,7 @@
 // Projection of sky positions, checked against an independent pinhole camera model.
 #include "CameraTestSupport.h"
 #include "camera/ARUtilities.h"
+#include "platform/core/Angles.h"
 #include "platform/motion/DeviceAttitude.h"
 #include <gtest/gtest.h>
 #include <cmath>
@@ -194,7 +195,7 @@ TEST(ARMatrix, ProductsIdentityAndRotationLayout) {
 TEST(ARMatrix, CameraPerspective) {
     ARMatrix4 p;
     EXPECT_FLOAT_EQ(makeCameraProjection(p, 0.0f, 1.0, 0.5), 55.7f);
-    const double f = 1.0 / std::tan(static_cast<double>(55.7f) * kARDegreesToRadians / 2);
+    const double f = 1.0 / std::tan(static_cast<double>(55.7f) * kRadiansPerDegree / 2);
     EXPECT_DOUBLE_EQ(p[5], f);
     EXPECT_DOUBLE_EQ(p[0], f / 0.5);
     EXPECT_NEAR(p[10], -1.588235, 1e-6);

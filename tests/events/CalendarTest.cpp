@@ -31,7 +31,6 @@ namespace {
 DateComponents localDate(Instant t, const char* zone) { return Calendar(*TimeZone::named(zone)).components(t); }
 
 TEST(CalendarYear, LeapYearHasARecordPerDayEqualToTheDaysOwnSearch) {
-    TimeZoneLookup::setShared(std::make_shared<FixedZoneLookup>(*TimeZone::named("Europe/London")));
     const Location london(51.5072, -0.1276);
     const SunObject sun;
     const auto days = CalendarYear::compute(sun, 2024, london, Calendar(*TimeZone::named("Europe/London")), false);
@@ -42,7 +41,9 @@ TEST(CalendarYear, LeapYearHasARecordPerDayEqualToTheDaysOwnSearch) {
     // 29 February is day 60, 31 December day 366; each equals its own single search.
     for (int j : {1, 60, 61, 88, 300, 366}) {
         const auto c = *GmtCalendar::components(eventDayInstant(2024, 1, j));
-        const TRRiseSetTimes alone = sun.riseSetTimesForDate(eventDayInstant(2024, 1, j), london);
+        const Instant day = eventDayInstant(2024, 1, j);
+        const TRRiseSetTimes alone =
+            sun.riseSetTimesForDate(day, london, DayOffsets::forZone(*TimeZone::named("Europe/London"), day));
         EXPECT_EQ(days[j - 1].times, alone) << j;
         ASSERT_TRUE(days[j - 1].times.riseTime()) << j;
         const DateComponents rise = localDate(*days[j - 1].times.riseTime(), "Europe/London");
@@ -52,14 +53,12 @@ TEST(CalendarYear, LeapYearHasARecordPerDayEqualToTheDaysOwnSearch) {
     const auto leap = *GmtCalendar::components(eventDayInstant(2024, 1, 60));
     EXPECT_EQ(leap.month, 2);
     EXPECT_EQ(leap.day, 29);
-    TimeZoneLookup::setShared(nullptr);
 }
 
 // A clock-change day's row holds that local day's events only: New York's 10 March 2030 (23 hours)
 // does not show the moonset of the evening before again, and 7 November 2027 (25 hours, from
 // 04:00 GMT) shows the moonset at 00:51 EDT. A transit just after midnight is on its own day's row.
 TEST(CalendarYear, ClockChangeDaysHoldTheirOwnEvents) {
-    TimeZoneLookup::setShared(std::make_shared<FixedZoneLookup>(*TimeZone::named("America/New_York")));
     const Location newYork(40.7128, -74.0060);
     const Calendar calendar(*TimeZone::named("America/New_York"));
     const auto year2030 = CalendarYear::compute(MoonObject(), 2030, newYork, calendar, false);
@@ -86,7 +85,6 @@ TEST(CalendarYear, ClockChangeDaysHoldTheirOwnEvents) {
     const auto transit11 = year2028[31 + 29 + 11 - 1].times.transit();
     ASSERT_TRUE(transit11);
     EXPECT_NEAR(*transit11 - GmtCalendar::dateFromComponents(2028, 3, 11, 5, 8, 0.0), 0.0, 120.0);
-    TimeZoneLookup::setShared(nullptr);
 }
 
 // Each zone's row of 10 March holds the rise and set of 10 March at the place. At +13 h the
@@ -106,7 +104,6 @@ TEST(CalendarYear, ZonesFarFromGmtKeepTheirOwnDay) {
     const SunObject sun;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.zone);
-        TimeZoneLookup::setShared(std::make_shared<FixedZoneLookup>(*TimeZone::named(c.zone)));
         const Location place(c.latitude, c.longitude);
         const auto days = CalendarYear::compute(sun, 2024, place, Calendar(*TimeZone::named(c.zone)), false);
         const CalendarDay& march10 = days[31 + 29 + 10 - 1];
@@ -119,17 +116,15 @@ TEST(CalendarYear, ZonesFarFromGmtKeepTheirOwnDay) {
         }
     }
     // The old rule at +13: local noon to the whole hour is 23:00 GMT of 9 March, a search of the 9th.
-    TimeZoneLookup::setShared(std::make_shared<FixedZoneLookup>(*TimeZone::named("Pacific/Tongatapu")));
     const Location tonga(-21.14, -175.2);
     const Instant oldRule = GmtCalendar::dateFromComponents(2024, 3, 9, 23, 0, 0.0);
-    const TRRiseSetTimes wrong = sun.riseSetTimesForDate(oldRule, tonga);
+    const TRRiseSetTimes wrong =
+        sun.riseSetTimesForDate(oldRule, tonga, DayOffsets::forZone(*TimeZone::named("Pacific/Tongatapu"), oldRule));
     ASSERT_TRUE(wrong.riseTime());
     EXPECT_EQ(localDate(*wrong.riseTime(), "Pacific/Tongatapu").day, 9);
-    TimeZoneLookup::setShared(nullptr);
 }
 
 TEST(CalendarYear, MoonDayWithoutTransitTakesItsPhaseAtTheMiddleOfRiseAndSet) {
-    TimeZoneLookup::setShared(std::make_shared<FixedZoneLookup>(*TimeZone::named("Europe/London")));
     const Location london(51.5072, -0.1276);
     const Calendar calendar(*TimeZone::named("Europe/London"));
     const auto days = CalendarYear::compute(MoonObject(), 2024, london, calendar, true);
@@ -150,7 +145,6 @@ TEST(CalendarYear, MoonDayWithoutTransitTakesItsPhaseAtTheMiddleOfRiseAndSet) {
         EXPECT_EQ(day.phaseImage, MoonObject::phaseImageForDate(a + (b - a) / 2.0)) << j;
     }
     EXPECT_GE(withoutTransit, 5); // about one day a lunation has no transit
-    TimeZoneLookup::setShared(nullptr);
 }
 
 class CalendarScreen : public EventScreensTest {

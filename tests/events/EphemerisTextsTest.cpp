@@ -55,7 +55,9 @@ TEST(EphemerisTexts, PolarDayAndNightAreToldByTheSunAtNoon) {
         const char* text;
     } polar[] = {{6, "24h"}, {12, "0h"}};
     for (const Polar& p : polar) {
-        const TRSolarEphemeris record = sun.fullEphemerisForDate(eventDayInstant(2024, p.month, 21), tromso);
+        const Instant day = eventDayInstant(2024, p.month, 21);
+        const TRSolarEphemeris record =
+            sun.fullEphemerisForDate(day, tromso, DayOffsets::forZone(calendar.timeZone(), day));
         ASSERT_FALSE(record.sunrise() || record.sunset()) << p.month;
         const DayLength length = dayLength(record, utc(2024, p.month, 21, 10), calendar, sun, tromso);
         EXPECT_EQ(length.text, p.text);

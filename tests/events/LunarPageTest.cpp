@@ -45,7 +45,10 @@ TEST_F(LunarPageTest, ADayWithoutMoonriseStillShowsTransitAndSet) {
     const Location london(51.5074, -0.1278);
     int day = 1;
     for (; day <= 31; ++day)
-        if (!moon.fullEphemerisForDate(eventDayInstant(2024, 7, day), london).rise())
+        if (!moon.fullEphemerisForDate(
+                     eventDayInstant(2024, 7, day), london,
+                     DayOffsets::forZone(*TimeZone::named("Europe/London"), eventDayInstant(2024, 7, day)))
+                 .rise())
             break;
     ASSERT_LE(day, 31);
     useTimeFormat(TRTimeFormat24Hour);

@@ -260,7 +260,9 @@ TEST_F(ReminderEngineTest, TextsStateTimesInTheZoneOfThePlaceTheyWereComputedFor
 
 TEST_F(ReminderEngineTest, DaysBeforeRemindersTakeTheTimeOfDayAndKeepTheEventsSecond) {
     const Calendar paris(*TimeZone::named("Europe/Paris"));
-    const Instant fullMoon = MoonObject().fullEphemerisForDate(clock, *position).nextFullMoon();
+    const Instant fullMoon = MoonObject()
+                                 .fullEphemerisForDate(clock, *position, DayOffsets::forZone(paris.timeZone(), clock))
+                                 .nextFullMoon();
     const DateComponents moon = paris.components(fullMoon);
     struct Case {
         std::optional<TRTimeOfDay> time;
@@ -293,7 +295,10 @@ TEST_F(ReminderEngineTest, DaysBeforeRemindersTakeTheTimeOfDayAndKeepTheEventsSe
 }
 
 TEST_F(ReminderEngineTest, DaysBeforeFireMomentInThePastIsSubmittedUnchangedAndNeverShown) {
-    const Instant fullMoon = MoonObject().fullEphemerisForDate(clock, *position).nextFullMoon();
+    const Instant fullMoon =
+        MoonObject()
+            .fullEphemerisForDate(clock, *position, DayOffsets::forZone(*TimeZone::named("Europe/Paris"), clock))
+            .nextFullMoon();
     TRNotificationPreference p;
     p.enabled = true;
     p.daysBefore = 40; // more than a lunation: the moment lies in the past

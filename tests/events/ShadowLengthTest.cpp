@@ -234,7 +234,9 @@ TEST_F(ShadowScreen, ShowsTheBodyAtTheChosenTimeAndTheDaysEvents) {
     EXPECT_EQ(vc->angleLabel()->text(), QString::asprintf("%.1f°", hc.azimuth() / kRadiansPerDegree));
     EXPECT_NEAR(vc->shadowRatio(), 1.0 / std::tan(seen), 1e-9);
     EXPECT_EQ(vc->apparentNote()->text(), QStringLiteral("Apparent sun, refraction included"));
-    const TRRiseSetTimes day = sun.riseSetTimesForDate(eventDayInstant(2024, 6, 18), london);
+    const Instant june18 = eventDayInstant(2024, 6, 18);
+    const TRRiseSetTimes day =
+        sun.riseSetTimesForDate(june18, london, DayOffsets::forZone(*TimeZone::named("Europe/London"), june18));
     DateFormatter hm("HH:mm");
     hm.setTimeZone(*TimeZone::named("Europe/London"));
     EXPECT_EQ(vc->riseTimeLabel()->text().toStdString(), hm.stringFromDate(*day.riseTime()));
@@ -294,8 +296,10 @@ TEST_F(ShadowScreen, ZoneThirteenHoursAheadShowsItsOwnDaysEvents) {
     const Instant morning = at("Pacific/Tongatapu", 2024, 3, 10, 9);
     vc->setClock([morning] { return morning; });
     show(vc);
+    const Instant march10 = eventDayInstant(2024, 3, 10);
     const TRRiseSetTimes day =
-        SunObject().riseSetTimesForDate(eventDayInstant(2024, 3, 10), vc->selectedLocation()->clLocation());
+        SunObject().riseSetTimesForDate(march10, vc->selectedLocation()->clLocation(),
+                                        DayOffsets::forZone(*TimeZone::named("Pacific/Tongatapu"), march10));
     ASSERT_TRUE(day.riseTime());
     const DateComponents rise = Calendar(*TimeZone::named("Pacific/Tongatapu")).components(*day.riseTime());
     EXPECT_EQ(rise.day, 10);

@@ -1,9 +1,8 @@
 // The map screen: the pan rule, the tutorial steps, the day handed to the rise and set search, the
 // heading, the settings popup, the sun/moon switch, and pictures of the screen.
 #include "astronomy/EventDay.h"
+#include "platform/core/Angles.h"
 #include "astronomy/SunObject.h"
-#include "platform/core/GazetteerTimeZoneLookup.h"
-#include "platform/core/TimeZoneLookup.h"
 #include "mapviews/MapOverlayView.h"
 #include "mapviews/MapSettingsViewController.h"
 #include "mapviews/MapViewController.h"
@@ -251,16 +250,15 @@ TEST_F(MapScreenTest, SliderValuesBecomeClockTimes) {
 TEST_F(MapScreenTest, RiseAndSetBelongToTheShownDayFarAheadOfGmt) {
     // Tonga is 13 hours ahead of GMT: local noon is 23:00 GMT of the day before.
     selectPlace(-21.1394, -175.2049, "Nuku'alofa", "Pacific/Tongatapu");
-    TimeZoneLookup::setShared(std::make_shared<GazetteerTimeZoneLookup>());
-    struct Restore {
-        ~Restore() { TimeZoneLookup::setShared(nullptr); }
-    } restore;
     showMap();
     showDay(2026, 6, 13, 10, 0);
     const Calendar tonga(*TimeZone::named("Pacific/Tongatapu"));
     const Location place(-21.1394, -175.2049);
-    const TRRiseSetTimes times = SunObject().riseSetTimesForDate(eventDayInstant(2026, 6, 13), place);
-    const TRRiseSetTimes dayBefore = SunObject().riseSetTimesForDate(eventDayInstant(2026, 6, 12), place);
+    const auto dayOf = [&](Instant day) {
+        return SunObject().riseSetTimesForDate(day, place, DayOffsets::forZone(tonga.timeZone(), day));
+    };
+    const TRRiseSetTimes times = dayOf(eventDayInstant(2026, 6, 13));
+    const TRRiseSetTimes dayBefore = dayOf(eventDayInstant(2026, 6, 12));
     ASSERT_TRUE(times.riseTime() && times.setTime());
     EXPECT_EQ(tonga.components(*times.riseTime()).day, 13);
     ASSERT_TRUE(dayBefore.riseTime());
@@ -289,7 +287,7 @@ TEST_F(MapScreenTest, EachDrawnHourLabelBelongsToItsOwnDot) {
         std::vector<std::pair<Instant, QPointF>> dots;
         std::size_t hours = 0;
         for (const TRARSkyObjectPosition& p : overlay->skyObjectPositions())
-            if (p.coordinate() && p.coordinate()->altitude() * 180.0 / M_PI >= overlay->hValue()) {
+            if (p.coordinate() && p.coordinate()->altitude() * kDegreesPerRadian >= overlay->hValue()) {
                 dots.emplace_back(p.time(), overlay->screenPositionForSkyObjectPosition(p));
                 hours += p.isMajorPosition();
             }
@@ -544,8 +542,9 @@ TEST_F(MapScreenTest, AnArrivingAddressBringsItsZoneToEveryTimeShown) {
         const Calendar calendar(*TimeZone::named(zone));
         format.setTimeZone(*TimeZone::named(zone));
         const DateComponents day = calendar.components(map->selectedDate());
+        const Instant shownDay = eventDayInstant(day.year, day.month, day.day);
         const TRRiseSetTimes times =
-            SunObject().riseSetTimesForDate(eventDayInstant(day.year, day.month, day.day), place);
+            SunObject().riseSetTimesForDate(shownDay, place, DayOffsets::forZone(calendar.timeZone(), shownDay));
         EXPECT_EQ(map->riseTimeLabel()->text().toStdString(),
                   times.riseTime() ? format.stringFromDate(*times.riseTime()) : std::string("- - -"));
         EXPECT_EQ(map->setTimeLabel()->text().toStdString(),

@@ -403,9 +403,12 @@ TEST_F(PanoramaScreen, RiseAndSetAreThoseOfTheShownLocalDayAlsoFarEastOfGreenwic
 
     const SunObject sun;
     const Location at(lat, lon);
-    const TRRiseSetTimes shownDay = sun.riseSetTimesForDate(eventDayInstant(2027, 3, 5), at);
+    const Instant march5 = eventDayInstant(2027, 3, 5);
+    const TRRiseSetTimes shownDay =
+        sun.riseSetTimesForDate(march5, at, DayOffsets::forZone(calendar.timeZone(), march5));
     c.hour = 12;
-    const TRRiseSetTimes localNoon = sun.riseSetTimesForDate(calendar.dateFromComponents(c), at);
+    const Instant noon = calendar.dateFromComponents(c);
+    const TRRiseSetTimes localNoon = sun.riseSetTimesForDate(noon, at, DayOffsets::forZone(calendar.timeZone(), noon));
     ASSERT_TRUE(shownDay.riseTime() && shownDay.setTime() && localNoon.riseTime());
     auto text = [&](Instant t) {
         DateFormatter f = *TRDateFormatterProvider::preferredTimeFormatter();

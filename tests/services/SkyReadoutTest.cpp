@@ -29,6 +29,15 @@ TEST(SkyReadout, PositionAndTheShownLocalDaysRiseAndSet) {
     EXPECT_EQ(london.components(*noon.rise).hour, 4);
     EXPECT_EQ(london.components(*noon.set).hour, 21);
 
+    // The day is the calendar's own, with no zone lookup installed: 13 hours ahead of GMT the rise
+    // and set are those of the shown local date, not of the GMT date it names.
+    const Calendar tonga = in("Pacific/Tongatapu");
+    const SkyReadout morning =
+        SkyReadout::at(sun, Location(-21.14, -175.2), tonga.dateFromComponents({2024, 3, 10, 9, 0, 0}), tonga);
+    ASSERT_TRUE(morning.rise && morning.set);
+    EXPECT_EQ(tonga.components(*morning.rise).day, 10);
+    EXPECT_EQ(tonga.components(*morning.set).day, 10);
+
     // polar night: no rise and no set, shown as the empty readout
     const Calendar tromso = in("Europe/Oslo");
     const SkyReadout night =
