@@ -6,12 +6,16 @@
 #include "app/FirstFrameReport.h"
 #include "app/FirstScreen.h"
 #include "app/LaunchEnvironment.h"
+#include "app/SingleWindow.h"
+#include "app/WindowFit.h"
 #include "events/ReminderBackgroundMode.h"
 #include "platform/core/Gazetteer.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/FirstFrame.h"
 #include "platform/system/LocationProvider.h"
+#include "platform/system/TerminationSignals.h"
 #include "platform/ui/PhoneWindow.h"
+#include "platform/motion/SimulatedDevice.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -52,9 +56,10 @@ void startEarlyLoads() {
     pool->start([] { Gazetteer::sharedPointer(); });
 }
 
-int runApplication(int argc, char** argv, std::int64_t start) {
+int runApplication(int argc, char** argv, std::int64_t start, SingleWindow& instance) {
     startEarlyLoads();
     QApplication app(argc, argv);
+    quitOnTerminationSignals(); // a logout quits as the window's close does
     initApplicationResources();
     QApplication::setApplicationName(QStringLiteral("tarvo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tarvo"));
@@ -66,6 +71,8 @@ int runApplication(int argc, char** argv, std::int64_t start) {
     ApplicationDelegate::setShared(&delegate);
     ApplicationLifecycle lifecycle(delegate);
 
+    // Without a compass, the simulated one turns with the simulated device, as a real one would.
+    SimulatedDevice::feedSimulatedCompass(SimulatedDevice::shared());
     auto window = std::make_unique<PhoneWindow>();
     FirstFrame::watch(window.get()); // work queued behind the first frame waits for this window's first paint
     // The icon is drawn from its SVG for every size the window manager may show: after the first frame.
@@ -75,7 +82,9 @@ int runApplication(int argc, char** argv, std::int64_t start) {
     delegate.applicationDidFinishLaunching();
     window->setRootViewController(makeFirstScreen());
     FirstFrameReport::installIfRequested(window.get(), start);
+    fitWindowToScreen(window.get());
     window->show();
+    instance.serve(window.get()); // later launches bring this window forward
     lifecycle.watchWindow(window->windowHandle());
     lifecycle.followApplicationState();
 
@@ -134,7 +143,19 @@ int runTarvo(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", kNoDisplayMessage);
         return kExitFailure;
     }
-    return runApplication(argc, argv, start);
+    // One window per user's stores: a launch while that window is open brings it forward and ends.
+    SingleWindow instance;
+    switch (instance.claim()) {
+    case SingleWindow::Claim::Forwarded:
+        return kExitSuccess;
+    case SingleWindow::Claim::NoAnswer:
+        std::fprintf(stderr, "%s\n", SingleWindow::kNoAnswerMessage);
+        return kExitFailure;
+    case SingleWindow::Claim::First:
+    case SingleWindow::Claim::Unchecked:
+        break;
+    }
+    return runApplication(argc, argv, start, instance);
 }
 
 } // namespace tarvo

@@ -20,6 +20,7 @@ namespace tarvo {
 
 namespace {
 constexpr double kPathAlpha = 0.75;
+constexpr std::size_t kCompassLetterCount = 4; // N, E, S, W lead the horizon labels
 constexpr std::uint32_t kSunColor = 0xFBE85D;
 constexpr std::uint32_t kMoonColor = 0xBEBEBE;
 constexpr std::uint32_t kEquinoxColor = 0x00FF80;
@@ -61,6 +62,7 @@ ARDrawingView::ARDrawingView(QWidget* parent) : QWidget(parent) {
         const char* text;
         double azimuth;
     } compass[] = {
+        // the four letters first (kCompassLetterCount)
         {"N", 0},
         {"E", M_PI / 2},
         {"S", M_PI},
@@ -206,12 +208,19 @@ void ARDrawingView::drawRect(QPainter& context, const QRectF& r) {
     drawPaths(context, r, paths);
 
     const float theta = labelRotation();
-    OverlayLabelSpace labelSpace; // no label over another; the compass first, then the hours, then the dates
+    // No label over another: the compass letters first, which never make way (not even for the
+    // markers and controls over the overlay), then the degrees, the hours and the dates, which make
+    // way for everything before them.
+    OverlayLabelSpace labelSpace;
+    if (showsHorizon_) {
+        for (std::size_t i = 0; i < kCompassLetterCount; ++i)
+            horizonLabels_[i].draw(context, r, m, theta, 0, 0);
+    }
     for (const QRectF& reserved : reservedLabelRects_)
         labelSpace.reserve(reserved);
     if (showsHorizon_) {
-        for (TRAROverlayText& label : horizonLabels_)
-            label.draw(context, r, m, theta, 0, 0);
+        for (std::size_t i = kCompassLetterCount; i < horizonLabels_.size(); ++i)
+            horizonLabels_[i].draw(context, r, m, theta, 0, 0);
     }
     for (TRAROverlayText& label : skyObjectLabels_)
         label.draw(context, r, m, theta, 0, 30);

@@ -41,7 +41,7 @@ ARView::ARView(QWidget* parent) : QWidget(parent), cameraFeed_(std::make_unique<
     arrowBackground_->setPictureSize(QSizeF(kArrowSide, kArrowSide));
     arrowBackground_->setHidden(true);
     arrowBackground_->setAlpha(0);
-    arrowBackground_->setFrame(QRectF(width() / 2.0, arrowY(), 0, 0));
+    arrowBackground_->setFrame(arrowDiscHiddenFrame());
     markerLayer_->addSubview(arrowBackground_);
 
     arrowView_ = std::make_shared<ARImageView>(QStringLiteral("sun_arrow"));
@@ -59,14 +59,44 @@ ARView::~ARView() {
         motionManager_->stopDeviceMotionUpdates();
 }
 
-double ARView::arrowY() const { return std::min(0.67 * height(), height() - 72.5); }
+QRectF ARView::visibleRect() const {
+    const QRectF whole(rect());
+    if (!visibleRect_)
+        return whole;
+    const QRectF shown = visibleRect_->intersected(whole);
+    return shown.isEmpty() ? whole : shown;
+}
+
+void ARView::setVisibleRect(const std::optional<QRectF>& rect) {
+    if (rect == visibleRect_)
+        return;
+    visibleRect_ = rect;
+    setNeedsMarkerFrame();
+    layoutSubviews();
+}
+
+QPointF ARView::arrowCenter() const {
+    const QRectF shown = visibleRect();
+    return QPointF(shown.center().x(), shown.top() + std::min(0.67 * shown.height(), shown.height() - 72.5));
+}
+
+QRectF ARView::arrowDiscFrame() const {
+    const QPointF c = arrowCenter();
+    return QRectF(c.x() - kArrowSide / 2, c.y() - kArrowSide / 2, kArrowSide, kArrowSide);
+}
+
+QRectF ARView::arrowDiscHiddenFrame() const {
+    // before the arrow was ever shown the disc grows from the arrow's place, later from the middle
+    return QRectF(arrowEverShown_ ? visibleRect().center() : arrowCenter(), QSizeF(0, 0));
+}
 
 void ARView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     wakeDisplayLink();
     layoutSubviews();
-    if (pendingProjection_ && width() > 0 && height() > 0) {
-        const auto [fieldOfView, zoom] = *pendingProjection_;
+    // the perspective is made for the view's aspect: a new shape needs a new one
+    if (projectionSetting_ && width() > 0 && height() > 0) {
+        const auto [fieldOfView, zoom] = *projectionSetting_;
         configureProjection(fieldOfView, zoom);
     }
 }
@@ -101,10 +131,16 @@ void ARView::layoutSubviews() {
         preview->setGeometry(rect());
     arDrawingView_->setGeometry(rect());
     markerLayer_->setGeometry(rect());
-    // the arrow keeps its place relative to the view's size
-    arrowView_->setCenter(QPointF(width() / 2.0, arrowY()));
-    if (!arrowEverShown_)
-        arrowBackground_->setFrame(QRectF(width() / 2.0, arrowY(), 0, 0));
+    placeArrow();
+}
+
+void ARView::placeArrow() {
+    // The arrow and its disc stand where the view's current shape puts them, also while they
+    // grow in or the disc shrinks away (the animations take their ends from here at every step).
+    arrowView_->setCenter(arrowCenter());
+    if (arrowAppearing_ || arrowHiding_)
+        return;
+    arrowBackground_->setFrame(arrowView_->isHidden() ? arrowDiscHiddenFrame() : arrowDiscFrame());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -118,12 +154,11 @@ QPointF ARView::getViewLocationOfHorizontalCoordinate(const HorizontalCoordinate
 
 void ARView::configureProjection(float fieldOfView, double zoomFactor) {
     setNeedsFrame();
+    projectionSetting_ = std::make_pair(fieldOfView, zoomFactor);
     // A view that has no size yet gets its perspective when it is given one.
-    if (width() <= 0 || height() <= 0) {
-        pendingProjection_ = std::make_pair(fieldOfView, zoomFactor);
+    if (width() <= 0 || height() <= 0)
         return;
-    }
-    pendingProjection_.reset();
+    projectionSize_ = size();
     const double aspect = static_cast<double>(width()) / static_cast<double>(height());
     horizontalFOV_ = makeCameraProjection(projectionTransform_, fieldOfView, zoomFactor, aspect);
 }
@@ -258,6 +293,9 @@ void ARView::drawFrame() {
     // a view that was never shown has had no resize events yet
     if (arDrawingView_->size() != size() || markerLayer_->size() != size())
         layoutSubviews();
+    // (nor, when it was resized while hidden, its perspective for the new shape)
+    if (projectionSetting_ && projectionSize_ != size())
+        configureProjection(projectionSetting_->first, projectionSetting_->second);
 
     multiplyMatrices(projectionCameraTransform_, projectionTransform_, cameraTransform_);
     arDrawingView_->setProjectionCameraTransform(projectionCameraTransform_);
@@ -274,8 +312,12 @@ void ARView::drawFrame() {
     const std::vector<QRectF> before = markersOnly ? movingMarkerRects() : std::vector<QRectF>();
     if (!markersOnly)
         arDrawingView_->update();
-    const double W = width();
-    const double H = height();
+    // the part of the view the screen shows decides what counts as on screen and where the arrow is
+    const QRectF shown = visibleRect();
+    const double L = shown.left();
+    const double T = shown.top();
+    const double R = shown.right();
+    const double B = shown.bottom();
 
     bool hide = false;
     for (const auto& view : skyObjectViews_) {
@@ -290,11 +332,11 @@ void ARView::drawFrame() {
         view->setHidden(!shown);
         const double x = view->center().x();
         const double y = view->center().y();
-        if (x > 20 && x < W - 20 && y > 20 && y < H - 20 && !view->isHidden() && arrowView_->isHidden()) {
+        if (x > L + 20 && x < R - 20 && y > T + 20 && y < B - 20 && !view->isHidden() && arrowView_->isHidden()) {
             hide = true;
             continue;
         }
-        if (x > 40 && x < W - 40 && y > 40 && y < H - 40 && !view->isHidden())
+        if (x > L + 40 && x < R - 40 && y > T + 40 && y < B - 40 && !view->isHidden())
             hide = hide || !arrowView_->isHidden();
     }
 
@@ -323,9 +365,11 @@ void ARView::drawFrame() {
             calculatePositionForSelectedTime();
         if (currentSkyObjectPosition_) {
             const QPointF p = getViewLocationOfHorizontalCoordinate(*currentSkyObjectPosition_, true);
-            showArrowWithAngle(std::atan2(p.y() - H / 2, p.x() - W / 2));
+            const QPointF c = shown.center();
+            showArrowWithAngle(std::atan2(p.y() - c.y(), p.x() - c.x()));
         }
     }
+    placeArrow();
     reserveLabelRoom(); // repaints the overlay where labels make way or come back
     if (markersOnly) {
         QRegion dirty;
@@ -364,7 +408,7 @@ void ARView::reserveLabelRoom() {
             taken.push_back(marker->drawnRect());
     }
     if (!arrowView_->isHidden() || arrowAppearing_) {
-        const QPointF c(width() / 2.0, arrowY());
+        const QPointF c = arrowCenter();
         const double reach = std::max(kArrowSide, std::hypot(kArrowSize.width(), kArrowSize.height())) / 2 + 1;
         taken.emplace_back(c.x() - reach, c.y() - reach, 2 * reach, 2 * reach);
     }
@@ -634,16 +678,17 @@ void ARView::showArrowWithAngle(double radians) {
         arrowView_->setRotation(radians);
         return;
     }
-    arrowEverShown_ = true;
     setNeedsMarkerFrame();
     arrowView_->setRotation(radians);
-    const double W = width();
-    const double y = arrowY();
-    const QRectF backgroundTo(W / 2 - kArrowSide / 2, y - kArrowSide / 2, kArrowSide, kArrowSide);
+    arrowView_->setCenter(arrowCenter());
     if (!FirstFrame::isPainted()) {
         // Still before the window's first frame: the arrow is part of the first screen as it stands,
         // with no growing in that would hold the finished screen back.
-        arrowBackground_->setFrame(backgroundTo);
+        arrowEverShown_ = true;
+        arrowHiding_ = false;
+        ++backgroundAnimation_;
+        ++arrowAnimation_;
+        arrowBackground_->setFrame(arrowDiscFrame());
         arrowBackground_->setAlpha(1.0);
         arrowView_->setSize(kArrowSize);
         arrowView_->setAlpha(1.0);
@@ -652,7 +697,9 @@ void ARView::showArrowWithAngle(double radians) {
         markerLayer_->update();
         return;
     }
+    arrowEverShown_ = true;
     arrowAppearing_ = true;
+    arrowHiding_ = false;
     arrowView_->setSize(QSizeF(0, 0));
     arrowView_->setAlpha(0);
 
@@ -663,8 +710,9 @@ void ARView::showArrowWithAngle(double radians) {
     Animation::run(
         this, kArrowAnimationSeconds,
         [=, this](double t) {
+            // the disc grows toward where the arrow stands now (the view may change its shape meanwhile)
             if (backgroundId == backgroundAnimation_) {
-                arrowBackground_->setFrame(lerp(backgroundFrom, backgroundTo, t));
+                arrowBackground_->setFrame(lerp(backgroundFrom, arrowDiscFrame(), t));
                 arrowBackground_->setAlpha(lerp(backgroundAlphaFrom, 1.0, t));
             }
             if (arrowId == arrowAnimation_) {
@@ -673,34 +721,52 @@ void ARView::showArrowWithAngle(double radians) {
             }
             markerLayer_->update();
         },
-        [this] {
+        [this, arrowId] {
+            if (arrowId != arrowAnimation_)
+                return; // hidden meanwhile
             arrowView_->setHidden(false);
             arrowBackground_->setHidden(false);
             arrowAppearing_ = false;
+            placeArrow();
+            // The shown arrow is a new state of the frame: the next tick weighs it against the
+            // markers (a still device would otherwise leave it standing over them).
+            setNeedsMarkerFrame();
             markerLayer_->update();
         },
         QEasingCurve(QEasingCurve::OutQuad));
 }
 
 void ARView::hideArrow() {
-    if (arrowView_->isHidden())
+    // an arrow still growing in counts as shown: its appearance is called off
+    if (arrowView_->isHidden() && !arrowAppearing_)
         return;
     arrowView_->setHidden(true);
+    arrowAppearing_ = false;
+    ++arrowAnimation_;
+    arrowHiding_ = true;
     setNeedsMarkerFrame();
     const QRectF from = arrowBackground_->frame();
     const double alphaFrom = arrowBackground_->alpha();
-    const QRectF to(width() / 2.0, height() / 2.0, 0, 0);
     const int id = ++backgroundAnimation_;
     Animation::run(
         this, kArrowAnimationSeconds,
         [=, this](double t) {
             if (id != backgroundAnimation_)
                 return;
-            arrowBackground_->setFrame(lerp(from, to, t));
+            arrowBackground_->setFrame(lerp(from, arrowDiscHiddenFrame(), t));
             arrowBackground_->setAlpha(lerp(alphaFrom, 0.0, t));
             markerLayer_->update();
         },
-        {}, QEasingCurve(QEasingCurve::OutQuad));
+        [this, id] {
+            if (id != backgroundAnimation_)
+                return;
+            arrowHiding_ = false;
+            arrowBackground_->setFrame(arrowDiscHiddenFrame());
+            arrowBackground_->setAlpha(0.0);
+            setNeedsMarkerFrame();
+            markerLayer_->update();
+        },
+        QEasingCurve(QEasingCurve::OutQuad));
 }
 
 // ---------------------------------------------------------------------------------------------

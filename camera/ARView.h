@@ -75,8 +75,18 @@ public:
         wakeDisplayLink();
     }
     // Perspective set-up at camera activation: the field of view the camera reports (degrees; 0 =
-    // unknown) and its zoom factor, with the view's aspect at this moment.
+    // unknown) and its zoom factor. The perspective follows the view's aspect from then on: every
+    // resize makes it anew for the view's current size.
     void configureProjection(float fieldOfView, double zoomFactor);
+    // The part of the view the screen shows (in the view's coordinates; the whole view unless the
+    // screen says otherwise): a view larger than its screen, shaped like the camera's picture, is
+    // cut off at the screen's edges. The arrow stands at the bottom of this part, and the day's
+    // markers count as on screen by its edges.
+    QRectF visibleRect() const;
+    void setVisibleRect(const std::optional<QRectF>& rect);
+    // Where the arrow and its disc stand: at the middle of the shown part, 0.67 of its height
+    // down or 72.5 points above its bottom, whichever is higher.
+    QPointF arrowCenter() const;
     double horizontalFOV() const { return horizontalFOV_; }
     const ARMatrix4& projectionTransform() const { return projectionTransform_; }
     void setProjectionTransform(const ARMatrix4& m) { projectionTransform_ = m; }
@@ -263,13 +273,17 @@ private:
     void settle() const { const_cast<ARView*>(this)->updatePathsIfNeeded(); }
     // Overlay and marker layer fill the view; the arrow keeps its place relative to the view's size.
     void layoutSubviews();
+    void placeArrow();
     void applySampleCalendarZone();
     // What the camera feed reports: the perspective follows a newly configured lens; the delegate hears it all.
     void connectCameraFeed();
     std::vector<TRARSkyObjectPosition> daySamples(const DateComponents& day,
                                                   std::vector<std::shared_ptr<SkyObjectView>>* views);
     void removeSelectedMarkers();
-    double arrowY() const;
+    // The disc's frame behind the arrow at the arrow's place.
+    QRectF arrowDiscFrame() const;
+    // Where the disc shrinks to while the arrow is hidden: the middle of the shown part.
+    QRectF arrowDiscHiddenFrame() const;
     // Tells the overlay where the marker layer and the screen's controls lie over its labels.
     void reserveLabelRoom();
 
@@ -341,7 +355,10 @@ private:
 
     std::unique_ptr<CameraFeed> cameraFeed_;
     ARViewDelegate* delegate_ = nullptr;
-    std::optional<std::pair<float, double>> pendingProjection_; // asked for before the view had a size
+    std::optional<std::pair<float, double>> projectionSetting_; // the lens the perspective is made for
+    QSize projectionSize_;                                      // and the view size it was made for
+    std::optional<QRectF> visibleRect_;
+    bool arrowHiding_ = false; // the disc shrinks away
 };
 
 } // namespace tarvo

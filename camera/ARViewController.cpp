@@ -360,13 +360,11 @@ void ARViewController::layoutParts() {
         const int coverHeight = std::max(h, static_cast<int>(std::lround(w / pictureAspect_)));
         cameraFrame = QRect((w - coverWidth) / 2, (h - coverHeight) / 2, coverWidth, coverHeight);
     }
-    if (arView_->geometry() != cameraFrame) {
-        const bool resized = arView_->size() != cameraFrame.size();
+    // (the view makes its perspective anew for every new shape)
+    if (arView_->geometry() != cameraFrame)
         arView_->setGeometry(cameraFrame);
-        if (resized && arView_->activeCamera())
-            arView_->configureProjection(arView_->activeCamera()->fieldOfView(),
-                                         arView_->activeCamera()->videoZoomFactor());
-    }
+    // what the screen shows of it: the arrow stands there, and markers count as on screen by its edges
+    arView_->setVisibleRect(QRectF(-cameraFrame.x(), -cameraFrame.y(), w, h));
     cameraDisabledView_->setGeometry(0, 0, w, h);
 
     // info bar: four equal columns, caption over value

@@ -7,9 +7,9 @@ include(GNUInstallDirs)
 set(TARVO_MODULE_BUILD_DIR ${PROJECT_BINARY_DIR}/app)
 set(TARVO_MODULE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/tarvo)
 
-# What every test runs with: headless, in UTC, with the build tree's modules and zone grid (the
-# program itself looks for the grid beside itself and under the install prefix only).
-set(TARVO_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};TZ=UTC;TARVO_MODULE_DIR=${TARVO_MODULE_BUILD_DIR};TARVO_ZONE_FILE=${PROJECT_BINARY_DIR}/share/tarvo/timezones.bin")
+# What every test runs with: headless, in UTC, with the build tree's modules, zone grid and places index (the
+# program itself looks for those files beside itself and under the install prefix only).
+set(TARVO_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};TZ=UTC;TARVO_MODULE_DIR=${TARVO_MODULE_BUILD_DIR};TARVO_ZONE_FILE=${PROJECT_BINARY_DIR}/share/tarvo/timezones.bin;TARVO_GAZETTEER_FILE=${PROJECT_BINARY_DIR}/share/tarvo/gazetteer.bin")
 
 # tarvo_add_module(<name> SOURCES ... LIBS ... [FOR <library>]): a module loaded on first use
 # (lib<name>.so), built beside the executable and installed to <libdir>/tarvo. Its code reaches the

@@ -187,6 +187,11 @@ void CalendarViewController::viewWillAppear(bool animated) {
 
 void CalendarViewController::viewDidAppear(bool animated) {
     ViewController::viewDidAppear(animated);
+    if (openedDay_) {
+        // back from a day's page: the keys go on from the day that was opened
+        calendarTableView_->setCurrentIndexPath(*openedDay_);
+        openedDay_.reset();
+    }
     calendarTableView_->setFocus(Qt::OtherFocusReason); // the keys scroll the year
 }
 
@@ -379,6 +384,7 @@ void CalendarViewController::tableViewDidSelectRowAtIndexPath(SectionedTableView
     const Instant noon = calendar_.dateFromComponents(c);
     const EphemerisPageKind kind =
         skyObjectType_ != SkyObjectTypeSun ? EphemerisPageKind::Lunar : EphemerisPageKind::Solar;
+    openedDay_ = indexPath;
     pushEphemerisPage(navigationController(), kind, noon);
     tableView->deselectRowAtIndexPath(indexPath);
 }

@@ -137,6 +137,8 @@ private:
     MinuteTicker* minuteTicker_ = nullptr;
     int calculationCount_ = 0;
     bool viewReady_ = false;
+    // The day whose page was opened: the keys go back to it when the page closes.
+    std::optional<IndexPath> openedDay_;
     std::function<Instant()> clock_;
 
     SelectedPlace place_;

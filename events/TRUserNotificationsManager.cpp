@@ -4,10 +4,12 @@
 #include "astronomy/MoonObject.h"
 #include "astronomy/SunObject.h"
 #include "platform/core/TimeZoneLookup.h"
+#include "platform/system/KeyedArchive.h"
 #include "platform/system/PreferenceStore.h"
 #include "services/TRDateFormatterProvider.h"
 #include "services/TRLocation.h"
 #include "services/TRLocationManager.h"
+#include "services/TRNumberText.h"
 #include "services/TRSettingsManager.h"
 
 #include <QDebug>
@@ -30,13 +32,22 @@ std::optional<Instant> validInstant(Instant t) {
     return t;
 }
 
-// The name a reminder gives its place: the nickname, else the town, else the address text.
+// The name a reminder gives its place: the nickname, else the town, else the address text, else
+// the coordinate as a person reads it.
 std::string reminderPlaceName(const TRLocation& place) {
-    if (place.nickname() && !place.nickname()->empty())
+    // A place read back without a nickname is given "(lat, lon)" as one: that is no name.
+    const Location& fix = place.clLocation();
+    const std::string coordinateName =
+        "(" + formatCoordinate6(fix.latitude()) + ", " + formatCoordinate6(fix.longitude()) + ")";
+    if (place.nickname() && !place.nickname()->empty() && *place.nickname() != coordinateName)
         return *place.nickname();
-    if (const auto& placemark = place.placemark(); placemark && placemark->locality && !placemark->locality->empty())
+    const auto& placemark = place.placemark();
+    if (placemark && placemark->locality && !placemark->locality->empty())
         return *placemark->locality;
-    return place.formattedAddress();
+    if (placemark && (!placemark->formattedAddressLines.empty() || placemark->name || placemark->thoroughfare ||
+                      placemark->subLocality))
+        return place.formattedAddress();
+    return TRUserNotificationsManager::readableCoordinate(place.clLocation());
 }
 
 std::string printf0f(const char* format, double value) {
@@ -99,6 +110,27 @@ TRUserNotificationsManager& TRUserNotificationsManager::sharedInstance() {
         return new TRUserNotificationsManager(std::move(environment));
     }();
     return *shared;
+}
+
+TRReminderEnvironment TRUserNotificationsManager::storedPlaceEnvironment(PreferenceStore& group) {
+    // The window keeps the device's last place as an archive in the group store; it may change
+    // while the background mode runs, so it is read at every run.
+    auto storedPlace = [&group]() -> std::shared_ptr<TRLocation> {
+        const std::optional<PropertyData> data = group.dataForKey(TRLastKnownLocationPreferenceString);
+        return data ? KeyedUnarchiver::unarchivedObjectOfClass<TRLocation>(*data, true) : nullptr;
+    };
+    TRReminderEnvironment environment;
+    environment.lastKnownLocation = [storedPlace]() -> std::optional<Location> {
+        if (const auto place = storedPlace())
+            return place->clLocation();
+        return std::nullopt;
+    };
+    environment.lastKnownPlaceName = [storedPlace]() -> std::optional<std::string> {
+        if (const auto place = storedPlace())
+            return reminderPlaceName(*place);
+        return std::nullopt;
+    };
+    return environment;
 }
 
 TRUserNotificationsManager::TRUserNotificationsManager(TRReminderEnvironment environment)
@@ -350,21 +382,33 @@ NotificationContent TRUserNotificationsManager::contentForType(long type, const 
     // The place the times are of, when the run names one.
     const std::string in = formatters.place.empty() ? std::string() : " in " + formatters.place;
 
+    // Said once the event has passed, when the reminder could only be shown late (the machine
+    // slept or was off): "Sunset was at 4:12pm in Helsinki".
+    content.threadIdentifier = persistenceKeyForNotificationType(type);
+    content.eventDate = event.startTime();
     if (isIntervalNotificationType(type)) {
         content.body = name + " will begin at " + time(event.startTime());
+        content.pastBody = name + " began at " + time(event.startTime());
         // Without an end (the period runs past the day) the text ends with its start.
-        if (event.endTime())
+        if (event.endTime()) {
             content.body += " and last until " + time(event.endTime());
+            content.pastBody += " and lasted until " + time(event.endTime());
+        }
         content.body += in;
+        content.pastBody += in;
     } else if (type == TRNotificationTypeLunarPerigee || type == TRNotificationTypeLunarApogee) {
         const std::string distance = formatters.metric ? printf0f("%.0f km", event.distance())
                                                        : printf0f("%.0f miles", event.distance() * 0.62137119);
-        content.body = name + " will occur at " + time(event.startTime()) + " on " + date(event.startTime()) + in +
-                       ". The moon will be " + distance + " from earth.";
+        const std::string when = time(event.startTime()) + " on " + date(event.startTime()) + in;
+        content.body = name + " will occur at " + when + ". The moon will be " + distance + " from earth.";
+        content.pastBody = name + " was at " + when + ". The moon was " + distance + " from earth.";
     } else if (type >= TRNotificationTypeLunarNewMoon) {
-        content.body = name + " will occur at " + time(event.startTime()) + " on " + date(event.startTime()) + in + ".";
+        const std::string when = time(event.startTime()) + " on " + date(event.startTime()) + in;
+        content.body = name + " will occur at " + when + ".";
+        content.pastBody = name + " was at " + when;
     } else {
         content.body = name + " will occur at " + time(event.startTime()) + in + ".";
+        content.pastBody = name + " was at " + time(event.startTime()) + in;
     }
     return content;
 }
@@ -504,6 +548,17 @@ bool TRUserNotificationsManager::notificationsAreEnabled() {
             return true;
     }
     return false;
+}
+
+std::string TRUserNotificationsManager::readableCoordinate(const Location& location) {
+    auto part = [](double value, const char* positive, const char* negative) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", std::fabs(value));
+        // A value that rounds to 0.00 is on the equator or the prime meridian: no hemisphere of the sign.
+        const bool zero = std::string(text) == "0.00";
+        return std::string(text) + "\u00B0" + (value < 0 && !zero ? negative : positive);
+    };
+    return part(location.latitude(), "N", "S") + " " + part(location.longitude(), "E", "W");
 }
 
 std::string TRUserNotificationsManager::displayNameForNotificationType(long type) {

@@ -53,6 +53,9 @@ public:
     static void setSharedInstance(TRUserNotificationsManager* engine);
 
     explicit TRUserNotificationsManager(TRReminderEnvironment environment);
+    // Where a program without the location service (the background mode) finds the device's last
+    // place: the one the window stored in `group`, read afresh at every run.
+    static TRReminderEnvironment storedPlaceEnvironment(PreferenceStore& group);
     ~TRUserNotificationsManager() override;
     TRUserNotificationsManager(const TRUserNotificationsManager&) = delete;
     TRUserNotificationsManager& operator=(const TRUserNotificationsManager&) = delete;
@@ -96,6 +99,9 @@ public:
     bool notificationsAreEnabled() override;
     // Whether the engine has a place to compute reminders for.
     bool hasKnownLocation() const;
+
+    // A place without a name as reminders give it: "1.87°N 157.40°W".
+    static std::string readableCoordinate(const Location& location);
 
     static std::string displayNameForNotificationType(long type);
     static std::string persistenceKeyForNotificationType(long type);

@@ -85,6 +85,16 @@ double MapOverlayView::radiusOf(const QRectF& rect) const {
     return std::min(rect.width(), rect.height()) * 0.5 - margin_;
 }
 
+bool MapOverlayView::drawsWithin(const QRectF& box) const {
+    const QRectF bounds(QPointF(0, 0), QSizeF(size()));
+    const QPointF c = centerOf(bounds);
+    const double reach = radiusOf(bounds) + 30; // the band's outer edge and the labels' half height
+    // the point of the box nearest the centre lies within the reach
+    const double dx = std::clamp(c.x(), box.left(), box.right()) - c.x();
+    const double dy = std::clamp(c.y(), box.top(), box.bottom()) - c.y();
+    return std::hypot(dx, dy) < reach;
+}
+
 QPointF MapOverlayView::planPoint(double altitude, double angle) const {
     const QRectF bounds(QPointF(0, 0), QSizeF(size()));
     const QPointF c = bounds.center();

@@ -178,6 +178,9 @@ public:
     // The centre and horizon radius of a rectangle.
     QPointF centerOf(const QRectF& rect) const { return rect.center(); }
     double radiusOf(const QRectF& rect) const;
+    // True when `box` (in the view's coordinates) meets the drawing: the ring of the horizon with its
+    // band and labels, and all within it.
+    bool drawsWithin(const QRectF& box) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -315,6 +315,10 @@ void MapViewController::viewDidLoad() {
     mapView_->setScrollEnabled(true);
     mapView_->setZoomEnabled(true);
     mapView_->setDelegate(this);
+    // the map's notices stand where they hide nothing of the sky drawn over it
+    mapView_->setNoticeKeepsClearOf([overlay = QPointer<MapOverlayView>(mapOverlayView_)](const QRectF& box) {
+        return overlay && overlay->isVisible() && overlay->drawsWithin(box);
+    });
 
     updateMapDisplaySettings();
     QPointer<MapViewController> self(this);

@@ -266,7 +266,7 @@ void TRSVViewController::viewDidLoad() {
                   {[this](const std::shared_ptr<TRLocation>& place) { selectedLocationChanged(place); },
                    [this](const TimeZone& zone) {
                        overlayView_->setTimeZone(zone);
-                       panel_->setTimeZone(zone); // following now the instant stays, else the day and clock time
+                       panel_->setTimeZone(zone); // following now: the new place's now, else the day and clock time
                    }});
     if (const auto zone = place_.timeZone())
         overlayView_->setTimeZone(*zone);

@@ -26,6 +26,15 @@ icu::Locale localeFor(const std::string& name) {
     return name.empty() ? icu::Locale::getDefault() : icu::Locale::createCanonical(name.c_str());
 }
 
+// The locale's pattern of a date style, or `fallback` when ICU has none.
+std::string datePattern(icu::DateFormat::EStyle style, const std::string& locale, const char* fallback) {
+    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(style, localeFor(locale)));
+    icu::UnicodeString pattern;
+    if (auto* simple = dynamic_cast<icu::SimpleDateFormat*>(format.get()))
+        simple->toPattern(pattern);
+    return pattern.isEmpty() ? std::string(fallback) : toUtf8(pattern);
+}
+
 } // namespace
 
 DateFormatter::DateFormatter(std::string pattern, std::string locale)
@@ -34,12 +43,11 @@ DateFormatter::DateFormatter(std::string pattern, std::string locale)
 }
 
 DateFormatter DateFormatter::shortDateStyle(const std::string& locale) {
-    std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateInstance(icu::DateFormat::kShort, localeFor(locale)));
-    icu::UnicodeString pattern;
-    if (auto* simple = dynamic_cast<icu::SimpleDateFormat*>(format.get()))
-        simple->toPattern(pattern);
-    return DateFormatter(pattern.isEmpty() ? std::string("yyyy-MM-dd") : toUtf8(pattern), locale);
+    return DateFormatter(datePattern(icu::DateFormat::kShort, locale, "yyyy-MM-dd"), locale);
+}
+
+DateFormatter DateFormatter::fullDateStyle(const std::string& locale) {
+    return DateFormatter(datePattern(icu::DateFormat::kFull, locale, "EEEE, yyyy-MM-dd"), locale);
 }
 
 DateFormatter::DateFormatter(const DateFormatter& other)

@@ -17,6 +17,8 @@ public:
     explicit DateFormatter(std::string pattern, std::string locale = {});
     // A formatter of the locale's short date style, no time ("12/13/26", "13/12/2026").
     static DateFormatter shortDateStyle(const std::string& locale = {});
+    // The locale's full date style, no time ("Monday, December 14, 2026", "Monday, 14 December 2026").
+    static DateFormatter fullDateStyle(const std::string& locale = {});
     DateFormatter(const DateFormatter& other);
     DateFormatter& operator=(const DateFormatter& other);
     ~DateFormatter();

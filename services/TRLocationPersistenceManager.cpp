@@ -95,23 +95,24 @@ std::optional<fs::path> writeTemporary(const fs::path& folder, const std::string
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return std::nullopt;
-    bool ok = true;
+    int cause = 0; // the first failure's errno; errno holds it when nothing is returned
     std::size_t written = 0;
-    while (ok && written < data.size()) {
+    while (cause == 0 && written < data.size()) {
         const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            ok = false;
+            cause = n < 0 ? errno : ENOSPC;
         else
             written += static_cast<std::size_t>(n);
     }
-    if (ok && ::fsync(fd) != 0)
-        ok = false;
-    if (::close(fd) != 0)
-        ok = false;
-    if (!ok) {
+    if (cause == 0 && ::fsync(fd) != 0)
+        cause = errno;
+    if (::close(fd) != 0 && cause == 0)
+        cause = errno;
+    if (cause != 0) {
         ::unlink(temporary.c_str());
+        errno = cause;
         return std::nullopt;
     }
     return temporary;
@@ -130,7 +131,9 @@ bool replaceAtomically(const fs::path& target, const PropertyData& data) {
     if (!temporary)
         return false;
     if (::rename(temporary->c_str(), target.c_str()) != 0) {
+        const int cause = errno;
         ::unlink(temporary->c_str());
+        errno = cause;
         return false;
     }
     syncFolder(target.parent_path());
@@ -144,22 +147,27 @@ template <class NextCandidate>
 std::optional<fs::path> createExclusively(const fs::path& folder, const PropertyData& data,
                                           NextCandidate nextCandidate) {
     std::optional<fs::path> candidate = nextCandidate();
-    if (!candidate)
+    if (!candidate) {
+        errno = 0;
         return std::nullopt;
+    }
     auto temporary = writeTemporary(folder, candidate->filename().string(), data);
     if (!temporary)
         return std::nullopt;
     std::optional<fs::path> created;
+    int cause = 0;
     while (candidate) {
         if (::link(temporary->c_str(), candidate->c_str()) == 0) {
             created = candidate;
             break;
         }
-        if (errno != EEXIST)
+        cause = errno;
+        if (cause != EEXIST)
             break;
         candidate = nextCandidate();
     }
     ::unlink(temporary->c_str());
+    errno = cause == EEXIST ? 0 : cause; // names running out is no system error
     if (created)
         syncFolder(folder);
     return created;
@@ -688,7 +696,18 @@ fs::path TRLocationPersistenceManager::urlForLocation(const TRLocation& location
     return freeFileFrom(location.hash()).value_or(directory_ / filenameForLocation(location));
 }
 
-void TRLocationPersistenceManager::reportSaveFailure() const { reportAlert(TRSaveLocationErrorMessage); }
+void TRLocationPersistenceManager::reportSaveFailure(const std::string& cause) const {
+    Alert alert;
+    alert.title = TRSaveLocationErrorTitle;
+    alert.message = "This location could not be saved in " + directory_.string() + ": " + cause +
+                    ". It is not saved; free some space or make the folder writable, then save it again.";
+    alert.addAction("Okay", AlertActionStyle::Cancel);
+    AlertPresenter::shared().present(std::move(alert));
+}
+
+void TRLocationPersistenceManager::reportSaveFailure(int error) const {
+    reportSaveFailure(error != 0 ? std::string(std::strerror(error)) : std::string("it could not be written"));
+}
 
 void TRLocationPersistenceManager::reportAlert(const char* message) {
     Alert alert;
@@ -705,7 +724,7 @@ bool TRLocationPersistenceManager::persistLocation(const std::shared_ptr<TRLocat
     if (!fs::is_directory(directory_, ec)) {
         fs::create_directories(directory_, ec);
         if (ec || !fs::is_directory(directory_, ec)) {
-            reportSaveFailure();
+            reportSaveFailure(ec ? ec.value() : ENOTDIR);
             return false;
         }
         // The folder holds a person's places and notes.
@@ -713,14 +732,14 @@ bool TRLocationPersistenceManager::persistLocation(const std::shared_ptr<TRLocat
     }
     auto data = KeyedArchiver::archivedDataWithRootObject(*location, /*requiringSecureCoding=*/false);
     if (!data) {
-        reportSaveFailure();
+        reportSaveFailure(std::string("the place could not be encoded"));
         return false;
     }
     FolderLock lock(directory_);
     bool incomplete = false;
     const auto own = filesForLocation(*location, true, &incomplete);
     if (incomplete) {
-        reportSaveFailure();
+        reportSaveFailure(std::string("a file there, or the folder itself, cannot be read"));
         return false;
     }
     if (!own.empty() && !overwritingExistingFile)
@@ -739,7 +758,7 @@ bool TRLocationPersistenceManager::persistLocation(const std::shared_ptr<TRLocat
         written = createExclusively(directory_, *data, next);
     }
     if (!written) {
-        reportSaveFailure();
+        reportSaveFailure(errno);
         return false;
     }
     recordInIndex({{written->filename().string(), location->clLocation()}}, {});

@@ -18,8 +18,7 @@ namespace tarvo {
 
 inline constexpr const char* TRSavedLocationsDirectoryName = "SavedLocations";
 inline constexpr const char* TRSavedLocationFileExtension = "loc";
-inline constexpr const char* TRSaveLocationErrorMessage =
-    "There was an error saving this location. Please try again later.";
+inline constexpr const char* TRSaveLocationErrorTitle = "Location Not Saved";
 inline constexpr const char* TRLoadLocationsErrorMessage =
     "Your saved locations could not be read. Check that their folder can be opened, then try again.";
 
@@ -56,10 +55,11 @@ public:
     std::filesystem::path urlForLocation(const TRLocation& location) const;
 
     // Writes the place. Returns false, writing nothing, when the place is already saved and
-    // `overwritingExistingFile` is false. Folder or write failures show an alert and return false, as
-    // does a place file that cannot be read or a folder that cannot be listed (either may hide the
-    // place's own file). On success the place is marked saved. Another place's file is never
-    // replaced, also by another process saving at the same moment. Files are 0600 in a 0700 folder.
+    // `overwritingExistingFile` is false. Folder or write failures show an alert naming the folder and
+    // the cause ("Location Not Saved") and return false, as does a place file that cannot be read or
+    // a folder that cannot be listed (either may hide the place's own file). On success the place is marked saved.
+    // Another place's file is never replaced, also by another process saving at the same moment. Files are 0600 in a
+    // 0700 folder.
     bool persistLocation(const std::shared_ptr<TRLocation>& location, bool overwritingExistingFile);
     // Removes the place's own file(s) (found by coordinate); errors are ignored. isSaved is left as is.
     void deleteLocation(const std::shared_ptr<TRLocation>& location);
@@ -127,7 +127,9 @@ private:
     // in kMaxNameProbes.
     std::optional<std::filesystem::path> freeFileFrom(std::uint64_t first, std::uint64_t* found = nullptr) const;
     static constexpr int kMaxNameProbes = 10000;
-    void reportSaveFailure() const;
+    // Says that saving failed, naming the folder and `cause` (an errno, or a text).
+    void reportSaveFailure(int error) const;
+    void reportSaveFailure(const std::string& cause) const;
     static void reportAlert(const char* message);
 
     std::filesystem::path directory_;

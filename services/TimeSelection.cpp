@@ -78,7 +78,7 @@ void TimeSelection::setTimeZone(const TimeZone& zone) {
     const int shownMinute = minuteOfDay();
     calendar_.setTimeZone(zone);
     if (followsNow_)
-        daysAhead_ = daysFromToday(); // the instant stays; it may be another day ahead in this zone
+        instant_ = followed(); // the new place's now, as many days from its today as were stepped
     else
         setMinuteOfDay(shownDay, shownMinute);
 }

@@ -5,7 +5,8 @@
 //
 // Following now: set at the start and by the now button; ended only by choosing a time of day (the
 // slider) or an instant outright. Day steps and a picked day keep it: a screen following now that
-// shows another day shows that day at the current clock time, and moves on with the clock.
+// shows another day shows that day at the current clock time, and moves on with the clock. A change
+// of place (zone) keeps the days stepped while following now, else the date and clock time.
 #include "platform/core/Calendar.h"
 #include "platform/core/Instant.h"
 
@@ -46,9 +47,10 @@ public:
     // A picked day (any instant of it in the calendar): the shown hour and minute put on it, second 0.
     // Following now is kept.
     void pickDay(Instant day);
-    // The place's zone changed. Following now, the instant stays (its clock reading is the new
-    // zone's); otherwise the local day and the clock time stay and the instant is built again in
-    // the new zone.
+    // The place's zone changed; one rule for every time screen. Following now, the new place's now
+    // is shown, as many calendar days from that place's today as the user stepped (or picked) from
+    // the old one's. Otherwise (a time of day or an instant chosen) the calendar date and the clock
+    // time stay, and the instant is built again in the new zone.
     void setTimeZone(const TimeZone& zone);
     // The clock passed a minute boundary (or the screen came back from the background): following
     // now, the instant moves on to the current one, as many days ahead of today as shown. True when

@@ -96,19 +96,23 @@ void CoordinateEntryViewController::goButtonPressed() {
 
 void CoordinateEntryViewController::cancelButtonPressed() { dismiss(); }
 
-bool CoordinateEntryViewController::textFieldShouldReturn(TextField* field) {
-    if (field == latitudeField_)
-        longitudeField_->becomeFirstResponder();
-    else if (field == longitudeField_)
-        longitudeField_->resignFirstResponder();
+// Return in either field is Go: what was typed becomes the place (or Go says what is missing).
+bool CoordinateEntryViewController::textFieldShouldReturn(TextField*) {
+    goButtonPressed();
     return false;
 }
 
-bool CoordinateEntryViewController::textFieldShouldChangeText(TextField*, const QString&, const QString& newText) {
-    // A refused key is said, not silently dropped, so "12a" is never read as "12" unnoticed.
-    const bool accepted = coordinateFieldAccepts(newText);
-    hintLabel_->setText(QString::fromLatin1(accepted ? kCoordinateHint : kCoordinateKeysMessage));
-    return accepted;
+bool CoordinateEntryViewController::textFieldShouldChangeText(TextField* field, const QString& oldText,
+                                                              const QString& newText) {
+    // A refused key is said at its field, with why, and the note stays while typing goes on, so
+    // "12a" or a second decimal point is never read as "12" unnoticed. An emptied field starts over.
+    const std::optional<QString> refusal = coordinateFieldRefusal(oldText, newText);
+    const QString fieldName = field == latitudeField_ ? QStringLiteral("Latitude") : QStringLiteral("Longitude");
+    if (refusal)
+        hintLabel_->setText(fieldName + QStringLiteral(": ") + *refusal);
+    else if (newText.isEmpty() && hintLabel_->text().startsWith(fieldName))
+        hintLabel_->setText(QString::fromLatin1(kCoordinateHint));
+    return !refusal;
 }
 
 } // namespace tarvo

@@ -1,6 +1,6 @@
 #pragma once
 // The coordinate entry popup: a latitude and a longitude typed in degrees (north and east
-// positive) become the selected place.
+// positive) become the selected place, by Go (the default button) or Return in either field.
 #include "shell/TRPopupViewController.h"
 
 class QLabel;
@@ -23,7 +23,7 @@ public:
     TextField* longitudeField() const { return longitudeField_; }
     TRDesignableButton* goButton() const { return goButton_; }
     TRDesignableButton* cancelButton() const { return cancelButton_; }
-    // The line under the fields: the hint, or what a refused key may not be.
+    // The line under the fields: the hint, or which field refused what was typed and why.
     QLabel* hintLabel() const { return hintLabel_; }
 
     void goButtonPressed();

@@ -6,6 +6,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/PanelPainting.h"
 #include "platform/ui/Storyboard.h"
+#include "services/DateFormatter.h"
 #include "services/TRAnalytics.h"
 #include "shell/LocationPopupStyle.h"
 #include "platform/ui/TRColors.h"
@@ -14,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -47,18 +47,6 @@ QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, Q
     pal.setColor(QPalette::WindowText, color);
     label->setPalette(pal);
     return label;
-}
-
-// A picked day with the year counted astronomically (year 0 is 1 BC).
-QString summaryOf(const DateComponents& c) {
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
-    static const char* const weekdays[] = {"",          "Sunday",   "Monday", "Tuesday",
-                                           "Wednesday", "Thursday", "Friday", "Saturday"};
-    const QString weekday = (c.weekday >= 1 && c.weekday <= 7) ? QString::fromLatin1(weekdays[c.weekday]) : QString();
-    return QStringLiteral("%1, %2 %3, %4")
-        .arg(weekday, english.monthName(std::clamp(c.month, 1, 12)))
-        .arg(c.day)
-        .arg(c.year);
 }
 
 } // namespace
@@ -188,8 +176,10 @@ void DateSelectionViewController::keyPressEvent(QKeyEvent* event) {
 }
 
 void DateSelectionViewController::updateSummary() {
-    Calendar calendar(datePicker_->effectiveTimeZone());
-    summaryLabel_->setText(summaryOf(calendar.components(datePicker_->date())));
+    // the picked day as the user's formats write a date in full, as the date buttons do in short
+    DateFormatter format = DateFormatter::fullDateStyle();
+    format.setTimeZone(datePicker_->effectiveTimeZone());
+    summaryLabel_->setText(QString::fromStdString(format.stringFromDate(datePicker_->date())));
 }
 
 void presentDateSelection(ViewController* screen, DateSelectionViewControllerDelegate* delegate, Instant shown,

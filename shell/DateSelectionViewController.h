@@ -33,6 +33,7 @@ public:
     explicit DateSelectionViewController(QWidget* parent = nullptr);
 
     DatePicker* datePicker() const { return datePicker_; }
+    QLabel* summaryLabel() const { return summaryLabel_; }
     // The instant the wheel shows when the screen is shown; when absent the wheel keeps its value.
     std::optional<Instant> currentDate() const { return currentDate_; }
     void setCurrentDate(std::optional<Instant> date) { currentDate_ = date; }

@@ -424,6 +424,15 @@ FeedbackComposeViewController::FeedbackComposeViewController(FeedbackKind kind, 
     refreshSendButton();
 }
 
+void FeedbackComposeViewController::viewDidAppear(bool animated) {
+    FeedbackPortalScreen::viewDidAppear(animated);
+    // (Qt may already have passed the focus here from the button that opened this screen, in the
+    // order of the window's controls: that is not the field to type in.)
+    QWidget* first =
+        titleField_->text().trimmed().isEmpty() ? static_cast<QWidget*>(titleField_) : static_cast<QWidget*>(textView_);
+    first->setFocus(Qt::OtherFocusReason);
+}
+
 void FeedbackComposeViewController::editEntry(const FeedbackEntry& entry) {
     editing_ = entry.identifier;
     created_ = entry.created;

@@ -157,6 +157,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Typing goes into the first field left to fill (the title, else the text).
+    void viewDidAppear(bool animated) override;
 
 private:
     void textChanged();

@@ -1,6 +1,8 @@
 #include "shell/LoadLocationTableViewController.h"
 
 #include "platform/assets/SceneIdentifiers.h"
+#include "platform/system/AlertPresenter.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ScreenHeader.h"
 #include "platform/ui/Storyboard.h"
@@ -77,8 +79,10 @@ std::shared_ptr<TRLocation> LoadLocationTableViewController::savedLocationAt(int
 
 void LoadLocationTableViewController::tableViewDidSelectRowAtIndexPath(int row) {
     auto place = savedLocationAt(row);
-    if (!place)
+    if (!place) {
+        offerToRemoveUnreadableFile(row);
         return;
+    }
     TRAnalytics::logEvent("User_opened_saved_location");
     place->refreshPlacemark();
     LocationScreenServices::locationManager().setSelectedLocation(place);
@@ -96,8 +100,7 @@ void LoadLocationTableViewController::tableViewCommitEditingStyle(EditingStyle s
     TRAnalytics::logEvent("User_deleted_saved_location");
     const std::shared_ptr<TRLocation> place = savedLocationAt(row);
     if (!place) {
-        LocationScreenServices::persistenceManager().deleteUnreadableFile(savedLocations_->fileAt(row));
-        savedLocations_->removePlace(row);
+        removeUnreadableFile(row);
         return;
     }
     LocationScreenServices::persistenceManager().deleteLocation(place);
@@ -110,11 +113,21 @@ void LoadLocationTableViewController::tableViewCommitEditingStyle(EditingStyle s
         unsavedSelection = selected;
     }
     savedLocations_->removePlace(row); // its row fades out
+    // The store removed every file of the coordinate: rows of the others go too.
+    for (int other = savedLocations_->rowCount() - 1; other >= 0; --other) {
+        const std::filesystem::path file = savedLocations_->fileAt(other);
+        std::error_code ec;
+        const bool gone = file.empty() ? false : !std::filesystem::exists(file, ec);
+        const auto otherPlace = file.empty() ? savedLocations_->placeAt(other) : nullptr;
+        if (gone || (otherPlace && otherPlace->clLocation().coordinate() == place->clLocation().coordinate()))
+            savedLocations_->removePlace(other);
+    }
     // Deleting is at once, with a few seconds to take it back (as a desktop's file manager offers)
     const QString name = QString::fromStdString(place->nickname().value_or(place->formattedAddress()));
     QPointer<LoadLocationTableViewController> self(this);
-    Toast::show(this, QStringLiteral("\u201C%1\u201D deleted").arg(name), QStringLiteral("Undo"),
-                [self, place, row, unsavedSelection] { undoDelete(self, place, row, unsavedSelection); });
+    undoOffered_ =
+        Toast::show(this, QStringLiteral("\u201C%1\u201D deleted").arg(name), QStringLiteral("Undo"),
+                    [self, place, row, unsavedSelection] { undoDelete(self, place, row, unsavedSelection); });
 }
 
 void LoadLocationTableViewController::undoDelete(QPointer<LoadLocationTableViewController> screen,
@@ -130,12 +143,49 @@ void LoadLocationTableViewController::undoDelete(QPointer<LoadLocationTableViewC
     screen->savedLocations_->insertPlace(row, place);
 }
 
+void LoadLocationTableViewController::removeUnreadableFile(int row) {
+    LocationScreenServices::persistenceManager().deleteUnreadableFile(savedLocations_->fileAt(row));
+    std::error_code ec;
+    if (!std::filesystem::exists(savedLocations_->fileAt(row), ec))
+        savedLocations_->removePlace(row);
+}
+
+void LoadLocationTableViewController::offerToRemoveUnreadableFile(int row) {
+    const std::filesystem::path file = savedLocations_->fileAt(row);
+    QPointer<LoadLocationTableViewController> self(this);
+    Alert alert;
+    alert.title = kUnreadablePlaceTitle;
+    alert.message = "The file \u201C" + file.filename().string() + "\u201D in " + file.parent_path().string() +
+                    " is not a saved place Tarvo can read. Remove the file, or keep it (to look at it or put back a "
+                    "copy of it).";
+    alert.addAction("Keep", AlertActionStyle::Cancel);
+    alert.addAction("Remove File", AlertActionStyle::Destructive, [self, file] {
+        if (!self)
+            return;
+        for (int r = 0; r < self->savedLocations_->rowCount(); ++r) {
+            if (self->savedLocations_->fileAt(r) == file) {
+                self->removeUnreadableFile(r);
+                return;
+            }
+        }
+    });
+    presentViewController(new AlertController(std::move(alert)), true);
+}
+
 void LoadLocationTableViewController::backButtonPressed() { dismissViewControllerAnimated(true); }
 
 void LoadLocationTableViewController::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         backButtonPressed();
         return;
+    }
+    // Ctrl+Z takes the last deletion back while its notice offers Undo, as the notice's button does.
+    if (event->matches(QKeySequence::Undo)) {
+        if (Toast* notice = Toast::current(this); notice && notice->actionButton() && undoOffered_ == notice) {
+            notice->actionButton()->click();
+            event->accept();
+            return;
+        }
     }
     ViewController::keyPressEvent(event);
 }

@@ -302,9 +302,10 @@ void LocationPopupViewController::repopulateFieldsForCurrentLocation() {
     const Location& fix = selectedLocation()->clLocation();
     latitudeLabel_->setText(degreesText(fix.latitude()));
     longitudeLabel_->setText(degreesText(fix.longitude()));
-    // A simulated position has no measured elevation.
+    // A simulated position has no measured elevation, and a fix without a vertical accuracy (typed
+    // coordinates, a position without height) has none known.
     elevationLabel_->setText(
-        selectedLocation()->isSimulated()
+        selectedLocation()->isSimulated() || fix.verticalAccuracy() < 0
             ? QStringLiteral("---")
             : elevationText(fix.altitude(), LocationScreenServices::settingsManager().preferredUnitType() != 0));
     if (auto texts = locationPopupAddressTexts(*selectedLocation())) {
@@ -418,9 +419,18 @@ void LocationPopupViewController::textFieldDidEndEditing(TextField* field) {
     editButton_->show();
     if (!text.isEmpty() && selectedLocation()) {
         TRAnalytics::logEvent("User_edited_nickname_of_a_saved_location");
+        const std::optional<std::string> before = selectedLocation()->nickname();
+        const bool wasSaved = selectedLocation()->isSaved();
         selectedLocation()->setNickname(text.toStdString());
-        // Only a place that is still saved is written again; renaming never creates a file.
-        LocationScreenServices::rewriteSavedPlace(selectedLocation());
+        // Only a place that is still saved is written again; renaming never creates a file. A name
+        // the store could not keep (it has said why) is not shown as the place's.
+        if (!LocationScreenServices::rewriteSavedPlace(selectedLocation()) && wasSaved &&
+            selectedLocation()->isSaved()) {
+            if (before)
+                selectedLocation()->setNickname(*before);
+            else
+                selectedLocation()->setNickname(std::string());
+        }
     }
     repopulateFieldsForCurrentLocation();
 }

@@ -43,18 +43,52 @@ QString elevationText(double metres, bool metric) {
     return oneDecimal(metres * 3.28) + QStringLiteral(" ft");
 }
 
-QString timeZoneDisplayName(const TimeZone& zone) {
+namespace {
+
+QString fromIcu(const icu::UnicodeString& text) {
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+// The standard offset (seconds east of GMT, summer time left out) of `zone` at `at`, or with
+// `total` the offset its clocks show; nullopt when it cannot be had.
+std::optional<int> offsetAt(const icu::TimeZone& zone, UDate at, bool total) {
+    int32_t raw = 0;
+    int32_t daylight = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    zone.getOffset(at, false, raw, daylight, status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return (total ? raw + daylight : raw) / 1000;
+}
+
+// "GMT+05:00", "GMT-02:30", "GMT" for a whole offset in seconds.
+QString gmtOffsetText(int seconds) {
+    if (seconds == 0)
+        return QStringLiteral("GMT");
+    const int minutes = std::abs(seconds) / 60;
+    return QStringLiteral("GMT%1%2:%3")
+        .arg(seconds < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString timeZoneDisplayName(const TimeZone& zone) { return timeZoneDisplayName(zone, Instant::now()); }
+
+QString timeZoneDisplayName(const TimeZone& zone, Instant at) {
     // One style for every zone: the generic name of its region ("Eastern Australia Time", for
     // Brisbane as for Sydney), never the standard-time name ICU gives a zone without summer time.
     icu::UnicodeString name;
     UErrorCode status = U_ZERO_ERROR;
     const icu::TimeZone& icuZone = icuTimeZone(zone);
+    const UDate when = at.secondsSince1970() * 1000.0;
     std::unique_ptr<icu::TimeZoneNames> names(icu::TimeZoneNames::createInstance(icu::Locale::getDefault(), status));
     icu::UnicodeString id, canonical, metaZone;
     icuZone.getID(id);
     icu::TimeZone::getCanonicalID(id, canonical, status);
     if (U_SUCCESS(status) && names) {
-        names->getMetaZoneID(canonical, icu::Calendar::getNow(), metaZone);
+        names->getMetaZoneID(canonical, when, metaZone);
         if (!metaZone.isEmpty())
             names->getMetaZoneDisplayName(metaZone, UTZNM_LONG_GENERIC, name);
         // a region that never changes its clock has only a standard name: said in the same style
@@ -63,12 +97,32 @@ QString timeZoneDisplayName(const TimeZone& zone) {
             names->getMetaZoneDisplayName(metaZone, UTZNM_LONG_STANDARD, name);
             name.findAndReplace(icu::UnicodeString(u" Standard Time"), icu::UnicodeString(u" Time"));
         }
+        // The region's name stands for the standard offset of its reference zone by ICU's own
+        // (older) rules. Where the system's rules give the place another standard offset (Almaty on
+        // UTC+5 while ICU still names it "East Kazakhstan Time", UTC+6), that name is not true: the
+        // place's own location name and its offset are shown instead. (Summer time is left out of
+        // the comparison: a generic name covers both, and a neighbour without it shares the name.)
+        icu::UnicodeString reference;
+        if (!metaZone.isEmpty())
+            names->getReferenceZoneID(metaZone, "001", reference);
+        const std::optional<int> own = offsetAt(icuZone, when, false);
+        if (!name.isEmpty() && !reference.isEmpty() && own) {
+            const std::unique_ptr<icu::TimeZone> named(icu::TimeZone::createTimeZone(reference));
+            const std::optional<int> namedOffset = named ? offsetAt(*named, when, false) : std::nullopt;
+            if (namedOffset && *namedOffset != *own) {
+                icu::UnicodeString location;
+                icuZone.getDisplayName(false, icu::TimeZone::GENERIC_LOCATION, icu::Locale::getDefault(), location);
+                const QString offset = gmtOffsetText(offsetAt(icuZone, when, true).value_or(*own));
+                return location.isEmpty() ? offset
+                                          : fromIcu(location) + QStringLiteral(" (") + offset + QLatin1Char(')');
+            }
+        }
     }
     if (name.isEmpty())
         icuZone.getDisplayName(false, icu::TimeZone::LONG_GENERIC, icu::Locale::getDefault(), name);
     if (name.isEmpty())
         return fromUtf8(zone.identifier());
-    return QString(reinterpret_cast<const QChar*>(name.getBuffer()), name.length());
+    return fromIcu(name);
 }
 
 std::optional<QString> nonEmptyNickname(const TRLocation& place) {
@@ -107,7 +161,7 @@ std::optional<LocationHeaderTexts> locationHeaderTextsOfAddress(const TRLocation
             city = *nickname;
         else if (placemark && placemark->locality)
             city = fromUtf8(*placemark->locality);
-        QString address = coordinates;
+        QString address;
         if (placemark) {
             if (placemark->name)
                 address = fromUtf8(*placemark->name);
@@ -118,6 +172,9 @@ std::optional<LocationHeaderTexts> locationHeaderTextsOfAddress(const TRLocation
             else if (placemark->subLocality)
                 address = fromUtf8(*placemark->subLocality);
         }
+        // A town's name under the same town's name says nothing: the coordinates stand there instead.
+        if (address.isEmpty() || address == city)
+            address = coordinates;
         return LocationHeaderTexts{city, address};
     }
     }
@@ -145,17 +202,28 @@ namespace {
 bool isDecimalMark(QChar c) { return c == QLatin1Char('.') || c == QLatin1Char(','); }
 } // namespace
 
-bool coordinateFieldAccepts(const QString& text) {
+std::optional<QString> coordinateFieldRefusal(const QString& oldText, const QString& newText) {
+    // What the edit put in: newText less the start and the end it shares with oldText.
+    qsizetype head = 0;
+    while (head < oldText.size() && head < newText.size() && oldText[head] == newText[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < oldText.size() - head && tail < newText.size() - head &&
+           oldText[oldText.size() - 1 - tail] == newText[newText.size() - 1 - tail])
+        ++tail;
+    const QString typed = newText.mid(head, newText.size() - head - tail);
+    const QString quoted = QChar(0x201C) + (typed.isEmpty() ? newText : typed) + QChar(0x201D);
     static const QString allowed = QStringLiteral("-0123456789.,");
-    int marks = 0;
-    for (QChar c : text) {
-        if (!allowed.contains(c))
-            return false;
-        if (isDecimalMark(c))
-            ++marks;
-    }
-    return marks <= 1;
+    if (std::any_of(newText.begin(), newText.end(), [](QChar c) { return !allowed.contains(c); }))
+        return quoted + QStringLiteral(" was not typed. ") + QString::fromLatin1(kCoordinateKeysMessage);
+    if (std::count_if(newText.begin(), newText.end(), isDecimalMark) > 1)
+        return quoted + QStringLiteral(" was not typed: a number has one decimal point.");
+    if (newText.lastIndexOf(QLatin1Char('-')) > 0)
+        return quoted + QStringLiteral(" was not typed: a minus sign goes only at the start.");
+    return std::nullopt;
 }
+
+bool coordinateFieldAccepts(const QString& text) { return !coordinateFieldRefusal(QString(), text); }
 
 std::optional<double> parseCoordinateField(const QString& text, double limit) {
     if (std::count_if(text.begin(), text.end(), isDecimalMark) > 1)

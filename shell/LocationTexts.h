@@ -35,8 +35,11 @@ QString degreesText(double degrees);
 // "100.0 m" (metric) or "328.0 ft" (imperial, metres x 3.28); "---" for a missing altitude.
 QString elevationText(double metres, bool metric);
 // The zone's generic long name in the current locale ("Central European Time"); the identifier
-// when ICU has no name for it.
+// when ICU has no name for it. Where the system's rules give the zone another offset than the one
+// that name stands for (ICU's rules are older), its location name and offset instead ("Almaty Time
+// (GMT+05:00)"). At `at` (now when left out).
 QString timeZoneDisplayName(const TimeZone& zone);
+QString timeZoneDisplayName(const TimeZone& zone, Instant at);
 
 // The address and time-zone lines of the location popup; nullopt for an address state it does
 // not know (the labels keep their texts).
@@ -49,10 +52,14 @@ std::optional<LocationPopupAddressTexts> locationPopupAddressTexts(const TRLocat
 // The user's nickname when it is not empty.
 std::optional<QString> nonEmptyNickname(const TRLocation& place);
 
-// Whether typing may turn a coordinate field's text into `text`: only "-0123456789.," and at most
-// one decimal mark ("." or "," alike). Nothing else is checked while typing; a refused key is told.
+// Whether typing may turn a coordinate field's text into `text`: only "-0123456789.,", at most one
+// decimal mark ("." or "," alike) and a minus sign only at the start. Nothing else is checked while
+// typing; a refused key is told.
 bool coordinateFieldAccepts(const QString& text);
-// What the coordinate fields say when a key is refused.
+// Why typing may not turn a coordinate field's `oldText` into `newText`, naming what was typed
+// ("“.” was not typed: a number has one decimal point."); nullopt when it may.
+std::optional<QString> coordinateFieldRefusal(const QString& oldText, const QString& newText);
+// The reason given for a character that is no part of a number.
 inline constexpr const char* kCoordinateKeysMessage =
     "Only digits, a minus sign and one decimal point (. or ,) can be typed here.";
 

@@ -24,6 +24,7 @@
 #include "shell/WalkthroughHandling.h"
 #include "shell/WalkthroughLabelView.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QScrollArea>
@@ -115,7 +116,20 @@ NavigationMenuTableViewController::NavigationMenuTableViewController(QWidget* pa
     scrollArea_ = scroll;
     scrollArea_->setFrameShape(QFrame::NoFrame);
     scrollArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scrollArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // the wheel scrolls a short window
+    // In a window too low for every row a slim scroll bar says there is more below (the wheel, a drag
+    // of the bar and the keys scroll); where they all fit there is none.
+    scrollArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scrollArea_->verticalScrollBar()->setObjectName(QStringLiteral("NavigationMenuScrollBar"));
+    scrollArea_->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: #0F1C2C; width: 6px; margin: 0; }"
+                       "QScrollBar::handle:vertical { background: #7E8C9C; border-radius: 3px; min-height: 30px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+    // a row reached with the keys is scrolled into view
+    connect(qApp, &QApplication::focusChanged, scrollArea_, [this](QWidget*, QWidget* now) {
+        if (now && tableView_->isAncestorOf(now))
+            scrollArea_->ensureWidgetVisible(now, 0, 0);
+    });
     scrollArea_->setWidgetResizable(true);
     tableView_ = new QWidget;
     tableView_->setObjectName(QStringLiteral("NavigationMenuTable"));

@@ -11,7 +11,9 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QContextMenuEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
@@ -400,6 +402,34 @@ void PlaceListView::keyPressEvent(QKeyEvent* event) {
     }
     // Page and arrow keys scroll; the rest goes on to the screen (Escape closes it).
     QAbstractScrollArea::keyPressEvent(event);
+}
+
+void PlaceListView::contextMenuEvent(QContextMenuEvent* event) {
+    // A right click (or the menu key) on a row: what a tap and a swipe do, as a desktop list offers.
+    const QModelIndex index =
+        event->reason() == QContextMenuEvent::Keyboard ? model()->index(currentRow(), 0) : indexAt(event->pos());
+    if (!index.isValid()) {
+        event->ignore();
+        return;
+    }
+    const QPersistentModelIndex row(index);
+    setCurrentRow(index.row());
+    delete contextMenu_;
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(QStringLiteral("Open"), this, [this, row] {
+        if (row.isValid())
+            emit rowSelected(row.row());
+    });
+    if (deletable_) {
+        menu->addAction(QStringLiteral("Delete"), this, [this, row] {
+            if (row.isValid())
+                emit deleteRequested(row.row());
+        });
+    }
+    contextMenu_ = menu;
+    menu->popup(event->globalPos());
+    event->accept();
 }
 
 void PlaceListView::mousePressEvent(QMouseEvent* event) {

@@ -2,8 +2,9 @@
 // A long list of places: an item view over a list model, each row a title (up to two lines) over
 // a subtitle (up to three lines) painted by the view's delegate, so only the rows in view cost
 // anything and nothing is made per row. A row is chosen by a tap or Return; with deletion on, a
-// row's delete button is uncovered by swiping the row to the left, and Delete or Backspace asks to
-// delete the current row. Up and Down move the current row (from none: the first or the last).
+// row's delete button is uncovered by swiping the row to the left, and Delete or Backspace (or
+// "Delete" in the row's context menu, a right click) asks to delete the current row. Up and Down
+// move the current row (from none: the first or the last).
 //
 // The model gives a row's title as Qt::DisplayRole, its subtitle as SubtitleRole and its
 // accessible name as Qt::AccessibleTextRole. A model whose rows are costly to fill (a file read per
@@ -11,7 +12,9 @@
 // the view fills it (asks for its title) only as it comes near the view.
 #include <QColor>
 #include <QListView>
+#include <QMenu>
 #include <QPersistentModelIndex>
+#include <QPointer>
 
 namespace tarvo {
 
@@ -60,6 +63,9 @@ public:
     bool isRowHighlighted(int row) const;
     double rowOffset(int row) const;
 
+    // The context menu open over a row ("Open", and "Delete" with deletion on), if any.
+    QMenu* contextMenu() const { return contextMenu_; }
+
 signals:
     void rowSelected(int row);
     void deleteRequested(int row);
@@ -75,6 +81,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 
 private:
@@ -103,6 +110,7 @@ private:
     bool swiping_ = false;
     bool pressHighlight_ = false;
     bool currentRemoved_ = false;
+    QPointer<QMenu> contextMenu_;
 };
 
 } // namespace tarvo

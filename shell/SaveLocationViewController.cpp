@@ -53,16 +53,37 @@ void SaveLocationViewController::viewDidAppear(bool animated) {
 void SaveLocationViewController::saveButtonPressed() {
     TRAnalytics::logEvent("User_saved_location");
     std::shared_ptr<TRLocation> copy = location_ ? location_->copy() : nullptr;
-    if (copy) {
-        // A blank name is no name: the saved place is then called after its town (or coordinates)
-        // when it is read back, instead of showing an empty title.
-        const QString text = nicknameField_->text();
-        if (!text.trimmed().isEmpty())
-            copy->setNickname(text.toStdString());
-        // The store never replaces another place's file; whatever it answers, the copy is selected.
-        LocationScreenServices::persistenceManager().persistLocation(copy, /*overwritingExistingFile=*/false);
-        LocationScreenServices::locationManager().setSelectedLocation(copy);
+    if (!copy) {
+        dismiss();
+        return;
     }
+    // A blank name is no name: the saved place is then called after its town (or coordinates)
+    // when it is read back, instead of showing an empty title.
+    const QString text = nicknameField_->text();
+    const bool named = !text.trimmed().isEmpty();
+    TRLocationPersistenceManager& store = LocationScreenServices::persistenceManager();
+    std::shared_ptr<TRLocation> saved;
+    if (LocationScreenServices::hasSavedFile(*copy)) {
+        // The coordinate is saved already: it is the same place, and a name typed renames it (its
+        // notes stay). Nothing is selected that the store does not hold.
+        saved = TRLocationPersistenceManager::readSavedLocation(store.urlForLocation(*copy));
+        if (saved && named) {
+            saved->setNickname(text.toStdString());
+            if (!store.persistLocation(saved, /*overwritingExistingFile=*/true))
+                return; // the store has said where and why; the typed name stays here
+        }
+        if (saved)
+            saved->setIsSaved(true);
+    } else {
+        if (named)
+            copy->setNickname(text.toStdString());
+        // The store never replaces another place's file.
+        if (store.persistLocation(copy, /*overwritingExistingFile=*/false))
+            saved = copy;
+    }
+    if (!saved)
+        return; // not saved (the store has said why): the place stays as it was, the name typed here
+    LocationScreenServices::locationManager().setSelectedLocation(saved);
     dismiss();
 }
 

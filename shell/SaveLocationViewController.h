@@ -1,5 +1,8 @@
 #pragma once
-// The save popup: gives a copy of the place a nickname and stores it as a saved place.
+// The save popup: gives a copy of the place a nickname and stores it as a saved place, which then
+// becomes the selected place. At a coordinate already saved it renames that saved place (the same
+// place; its notes stay). A save that fails leaves the selected place as it was and the popup open
+// with the name typed (the store has said where and why).
 #include "shell/TRPopupViewController.h"
 
 #include <memory>

@@ -24,8 +24,14 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <tuple>
 
 namespace tarvo {
 
@@ -36,7 +42,8 @@ namespace {
 constexpr int kMargin = 20;
 
 // A number box that leaves the wheel to the page until it is focused (a click or Tab), so
-// scrolling the page over it never changes its value.
+// scrolling the page over it never changes its value. Its step buttons are styled by the page; their
+// arrows are drawn here (a style sheet draws no arrow of its own), dimmed where the value cannot step.
 class WheelWhenFocusedSpinBox : public QDoubleSpinBox {
 public:
     explicit WheelWhenFocusedSpinBox(QWidget* parent) : QDoubleSpinBox(parent) { setFocusPolicy(Qt::StrongFocus); }
@@ -47,6 +54,27 @@ protected:
             QDoubleSpinBox::wheelEvent(event);
         else
             event->ignore();
+    }
+    void paintEvent(QPaintEvent* event) override {
+        QDoubleSpinBox::paintEvent(event);
+        QStyleOptionSpinBox option;
+        initStyleOption(&option);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(Qt::NoPen);
+        const StepEnabled enabled = isEnabled() ? stepEnabled() : StepEnabled();
+        for (const auto& [control, flag, up] : {std::tuple{QStyle::SC_SpinBoxUp, StepUpEnabled, true},
+                                                std::tuple{QStyle::SC_SpinBoxDown, StepDownEnabled, false}}) {
+            const QRectF button = style()->subControlRect(QStyle::CC_SpinBox, &option, control, this);
+            const QPointF c = button.center();
+            const double half = std::min(5.0, button.width() / 3.0), rise = half * 0.6 * (up ? 1 : -1);
+            QPainterPath arrow;
+            arrow.moveTo(c.x() - half, c.y() + rise);
+            arrow.lineTo(c.x() + half, c.y() + rise);
+            arrow.lineTo(c.x(), c.y() - rise);
+            arrow.closeSubpath();
+            p.fillPath(arrow, (enabled & flag) ? QColor(Qt::white) : colorWithHex(TRPalette::kMoon));
+        }
     }
 };
 
@@ -187,17 +215,14 @@ SettingsViewController::SettingsViewController(QWidget* parent) : ViewController
         "QLineEdit, QDoubleSpinBox { background: #1F3B58; color: white; border: 1px solid #2B4E73;"
         " border-radius: 6px; padding: 5px; selection-background-color: #2486F8; }"
         "QLineEdit:focus, QDoubleSpinBox:focus { border-color: #2486F8; }"
-        // the box's own step buttons, with arrows drawn (a styled box has none of the desktop's)
+        // the box's own step buttons (the box draws their arrows)
         "QDoubleSpinBox { padding-right: 22px; }"
         "QDoubleSpinBox::up-button, QDoubleSpinBox::down-button { subcontrol-origin: border; width: 20px;"
         " background: #2B4E73; border: none; }"
         "QDoubleSpinBox::up-button { subcontrol-position: top right; border-top-right-radius: 6px; }"
         "QDoubleSpinBox::down-button { subcontrol-position: bottom right; border-bottom-right-radius: 6px; }"
         "QDoubleSpinBox::up-button:hover, QDoubleSpinBox::down-button:hover { background: #2486F8; }"
-        "QDoubleSpinBox::up-arrow { width: 0; height: 0; border-left: 5px solid transparent;"
-        " border-right: 5px solid transparent; border-bottom: 6px solid white; }"
-        "QDoubleSpinBox::down-arrow { width: 0; height: 0; border-left: 5px solid transparent;"
-        " border-right: 5px solid transparent; border-top: 6px solid white; }"
+        "QDoubleSpinBox::up-arrow, QDoubleSpinBox::down-arrow { image: none; border: none; width: 0; height: 0; }"
         "QScrollBar:vertical { background: #0F1C2C; width: 8px; margin: 0; }"
         "QScrollBar::handle:vertical { background: #2B4E73; border-radius: 4px; min-height: 30px; }"
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"

@@ -156,8 +156,8 @@ void TimePanel::switchBody() {
 void TimePanel::setTimeZone(const TimeZone& zone) {
     timeFormatter_->setTimeZone(zone);
     dateFormatter_.setTimeZone(zone);
-    // Following now the instant stays (read on the new zone's clock); a chosen day keeps its date and
-    // clock time in the new zone.
+    // Following now: the new place's now, the days stepped counted from its today; a chosen time
+    // keeps its date and clock time in the new zone (TimeSelection holds the rule).
     time_.setTimeZone(zone);
     changed(Change::Zone);
 }

@@ -63,7 +63,7 @@ public:
         Day,     // a day step or a picked day (following now is kept)
         Now,     // the now button (or the screen's start)
         Clock,   // following now, the clock passed a minute
-        Zone,    // the place's zone is known: following now the instant stays, else the day and clock time
+        Zone,    // the place's zone is known: following now its now (days stepped kept), else the day and clock time
         Instant, // an instant handed to the screen
         Format,  // the time format preference changed (the instant is the same)
     };

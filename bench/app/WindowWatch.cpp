@@ -1,13 +1,13 @@
-// Watches the program's window as the X server shows it, for scripts/bench-start.sh: finds the
-// mapped top-level window of class "tarvo", reads its pixels each time the server reports that they
-// changed (XDamage; without it, as fast as the server gives them) and
+// Watches a program's window as the X server shows it, for scripts/bench-start.sh: finds the
+// mapped top-level window of the given class ("tarvo" unless named), reads its pixels each time the
+// server reports that they changed (XDamage; without it, as fast as the server gives them) and
 // prints the wall-clock moments (seconds since the epoch) of
 //   content  <t>   the first picture with at least a dozen distinct colours (not a blank window);
-//   complete <t>   the first picture from which every later one is the settled picture (the last
-//                  one read), but for at most a few pixels in a thousand;
+//   complete <t>   the last change before the window first stood still for a second: every change
+//                  after the first content counts, however few pixels it touches;
 // then "pictures <n>" (how many were read). Reads for the given number of seconds after the
 // window appeared.
-//   tarvo_window_watch <seconds>
+//   tarvo_window_watch <seconds> [window class]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
@@ -28,7 +28,7 @@
 namespace {
 
 constexpr int kContentColours = 12;
-constexpr double kSettledShare = 0.005; // pixels that may differ from the settled picture
+constexpr double kStillSeconds = 1.0; // a window unchanged this long stands still
 
 double realtimeSeconds() {
     timespec t{};
@@ -38,11 +38,13 @@ double realtimeSeconds() {
 
 int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 
-bool isTarvo(Display* display, Window window) {
+const char* watchedClass = "tarvo";
+
+bool isWatched(Display* display, Window window) {
     XClassHint hint{};
     if (!XGetClassHint(display, window, &hint))
         return false;
-    auto is = [](const char* s) { return s && strcasecmp(s, "tarvo") == 0; };
+    auto is = [](const char* s) { return s && strcasecmp(s, watchedClass) == 0; };
     const bool found = is(hint.res_name) || is(hint.res_class);
     if (hint.res_name)
         XFree(hint.res_name);
@@ -62,7 +64,7 @@ Window findWindow(Display* display, Window parent, int* area) {
         XWindowAttributes attributes{};
         if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
             continue;
-        if (isTarvo(display, children[i]) && attributes.width * attributes.height > *area) {
+        if (isWatched(display, children[i]) && attributes.width * attributes.height > *area) {
             *area = attributes.width * attributes.height;
             best = children[i];
         }
@@ -118,6 +120,8 @@ void printChanges(const std::vector<Picture>& changes, const char* folder) {
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
+    if (argc > 2)
+        watchedClass = argv[2];
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "tarvo_window_watch: no X display\n");
@@ -133,7 +137,7 @@ int main(int argc, char** argv) {
             usleep(1000);
     }
     if (!window) {
-        std::fprintf(stderr, "tarvo_window_watch: no window of the program appeared\n");
+        std::fprintf(stderr, "tarvo_window_watch: no window of class %s appeared\n", watchedClass);
         return 1;
     }
     std::vector<Picture> changes; // every picture that differs from the one before
@@ -216,18 +220,16 @@ int main(int argc, char** argv) {
     }
     if (std::getenv("TARVO_WATCH_CHANGES"))
         printChanges(changes, std::getenv("TARVO_WATCH_CHANGES"));
-    const std::vector<std::uint32_t>& settled = changes.back().pixels;
+    // The first change followed by a second of stillness (or the last change seen), but never before
+    // the first content.
     double complete = changes.back().at;
-    for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
-        if (it->pixels.size() != settled.size())
+    for (std::size_t i = 0; i + 1 < changes.size(); ++i) {
+        if (changes[i].at >= content && changes[i + 1].at - changes[i].at >= kStillSeconds) {
+            complete = changes[i].at;
             break;
-        std::size_t differing = 0;
-        for (std::size_t i = 0; i < settled.size(); ++i)
-            differing += it->pixels[i] != settled[i];
-        if (static_cast<double>(differing) > kSettledShare * static_cast<double>(settled.size()))
-            break;
-        complete = it->at;
+        }
     }
+    complete = std::max(complete, content);
     std::printf("content %.6f\ncomplete %.6f\npictures %ld\n", content, complete, read);
     XCloseDisplay(display);
     return 0;

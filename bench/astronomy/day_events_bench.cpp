@@ -2,14 +2,11 @@
 // mid-latitude city east and west of Greenwich, one above the polar circle, one near the date
 // line): the sun's and the moon's rise, transit and set, and the lunar day record.
 //
-// Each benchmark prints its time per day ("per_day") beside the figure measured on the engine
-// before the rise and set search reused its culminations ("before_per_day", CPU time with
-// `taskset -c 0,1` on the development machine) and the goal ("goal_per_day"): the sun's day 1.46
-// times, the moon's 1.27 times and the lunar record 1.07 times faster than before, which puts
-// them back at 0.10, 0.20 and 0.10 of the time of the reference engine they were compared with.
+// Each benchmark prints its CPU time per day ("per_day"). scripts/bench-engine.sh runs the same days
+// through a reference engine (bench/astronomy/reference_day_events.mjs) in the same run and prints
+// the ratios beside their goals: the sun's day in 0.10 of the reference's time, the moon's in 0.20
+// and the lunar record in 0.10.
 // Run: taskset -c 0,1 build/bench/astronomy/tarvo_astronomy_bench --benchmark_filter=BM_Day
-// or scripts/bench-engine.sh, which prints each figure beside its goal (and measures a build of the
-// earlier engine in the same run when given one).
 #include "astronomy/GmtCalendar.h"
 #include "astronomy/MoonObject.h"
 #include "astronomy/SunObject.h"
@@ -46,7 +43,7 @@ private:
     TimeZone zone_;
 };
 
-template <typename Day> void perDay(benchmark::State& state, double beforeNs, double goalFactor, Day day) {
+template <typename Day> void perDay(benchmark::State& state, Day day) {
     std::shared_ptr<const TimeZoneLookup> lookups[kPlaceCount];
     for (int p = 0; p < kPlaceCount; ++p)
         lookups[p] = std::make_shared<FixedZoneLookup>(kDayPlaces[p].offsetHours);
@@ -62,27 +59,25 @@ template <typename Day> void perDay(benchmark::State& state, double beforeNs, do
     TimeZoneLookup::setShared(previous);
     const double days = static_cast<double>(state.iterations()) * kPlaceCount * kDays;
     state.counters["per_day"] = benchmark::Counter(days, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["before_per_day"] = beforeNs * 1e-9;
-    state.counters["goal_per_day"] = beforeNs / goalFactor * 1e-9;
 }
 
 void BM_DaySunRiseTransitSet(benchmark::State& state) {
     const SunObject sun;
-    perDay(state, 2360.0, 1.46,
+    perDay(state,
            [&sun](Instant t, const Location& place) { benchmark::DoNotOptimize(sun.riseSetTimesForDate(t, place)); });
 }
 BENCHMARK(BM_DaySunRiseTransitSet)->Unit(benchmark::kMillisecond);
 
 void BM_DayMoonRiseTransitSet(benchmark::State& state) {
     const MoonObject moon;
-    perDay(state, 6350.0, 1.27,
+    perDay(state,
            [&moon](Instant t, const Location& place) { benchmark::DoNotOptimize(moon.riseSetTimesForDate(t, place)); });
 }
 BENCHMARK(BM_DayMoonRiseTransitSet)->Unit(benchmark::kMillisecond);
 
 void BM_DayLunarRecord(benchmark::State& state) {
     const MoonObject moon;
-    perDay(state, 22300.0, 1.07, [&moon](Instant t, const Location& place) {
+    perDay(state, [&moon](Instant t, const Location& place) {
         benchmark::DoNotOptimize(moon.fullEphemerisForDate(t, place));
     });
 }
@@ -90,7 +85,7 @@ BENCHMARK(BM_DayLunarRecord)->Unit(benchmark::kMillisecond);
 
 void BM_DaySolarRecord(benchmark::State& state) {
     const SunObject sun;
-    perDay(state, 11500.0, 1.0,
+    perDay(state,
            [&sun](Instant t, const Location& place) { benchmark::DoNotOptimize(sun.fullEphemerisForDate(t, place)); });
 }
 BENCHMARK(BM_DaySolarRecord)->Unit(benchmark::kMillisecond);

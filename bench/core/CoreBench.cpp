@@ -41,25 +41,33 @@ long minorFaults() {
     return usage.ru_minflt;
 }
 
-// The load as the program's start does it. Page faults are counted per load ("faults"); the
+// The load as the program's start does it (from the index made at build time; arg 0: from the
+// GeoNames text files, as without an index). Page faults are counted per load ("faults"); the
 // process's first load ("firstLoadFaults") is the start's figure, as later loads reuse memory the
 // earlier ones gave back.
 void BM_GazetteerLoad(benchmark::State& state) {
-    static long firstLoadFaults = -1;
+    static long firstLoadFaults[2] = {-1, -1};
+    long& firstFaults = firstLoadFaults[state.range(0)];
     long faults = 0;
+    const bool fromIndex = state.range(0) != 0;
     for (auto _ : state) {
         const long before = minorFaults();
-        Gazetteer g(Gazetteer::defaultDirectory());
+        const Gazetteer g =
+            fromIndex ? Gazetteer::fromIndex(Gazetteer::defaultIndexFile()) : Gazetteer(Gazetteer::defaultDirectory());
+        if (g.isEmpty()) {
+            state.SkipWithError(g.error().c_str());
+            return;
+        }
         const long loadFaults = minorFaults() - before;
         faults += loadFaults;
-        if (firstLoadFaults < 0)
-            firstLoadFaults = loadFaults;
+        if (firstFaults < 0)
+            firstFaults = loadFaults;
         benchmark::DoNotOptimize(g.size());
     }
     state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
-    state.counters["firstLoadFaults"] = static_cast<double>(firstLoadFaults);
+    state.counters["firstLoadFaults"] = static_cast<double>(firstFaults);
 }
-BENCHMARK(BM_GazetteerLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GazetteerLoad)->Arg(1)->Arg(0)->ArgName("index")->Unit(benchmark::kMillisecond);
 
 // The first search builds the text index.
 void BM_GazetteerSearchIndexBuild(benchmark::State& state) {

@@ -275,4 +275,13 @@ int Calendar::daysInYear(Instant at) const {
     return isLeapYear(components(at).year) ? 366 : 365;
 }
 
+int firstDayOfWeek() {
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(icu::Locale::getDefault(), status));
+    if (U_FAILURE(status) || !calendar)
+        return 1;
+    const UCalendarDaysOfWeek first = calendar->getFirstDayOfWeek(status);
+    return U_SUCCESS(status) && first >= UCAL_SUNDAY && first <= UCAL_SATURDAY ? static_cast<int>(first) : 1;
+}
+
 } // namespace tarvo

@@ -23,6 +23,10 @@ inline bool sameDate(const DateComponents& a, const DateComponents& b) {
     return a.year == b.year && a.month == b.month && a.day == b.day;
 }
 
+// The first day of the week in the user's formats (ICU's default locale: en_DE gives Monday, en_US
+// Sunday), 1 = Sunday .. 7 = Saturday as DateComponents::weekday; Sunday when ICU cannot say.
+int firstDayOfWeek();
+
 // Instants are held within about +-3.17 million years of 1970. A non-finite instant gives components
 // whose fraction is NaN, is returned unchanged by the adding and start-of-day steps, and counts as 0
 // in wholeDaysBetween, ordinalDay and daysInYear. A clock time skipped by a change of offset is read

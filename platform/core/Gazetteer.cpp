@@ -1,7 +1,10 @@
 #include "platform/core/Gazetteer.h"
 #include "platform/core/Angles.h"
-#include "platform/core/MappedFile.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -12,12 +15,22 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <mutex>
+#include <span>
 #include <system_error>
 #include <type_traits>
 #include <unordered_map>
+#include <zlib.h>
+
+#ifndef TARVO_GAZETTEER_INDEX_INSTALLED
+#define TARVO_GAZETTEER_INDEX_INSTALLED "/usr/share/tarvo/gazetteer.bin"
+#endif
 
 namespace tarvo {
 namespace {
@@ -370,13 +383,27 @@ double squaredChord(const Vec3& a, const Vec3& b) {
 
 class KdTree {
 public:
-    void build(const std::vector<Place>& places) {
-        nodes_.clear();
-        nodes_.reserve(places.size());
+    // A point and its place; the tree is the order of the nodes (each range's middle node splits it).
+    struct Node {
+        Vec3 p;
+        std::uint32_t place;
+        std::uint32_t unused = 0; // zero: the index holds nodes as they are
+    };
+
+    void build(std::span<const Place> places) {
+        own_.clear();
+        own_.reserve(places.size());
         for (std::size_t i = 0; i < places.size(); ++i)
-            nodes_.push_back({unitVector(places[i].latitude, places[i].longitude), static_cast<std::uint32_t>(i)});
-        build(0, nodes_.size(), 0);
+            own_.push_back({unitVector(places[i].latitude, places[i].longitude), static_cast<std::uint32_t>(i)});
+        build(0, own_.size(), 0);
+        nodes_ = own_;
     }
+    // Takes nodes already in tree order (the index's), which must outlive the tree.
+    void use(std::span<const Node> nodes) {
+        own_.clear();
+        nodes_ = nodes;
+    }
+    std::span<const Node> nodes() const { return nodes_; }
 
     // Index of the nearest point closer than sqrt(limitD2) and its squared chord; npos when none.
     std::pair<std::size_t, double> nearest(const Vec3& q, double limitD2) const {
@@ -389,16 +416,11 @@ public:
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
 private:
-    struct Node {
-        Vec3 p;
-        std::uint32_t place;
-    };
-
     void build(std::size_t lo, std::size_t hi, int axis) {
         if (hi - lo <= 1)
             return;
         const std::size_t mid = lo + (hi - lo) / 2;
-        std::nth_element(nodes_.begin() + lo, nodes_.begin() + mid, nodes_.begin() + hi,
+        std::nth_element(own_.begin() + lo, own_.begin() + mid, own_.begin() + hi,
                          [axis](const Node& a, const Node& b) { return a.p[axis] < b.p[axis]; });
         build(lo, mid, (axis + 1) % 3);
         build(mid + 1, hi, (axis + 1) % 3);
@@ -427,8 +449,10 @@ private:
         }
     }
 
-    std::vector<Node> nodes_;
+    std::vector<Node> own_;
+    std::span<const Node> nodes_;
 };
+static_assert(sizeof(KdTree::Node) == 32 && std::is_trivially_copyable_v<KdTree::Node>);
 
 // ---------------------------------------------------------------------------------------------
 // Text index: every distinct folded name of every place, sorted, plus every later word start in
@@ -436,7 +460,7 @@ private:
 
 class SearchIndex {
 public:
-    explicit SearchIndex(const std::vector<Place>& places) {
+    explicit SearchIndex(std::span<const Place> places) {
         // Room for every name at once (a bound: folding rarely lengthens a name, and duplicates go):
         // growing the two largest arrays would copy them, touching twice the fresh memory.
         std::size_t textBytes = 0, nameCount = 0;
@@ -491,8 +515,7 @@ public:
         std::sort(words_.begin(), words_.end(), [this](const Word& a, const Word& b) { return suffix(a) < suffix(b); });
     }
 
-    std::vector<PlaceMatch> search(const std::vector<Place>& places, const std::string& query,
-                                   std::size_t limit) const {
+    std::vector<PlaceMatch> search(std::span<const Place> places, const std::string& query, std::size_t limit) const {
         // Each place keeps its best match: the quality, and whether it was on the place's own name
         // or on an alternate (alternates hold codes and foreign spellings that would crowd out the
         // places the user means). Places rank by the decimal logarithm of their population less a
@@ -616,17 +639,123 @@ private:
 // ---------------------------------------------------------------------------------------------
 
 // Tens of thousands of places are made at start, each a fresh 192 bytes: keep them from growing.
-static_assert(sizeof(Place) <= 192);
+static_assert(sizeof(Place) <= 192 && std::is_trivially_destructible_v<Place>);
+
+namespace {
+
+constexpr std::uint32_t kNoCity = 0xFFFFFFFFu;
+
+// Region names the GeoNames files of this era write in another language's transliteration (Dutch:
+// "Kamtsjatka"), by region code: the English name is shown instead. Only a region still written so
+// is renamed.
+constexpr struct {
+    const char* code;
+    const char* written;
+    const char* english;
+} kEnglishRegionNames[] = {
+    {"RU.10", "Brjansk", "Bryansk"},     {"RU.51", "Nizjnij Novgorod", "Nizhny Novgorod"},
+    {"RU.56", "Orjol", "Oryol"},         {"RU.62", "Rjazan", "Ryazan"},
+    {"RU.78", "Tjumen", "Tyumen"},       {"RU.86", "Voronezj", "Voronezh"},
+    {"RU.88", "Jaroslavl", "Yaroslavl"}, {"RU.92", "Kamtsjatka", "Kamchatka"},
+};
+
+std::string_view englishRegionName(std::string_view code, std::string_view name) {
+    for (const auto& r : kEnglishRegionNames)
+        if (code == r.code && name == r.written)
+            return r.english;
+    return name;
+}
+
+// Faults in the pages of fresh memory about to be written whole, in one call rather than a fault a
+// page (each costs far more on a virtual machine); nothing happens where the system cannot.
+void populate(void* memory, std::size_t bytes) {
+#if defined(MADV_POPULATE_WRITE)
+    const auto from = (reinterpret_cast<std::uintptr_t>(memory) + 4095) & ~std::uintptr_t{4095};
+    const auto to = (reinterpret_cast<std::uintptr_t>(memory) + bytes) & ~std::uintptr_t{4095};
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    (void)memory;
+    (void)bytes;
+#endif
+}
+
+// A whole file read into memory with one open file: the bytes are ours, so whatever happens to the
+// file afterwards (cut short, rewritten in place, removed) cannot reach them. A file that changes
+// while it is read (its size or modification time differ after the read) is read again, twice at
+// most; false with `error` set when it cannot be read whole.
+bool readWholeFile(const std::string& path, std::unique_ptr<char[]>& bytes, std::size_t& size, std::string& error) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            error = "cannot read " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        struct stat before {};
+        if (::fstat(fd, &before) != 0 || !S_ISREG(before.st_mode)) {
+            ::close(fd);
+            error = "cannot read " + path + ": not a regular file";
+            return false;
+        }
+        const auto expected = static_cast<std::size_t>(before.st_size);
+        // One byte more than the size, so that a file grown since is seen as changed.
+        auto buffer = std::unique_ptr<char[]>(new char[expected + 1]);
+        populate(buffer.get(), expected + 1);
+        std::size_t got = 0;
+        bool failed = false;
+        while (got <= expected) {
+            const ssize_t n = ::read(fd, buffer.get() + got, expected + 1 - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                failed = true;
+                break;
+            }
+            if (n == 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        struct stat after {};
+        const bool statted = ::fstat(fd, &after) == 0;
+        ::close(fd);
+        if (failed) {
+            error = "cannot read " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        if (statted && got == expected && after.st_size == before.st_size &&
+            after.st_mtim.tv_sec == before.st_mtim.tv_sec && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec) {
+            bytes = std::move(buffer);
+            size = got;
+            return true;
+        }
+    }
+    error = "cannot read " + path + ": it kept changing while it was read";
+    return false;
+}
+
+} // namespace
 
 struct Gazetteer::Impl {
-    // The files the places' texts are views into; kept, unmoved, for the gazetteer's life.
-    MappedFile citiesFile, regionFile, countryFile;
+    // The bytes the places' texts are views into, read once and kept, unmoved, for the gazetteer's
+    // life: the three text files, or the index.
+    std::unique_ptr<char[]> citiesText, regionText, countryText, index;
+    // The places: read from the text files all at once, or from the index each on first use (a
+    // place no one asks for costs no memory until then; the start asks for one).
     std::vector<Place> places;
+    Place* placeMemory = nullptr; // of the index: room for every place, each made when first asked for
+    std::size_t placeCount = 0;
+    std::unique_ptr<std::atomic<bool>[]> made;
+    std::mutex making;
+    std::once_flag allMade;
+    const char* records = nullptr; // of the index
+    const char* indexText = nullptr;
+    std::vector<std::string_view> strings;
+    std::vector<std::uint32_t> cityOfPlace; // by place: the city of a section, else kNoCity
     std::string error;
     std::size_t skipped = 0;
     KdTree tree;
     std::once_flag indexOnce;
-    std::unique_ptr<SearchIndex> index;
+    std::unique_ptr<SearchIndex> searchIndex;
 
     void appendError(const std::string& message) {
         if (!error.empty())
@@ -634,16 +763,39 @@ struct Gazetteer::Impl {
         error += message;
     }
 
+    // Reads a file into `bytes`; its text, or nullopt (and the error noted) when it cannot be read.
+    std::optional<std::string_view> readText(const std::string& path, std::unique_ptr<char[]>& bytes) {
+        std::size_t size = 0;
+        std::string why;
+        if (!readWholeFile(path, bytes, size, why)) {
+            appendError(why);
+            return std::nullopt;
+        }
+        return std::string_view(bytes.get(), size);
+    }
+
+    ~Impl() {
+        if (placeMemory)
+            std::allocator<Place>().deallocate(placeMemory, placeCount);
+    }
+
+    std::span<const Place> allPlaces();
+    const Place& place(std::size_t i);
+    void makePlace(std::size_t i);
+
     void load(const std::string& directory);
+    // The codes of the districts below the region, by place, as the places file writes them.
+    using DistrictCodes = std::array<std::string_view, 3>;
+    void findCitiesOfSections(const std::vector<DistrictCodes>& districts);
+    bool readIndex(const std::string& file);
 };
 
 void Gazetteer::Impl::load(const std::string& directory) {
     const std::string base = directory.empty() || directory.back() == '/' ? directory : directory + "/";
 
     std::unordered_map<std::string_view, std::string_view> countries; // "FR" -> "France"
-    countryFile = MappedFile(base + kCountryFile);
-    if (countryFile.isOpen()) {
-        forEachLine(countryFile.bytes(), [&](std::string_view line) {
+    if (const auto text = readText(base + kCountryFile, countryText)) {
+        forEachLine(*text, [&](std::string_view line) {
             std::array<std::string_view, 5> f;
             if (line.empty() || line.front() == '#')
                 return;
@@ -653,15 +805,12 @@ void Gazetteer::Impl::load(const std::string& directory) {
             }
             countries.emplace(f[0], f[4]);
         });
-    } else {
-        appendError("cannot read " + base + kCountryFile);
     }
 
     std::unordered_map<std::string_view, std::string_view> regions; // "FR.11" -> "Île-de-France"
-    regionFile = MappedFile(base + kAdmin1File);
-    if (regionFile.isOpen()) {
-        regions.reserve(countOf(regionFile.bytes(), '\n'));
-        forEachLine(regionFile.bytes(), [&](std::string_view line) {
+    if (const auto text = readText(base + kAdmin1File, regionText)) {
+        regions.reserve(countOf(*text, '\n'));
+        forEachLine(*text, [&](std::string_view line) {
             std::array<std::string_view, 3> f;
             if (line.empty() || line.front() == '#')
                 return;
@@ -672,19 +821,17 @@ void Gazetteer::Impl::load(const std::string& directory) {
                 ++skipped;
                 return;
             }
-            regions.emplace(f[0], name);
+            regions.emplace(f[0], englishRegionName(f[0], name));
         });
-    } else {
-        appendError("cannot read " + base + kAdmin1File);
     }
 
-    citiesFile = MappedFile(base + kCitiesFile);
-    if (!citiesFile.isOpen()) {
-        appendError("cannot read " + base + kCitiesFile);
+    const auto citiesRead = readText(base + kCitiesFile, citiesText);
+    if (!citiesRead)
         return;
-    }
-    const std::string_view text = citiesFile.bytes();
+    const std::string_view text = *citiesRead;
     places.reserve(countOf(text, '\n') + 1);
+    std::vector<DistrictCodes> districts;
+    districts.reserve(places.capacity());
     std::string regionKey;
     struct {
         std::string_view code, name;
@@ -716,6 +863,7 @@ void Gazetteer::Impl::load(const std::string& directory) {
         p.countryCode = f[8];
         p.admin1Code = f[10];
         p.timeZoneId = f[17];
+        districts.push_back({f[11], f[12], f[13]});
         // The file runs country by country (a change of country in about a hundred places): the
         // last place's country name is asked for again.
         if (p.countryCode != lastCountry.code) {
@@ -729,7 +877,337 @@ void Gazetteer::Impl::load(const std::string& directory) {
     });
     if (places.empty())
         appendError(base + kCitiesFile + " holds no usable place");
+    findCitiesOfSections(districts);
     tree.build(places);
+    placeCount = places.size();
+}
+
+void Gazetteer::Impl::findCitiesOfSections(const std::vector<DistrictCodes>& districts) {
+    constexpr std::string_view kSection = "PPLX";
+    cityOfPlace.assign(places.size(), kNoCity);
+    // The places of each country and region that has a section, the sections among them.
+    std::unordered_map<std::string, std::vector<std::uint32_t>> byRegion;
+    const auto regionOf = [&](const Place& p) { return std::string(p.countryCode) + "." + std::string(p.admin1Code); };
+    for (std::size_t i = 0; i < places.size(); ++i)
+        if (places[i].featureCode == kSection)
+            byRegion.try_emplace(regionOf(places[i]));
+    if (byRegion.empty())
+        return;
+    for (std::size_t i = 0; i < places.size(); ++i)
+        if (const auto it = byRegion.find(regionOf(places[i])); it != byRegion.end())
+            it->second.push_back(static_cast<std::uint32_t>(i));
+    const double limit = 2.0 * std::sin(Gazetteer::kSectionCityRadius / (2.0 * kEarthRadius));
+    for (const auto& [region, members] : byRegion) {
+        for (const std::uint32_t s : members) {
+            const Place& section = places[s];
+            if (section.featureCode != kSection)
+                continue;
+            const Vec3 at = unitVector(section.latitude, section.longitude);
+            std::uint32_t best = kNoCity;
+            for (const std::uint32_t c : members) {
+                const Place& city = places[c];
+                if (city.featureCode == kSection || city.population <= section.population ||
+                    squaredChord(at, unitVector(city.latitude, city.longitude)) > limit * limit)
+                    continue;
+                bool sameDistricts = true;
+                for (std::size_t level = 0; level < 3; ++level)
+                    sameDistricts &= districts[c][level].empty() || districts[c][level] == districts[s][level];
+                if (sameDistricts && (best == kNoCity || city.population > places[best].population))
+                    best = c;
+            }
+            cityOfPlace[s] = best;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The index: the places as the text files give them, in a form read with one read and no parsing.
+// Native byte order (a marker says which; it is made on the machine that uses it). All of it is
+// covered by a CRC-32, checked before anything is believed; every reference is checked too.
+//
+//   header    kIndexHeaderBytes: magic (its last character the version), byte-order marker,
+//             checksum, counts
+//   places    placeCount records of kRecordBytes
+//   strings   stringCount (offset, length) pairs into the text: the short texts many places share
+//             (codes, country and region names, zones), each once
+//   sections  placeCount city indices (kNoCity for a place that is not a section of a city)
+//   text      each place's name, ASCII name (left out when equal) and alternate names, then the
+//             shared strings
+
+namespace {
+
+constexpr char kIndexMagic[8] = {'T', 'A', 'R', 'V', 'O', 'G', 'Z', '1'};
+constexpr std::uint32_t kByteOrderMark = 0x01020304u;
+constexpr std::size_t kIndexHeaderBytes = 48;
+constexpr std::size_t kIndexChecksumAt = 12;
+constexpr std::size_t kRecordBytes = 64;
+constexpr std::uint16_t kAsciiAsName = 0xFFFF;
+constexpr std::int32_t kUnknownHeight = std::numeric_limits<std::int32_t>::min();
+constexpr std::uintmax_t kMaxIndexBytes = 256u << 20;
+
+// A place as the index holds it.
+struct IndexRecord {
+    double latitude, longitude;
+    std::int64_t population;
+    std::int32_t elevation, dem; // kUnknownHeight when unknown
+    std::uint32_t geonameId, nameOffset, alternatesLength;
+    std::uint16_t nameLength, asciiLength; // kAsciiAsName: the ASCII name is the name
+    // indices into the shared strings
+    std::uint16_t featureCode, countryCode, countryName, admin1Code, admin1Name, timeZoneId;
+    std::uint32_t unused; // zero: no byte of a record is left to chance
+};
+static_assert(sizeof(IndexRecord) == kRecordBytes && std::is_trivially_copyable_v<IndexRecord>);
+
+struct IndexHeader {
+    char magic[8];
+    std::uint32_t byteOrder, checksum, placeCount, stringCount, textBytes, skippedLines;
+    std::uint32_t reserved[4];
+};
+static_assert(sizeof(IndexHeader) == kIndexHeaderBytes && offsetof(IndexHeader, checksum) == kIndexChecksumAt);
+
+std::uint32_t indexChecksum(std::string_view bytes) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto sum = [](uLong crc, const unsigned char* from, std::size_t size) {
+        return ::crc32_z(crc, from, static_cast<z_size_t>(size));
+    };
+    constexpr unsigned char zero[4] = {0, 0, 0, 0};
+    uLong crc = sum(0, data, kIndexChecksumAt);
+    crc = sum(crc, zero, sizeof zero);
+    crc = sum(crc, data + kIndexChecksumAt + 4, bytes.size() - kIndexChecksumAt - 4);
+    return static_cast<std::uint32_t>(crc);
+}
+
+} // namespace
+
+bool Gazetteer::Impl::readIndex(const std::string& file) {
+    const auto fail = [&](const std::string& why) {
+        appendError("the places index " + file + " " + why);
+        strings.clear();
+        cityOfPlace.clear();
+        index.reset();
+        return false;
+    };
+    std::size_t size = 0;
+    std::string why;
+    if (!readWholeFile(file, index, size, why)) {
+        appendError(why);
+        return false;
+    }
+    const std::string_view bytes(index.get(), size);
+    IndexHeader header{};
+    if (size < kIndexHeaderBytes || size > kMaxIndexBytes)
+        return fail("is not a places index (wrong size).");
+    std::memcpy(&header, bytes.data(), sizeof header);
+    if (std::memcmp(header.magic, kIndexMagic, 7) != 0)
+        return fail("is not a places index.");
+    if (header.magic[7] != kIndexMagic[7] || header.byteOrder != kByteOrderMark)
+        return fail("is of another version or byte order; it is made again by the build.");
+    if (indexChecksum(bytes) != header.checksum)
+        return fail("is damaged (its checksum does not match its content).");
+    const std::uint64_t placeCount = header.placeCount, stringCount = header.stringCount;
+    const std::uint64_t recordsAt = kIndexHeaderBytes + placeCount * sizeof(KdTree::Node);
+    const std::uint64_t stringsAt = recordsAt + placeCount * kRecordBytes;
+    const std::uint64_t sectionsAt = stringsAt + stringCount * 8;
+    const std::uint64_t textAt = sectionsAt + placeCount * 4;
+    if (textAt + header.textBytes != size)
+        return fail("is damaged (its parts do not add up to its size).");
+    const char* text = bytes.data() + textAt;
+    const std::uint64_t textBytes = header.textBytes;
+    const auto inText = [&](std::uint64_t offset, std::uint64_t length) { return offset + length <= textBytes; };
+
+    strings.resize(stringCount);
+    for (std::size_t i = 0; i < stringCount; ++i) {
+        std::uint32_t at[2];
+        std::memcpy(at, bytes.data() + stringsAt + i * 8, sizeof at);
+        if (!inText(at[0], at[1]))
+            return fail("is damaged (a text lies outside it).");
+        strings[i] = std::string_view(text + at[0], at[1]);
+    }
+    records = bytes.data() + recordsAt;
+    for (std::size_t i = 0; i < placeCount; ++i) {
+        IndexRecord r;
+        std::memcpy(&r, records + i * kRecordBytes, sizeof r);
+        const std::uint64_t asciiLength = r.asciiLength == kAsciiAsName ? 0 : r.asciiLength;
+        if (!inText(r.nameOffset, std::uint64_t{r.nameLength} + asciiLength + r.alternatesLength) ||
+            r.nameLength == 0 ||
+            std::max({r.featureCode, r.countryCode, r.countryName, r.admin1Code, r.admin1Name, r.timeZoneId}) >=
+                stringCount ||
+            !(r.latitude >= -90.0 && r.latitude <= 90.0 && r.longitude >= -180.0 && r.longitude <= 180.0))
+            return fail("is damaged (place " + std::to_string(i) + " is not whole).");
+    }
+    // The tree as the index holds it: every place once, on the unit sphere.
+    const auto* nodes = reinterpret_cast<const KdTree::Node*>(bytes.data() + kIndexHeaderBytes);
+    std::vector<bool> seen(placeCount);
+    for (std::size_t i = 0; i < placeCount; ++i) {
+        const KdTree::Node& node = nodes[i];
+        const double length2 = node.p[0] * node.p[0] + node.p[1] * node.p[1] + node.p[2] * node.p[2];
+        if (node.place >= placeCount || seen[node.place] || !(std::abs(length2 - 1.0) < 1e-9))
+            return fail("is damaged (its tree of places is not whole).");
+        seen[node.place] = true;
+    }
+    cityOfPlace.resize(placeCount);
+    std::memcpy(cityOfPlace.data(), bytes.data() + sectionsAt, placeCount * 4);
+    for (const std::uint32_t city : cityOfPlace)
+        if (city != kNoCity && city >= placeCount)
+            return fail("is damaged (a section's city lies outside it).");
+    indexText = text;
+    this->placeCount = placeCount;
+    placeMemory = std::allocator<Place>().allocate(placeCount);
+    made = std::make_unique<std::atomic<bool>[]>(placeCount);
+    skipped = header.skippedLines;
+    if (placeCount == 0)
+        appendError("the places index " + file + " holds no place");
+    tree.use({nodes, placeCount});
+    return true;
+}
+
+void Gazetteer::Impl::makePlace(std::size_t i) {
+    IndexRecord r;
+    std::memcpy(&r, records + i * kRecordBytes, sizeof r);
+    Place* p = new (placeMemory + i) Place();
+    p->latitude = r.latitude;
+    p->longitude = r.longitude;
+    p->population = r.population;
+    if (r.elevation != kUnknownHeight)
+        p->elevation = r.elevation;
+    if (r.dem != kUnknownHeight)
+        p->dem = r.dem;
+    p->geonameId = r.geonameId;
+    const char* name = indexText + r.nameOffset;
+    const std::size_t asciiLength = r.asciiLength == kAsciiAsName ? 0 : r.asciiLength;
+    p->name = std::string_view(name, r.nameLength);
+    p->asciiName = r.asciiLength == kAsciiAsName ? p->name : std::string_view(name + r.nameLength, asciiLength);
+    p->alternateNamesField = std::string_view(name + r.nameLength + asciiLength, r.alternatesLength);
+    p->featureCode = strings[r.featureCode];
+    p->countryCode = strings[r.countryCode];
+    p->countryName = strings[r.countryName];
+    p->admin1Code = strings[r.admin1Code];
+    p->admin1Name = strings[r.admin1Name];
+    p->timeZoneId = strings[r.timeZoneId];
+}
+
+const Place& Gazetteer::Impl::place(std::size_t i) {
+    if (!placeMemory)
+        return places[i];
+    if (!made[i].load(std::memory_order_acquire)) {
+        std::lock_guard lock(making);
+        if (!made[i].load(std::memory_order_relaxed)) {
+            makePlace(i);
+            made[i].store(true, std::memory_order_release);
+        }
+    }
+    return placeMemory[i];
+}
+
+std::span<const Place> Gazetteer::Impl::allPlaces() {
+    if (!placeMemory)
+        return places;
+    std::call_once(allMade, [this] {
+        for (std::size_t i = 0; i < placeCount; ++i)
+            place(i);
+    });
+    return {placeMemory, placeCount};
+}
+
+Gazetteer Gazetteer::fromIndex(const std::string& file) {
+    Gazetteer g;
+    g.impl_->readIndex(file);
+    return g;
+}
+
+bool Gazetteer::writeIndex(const std::string& file, std::string& error) const {
+    const std::span<const Place> places = impl_->allPlaces();
+    std::string text;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> strings;
+    std::unordered_map<std::string_view, std::uint16_t> stringIndex;
+    std::vector<std::string_view> shared;
+    const auto stringOf = [&](std::string_view s) -> std::optional<std::uint16_t> {
+        const auto [it, inserted] = stringIndex.try_emplace(s, static_cast<std::uint16_t>(shared.size()));
+        if (inserted) {
+            if (shared.size() >= 0xFFFF)
+                return std::nullopt;
+            shared.push_back(s);
+        }
+        return it->second;
+    };
+    std::string records(places.size() * kRecordBytes, '\0');
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const Place& p = places[i];
+        IndexRecord r{};
+        r.latitude = p.latitude;
+        r.longitude = p.longitude;
+        r.population = p.population;
+        r.elevation = p.elevation.value_or(kUnknownHeight);
+        r.dem = p.dem.value_or(kUnknownHeight);
+        r.geonameId = p.geonameId;
+        const bool asciiAsName = p.asciiName == p.name;
+        if (p.name.size() >= 0xFFFF || p.asciiName.size() >= 0xFFFF || text.size() > 0xFFFFFFFFu / 2) {
+            error = "place " + std::to_string(p.geonameId) + " has a name too long for the index";
+            return false;
+        }
+        r.nameOffset = static_cast<std::uint32_t>(text.size());
+        r.nameLength = static_cast<std::uint16_t>(p.name.size());
+        r.asciiLength = asciiAsName ? kAsciiAsName : static_cast<std::uint16_t>(p.asciiName.size());
+        r.alternatesLength = static_cast<std::uint32_t>(p.alternateNamesField.size());
+        text.append(p.name);
+        if (!asciiAsName)
+            text.append(p.asciiName);
+        text.append(p.alternateNamesField);
+        std::uint16_t* const fields[] = {&r.featureCode, &r.countryCode, &r.countryName,
+                                         &r.admin1Code,  &r.admin1Name,  &r.timeZoneId};
+        const std::string_view values[] = {p.featureCode, p.countryCode, p.countryName,
+                                           p.admin1Code,  p.admin1Name,  p.timeZoneId};
+        for (std::size_t k = 0; k < std::size(fields); ++k) {
+            const auto index = stringOf(values[k]);
+            if (!index) {
+                error = "too many distinct codes and names for the index";
+                return false;
+            }
+            *fields[k] = *index;
+        }
+        std::memcpy(records.data() + i * kRecordBytes, &r, sizeof r);
+    }
+    std::string stringTable;
+    for (const std::string_view s : shared) {
+        const std::uint32_t at[2] = {static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(s.size())};
+        stringTable.append(reinterpret_cast<const char*>(at), sizeof at);
+        text.append(s);
+    }
+    IndexHeader header{};
+    std::memcpy(header.magic, kIndexMagic, sizeof header.magic);
+    header.byteOrder = kByteOrderMark;
+    header.placeCount = static_cast<std::uint32_t>(places.size());
+    header.stringCount = static_cast<std::uint32_t>(shared.size());
+    header.textBytes = static_cast<std::uint32_t>(text.size());
+    header.skippedLines = static_cast<std::uint32_t>(impl_->skipped);
+    std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
+    const auto nodes = impl_->tree.nodes();
+    bytes.append(reinterpret_cast<const char*>(nodes.data()), nodes.size_bytes());
+    bytes += records;
+    bytes += stringTable;
+    bytes.append(reinterpret_cast<const char*>(impl_->cityOfPlace.data()), impl_->cityOfPlace.size() * 4);
+    bytes += text;
+    header.checksum = indexChecksum(bytes);
+    std::memcpy(bytes.data() + kIndexChecksumAt, &header.checksum, sizeof header.checksum);
+
+    // Written beside and renamed over the old one, so a running program never sees half a file.
+    const std::string temporary = file + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            error = "cannot write " + temporary;
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temporary.c_str(), file.c_str()) != 0) {
+        error = "cannot rename " + temporary + " to " + file + ": " + std::strerror(errno);
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 std::vector<std::string_view> Place::alternateNames() const {
@@ -755,15 +1233,38 @@ Gazetteer& Gazetteer::operator=(Gazetteer&&) noexcept = default;
 
 std::string Gazetteer::defaultDirectory() { return "/usr/share/libtimezonemap/ui"; }
 
+std::string Gazetteer::defaultIndexFile() {
+    if (const char* fromEnvironment = std::getenv(kIndexVariable); fromEnvironment && *fromEnvironment)
+        return fromEnvironment;
+    std::vector<std::string> files;
+    std::error_code ec;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec)
+        files.push_back((program.parent_path().parent_path() / "share/tarvo" / kIndexFileName).string());
+    files.emplace_back(TARVO_GAZETTEER_INDEX_INSTALLED);
+    for (const auto& file : files)
+        if (std::filesystem::is_regular_file(file, ec))
+            return file;
+    return files.front();
+}
+
 namespace {
 std::atomic<bool> sharedLoaded{false};
 } // namespace
 
 std::shared_ptr<const Gazetteer> Gazetteer::sharedPointer() {
     static const std::shared_ptr<const Gazetteer> instance = [] {
-        const char* fromEnvironment = std::getenv(kDirectoryVariable);
-        auto loaded = std::make_shared<const Gazetteer>(fromEnvironment && *fromEnvironment ? fromEnvironment
-                                                                                            : defaultDirectory());
+        std::shared_ptr<const Gazetteer> loaded;
+        if (const char* directory = std::getenv(kDirectoryVariable); directory && *directory) {
+            loaded = std::make_shared<const Gazetteer>(directory);
+        } else {
+            auto fromIndex = std::make_shared<Gazetteer>(Gazetteer::fromIndex(defaultIndexFile()));
+            if (fromIndex->isEmpty()) {
+                std::fprintf(stderr, "tarvo: %s; reading the GeoNames files instead.\n", fromIndex->error().c_str());
+                fromIndex = std::make_shared<Gazetteer>(defaultDirectory());
+            }
+            loaded = std::move(fromIndex);
+        }
         sharedLoaded.store(true, std::memory_order_release);
         return loaded;
     }();
@@ -774,9 +1275,9 @@ bool Gazetteer::sharedIsLoaded() { return sharedLoaded.load(std::memory_order_ac
 
 const Gazetteer& Gazetteer::shared() { return *sharedPointer(); }
 
-bool Gazetteer::isEmpty() const { return impl_->places.empty(); }
-std::size_t Gazetteer::size() const { return impl_->places.size(); }
-const std::vector<Place>& Gazetteer::places() const { return impl_->places; }
+bool Gazetteer::isEmpty() const { return impl_->placeCount == 0; }
+std::size_t Gazetteer::size() const { return impl_->placeCount; }
+std::span<const Place> Gazetteer::places() const { return impl_->allPlaces(); }
 const std::string& Gazetteer::error() const { return impl_->error; }
 std::size_t Gazetteer::skippedLines() const { return impl_->skipped; }
 
@@ -801,15 +1302,24 @@ std::optional<NearestPlace> Gazetteer::nearest(double latitude, double longitude
     const double distance = 2.0 * kEarthRadius * std::asin(halfChord);
     if (distance > maxDistance)
         return std::nullopt;
-    return NearestPlace{&impl_->places[index], distance};
+    return NearestPlace{&impl_->place(index), distance};
+}
+
+const Place* Gazetteer::cityOf(const Place& place) const {
+    const Place* first = impl_->placeMemory ? impl_->placeMemory : impl_->places.data();
+    if (impl_->placeCount == 0 || &place < first || &place >= first + impl_->placeCount)
+        return nullptr;
+    const std::uint32_t city = impl_->cityOfPlace[static_cast<std::size_t>(&place - first)];
+    return city == kNoCity ? nullptr : &impl_->place(city);
 }
 
 std::vector<PlaceMatch> Gazetteer::search(std::string_view text, std::size_t limit) const {
     const std::string query = foldForSearch(text);
     if (query.empty() || limit == 0 || isEmpty())
         return {};
-    std::call_once(impl_->indexOnce, [this] { impl_->index = std::make_unique<SearchIndex>(impl_->places); });
-    return impl_->index->search(impl_->places, query, limit);
+    const std::span<const Place> places = impl_->allPlaces();
+    std::call_once(impl_->indexOnce, [&] { impl_->searchIndex = std::make_unique<SearchIndex>(places); });
+    return impl_->searchIndex->search(places, query, limit);
 }
 
 std::string Gazetteer::foldForSearch(std::string_view text) {

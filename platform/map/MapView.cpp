@@ -735,23 +735,52 @@ void MapView::drawMap(QPainter& painter, const QRectF& rect) {
         painter.drawText(box, Qt::AlignCenter, attribution);
         attributionHeight = h + 2;
     }
+    noticeRect_ = QRectF();
     if (const QString notice = noticeText(); !notice.isEmpty())
         drawNotice(painter, rect.adjusted(0, 0, 0, -attributionHeight), notice);
     painter.restore();
 }
 
-// A rounded box over the bottom of `rect`, the text wrapped within it.
+// A rounded box within `rect`, the text wrapped within it: at the bottom unless that hides what is
+// drawn over the map and another place does not.
 void MapView::drawNotice(QPainter& painter, const QRectF& rect, const QString& text) {
     QFont font = this->font();
     font.setPointSizeF(10);
     font.setWeight(QFont::DemiBold);
     painter.setFont(font);
     const QFontMetricsF metrics(font);
-    const double width = std::max(40.0, std::min(rect.width() - 16, 340.0));
-    const QRectF bounds =
-        metrics.boundingRect(QRectF(0, 0, width - 16, 1000), Qt::AlignCenter | Qt::TextWordWrap, text);
-    const QRectF box(rect.center().x() - (bounds.width() + 16) / 2, rect.bottom() - bounds.height() - 12 - 6,
-                     bounds.width() + 16, bounds.height() + 12);
+    // the places in order, first at the notice's usual width, then narrower (a taller box fits
+    // beside a ring where a wide one does not)
+    auto boxFor = [&](double widest) {
+        const double width = std::max(40.0, std::min(rect.width() - 16, widest));
+        const QRectF bounds =
+            metrics.boundingRect(QRectF(0, 0, width - 16, 1000), Qt::AlignCenter | Qt::TextWordWrap, text);
+        return QSizeF(bounds.width() + 16, bounds.height() + 12);
+    };
+    const double gap = 6;
+    auto placesFor = [&](const QSizeF& size) {
+        const double left = rect.left() + gap;
+        const double middle = rect.center().x() - size.width() / 2;
+        const double right = rect.right() - gap - size.width();
+        const double top = rect.top() + gap;
+        const double bottom = rect.bottom() - gap - size.height();
+        return std::vector<QRectF>{QRectF(QPointF(middle, bottom), size), QRectF(QPointF(middle, top), size),
+                                   QRectF(QPointF(left, bottom), size),   QRectF(QPointF(right, bottom), size),
+                                   QRectF(QPointF(left, top), size),      QRectF(QPointF(right, top), size)};
+    };
+    QRectF box = placesFor(boxFor(340.0)).front();
+    if (noticeCovers_) {
+        bool placed = false;
+        for (const double widest : {340.0, 170.0}) {
+            for (const QRectF& candidate : placesFor(boxFor(widest))) {
+                if (!placed && rect.contains(candidate) && !noticeCovers_(candidate)) {
+                    box = candidate;
+                    placed = true;
+                }
+            }
+        }
+    }
+    noticeRect_ = box;
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0x33, 0x33, 0x33, 215));
     painter.drawRoundedRect(box, 8, 8);

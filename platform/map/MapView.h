@@ -17,6 +17,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -101,6 +102,12 @@ public:
     // The notice said over the map while the source gives no tiles (offline, a file that cannot be
     // read), naming the basemap shown instead; empty while the source works.
     QString noticeText() const;
+    // What is drawn over the map (in the view's coordinates): true when a box there would hide some
+    // of it. The notice takes the first place of the bottom middle, the top middle and the four
+    // corners that hides nothing (the bottom middle when every place would).
+    void setNoticeKeepsClearOf(std::function<bool(const QRectF&)> covers) { noticeCovers_ = std::move(covers); }
+    // Where the last frame put the notice (empty without one).
+    QRectF lastNoticeRect() const { return noticeRect_; }
     FrameStats lastFrame() const { return frame_; }
     // The tiles the view wants now, most needed first: the visible ones, then a ring around them.
     std::vector<TileKey> wantedTiles() const;
@@ -184,6 +191,8 @@ private:
     void drawTile(QPainter& painter, const QRectF& target, const QRectF& visible, quint64 key, const QImage& image,
                   bool asIs, qreal dpr, bool zooming = false);
     void drawNotice(QPainter& painter, const QRectF& rect, const QString& text);
+    std::function<bool(const QRectF&)> noticeCovers_;
+    QRectF noticeRect_;
 
     MapPoint centre_{kMapWorldSize / 2, kMapWorldSize / 2};
     double zoom_ = 3.0;

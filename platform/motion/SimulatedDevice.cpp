@@ -1,4 +1,5 @@
 #include "platform/motion/SimulatedDevice.h"
+#include "platform/system/LocationProvider.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -34,6 +35,23 @@ std::shared_ptr<SimulatedDevice> SimulatedDevice::shared() {
         return d;
     }();
     return device;
+}
+
+void SimulatedDevice::feedSimulatedCompass(const std::shared_ptr<SimulatedDevice>& device) {
+    if (!device) {
+        HeadingProvider::setSimulatedFeed({});
+        return;
+    }
+    std::weak_ptr<SimulatedDevice> weak = device;
+    HeadingProvider::setSimulatedFeed(
+        HeadingProvider::SimulatedFeed{[weak] {
+                                           const auto d = weak.lock();
+                                           return d ? d->poseAt(d->now()).yaw : 0.0;
+                                       },
+                                       [weak](std::function<void()> changed) -> std::shared_ptr<void> {
+                                           const auto d = weak.lock();
+                                           return d ? d->observeMovement(std::move(changed)) : nullptr;
+                                       }});
 }
 
 SimulatedDevice::Timeline SimulatedDevice::sweepAround(const SimulatedDevice* device) {

@@ -50,6 +50,10 @@ public:
 
     static DevicePose normalizedPose(const DevicePose& pose);
 
+    // Simulated compasses (a machine without one) follow this device from now on: the heading is
+    // the direction its camera faces, as a real device's compass turns with it.
+    static void feedSimulatedCompass(const std::shared_ptr<SimulatedDevice>& device);
+
 private:
     struct Observers {
         std::map<int, std::function<void()>> byKey;

@@ -19,10 +19,18 @@ constexpr const char* kService = "org.freedesktop.Notifications";
 constexpr const char* kPath = "/org/freedesktop/Notifications";
 constexpr const char* kInterface = "org.freedesktop.Notifications";
 
-// Servers that announce "body-markup" read the body as a small markup language: the text is
-// escaped so it is shown as written.
-QString escapedBody(const std::string& body) { return QString::fromStdString(body).toHtmlEscaped(); }
 constexpr int kNotifyTimeoutMilliseconds = 10000;
+constexpr int kCapabilitiesTimeoutMilliseconds = 2000;
+
+// Servers that announce "body-markup" read the body as a small markup language: for them the text
+// is escaped so it is shown as written; the others show it as it stands ("Tom & Jerry").
+bool readsMarkup(const QDBusConnection& bus) {
+    const QDBusMessage ask =
+        QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
+                                       QString::fromLatin1(kInterface), QStringLiteral("GetCapabilities"));
+    const QDBusReply<QStringList> capabilities = bus.call(ask, QDBus::Block, kCapabilitiesTimeoutMilliseconds);
+    return capabilities.isValid() && capabilities.value().contains(QStringLiteral("body-markup"));
+}
 
 // One thread (made when needed, ended after a while unused) for the calls on the bus.
 QThreadPool& busCalls() {
@@ -137,9 +145,11 @@ void DesktopNotificationPresenter::present(const DeliveredNotification& notifica
                 hints.insert(QStringLiteral("sound-name"), QStringLiteral("message-new-instant"));
             else
                 hints.insert(QStringLiteral("suppress-sound"), true);
+            const QString body = QString::fromStdString(notification.request.content.body);
             call << QStringLiteral("Tarvo") << uint(0) << QStringLiteral("tarvo")
                  << QString::fromStdString(notification.request.content.title)
-                 << escapedBody(notification.request.content.body) << QStringList() << hints << int(-1);
+                 << (readsMarkup(impl->connection()) ? body.toHtmlEscaped() : body) << QStringList() << hints
+                 << int(-1);
             // Well inside the lease the centre holds on a request being shown.
             const QDBusReply<uint> reply = impl->connection().call(call, QDBus::Block, kNotifyTimeoutMilliseconds);
             if (reply.isValid()) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <mutex>
 #include <system_error>
+#include <utility>
 
 namespace tarvo {
 
@@ -44,7 +45,10 @@ CREATE TABLE IF NOT EXISTS requests (
     fire_at      REAL NOT NULL,
     added_at     REAL NOT NULL,
     delivered_at REAL,
-    claimed_until REAL
+    claimed_until REAL,
+    thread       TEXT NOT NULL DEFAULT '',
+    past_body    TEXT NOT NULL DEFAULT '',
+    event_at     REAL
 );
 CREATE INDEX IF NOT EXISTS requests_by_fire ON requests(fire_at) WHERE delivered_at IS NULL;
 CREATE TABLE IF NOT EXISTS settings (
@@ -57,8 +61,18 @@ CREATE TABLE IF NOT EXISTS settings (
 // never on the GUI thread.
 constexpr int kBusyTimeoutMilliseconds = 5000;
 
-constexpr const char* kRequestColumns =
-    "identifier, title, body, sound, year, month, day, hour, minute, second, time_zone, fire_at";
+constexpr const char* kRequestColumns = "identifier, title, body, sound, year, month, day, hour, minute, second, "
+                                        "time_zone, fire_at, thread, past_body, event_at";
+// The column after kRequestColumns.
+constexpr int kAfterRequestColumns = 15;
+
+// Columns added to the requests table since its first layout, and how.
+constexpr std::pair<const char*, const char*> kAddedColumns[] = {
+    {"claimed_until", "ALTER TABLE requests ADD COLUMN claimed_until REAL"},
+    {"thread", "ALTER TABLE requests ADD COLUMN thread TEXT NOT NULL DEFAULT ''"},
+    {"past_body", "ALTER TABLE requests ADD COLUMN past_body TEXT NOT NULL DEFAULT ''"},
+    {"event_at", "ALTER TABLE requests ADD COLUMN event_at REAL"},
+};
 
 // A prepared statement, finalised with its owner.
 class Statement {
@@ -107,6 +121,10 @@ NotificationRequest readRequest(const Statement& s) {
     r.trigger.timeZoneIdentifier = s.text(10);
     r.trigger.fireInstant = Instant(s.real(11));
     r.trigger.repeats = false;
+    r.content.threadIdentifier = s.text(12);
+    r.content.pastBody = s.text(13);
+    if (!s.isNull(14))
+        r.content.eventDate = Instant(s.real(14));
     return r;
 }
 
@@ -138,9 +156,27 @@ bool isDamage(int code) {
 
 } // namespace
 
+// Which file a path names (device and inode), following links; none when there is none.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> identityOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino};
+}
+
 struct NotificationStore::Impl {
     mutable std::mutex mutex;
     sqlite3* db = nullptr;
+    // The files opened: the database, and its journal and shared index as SQLite names them (next
+    // to the file a link points to). A journal not there yet is taken when it first appears.
+    std::optional<FileIdentity> file;
+    std::string journalPaths[2];
+    mutable std::optional<FileIdentity> journals[2];
     mutable std::string lastError;
     // Adding is the hot path (a scheduling run adds dozens): its statement is prepared once.
     std::unique_ptr<Statement> upsert;
@@ -149,6 +185,32 @@ struct NotificationStore::Impl {
         upsert.reset();
         if (db)
             sqlite3_close_v2(db);
+    }
+
+    // Notes the files the connection uses, once it is open.
+    void noteFiles(const std::filesystem::path& path) {
+        file = identityOf(path.string());
+        const char* name = sqlite3_db_filename(db, "main");
+        if (!name || !*name)
+            return;
+        journalPaths[0] = sqlite3_filename_wal(name);
+        journalPaths[1] = std::string(name) + "-shm";
+        for (int i = 0; i < 2; ++i)
+            journals[i] = identityOf(journalPaths[i]);
+    }
+    bool filesUnchanged(const std::filesystem::path& path) const {
+        if (!file || identityOf(path.string()) != file)
+            return false;
+        for (int i = 0; i < 2; ++i) {
+            if (journalPaths[i].empty())
+                continue;
+            const std::optional<FileIdentity> now = identityOf(journalPaths[i]);
+            if (!journals[i])
+                journals[i] = now;
+            else if (now != journals[i])
+                return false;
+        }
+        return true;
     }
 
     bool exec(const char* sql, std::string* error) const {
@@ -193,7 +255,18 @@ struct NotificationStore::Impl {
 };
 
 NotificationStore::NotificationStore() : impl_(std::make_unique<Impl>()) {}
-NotificationStore::~NotificationStore() = default;
+
+NotificationStore::~NotificationStore() {
+    // Folding this journal into the file and removing it by name, as a last connection does on
+    // closing, would write old pages into a file that is not this one and remove its journal.
+    if (impl_ && impl_->db && !isStillOnDisk())
+        sqlite3_db_config(impl_->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+}
+
+bool NotificationStore::isStillOnDisk() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->filesUnchanged(path_);
+}
 
 std::unique_ptr<NotificationStore> NotificationStore::open(const std::filesystem::path& file, std::string* error) {
     auto fail = [&](const std::string& message) -> std::unique_ptr<NotificationStore> {
@@ -240,6 +313,7 @@ std::unique_ptr<NotificationStore> NotificationStore::open(const std::filesystem
     }
     if (outcome != OpenOutcome::Opened)
         return fail(file.string() + ": " + message);
+    store->impl_->noteFiles(file);
     return store;
 }
 
@@ -271,12 +345,14 @@ OpenOutcome NotificationStore::Impl::openFile(const std::filesystem::path& file,
     if (!impl.exec("PRAGMA journal_mode=WAL", nullptr) || !impl.exec("PRAGMA synchronous=NORMAL", nullptr) ||
         !impl.exec(kSchema, nullptr))
         return failed();
-    // Stores written before deliveries were leased lack that column.
-    if (!compiles(impl.db, "SELECT claimed_until FROM requests LIMIT 0") &&
-        !impl.exec("ALTER TABLE requests ADD COLUMN claimed_until REAL", nullptr))
-        return failed();
+    // Stores written by earlier versions lack the later columns.
+    for (const auto& [column, add] : kAddedColumns)
+        if (!compiles(impl.db, (std::string("SELECT ") + column + " FROM requests LIMIT 0").c_str()) &&
+            !impl.exec(add, nullptr))
+            return failed();
     if (!compiles(impl.db, "SELECT identifier, title, body, sound, year, month, day, hour, minute, second, time_zone, "
-                           "fire_at, added_at, delivered_at, claimed_until FROM requests LIMIT 0") ||
+                           "fire_at, added_at, delivered_at, claimed_until, thread, past_body, event_at FROM "
+                           "requests LIMIT 0") ||
         !compiles(impl.db, "SELECT key, value FROM settings LIMIT 0")) {
         *message = "its tables have another layout";
         return OpenOutcome::Damaged;
@@ -307,8 +383,10 @@ bool NotificationStore::Impl::insert(const NotificationRequest& request, Instant
     if (!upsert)
         upsert = std::make_unique<Statement>(
             db, "INSERT INTO requests (identifier, title, body, sound, year, month, day, hour, minute, second, "
-                "time_zone, fire_at, added_at, delivered_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
-                "?12, ?13, NULL) ON CONFLICT(identifier) DO UPDATE SET title = excluded.title, body = excluded.body, "
+                "time_zone, fire_at, added_at, delivered_at, thread, past_body, event_at) VALUES (?1, ?2, ?3, ?4, ?5, "
+                "?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, NULL, ?14, ?15, ?16) ON CONFLICT(identifier) DO UPDATE SET "
+                "title = excluded.title, body = excluded.body, thread = excluded.thread, "
+                "past_body = excluded.past_body, event_at = excluded.event_at, "
                 "sound = excluded.sound, year = excluded.year, month = excluded.month, day = excluded.day, "
                 "hour = excluded.hour, minute = excluded.minute, second = excluded.second, "
                 "time_zone = excluded.time_zone, fire_at = excluded.fire_at, added_at = excluded.added_at, "
@@ -333,6 +411,10 @@ bool NotificationStore::Impl::insert(const NotificationRequest& request, Instant
     s.bind(11, request.trigger.timeZoneIdentifier);
     s.bind(12, fire ? fire->secondsSince1970() : 0.0);
     s.bind(13, addedAt.secondsSince1970());
+    s.bind(14, request.content.threadIdentifier);
+    s.bind(15, request.content.pastBody);
+    if (request.content.eventDate)
+        s.bind(16, request.content.eventDate->secondsSince1970());
     const bool done = s.step() == SQLITE_DONE || failStatement(error);
     s.reset();
     return done;
@@ -359,8 +441,13 @@ bool NotificationStore::replaceAllPending(const std::vector<NotificationRequest>
             accepted.push_back(&request);
     }
     const bool stored = impl_->transaction(error, [&] {
-        Statement clear(impl_->db, "DELETE FROM requests WHERE delivered_at IS NULL");
-        if (!clear.ok() || clear.step() != SQLITE_DONE)
+        // What fell due and was not told yet stays: it is told (as missed) by the next look.
+        Statement clear(impl_->db, "DELETE FROM requests WHERE delivered_at IS NULL AND "
+                                   "NOT (fire_at >= added_at AND fire_at <= ?1)");
+        if (!clear.ok())
+            return impl_->failStatement(error);
+        clear.bind(1, addedAt.secondsSince1970());
+        if (clear.step() != SQLITE_DONE)
             return impl_->failStatement(error);
         for (const NotificationRequest* request : accepted)
             if (!impl_->insert(*request, addedAt, error))
@@ -439,7 +526,7 @@ std::vector<DeliveredNotification> NotificationStore::deliveredNotifications() c
     if (!s.ok())
         return out;
     while (s.step() == SQLITE_ROW)
-        out.push_back(DeliveredNotification{readRequest(s), Instant(s.real(12))});
+        out.push_back(DeliveredNotification{readRequest(s), Instant(s.real(kAfterRequestColumns))});
     return out;
 }
 

@@ -24,6 +24,12 @@ public:
     NotificationStore& operator=(const NotificationStore&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
+    // Whether the file at path() and its journal are still the ones this store opened: false once
+    // the file was replaced (by a rename, a link, a new file after a removal, or set aside as
+    // damaged by another program) or its journal was removed. Such a store is of no use: the
+    // caller opens the path again. Closed, it leaves the journal at the path alone (it may be the
+    // new file's).
+    bool isStillOnDisk() const;
     // What opening had to mend (a damaged file set aside), else empty.
     const std::string& notice() const { return notice_; }
 
@@ -32,7 +38,8 @@ public:
     // the moment of adding: a request whose instant already lay in the past then never fires.
     bool addRequest(const NotificationRequest& request, Instant addedAt, std::string* error = nullptr);
     // Replaces every pending request with `requests` in one transaction, so two programs running
-    // their daily pass at once leave one set, not both. Refused requests (see addRequest) are
+    // their daily pass at once leave one set, not both. Requests that fell due by `addedAt` and
+    // were not told yet stay (a machine that slept tells them when it looks). Refused requests (see addRequest) are
     // left out and named in `error` (false); the others are stored.
     bool replaceAllPending(const std::vector<NotificationRequest>& requests, Instant addedAt,
                            std::string* error = nullptr);

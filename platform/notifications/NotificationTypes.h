@@ -16,6 +16,17 @@ struct NotificationContent {
     std::string title;
     std::string body;
     std::string sound; // empty: silent; kDefaultNotificationSound: the desktop's default
+    // Notifications of one kind (a reminder type): of several missed while the machine slept or
+    // was off, only the latest is told. Empty: a kind of its own.
+    std::string threadIdentifier{};
+    // The moment `body` tells of, and what is said instead once it has passed (a reminder shown
+    // after its event: "Sunset was at 4:12pm in Helsinki"). Empty: `body` is said whenever shown.
+    std::optional<Instant> eventDate{};
+    std::string pastBody{};
+    // What is said when the notification is shown at `at`.
+    const std::string& bodyAt(Instant at) const {
+        return !pastBody.empty() && eventDate && *eventDate <= at ? pastBody : body;
+    }
     bool operator==(const NotificationContent&) const = default;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/notifications/NotificationPresenter.h"
 #include "platform/notifications/NotificationStore.h"
+#include "platform/notifications/WallClock.h"
 #include "platform/system/AlertPresenter.h"
 #include "platform/system/FileUtilities.h"
 #include "platform/system/MainThread.h"
@@ -19,21 +20,25 @@
 #include <atomic>
 #include <cstdlib>
 #include <future>
+#include <limits>
 #include <mutex>
+#include <map>
 #include <set>
+
+#include <sys/stat.h>
 
 namespace tarvo {
 
 namespace {
 
-// Requests overdue by more than this when found (the machine was off or asleep) are dropped
-// instead of shown late.
-constexpr double kStaleAfterSeconds = 3600.0;
+// Requests found overdue (the machine was off or asleep) are shown, never dropped: one whose event
+// has passed says so ("Sunset was at ..."), and of several of one kind only the latest is told.
+constexpr double kNeverStale = std::numeric_limits<double>::infinity();
 // The wait before another look while a due request could not be claimed this time (another
 // program holds the store's write lock, or it is leased to someone showing it).
 constexpr int kRetryMilliseconds = 1000;
-// The longest sleep until the next fire date: the timer runs on the monotonic clock, which stands
-// still while the machine sleeps, and the wall clock may be set meanwhile.
+// The longest sleep until the next fire date by the monotonic clock (which stands still while the
+// machine sleeps); the wall clock wakes delivery at the fire date and whenever it is set.
 constexpr int kLongestSleepMilliseconds = 10 * 60 * 1000;
 // Changes of the store's files seen within this time are looked at together (one write touches the
 // journal several times).
@@ -48,6 +53,17 @@ constexpr double kRetryAfterFailureSeconds = 30.0;
 constexpr const char* kPromptTitle = "\u201CTarvo\u201D Would Like to Send You Notifications";
 constexpr const char* kPromptMessage =
     "Notifications may include alerts and sounds. These can be configured in Settings.";
+
+// A clock that only tells the time (tests): delivery wakes by its timer alone.
+class FunctionClock : public WallClock {
+public:
+    explicit FunctionClock(std::function<Instant()> clock) : clock_(std::move(clock)) {}
+    Instant now() const override { return clock_(); }
+    void wakeAt(std::optional<Instant>, std::function<void()>) override {}
+
+private:
+    std::function<Instant()> clock_;
+};
 
 std::mutex& currentMutex() {
     static std::mutex m;
@@ -69,7 +85,7 @@ struct UserNotificationCenter::Impl {
     std::string openError;
     bool openFailed = false;
     std::shared_ptr<NotificationPresenter> presenter;
-    std::function<Instant()> clock;
+    std::shared_ptr<WallClock> clock;
     std::atomic<UserNotificationCenterDelegate*> delegate{nullptr};
     std::mutex activeMutex;
     std::function<bool()> isActive;
@@ -80,7 +96,9 @@ struct UserNotificationCenter::Impl {
     // GUI thread: wakes the delivery on a change of the store's files (another program added or
     // removed a request), so nothing is polled between fire dates.
     QPointer<QFileSystemWatcher> watcher;
+    std::map<QString, std::uint64_t> watchedInodes; // of the paths watched, when watched
     std::atomic<int> looks{0};
+    std::function<void()> afterLook; // GUI thread
     // Worker thread: no claims before this instant (a reminder could not be shown).
     std::optional<Instant> pausedUntil;
     // Requests handed to the presenter that it has not yet reported shown or not (an alert waiting
@@ -97,18 +115,19 @@ struct UserNotificationCenter::Impl {
     // Gives back what was not shown yet and waits until the store has it.
     void releaseInFlight() {
         const std::vector<std::string> ids = takeInFlight();
-        if (ids.empty() || !store)
+        if (ids.empty())
             return;
         queue->async([this, ids] {
-            for (const std::string& id : ids)
-                store->releaseLease(id);
+            if (NotificationStore* open = reading())
+                for (const std::string& id : ids)
+                    open->releaseLease(id);
         });
         queue->sync([] {}); // everything queued before has run
     }
     // Last: its thread stops (finishing queued work) before the rest goes.
     std::unique_ptr<SerialQueue> queue = std::make_unique<SerialQueue>("tarvo.notify");
 
-    Instant now() const { return clock ? clock() : Instant::now(); }
+    Instant now() const { return clock->now(); }
     bool applicationIsActive() {
         std::lock_guard lock(activeMutex);
         if (isActive)
@@ -122,13 +141,21 @@ struct UserNotificationCenter::Impl {
         Instant at;
         int claimed = 0; // leased, or fallen due unseen without permission
         int waitMilliseconds = kLongestSleepMilliseconds;
+        std::optional<Instant> next; // the next fire date after this look
     };
     Look look();
     int waitBeforeNextLook(Instant at) const;
+    // Of the leased requests whose event has passed (missed while the machine slept or was off),
+    // keeps the latest of each kind, told in the past tense; the others of that kind are marked
+    // delivered with it, unshown.
+    static void tellMissedOnce(NotificationStore& store, Look& found);
     // Worker thread: the store when its file exists (reading() answers nullptr before), or opened
     // (made) for a write; nullptr when it cannot be opened (openError says why).
     NotificationStore* reading();
     NotificationStore* writing();
+    // Closes the store when the file at its path is another one now (or gone), so the next
+    // reading() or writing() opens what is there.
+    void leaveReplacedStore();
     NotificationStore* opening();
     void failOpening(const std::string& message);
     std::string error() const {
@@ -172,6 +199,12 @@ void UserNotificationCenter::setCurrent(std::shared_ptr<UserNotificationCenter> 
 UserNotificationCenter::UserNotificationCenter(std::filesystem::path directory,
                                                std::shared_ptr<NotificationPresenter> presenter,
                                                std::function<Instant()> clock)
+    : UserNotificationCenter(std::move(directory), std::move(presenter),
+                             clock ? std::make_shared<FunctionClock>(std::move(clock)) : WallClock::system()) {}
+
+UserNotificationCenter::UserNotificationCenter(std::filesystem::path directory,
+                                               std::shared_ptr<NotificationPresenter> presenter,
+                                               std::shared_ptr<WallClock> clock)
     : impl_(std::make_shared<Impl>()) {
     impl_->file = storeFile(directory);
     std::error_code ec;
@@ -187,7 +220,7 @@ UserNotificationCenter::UserNotificationCenter(std::filesystem::path directory,
                                " is not a folder)");
     }
     impl_->presenter = presenter ? std::move(presenter) : std::make_shared<DesktopNotificationPresenter>();
-    impl_->clock = std::move(clock);
+    impl_->clock = clock ? std::move(clock) : WallClock::system();
 }
 
 UserNotificationCenter::~UserNotificationCenter() {
@@ -240,7 +273,16 @@ void UserNotificationCenter::Impl::failOpening(const std::string& message) {
     AlertPresenter::presentOnce("reminders database: " + file.string(), std::move(alert));
 }
 
+void UserNotificationCenter::Impl::leaveReplacedStore() {
+    if (store && !store->isStillOnDisk()) {
+        qInfo().noquote() << "The reminders database" << QString::fromStdString(file.string())
+                          << "was replaced; reading the new one";
+        store.reset();
+    }
+}
+
 NotificationStore* UserNotificationCenter::Impl::reading() {
+    leaveReplacedStore();
     if (store || failed())
         return store.get();
     std::error_code ec;
@@ -248,6 +290,7 @@ NotificationStore* UserNotificationCenter::Impl::reading() {
 }
 
 NotificationStore* UserNotificationCenter::Impl::writing() {
+    leaveReplacedStore();
     if (store || failed())
         return store.get();
     return opening();
@@ -356,8 +399,9 @@ void UserNotificationCenter::requestAuthorizationWithOptions(
         // The user decides on the GUI thread; the answer is stored and reported on the worker.
         auto decide = [impl, completion](bool granted) {
             impl->queue->async([impl, completion, granted] {
-                impl->store->setAuthorizationStatus(granted ? NotificationAuthorizationStatus::Authorized
-                                                            : NotificationAuthorizationStatus::Denied);
+                if (NotificationStore* store = impl->writing())
+                    store->setAuthorizationStatus(granted ? NotificationAuthorizationStatus::Authorized
+                                                          : NotificationAuthorizationStatus::Denied);
                 if (completion)
                     completion(granted, std::nullopt);
             });
@@ -421,13 +465,15 @@ UserNotificationCenter::Impl::Look UserNotificationCenter::Impl::look() {
     if (next && *next <= found.at) {
         if (store->authorizationStatus() != NotificationAuthorizationStatus::Authorized) {
             // Without the user's permission a reminder falls due unseen.
-            found.claimed = static_cast<int>(store->claimDueRequests(found.at, kStaleAfterSeconds).size());
+            found.claimed = static_cast<int>(store->claimDueRequests(found.at, kNeverStale).size());
         } else if ((!pausedUntil || *pausedUntil <= found.at) && presenter->canShow()) {
             // Claimed for the time it takes to show them; delivered only once they were shown.
-            found.leased = store->leaseDueRequests(found.at, kStaleAfterSeconds, kLeaseSeconds);
+            found.leased = store->leaseDueRequests(found.at, kNeverStale, kLeaseSeconds);
             found.claimed = static_cast<int>(found.leased.size());
+            tellMissedOnce(*store, found);
         }
     }
+    found.next = store->nextFireDate();
     found.waitMilliseconds = waitBeforeNextLook(found.at);
     if (pausedUntil && *pausedUntil > found.at && next && *next <= found.at)
         found.waitMilliseconds = static_cast<int>(std::ceil((*pausedUntil - found.at) * 1000.0));
@@ -435,6 +481,29 @@ UserNotificationCenter::Impl::Look UserNotificationCenter::Impl::look() {
     if (!waiting.empty())
         found.waitMilliseconds = std::min(found.waitMilliseconds, static_cast<int>(kLeaseSeconds * 1000 / 4));
     return found;
+}
+
+void UserNotificationCenter::Impl::tellMissedOnce(NotificationStore& store, Look& found) {
+    std::map<std::string, const NotificationRequest*> latestMissed; // by kind
+    auto missed = [&](const NotificationRequest& r) { return &r.content.bodyAt(found.at) != &r.content.body; };
+    auto kindOf = [](const NotificationRequest& r) {
+        return r.content.threadIdentifier.empty() ? "\n" + r.identifier : r.content.threadIdentifier;
+    };
+    for (const NotificationRequest& r : found.leased) // by fire date
+        if (missed(r))
+            latestMissed[kindOf(r)] = &r;
+    std::vector<NotificationRequest> told;
+    for (const NotificationRequest& r : found.leased) {
+        if (!missed(r)) {
+            told.push_back(r);
+        } else if (latestMissed[kindOf(r)] == &r) {
+            told.push_back(r);
+            told.back().content.body = r.content.pastBody;
+        } else {
+            store.markDelivered(r.identifier, found.at);
+        }
+    }
+    found.leased = std::move(told);
 }
 
 void UserNotificationCenter::Impl::present(const std::shared_ptr<Impl>& self, const Look& found) {
@@ -460,11 +529,13 @@ void UserNotificationCenter::Impl::present(const std::shared_ptr<Impl>& self, co
                     return; // given back already
             }
             impl->queue->async([impl, identifier, at, shown] {
-                if (shown) {
-                    impl->store->markDelivered(identifier, at);
+                NotificationStore* store = impl->reading();
+                if (store && shown) {
+                    store->markDelivered(identifier, at);
                     return;
                 }
-                impl->store->releaseLease(identifier);
+                if (store)
+                    store->releaseLease(identifier);
                 impl->pausedUntil = impl->now() + kRetryAfterFailureSeconds;
             });
         };
@@ -492,8 +563,16 @@ void UserNotificationCenter::Impl::lookFromTimer(const std::shared_ptr<Impl>& se
             impl->present(impl, found);
             if (!impl->timer || impl->deliveryGeneration != generation)
                 return;
+            if (impl->afterLook)
+                impl->afterLook();
             impl->watchStore(impl);
             impl->timer->start(found.waitMilliseconds);
+            // The wall clock wakes it at the fire date too, and at once when it is set (a resume
+            // from suspend, time sync): the timer's clock stands still while the machine sleeps.
+            impl->clock->wakeAt(found.next, [weak] {
+                if (auto impl = weak.lock(); impl && impl->timer)
+                    impl->timer->start(0);
+            });
         });
     });
 }
@@ -515,26 +594,38 @@ void UserNotificationCenter::Impl::watchStore(const std::shared_ptr<Impl>& self)
     }
     // The store's folder (or, before it is made, the nearest folder that exists) tells of the files
     // coming and going; the files themselves of writes. Made again after every look, as SQLite
-    // removes the journal when the last connection closes.
+    // removes the journal when the last connection closes, and a file replaced underneath is
+    // watched anew (a watch follows the file it was put on, not its name). When the store is a
+    // link, SQLite keeps the journal beside the file it points to.
     std::error_code ec;
     std::filesystem::path folder = file.parent_path();
     while (!folder.empty() && !std::filesystem::is_directory(folder, ec) && folder != folder.parent_path())
         folder = folder.parent_path();
-    std::filesystem::path wal = file;
-    wal += "-wal";
-    QStringList wanted;
-    for (const std::filesystem::path& path : {folder, file, wal})
-        if (!path.empty() && std::filesystem::exists(path, ec))
-            wanted << QString::fromStdString(path.string());
-    QStringList stale = watcher->files() + watcher->directories();
-    for (const QString& path : std::as_const(wanted))
-        stale.removeAll(path);
+    auto journalOf = [](std::filesystem::path path) { return path += "-wal"; };
+    std::vector<std::filesystem::path> candidates{folder, file, journalOf(file)};
+    if (const std::filesystem::path target = std::filesystem::canonical(file, ec); !ec && target != file)
+        candidates.insert(candidates.end(), {target.parent_path(), journalOf(target)});
+    std::map<QString, std::uint64_t> wanted;
+    for (const std::filesystem::path& path : candidates) {
+        struct stat info {};
+        if (!path.empty() && ::stat(path.c_str(), &info) == 0)
+            wanted.emplace(QString::fromStdString(path.string()), std::uint64_t(info.st_ino));
+    }
+    QStringList stale;
+    for (const QString& path : watcher->files() + watcher->directories()) {
+        const auto it = wanted.find(path);
+        if (it == wanted.end() || watchedInodes[path] != it->second)
+            stale << path;
+    }
     if (!stale.isEmpty())
         watcher->removePaths(stale);
+    const QStringList watching = watcher->files() + watcher->directories();
     QStringList missing;
-    for (const QString& path : std::as_const(wanted))
-        if (!watcher->files().contains(path) && !watcher->directories().contains(path))
+    for (const auto& [path, inode] : wanted) {
+        watchedInodes[path] = inode;
+        if (!watching.contains(path))
             missing << path;
+    }
     if (!missing.isEmpty())
         watcher->addPaths(missing);
 }
@@ -572,6 +663,8 @@ bool UserNotificationCenter::Impl::start(const std::shared_ptr<Impl>& self) {
 }
 
 bool UserNotificationCenter::startDelivering() { return impl_->start(impl_); }
+
+void UserNotificationCenter::setAfterLook(std::function<void()> observer) { impl_->afterLook = std::move(observer); }
 
 void UserNotificationCenter::stopDelivering() {
     if (impl_->timer) {

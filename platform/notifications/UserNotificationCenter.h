@@ -19,6 +19,7 @@ namespace tarvo {
 
 class NotificationPresenter;
 class NotificationStore;
+class WallClock;
 
 class UserNotificationCenterDelegate {
 public:
@@ -46,6 +47,9 @@ public:
     explicit UserNotificationCenter(std::filesystem::path directory,
                                     std::shared_ptr<NotificationPresenter> presenter = nullptr,
                                     std::function<Instant()> clock = nullptr);
+    // The same on a wall clock of the caller's (nullptr: the system's), which also wakes delivery.
+    UserNotificationCenter(std::filesystem::path directory, std::shared_ptr<NotificationPresenter> presenter,
+                           std::shared_ptr<WallClock> clock);
     ~UserNotificationCenter();
     UserNotificationCenter(const UserNotificationCenter&) = delete;
     UserNotificationCenter& operator=(const UserNotificationCenter&) = delete;
@@ -93,6 +97,9 @@ public:
     // application's centre starts itself on first use.
     bool startDelivering();
     void stopDelivering();
+    // Called on the GUI thread after each look of the delivery (once what was due is claimed):
+    // the background mode schedules ahead there, so nothing due is replaced before it is told.
+    void setAfterLook(std::function<void()> observer);
     // Claims every request due now (in the store, so each is shown by one process) and shows it
     // when the user allowed notifications; a request is marked delivered once a presenter showed
     // it, else given back for another program or a later look. Returns how many were claimed.

@@ -29,10 +29,15 @@ PlatformError makeError(const char* domain, int code, std::string message) {
     return PlatformError{domain, code, std::move(message)};
 }
 
-// Fills the address fields of a placemark from a gazetteer entry.
-void fillAddress(Placemark& placemark, const Place& place) {
+// Fills the address fields of a placemark from a gazetteer entry. A section of a city ("Mitte") is
+// named after its city ("Berlin"), the section kept as the district: the placemark's name, its
+// sub-locality and the address's first line.
+void fillAddress(Placemark& placemark, const Place& place, const Place* city) {
+    const Place& town = city ? *city : place;
     placemark.name = place.name;
-    placemark.locality = place.name;
+    placemark.locality = town.name;
+    if (city)
+        placemark.subLocality = place.name;
     if (!place.admin1Name.empty())
         placemark.administrativeArea = place.admin1Name;
     if (!place.countryName.empty())
@@ -41,30 +46,42 @@ void fillAddress(Placemark& placemark, const Place& place) {
         placemark.ISOcountryCode = place.countryCode;
     if (!place.timeZoneId.empty())
         placemark.timeZone = TimeZone::named(std::string(place.timeZoneId));
-    placemark.formattedAddressLines.emplace_back(place.name);
-    if (!place.admin1Name.empty() && place.admin1Name != place.name)
-        placemark.formattedAddressLines.emplace_back(place.admin1Name);
+    auto& lines = placemark.formattedAddressLines;
+    lines.emplace_back(place.name);
+    if (city)
+        lines.emplace_back(town.name);
+    if (!place.admin1Name.empty() && place.admin1Name != town.name)
+        lines.emplace_back(place.admin1Name);
     if (!place.countryName.empty())
-        placemark.formattedAddressLines.emplace_back(place.countryName);
+        lines.emplace_back(place.countryName);
 }
 
-std::shared_ptr<Placemark> placemarkForPlace(const Place& place) {
+std::shared_ptr<Placemark> placemarkForPlace(const Gazetteer& gazetteer, const Place& place) {
     const double altitude = place.bestElevation().value_or(0);
     auto placemark = std::make_shared<Placemark>(
         Location({place.latitude, place.longitude}, altitude, 0.0, place.bestElevation() ? 0.0 : -1.0, Instant::now()));
-    fillAddress(*placemark, place);
+    fillAddress(*placemark, place, gazetteer.cityOf(place));
     return placemark;
 }
 
-std::string subtitleFor(const Place& place) {
+// The second line of a completion: the city of a section, the region and the country, each left
+// out where it repeats the place's own name or the part before it ("Sydney" / "New South Wales,
+// Australia"; "Singapore" alone).
+std::string subtitleFor(const Gazetteer& gazetteer, const Place& place) {
     std::string subtitle;
-    if (!place.admin1Name.empty() && place.admin1Name != place.name)
-        subtitle = place.admin1Name;
-    if (!place.countryName.empty()) {
+    std::string_view last = place.name;
+    const auto add = [&](std::string_view part) {
+        if (part.empty() || part == place.name || part == last)
+            return;
         if (!subtitle.empty())
             subtitle += ", ";
-        subtitle += place.countryName;
-    }
+        subtitle += part;
+        last = part;
+    };
+    if (const Place* city = gazetteer.cityOf(place))
+        add(city->name);
+    add(place.admin1Name);
+    add(place.countryName);
     return subtitle;
 }
 
@@ -144,7 +161,7 @@ GeocodeResult reverseLookup(const Location& location) {
     auto placemark = std::make_shared<Placemark>(location);
     if (auto near =
             gazetteer->nearest(location.latitude(), location.longitude(), ReverseGeocoder::kMaxTownDistanceMetres)) {
-        fillAddress(*placemark, *near->place);
+        fillAddress(*placemark, *near->place, gazetteer->cityOf(*near->place));
     }
     // The zone of the spot itself (the boundary data), not the town's: a town across a border or far
     // away keeps another clock.
@@ -230,7 +247,8 @@ CompletionResult complete(const std::string& fragment) {
         return result;
     }
     for (const auto& match : gazetteer->search(fragment, PlaceSearchCompleter::kMaxResults))
-        result.completions.push_back(PlaceSearchCompletion{std::string(match.place->name), subtitleFor(*match.place),
+        result.completions.push_back(PlaceSearchCompletion{std::string(match.place->name),
+                                                           subtitleFor(*gazetteer, *match.place),
                                                            static_cast<long long>(match.place->geonameId)});
     return result;
 }
@@ -317,7 +335,7 @@ GeocodeResult searchPlaces(const std::string& query, long long placeIdentifier, 
     for (const auto& match : matches) {
         if (static_cast<int>(result.placemarks.size()) >= limit)
             break;
-        result.placemarks.push_back(placemarkForPlace(*match.place));
+        result.placemarks.push_back(placemarkForPlace(*gazetteer, *match.place));
     }
     if (result.placemarks.empty())
         result.error = makeError(kPlaceSearchErrorDomain, GeocoderErrorNoResult, "No place matches \"" + text + "\".");

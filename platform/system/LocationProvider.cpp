@@ -563,7 +563,35 @@ struct HeadingProvider::Impl {
     bool running = false;
     double simulatedHeading = 0.0;
     std::function<void(const Heading&)> handler;
+    std::shared_ptr<void> feedWatch; // while running with a feed
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+
+    static SimulatedFeed& feed() {
+        static SimulatedFeed f;
+        return f;
+    }
+
+    // Takes the feed's heading; true when it turned.
+    bool readFeed() {
+        const double h = normalizedDegrees(feed().read());
+        if (!std::isfinite(h) || std::fabs(h - simulatedHeading) < 1e-9)
+            return false;
+        simulatedHeading = h;
+        return true;
+    }
+
+    void followFeed() {
+        if (!feed().read)
+            return;
+        readFeed();
+        if (!feed().watch)
+            return;
+        std::weak_ptr<bool> weak = alive;
+        feedWatch = feed().watch([this, weak] {
+            if (!weak.expired() && running && readFeed())
+                reportSimulated();
+        });
+    }
 
     void reportSimulated() {
         std::weak_ptr<bool> weak = alive;
@@ -618,19 +646,24 @@ void HeadingProvider::start() {
     if (impl_->running || !headingAvailable())
         return;
     impl_->running = true;
-    if (impl_->compass)
+    if (impl_->compass) {
         impl_->compass->start();
-    else
-        impl_->reportSimulated();
+        return;
+    }
+    impl_->followFeed();
+    impl_->reportSimulated();
 }
 
 void HeadingProvider::stop() {
     if (!impl_->running)
         return;
     impl_->running = false;
+    impl_->feedWatch.reset();
     if (impl_->compass)
         impl_->compass->stop();
 }
+
+void HeadingProvider::setSimulatedFeed(SimulatedFeed feed) { Impl::feed() = std::move(feed); }
 
 bool HeadingProvider::isRunning() const { return impl_->running; }
 

@@ -247,6 +247,17 @@ public:
     // Sets the simulated compass's heading (degrees, taken modulo 360; non-finite ignored).
     void setSimulatedHeading(double trueHeadingDegrees);
 
+    // Where simulated compasses read their heading, as a real compass follows the device it sits
+    // in: `read` gives the heading (degrees from true north) and `watch` calls its argument after
+    // every change of it, for as long as the answer is held. A simulated compass that starts while
+    // a feed is set reports the feed's heading at once and at every change that turns it; an empty
+    // feed leaves the heading to setSimulatedHeading.
+    struct SimulatedFeed {
+        std::function<double()> read;
+        std::function<std::shared_ptr<void>(std::function<void()>)> watch;
+    };
+    static void setSimulatedFeed(SimulatedFeed feed);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -186,6 +186,15 @@ AlertController::AlertController(Alert alert, QWidget* parent) : ViewController(
         connect(b, &Button::clicked, this, [this, i] { chooseAction(i); });
         buttons_.append(b);
     }
+    // The keyboard lands on the default action (Return's, else the cancel action, else the first),
+    // so Return answers it and Tab moves on from there.
+    std::optional<std::size_t> focused = returnActionIndex();
+    if (!focused)
+        focused = cancelActionIndex();
+    if (!focused && !buttons_.isEmpty())
+        focused = 0;
+    if (focused)
+        setFocusProxy(buttons_[static_cast<qsizetype>(*focused)]);
     layoutCard();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // An alert: a title, a message and a row or column of actions on a card over a dimmed screen.
 // Every string is shown as plain text. Esc chooses the cancel action, Return the preferred one
-// (or the only action). Present it from a screen (presentViewController) or hand the Alert to
-// the global presenter (AlertPresenter::shared().present).
+// (or the only action). The alert opens with its default action's button focused (the preferred
+// or only one, else the cancel action), so Return answers the button that shows the focus. Present
+// it from a screen (presentViewController) or hand the Alert to the global presenter
+// (AlertPresenter::shared().present).
 #include "platform/system/AlertPresenter.h"
 #include "platform/ui/ViewController.h"
 

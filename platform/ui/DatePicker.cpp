@@ -67,7 +67,7 @@ void drawChevron(QPainter& p, const QRectF& r, bool left, bool doubled, bool ena
 
 } // namespace
 
-DatePicker::DatePicker(QWidget* parent) : QWidget(parent), date_(Instant::now()) {
+DatePicker::DatePicker(QWidget* parent) : QWidget(parent), date_(Instant::now()), firstWeekday_(firstDayOfWeek()) {
     setObjectName(QStringLiteral("DatePicker"));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -147,7 +147,8 @@ QRectF DatePicker::dayCellRect(QDate day) const {
     if (!day.isValid() || day.year() != month_.year() || day.month() != month_.month())
         return {};
     const QRectF g = gridRect();
-    const int lead = month_.dayOfWeek() % 7; // Sunday first
+    // the columns start on the first day of the user's week (QDate: 1 Monday .. 7 Sunday)
+    const int lead = (month_.dayOfWeek() % 7 + 1 - firstWeekday_ + 7) % 7;
     const int index = lead + day.day() - 1;
     const double cw = g.width() / 7.0;
     return QRectF(g.left() + (index % 7) * cw, g.top() + (index / 7) * cellHeight(), cw, cellHeight());
@@ -182,7 +183,7 @@ void DatePicker::paintEvent(QPaintEvent*) {
     drawChevron(p, nextMonthButtonRect(), false, false, nextMonth.isValid() && nextMonth <= kLastDay);
     drawChevron(p, nextYearButtonRect(), false, true, nextMonth.isValid() && nextMonth <= kLastDay);
 
-    // Weekday names, Sunday first.
+    // Weekday names, from the first day of the user's week.
     const QRectF g = gridRect();
     const double cw = g.width() / 7.0;
     p.setFont(Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 12));
@@ -190,7 +191,7 @@ void DatePicker::paintEvent(QPaintEvent*) {
     static const char* const names[] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
     for (int i = 0; i < 7; ++i) {
         p.drawText(QRectF(g.left() + i * cw, kHeaderHeight, cw, kWeekdayHeight), Qt::AlignCenter,
-                   QString::fromLatin1(names[i]));
+                   QString::fromLatin1(names[(firstWeekday_ - 1 + i) % 7]));
     }
 
     // Days.

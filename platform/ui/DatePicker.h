@@ -63,6 +63,7 @@ private:
     QDate month_;
     QPointF pressPos_;
     bool pressed_ = false;
+    int firstWeekday_ = 1; // the first column: 1 Sunday .. 7 Saturday, as the user's formats say
 };
 
 } // namespace tarvo

@@ -38,10 +38,11 @@ KeyActionSet* actionSetOf(const QWidget* screen) {
     return nullptr;
 }
 
-// The ring drawn around the focused control (a child of the window above everything else).
+// The ring drawn around the focused control (a child of the window above everything else), wholly
+// outside it: its blue and white lines (four pixels) never cover the control's own text.
 class FocusRing : public QWidget {
 public:
-    static constexpr int kMargin = 3;
+    static constexpr int kMargin = 4;
     explicit FocusRing(QWidget* window) : QWidget(window) {
         setObjectName(QStringLiteral("focusRing"));
         setAttribute(Qt::WA_TransparentForMouseEvents, true);
@@ -50,11 +51,18 @@ public:
         setFocusPolicy(Qt::NoFocus);
     }
 
+    // The control's place in the ring's coordinates: the ring leaves it alone, its rounded corners too.
+    void setControlRect(const QRect& control) { control_ = control; }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
+        p.setClipRegion(QRegion(rect()).subtracted(QRegion(control_)));
         KeyboardNavigation::paintRing(p, rect());
     }
+
+private:
+    QRect control_;
 };
 
 KeyboardNavigation*& instance() {
@@ -258,20 +266,27 @@ std::vector<QWidget*> KeyboardNavigation::tabOrder(QWidget* window) {
     if (!window)
         return out;
     if (WalkthroughOverlay* overlay = walkthroughOf(window)) {
-        collect(overlay, window, out);
+        // The step's own controls first, the tutorial's (its Skip) after them: Tab from the step's
+        // control never lands on Skip before the step's other controls.
         for (const auto& hole : overlay->holes())
             collect(hole.view, window, out);
-    } else {
-        QWidget* layer = frontLayer(window);
-        if (auto* reveal = qobject_cast<RevealViewController*>(layer); reveal && reveal->isRearOpen())
-            layer = reveal->rearViewController();
-        collect(layer, window, out);
-        // a notice over the screens (its action button) is reached from every layer
-        if (auto* phone = qobject_cast<PhoneWindow*>(window))
-            for (Toast* toast : phone->contentArea()->findChildren<Toast*>(QString(), Qt::FindDirectChildrenOnly))
-                if (Toast::current(window) == toast)
-                    collect(toast, window, out);
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        sortInVisibleOrder(out, window);
+        std::vector<QWidget*> own;
+        collect(overlay, window, own);
+        sortInVisibleOrder(own, window);
+        out.insert(out.end(), own.begin(), own.end());
+        return out;
     }
+    QWidget* layer = frontLayer(window);
+    if (auto* reveal = qobject_cast<RevealViewController*>(layer); reveal && reveal->isRearOpen())
+        layer = reveal->rearViewController();
+    collect(layer, window, out);
+    // a notice over the screens (its action button) is reached from every layer
+    if (auto* phone = qobject_cast<PhoneWindow*>(window))
+        for (Toast* toast : phone->contentArea()->findChildren<Toast*>(QString(), Qt::FindDirectChildrenOnly))
+            if (Toast::current(window) == toast)
+                collect(toast, window, out);
     out.erase(std::unique(out.begin(), out.end()), out.end());
     sortInVisibleOrder(out, window);
     return out;
@@ -315,7 +330,8 @@ QRect KeyboardNavigation::focusRingRect(QWidget* window) {
 QString KeyboardNavigation::shortcutList() {
     QString text = QStringLiteral("Tab, Shift+Tab  move between controls; Return or Space presses one\n"
                                   "Esc  close the popup, picker or tutorial in front\n"
-                                  "F10, Ctrl+M  open or close the menu\n");
+                                  "F10, Ctrl+M  open or close the menu\n"
+                                  "Ctrl+Q  quit, as closing the window does\n");
     for (const ShortcutKey& s : kShortcuts)
         text += QString::fromLatin1(s.keys) + QStringLiteral("  ") + QString::fromLatin1(s.what) + QLatin1Char('\n');
     text +=
@@ -378,6 +394,13 @@ bool KeyboardNavigation::handleKey(QWidget* receiver, QKeyEvent* event) {
         }
         order[next]->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
         placeRing();
+        return true;
+    }
+
+    // Ctrl+Q closes the window from every screen, the tutorial's included, the same way as the
+    // window manager's close: what the window asks before it closes is asked here too.
+    if (key == Qt::Key_Q && mods == Qt::ControlModifier) {
+        window->close();
         return true;
     }
 
@@ -464,8 +487,10 @@ void KeyboardNavigation::placeRing() {
         ring_ = new FocusRing(window);
     }
     const QRect r(focus->mapTo(window, QPoint(0, 0)), focus->size());
-    ring_->setGeometry(r.adjusted(-FocusRing::kMargin, -FocusRing::kMargin, FocusRing::kMargin, FocusRing::kMargin)
-                           .intersected(window->rect()));
+    const QRect ring = r.adjusted(-FocusRing::kMargin, -FocusRing::kMargin, FocusRing::kMargin, FocusRing::kMargin)
+                           .intersected(window->rect());
+    ring_->setGeometry(ring);
+    static_cast<FocusRing*>(ring_.data())->setControlRect(r.translated(-ring.topLeft()));
     ring_->show();
     ring_->raise();
     ring_->update();

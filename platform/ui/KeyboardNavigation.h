@@ -1,15 +1,17 @@
 #pragma once
 // Keyboard use of the phone window, for every screen at once.
 //
-// - Tab and Shift+Tab move through the controls of the layer in front (the walkthrough's own
-//   controls and holes, else the top presented screen, else the open side menu, else the module
-//   in front) in the order they are seen: rows from top to bottom, left to right in a row.
+// - Tab and Shift+Tab move through the controls of the layer in front (the controls in the
+//   walkthrough's holes, then its own such as Skip; else the top presented screen, else the open
+//   side menu, else the module in front) in the order they are seen: rows from top to bottom, left
+//   to right in a row.
 // - A ring in the accent colour follows the focused control while the keyboard is used; a mouse
 //   press hides it.
 // - Keys never reach what a blocking layer covers: under the walkthrough only its controls and
 //   holes take keys (Esc skips it, as its Skip does); a key for a control beneath a presented
 //   screen goes to that screen instead.
-// - Shortcuts: F10 or Ctrl+M opens and closes the side menu; the screen in front may register
+// - Shortcuts: Ctrl+Q closes the window (as the window manager's close does); F10 or Ctrl+M opens
+//   and closes the side menu; the screen in front may register
 //   previous/next day, now, the sun/moon switch and a screenshot (see shortcutList()).
 #include <QObject>
 #include <QPointer>

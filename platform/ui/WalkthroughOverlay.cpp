@@ -3,6 +3,7 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/FillParent.h"
 #include "platform/ui/FirstFrame.h"
+#include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/UiLog.h"
 
@@ -111,6 +112,15 @@ void WalkthroughOverlay::focusFirstHole() {
     for (const auto& h : holes_) {
         if (h.view && focus && (h.view == focus || h.view->isAncestorOf(focus)))
             return; // already there
+    }
+    // the first in the order Tab visits them (left to right, as they are seen)
+    for (QWidget* control : KeyboardNavigation::tabOrder(window())) {
+        for (const auto& h : holes_) {
+            if (h.view && (h.view == control || h.view->isAncestorOf(control))) {
+                control->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
     }
     for (const auto& h : holes_) {
         if (!h.view || !h.view->isVisible())

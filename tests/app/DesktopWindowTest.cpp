@@ -8,7 +8,9 @@
 #include "platform/ui/Toast.h"
 #include "tests/services/ServicesTestSupport.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QTest>
 #include <QLabel>
 #include <QUrl>
 
@@ -94,6 +96,64 @@ TEST_F(DesktopWindow, AScreenshotIsSaidWithItsFolderLongEnoughToReadAndTheFolder
                   QUrl::fromLocalFile(QString::fromStdString(pictures.path().string())).toString().toStdString()});
     ApplicationLinks::setOpener(nullptr);
     qunsetenv("TARVO_PICTURES_DIR");
+}
+
+// Counts the window's close requests and, while `keepOpen`, refuses them as a window that asked
+// first and was told to stay.
+struct CloseRequests : QObject {
+    int count = 0;
+    bool keepOpen = true;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Close)
+            return false;
+        ++count;
+        if (keepOpen)
+            event->ignore();
+        return keepOpen;
+    }
+};
+
+TEST_F(DesktopWindow, CtrlQAsksTheWindowToCloseFromEveryScreenAsTheWindowManagersCloseDoes) {
+    CloseRequests requests;
+    window_->installEventFilter(&requests);
+    int expected = 0;
+    const auto quitKeys = [&](const std::string& where) {
+        SCOPED_TRACE(where);
+        ASSERT_TRUE(UiHarness::pressKeys(window_.get(), QStringLiteral("Ctrl+Q")));
+        EXPECT_EQ(requests.count, ++expected);
+        EXPECT_TRUE(window_->isVisible());
+    };
+    for (int row = Menu::RowARView; row <= Menu::RowSettings; ++row) {
+        openRow(row);
+        QWidget* focused = QApplication::focusWidget();
+        if (focused) // from the screen's own focused control, a text field's too
+            QTest::keyClick(focused, Qt::Key_Q, Qt::ControlModifier);
+        else
+            QTest::keyClick(window_.get(), Qt::Key_Q, Qt::ControlModifier);
+        EXPECT_EQ(requests.count, ++expected) << "row " << row;
+        quitKeys("row " + std::to_string(row));
+        while (ViewController* presented = reveal_->frontViewController()->presentedViewController()) {
+            presented->dismissViewControllerAnimated(false);
+            UiHarness::settle();
+        }
+    }
+    reveal_->setRearOpen(true, false);
+    UiHarness::settle();
+    quitKeys("the menu open");
+    reveal_->setRearOpen(false, false);
+    UiHarness::settle();
+    Walkthrough::start(new CustomWalkthroughView); // under the tutorial only its own keys work, and this one
+    UiHarness::settle();
+    quitKeys("the tutorial running");
+    Walkthrough::finish();
+    UiHarness::settle();
+
+    // The window that lets itself close closes: the program ends as with the window manager's close.
+    requests.keepOpen = false;
+    ASSERT_TRUE(UiHarness::pressKeys(window_.get(), QStringLiteral("Ctrl+Q")));
+    EXPECT_EQ(requests.count, expected + 1);
+    EXPECT_FALSE(window_->isVisible());
+    window_->removeEventFilter(&requests);
 }
 
 TEST(ToastText, FoldersAreNamedFromHome) {

@@ -1,6 +1,7 @@
 // The program itself, started over folders of the test's own: a settings folder that cannot be
 // written (read-only, or full), a damaged reminders database and a damaged zone file are each said
 // once on screen (the alert window logs every alert it shows under tarvo.alerts), not only on stderr.
+#include "ProgramFolders.h"
 #include "tests/support/HostileFolders.h"
 
 #include <QDir>
@@ -18,28 +19,7 @@
 namespace tarvo {
 namespace {
 
-struct Start {
-    QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    Start() {
-        for (const char* name : {"config", "data", "state", "cache", "pictures", "videos", "recordings", "xdg"})
-            QDir(home.path()).mkpath(QString::fromLatin1(name));
-        const auto in = [this](const char* name) { return home.path() + QLatin1Char('/') + QLatin1String(name); };
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tarvo.alerts.info=true"));
-        env.insert(QStringLiteral("TARVO_CONFIG_HOME"), in("config"));
-        env.insert(QStringLiteral("TARVO_DATA_HOME"), in("data"));
-        env.insert(QStringLiteral("TARVO_STATE_HOME"), in("state"));
-        env.insert(QStringLiteral("TARVO_CACHE_HOME"), in("cache"));
-        env.insert(QStringLiteral("TARVO_PICTURES_DIR"), in("pictures"));
-        env.insert(QStringLiteral("TARVO_VIDEOS_DIR"), in("videos"));
-        env.insert(QStringLiteral("TARVO_RECORDINGS_DIR"), in("recordings"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), in("xdg"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), in("xdg"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), in("xdg"));
-        env.insert(QStringLiteral("XDG_STATE_HOME"), in("xdg"));
-        env.insert(QStringLiteral("HOME"), in("xdg"));
-    }
+struct Start : ProgramFolders {
     // Runs the program until an alert whose log line holds `title` has shown and a little longer
     // (another would come meanwhile), then ends it. Returns the alert lines it logged.
     QStringList alertsUntil(const QString& title) {

@@ -1,5 +1,5 @@
-// The camera screen when the place (and so the zone) changes: while it follows the current time the
-// instant stays; a planned day keeps its date and clock time.
+// The camera screen when the place (and so the zone) changes: while it follows the current time it
+// shows the new place's now; a planned day keeps its date and clock time.
 #include "ARScreenTestSupport.h"
 #include "astronomy/SunObject.h"
 #include "camera/ARScreenArithmetic.h"
@@ -8,6 +8,7 @@
 #include "platform/ui/TimeOfDaySlider.h"
 #include "shell/DateSelectionViewController.h"
 #include "shell/TRDesignableButton.h"
+#include "tests/support/PlaceChangeTimeRule.h"
 
 #include <QDate>
 #include <QLabel>
@@ -116,6 +117,15 @@ TEST(ARScreenPlace, AChangedPlaceKeepsThePlannedDayAndItsClockTime) {
     shown = componentsIn("Europe/London", *bench.view().selectedPositionTime());
     EXPECT_EQ(shown.day, 21);
     EXPECT_EQ(shown.hour * 60 + shown.minute, 20 * 60 + 22);
+}
+
+// The one rule every time screen keeps when the place changes, through the camera's own controls.
+TEST(ARScreenPlace, APlaceChangeKeepsTheDaysSteppedWhileFollowingElseTheDateAndClockTime) {
+    ScreenBench bench(true, placeIn("America/Nuuk", 64.18, -51.72));
+    bench.now = Calendar(*TimeZone::named("UTC")).dateFromComponents({2026, 12, 14, 19, 59, 0});
+    test::expectOnePlaceChangeRule(
+        *bench.screen->timePanel(), bench.now,
+        [](const char* zone, double latitude, double longitude) { choosePlace(placeIn(zone, latitude, longitude)); });
 }
 
 } // namespace

@@ -4,8 +4,10 @@
 // marker, where a move repaints the whole view; a camera frame waits for the display's next frame and
 // is painted in the same pass as the overlay's move.
 #include "ARScreenTestSupport.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/TimeOfDaySlider.h"
 
+#include <QLabel>
 #include <QPaintEvent>
 #include <QTransform>
 #include <gtest/gtest.h>

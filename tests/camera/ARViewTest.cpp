@@ -8,6 +8,7 @@
 #include "services/TRLocationManager.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/FirstFrame.h"
+#include <QTest>
 #include "platform/ui/UiHarness.h"
 #include <gtest/gtest.h>
 
@@ -490,6 +491,52 @@ TEST(ARViewFrames, ArrowIsInTheFirstFrameAsItStandsAndGrowsInLater) {
         EXPECT_TRUE(view.arrowView()->isHidden());
         EXPECT_TRUE(UiHarness::waitUntil([&] { return !view.arrowView()->isHidden(); }));
     }
+    Animation::setDurationScale(scale);
+}
+
+// A quick tilt away and back with a still device: the arrow that began to grow in while the
+// markers were off screen is called off once they are back, and an arrow that has grown in asks
+// for a frame, so the rule that hides it over on-screen markers holds without another move.
+TEST(ARViewFrames, TheArrowGoesOverOnScreenMarkersAlsoWithAStillDevice) {
+    const double scale = Animation::durationScale();
+    Animation::setDurationScale(1.0);
+    QWidget window;
+    window.resize(40, 40);
+    FirstFrame::watch(&window);
+    window.show();
+    ASSERT_TRUE(UiHarness::waitUntil([] { return FirstFrame::isPainted(); }));
+
+    CameraRig rig;
+    ARView& view = *rig.view;
+    const HorizontalCoordinate ahead = test::coordinateAt(QPointF(195, 300)); // on screen, held level
+    view.setSkyObject(std::make_shared<ScriptedBody>([&ahead](Instant) { return ahead; }));
+    view.setSelectedLocation(placeIn("UTC", 0, 1));
+    view.setDate(at("UTC", 2024, 6, 1, 9));
+    view.setInForeground(true);
+    view.start();
+    rig.frameAt({0, 0, 0});
+    ASSERT_TRUE(view.arrowView()->isHidden());
+
+    // tilted up: everything below the screen, the arrow begins to grow in
+    rig.frameAt({0, 70, 0});
+    ASSERT_TRUE(view.isArrowAppearing());
+    // and back before it has grown: the markers are on screen again
+    rig.frameAt({0, 0, 0});
+    EXPECT_FALSE(view.isArrowAppearing());
+    QTest::qWait(400); // longer than the growing in
+    rig.clock->step(5);
+    EXPECT_TRUE(view.arrowView()->isHidden());
+
+    // tilted up and left there: the arrow grows in, and the frame loop hears that it has
+    rig.frameAt({0, 70, 0});
+    rig.clock->step(5);
+    ASSERT_TRUE(view.displayLink()->isPaused()); // the device lies still
+    const int drawn = view.framesDrawn();
+    ASSERT_TRUE(UiHarness::waitUntil([&] { return !view.arrowView()->isHidden(); }));
+    EXPECT_FALSE(view.displayLink()->isPaused());
+    rig.clock->step(1);
+    EXPECT_EQ(view.framesDrawn(), drawn + 1);
+    EXPECT_FALSE(view.arrowView()->isHidden()); // the markers are still off screen
     Animation::setDurationScale(scale);
 }
 

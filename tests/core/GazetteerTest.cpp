@@ -364,7 +364,9 @@ TEST_F(GazetteerFixture, PlacesOutliveChangesToTheirFiles) {
     EXPECT_EQ(paris->admin1Name, "Île-de-France");
     EXPECT_EQ(paris->timeZoneId, "Europe/Paris");
     EXPECT_EQ(g.search("lutetia").at(0).place, paris);
-    EXPECT_EQ(Gazetteer(dir_.string()).places().at(0).name, "Elsewhere");
+    const Gazetteer updated(dir_.string());
+    ASSERT_EQ(updated.size(), 1u);
+    EXPECT_EQ(updated.places()[0].name, "Elsewhere");
 }
 
 TEST_F(GazetteerFixture, SharedGazetteerFollowsTheEnvironment) {

@@ -15,10 +15,12 @@
 #include "platform/ui/TRColors.h"
 #include "tests/support/ZoneFolder.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QTest>
 #include <QWheelEvent>
+#include <algorithm>
 
 using namespace tarvo;
 using namespace tarvo::eventstest;
@@ -369,30 +371,36 @@ TEST_F(CalendarScreen, TappingFifthOfMayInMoonModePushesTheLunarPageAtNoon) {
     EXPECT_FALSE(table->indexPathForSelectedRow());
 }
 
-TEST_F(CalendarScreen, AfterADayPageIsPoppedTheTableStandsOnTodayAgain) {
+TEST_F(CalendarScreen, BackFromADayPageTheKeysGoOnFromTheDayThatWasOpened) {
     FakeEphemerisPages pages;
     CalendarViewController* vc = showCalendar();
     ASSERT_NE(vc, nullptr);
     SectionedTableView* table = vc->calendarTableView();
     EXPECT_EQ(table->topIndexPath(), (IndexPath{4, 4})); // today, 5 May, at the top
-    // scrolled on with the keys to another month, where a day is tapped
-    for (int i = 0; i < 6; ++i)
-        QTest::keyClick(table, Qt::Key_PageDown);
-    UiHarness::settle();
-    const IndexPath away = table->topIndexPath();
-    ASSERT_NE(away, (IndexPath{4, 4}));
-    auto* cell = table->cellForRowAtIndexPath(away);
-    ASSERT_NE(cell, nullptr);
-    UiHarness::tap(cell);
+    ASSERT_TRUE(table->hasFocus());
+    // a month and more on with the keys, and Return opens that day's page
+    for (int i = 0; i < 40; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    const IndexPath opened{5, 13}; // 14 June
+    ASSERT_EQ(table->currentIndexPath(), opened);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     UiHarness::settle();
     NavigationController* nav = vc->navigationController();
     ASSERT_NE(nav, nullptr);
     ASSERT_EQ(nav->viewControllers().size(), 2);
-    // the page's way back: the calendar is laid out again and stands on today's row
-    nav->popViewControllerAnimated(false);
+    ASSERT_TRUE(openedPage().date);
+    EXPECT_EQ(*openedPage().date, at("Europe/London", 2024, 6, 14, 12));
+
+    nav->popViewControllerAnimated(false); // the page's way back
     UiHarness::settle();
     EXPECT_EQ(nav->topViewController(), vc);
-    EXPECT_EQ(table->topIndexPath(), (IndexPath{4, 4}));
+    EXPECT_TRUE(table->hasFocus());
+    EXPECT_EQ(table->currentIndexPath(), opened);
+    const std::vector<IndexPath> shown = table->indexPathsForVisibleRows();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), opened), shown.end()); // in view
+    // the next key moves on from there, not from today
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(table->currentIndexPath(), (IndexPath{5, 14}));
 }
 
 TEST_F(CalendarScreen, YearStepsAndTodayRecomputeOnlyWhenTheYearChanges) {

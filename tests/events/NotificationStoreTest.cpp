@@ -7,6 +7,7 @@
 #include "platform/system/MainThread.h"
 
 #include <QProcess>
+#include <sqlite3.h>
 #include <fstream>
 #include <set>
 #include <sys/stat.h>
@@ -174,4 +175,44 @@ TEST_F(NotificationStoreTest, PermissionIsAskedOnceAndAnsweredOnTheCentresThread
     std::string error;
     EXPECT_EQ(NotificationStore::open(storePath(folder), &error)->authorizationStatus(),
               NotificationAuthorizationStatus::Denied);
+}
+
+// A store written before reminders kept their kind and past text opens and takes them; a
+// scheduling run replaces what is to come but keeps what fell due and was not told yet (the
+// machine slept through it: the next look tells it as missed).
+TEST_F(NotificationStoreTest, AScheduleRunKeepsWhatFellDueUntoldAndOlderStoresTakeTheNewFields) {
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(storePath(folder).c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE requests (identifier TEXT PRIMARY KEY NOT NULL, title TEXT NOT NULL, "
+                               "body TEXT NOT NULL, sound TEXT NOT NULL, year INTEGER NOT NULL, month INTEGER NOT "
+                               "NULL, day INTEGER NOT NULL, hour INTEGER NOT NULL, minute INTEGER NOT NULL, second "
+                               "INTEGER NOT NULL, time_zone TEXT NOT NULL, fire_at REAL NOT NULL, added_at REAL NOT "
+                               "NULL, delivered_at REAL, claimed_until REAL);"
+                               "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    std::string error;
+    auto store = NotificationStore::open(storePath(folder), &error);
+    ASSERT_TRUE(store) << error;
+    EXPECT_TRUE(store->notice().empty()) << "an older store is not damaged";
+    NotificationRequest untold = requestAt("untold", clock - 600);
+    untold.content.threadIdentifier = "sunset";
+    untold.content.eventDate = clock - 300;
+    untold.content.pastBody = "Sunset was at 9:55";
+    ASSERT_TRUE(store->addRequest(untold, clock - 3600));
+    ASSERT_TRUE(store->addRequest(requestAt("coming", clock + 600), clock - 3600));
+    ASSERT_TRUE(store->addRequest(requestAt("passed when added", clock - 60), clock));
+
+    ASSERT_TRUE(store->replaceAllPending({requestAt("new", clock + 900)}, clock));
+    std::vector<std::string> left;
+    for (const NotificationRequest& r : store->pendingRequests())
+        left.push_back(r.identifier);
+    EXPECT_EQ(left, (std::vector<std::string>{"untold", "new"}));
+    EXPECT_EQ(store->pendingRequests().front(), untold);
+    EXPECT_EQ(store->pendingRequests().front().content.bodyAt(clock), "Sunset was at 9:55");
+    EXPECT_EQ(store->pendingRequests().front().content.bodyAt(clock - 400), untold.content.body);
 }

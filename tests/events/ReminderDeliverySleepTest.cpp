@@ -3,6 +3,7 @@
 // the centre's clock, and looks at nothing in between.
 #include "ReminderTestSupport.h"
 
+#include "platform/notifications/WallClock.h"
 #include "platform/system/MainThread.h"
 
 #include <filesystem>
@@ -64,4 +65,24 @@ TEST_F(ReminderDeliverySleepTest, ItSleepsUntilTheStoreChangesOrARequestFallsDue
     EXPECT_EQ(presenter->snapshot().front().request.identifier, "soon");
     EXPECT_LE(center->looksAtStore() - before, 3); // the fire date, and the store's changes by the claim
     center->stopDelivering();
+}
+
+// The system's wall clock wakes at the instant asked (a timer on the wall clock, which runs on
+// while the machine sleeps), not before; a new wake replaces the last; with no instant it waits
+// for the clock to be set (which needs root to show here).
+TEST(SystemWallClock, WakesAtTheInstantAskedAndNotBefore) {
+    auto clock = WallClock::system();
+    int woken = 0, replaced = 0;
+    clock->wakeAt(clock->now() + 0.1, [&] { ++replaced; });
+    const Instant at = clock->now() + 0.6;
+    clock->wakeAt(at, [&] { ++woken; });
+    processMainThreadEventsUntil([] { return false; }, 300);
+    EXPECT_EQ(woken, 0);
+    ASSERT_TRUE(processMainThreadEventsUntil([&] { return woken == 1; }, 3000));
+    EXPECT_GE(clock->now(), at);
+    EXPECT_EQ(replaced, 0);
+
+    clock->wakeAt(std::nullopt, [&] { ++woken; });
+    processMainThreadEventsUntil([] { return false; }, 500);
+    EXPECT_EQ(woken, 1);
 }

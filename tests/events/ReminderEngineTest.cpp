@@ -5,6 +5,7 @@
 #include "astronomy/EventDay.h"
 #include "astronomy/MoonObject.h"
 #include "platform/core/TimeZoneLookup.h"
+#include "services/TRLocation.h"
 
 #include <cmath>
 #include <cstdio>
@@ -477,4 +478,34 @@ TEST_F(ReminderEngineTest, InFrontTheDelegateDecidesAndTheEnginePresentsWithSoun
     EXPECT_EQ(center->deliverDueNotifications(), 1);
     EXPECT_EQ(presenter->snapshot().size(), 1u);
     EXPECT_TRUE(pending().empty());
+}
+
+// A place without a town (the middle of the Pacific) stored by the window as the device's last
+// place: the reminders scheduled from it give the coordinate as a person reads it, in their
+// present and past texts.
+TEST_F(ReminderEngineTest, APlaceWithoutATownIsGivenByItsReadableCoordinate) {
+    const struct {
+        double latitude, longitude;
+        const char* text;
+    } cases[] = {{1.87, -157.40, "1.87\u00B0N 157.40\u00B0W"},
+                 {-33.8688, 151.2093, "33.87\u00B0S 151.21\u00B0E"},
+                 {-0.001, -0.004, "0.00\u00B0N 0.00\u00B0E"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TRUserNotificationsManager::readableCoordinate(Location(c.latitude, c.longitude)), c.text);
+
+    ASSERT_TRUE(settings->setLastKnownUserLocation(TRLocation::initWithCLLocation(Location(1.87, -157.40))));
+    TRReminderEnvironment environment = TRUserNotificationsManager::storedPlaceEnvironment(*group);
+    environment.preferences = standard.get();
+    environment.settings = settings.get();
+    environment.center = center.get();
+    environment.now = [this] { return clock; };
+    TRUserNotificationsManager fromStoredPlace(std::move(environment));
+    store(TRNotificationTypeSunset, daily(15));
+    fromStoredPlace.updateAllScheduledNotifications();
+    const auto requests = pending();
+    ASSERT_FALSE(requests.empty());
+    const NotificationContent& content = requests.front().content;
+    EXPECT_TRUE(content.body.ends_with(" in 1.87\u00B0N 157.40\u00B0W.")) << content.body;
+    EXPECT_TRUE(content.pastBody.starts_with("Sunset was at ")) << content.pastBody;
+    EXPECT_TRUE(content.pastBody.ends_with(" in 1.87\u00B0N 157.40\u00B0W")) << content.pastBody;
 }

@@ -14,6 +14,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TimeOfDaySlider.h"
 #include "shell/TRDesignableButton.h"
+#include "tests/support/PlaceChangeTimeRule.h"
 
 #include <QLabel>
 #include <cmath>
@@ -351,6 +352,20 @@ TEST_F(ShadowScreen, AChosenDayStaysWhenThePlaceChangesAndNowMovesOnEachMinute) 
     clock = clock + 600;
     vc->minuteTicker()->minuteBoundaryReached();
     EXPECT_EQ(vc->selectedDate(), at("Australia/Sydney", 2024, 12, 20, 20, 22)) << "a chosen time does not move";
+}
+
+// The one rule every time screen keeps when the place changes, through the shadow tool's controls.
+TEST_F(ShadowScreen, APlaceChangeKeepsTheDaysSteppedWhileFollowingElseTheDateAndClockTime) {
+    const Instant now = Calendar(*TimeZone::named("UTC")).dateFromComponents({2026, 12, 14, 19, 59, 0});
+    selectPlace("Nuuk", 64.18, -51.72, "America/Nuuk");
+    auto* vc =
+        Storyboard::named(kStoryboardMain)->instantiate<ShadowLengthViewController>(kSceneShadowLengthViewController);
+    ASSERT_NE(vc, nullptr);
+    vc->setClock([now] { return now; });
+    show(vc);
+    test::expectOnePlaceChangeRule(*vc->timePanel(), now, [this](const char* zone, double latitude, double longitude) {
+        selectPlace(zone, latitude, longitude, zone);
+    });
 }
 
 class ShadowGrabs : public ShadowScreen {};

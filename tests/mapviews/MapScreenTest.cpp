@@ -9,8 +9,10 @@
 #include "mapviews/MapViewController.h"
 #include "platform/map/MapTilePreferences.h"
 #include "platform/map/NetworkTileSource.h"
+#include "platform/motion/SimulatedDevice.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/MinuteTicker.h"
 #include "platform/ui/Switch.h"
 #include "services/TRDateFormatterProvider.h"
 #include "shell/CustomWalkthroughView.h"
@@ -19,10 +21,12 @@
 #include "shell/WalkthroughLabelView.h"
 #include "tests/mapviews/MapTileServer.h"
 #include "tests/mapviews/SliderMinuteCases.h"
+#include "tests/support/PlaceChangeTimeRule.h"
 #include "tests/shell/LocationTestSupport.h"
 
 #include <QLabel>
 #include "platform/ui/TimeOfDaySlider.h"
+#include <QApplication>
 #include <QTest>
 
 namespace tarvo {
@@ -200,6 +204,34 @@ TEST_F(MapScreenTest, SliderTutorialStepShowsOnFirstUseAndAdvancesAfterADrag) {
     EXPECT_FALSE(Walkthrough::isRunning());
 }
 
+// By keys alone: the slider's step done with an arrow hands the focus to the day buttons, Tab moves
+// between them before the tutorial's Skip, and Tab then Return goes on to the "now" step.
+TEST_F(MapScreenTest, TheTutorialsDayStepTakesTheFocusAndTabThenReturnDoesNotSkipIt) {
+    CustomWalkthroughView::setAllWalkthroughFlags(false);
+    CustomWalkthroughView::setComplete(CustomWalkthroughView::TRLocationWalkthroughCompleteKey(), true);
+    selectPlace(48.8566, 2.3522, "Paris", "Europe/Paris");
+    auto* overlay = new CustomWalkthroughView;
+    showMap();
+    Walkthrough::start(overlay);
+    map->handleWalkthrough();
+    UiHarness::settle();
+    QApplication::setActiveWindow(mapWindow.get());
+    ASSERT_EQ(QApplication::focusWidget(), map->timeSlider());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    UiHarness::settle();
+    ASSERT_EQ(overlay->holes().size(), 2u); // the day step
+    EXPECT_EQ(QApplication::focusWidget(), map->decrementDateButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), map->incrementDateButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    UiHarness::settle();
+    ASSERT_TRUE(Walkthrough::isRunning());
+    ASSERT_EQ(overlay->holes().size(), 1u);
+    EXPECT_EQ(overlay->holes()[0].view, map->nowButton()); // the last step is seen
+    EXPECT_EQ(QApplication::focusWidget(), map->nowButton());
+}
+
 TEST_F(MapScreenTest, SliderValuesBecomeClockTimes) {
     selectPlace(48.8566, 2.3522, "Paris", "Europe/Paris");
     showMap();
@@ -319,6 +351,66 @@ TEST_F(MapScreenTest, HeadingTurnsMapAndOverlayOnceWhileTracking) {
     EXPECT_DOUBLE_EQ(map->mapOverlayView()->heading(), 0);
 }
 
+// On a machine without a compass, the simulated compass turns with the simulated device as a real
+// one turns with the phone: the map that turns with the heading follows the device.
+TEST_F(MapScreenTest, TheSimulatedDeviceTurnsTheMapThroughItsCompass) {
+    selectPlace(48.8566, 2.3522, "Paris", "Europe/Paris");
+    showMap();
+    UiHarness::tap(map->rotationButton());
+    ASSERT_TRUE(map->trackingDeviceRotation());
+
+    auto device = std::make_shared<SimulatedDevice>();
+    device->setPose({30, 0, 0});
+    SimulatedDevice::feedSimulatedCompass(device);
+    qputenv("TARVO_LOCATION_DEVICE", "simulated");
+    TRLocationManager simulated(LocationDevice::makeDefault(), &services->settings);
+    qunsetenv("TARVO_LOCATION_DEVICE");
+    simulated.startUpdatingLocation();
+    EXPECT_TRUE(waitUntil([&] { return map->mapView()->cameraHeading() == 30; }));
+    device->setPose({250, 10, 0}); // turned and raised: the heading is where the camera faces
+    EXPECT_TRUE(waitUntil([&] { return map->mapView()->cameraHeading() == 250; }));
+    EXPECT_DOUBLE_EQ(map->mapOverlayView()->heading(), 250);
+    SimulatedDevice::feedSimulatedCompass(nullptr);
+}
+
+// Offline, the notice stands where it hides nothing of the drawing over the map (the phone's
+// bottom below the ring, a low window's corner beside it).
+TEST_F(MapScreenTest, TheOfflineNoticeHidesNothingOfTheDrawing) {
+    quint16 deadPort = 0; // a tile server that cannot be reached
+    {
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+        deadPort = closed.serverPort();
+    }
+    services->standard.setString(TRMapTileURLTemplatePreferenceKey,
+                                 QStringLiteral("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(deadPort).toStdString());
+    selectPlace(48.8566, 2.3522, "Paris", "Europe/Paris");
+    showMap();
+    showDay(2026, 6, 13, 15, 0);
+    for (const QSize size : {QSize(390, 844), QSize(760, 540)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        mapWindow->resize(size);
+        UiHarness::settle();
+        MapView* view = map->mapView();
+        ASSERT_TRUE(waitUntil([&] {
+            UiHarness::render(mapWindow.get());
+            return !view->noticeText().isEmpty() && !view->lastNoticeRect().isEmpty();
+        }));
+        const QRectF notice = view->lastNoticeRect();
+        ASSERT_FALSE(notice.isEmpty());
+        EXPECT_TRUE(QRectF(view->rect()).contains(notice));
+        EXPECT_FALSE(map->mapOverlayView()->drawsWithin(notice));
+        // the drawing's ring as the overlay draws it: its band reaches 30 points past the horizon
+        const QRectF area(map->mapOverlayView()->rect());
+        const double reach = map->mapOverlayView()->radiusOf(area) + 30;
+        const QPointF c = area.center();
+        for (const QPointF corner :
+             {notice.topLeft(), notice.topRight(), notice.bottomLeft(), notice.bottomRight(),
+              QPointF(notice.center().x(), notice.top()), QPointF(notice.center().x(), notice.bottom())})
+            EXPECT_GE(std::hypot(corner.x() - c.x(), corner.y() - c.y()), reach - 1);
+    }
+}
+
 TEST_F(MapScreenTest, SettingsSwitchesStoreTheirPreferenceAndTheMapFollows) {
     selectPlace(48.8566, 2.3522, "Paris", "Europe/Paris");
     showMap();
@@ -425,6 +517,20 @@ TEST_F(MapScreenTest, SliderMinutesAreKeptAndItsEndStaysOnTheDrawnDay) {
     EXPECT_EQ(helsinki.components(map->mapOverlayView()->skyObjectPositions().front().time()).day, drawn.day);
 }
 
+// The one rule every time screen keeps when the place changes, through the map's own controls.
+TEST_F(MapScreenTest, APlaceChangeKeepsTheDaysSteppedWhileFollowingElseTheDateAndClockTime) {
+    const Instant now = Calendar(*TimeZone::named("UTC")).dateFromComponents({2026, 12, 14, 19, 59, 0});
+    ScreenClock::setSource([now] { return now; });
+    struct Restore {
+        ~Restore() { ScreenClock::setSource({}); }
+    } restore;
+    selectPlace(64.18, -51.72, "Nuuk", "America/Nuuk");
+    showMap();
+    test::expectOnePlaceChangeRule(*map->timePanel(), now, [this](const char* zone, double latitude, double longitude) {
+        selectPlace(latitude, longitude, zone, zone);
+    });
+}
+
 TEST_F(MapScreenTest, AnArrivingAddressBringsItsZoneToEveryTimeShown) {
     locationtest::HeldGeocoding geocoding;
     selectPlace(60.1699, 24.9384, "Helsinki", "Europe/Helsinki");
@@ -470,7 +576,10 @@ TEST_F(MapScreenTest, AnArrivingAddressBringsItsZoneToEveryTimeShown) {
     const Location fix = panned->clLocation();
     geocoding.answerNext(placemark(fix.latitude(), fix.longitude(), "Stockholm", "Europe/Stockholm"));
     ASSERT_TRUE(waitUntil([&] { return panned->placemarkStatus() == TRPlacemarkStatusFound; }));
-    EXPECT_EQ(map->selectedDate(), shownInstant); // following now: the instant stays
+    // following now: the new place's now (the clock moved on a little meanwhile)
+    const double movedOn = map->selectedDate().secondsSince1970() - shownInstant.secondsSince1970();
+    EXPECT_GE(movedOn, 0.0);
+    EXPECT_LT(movedOn, 30.0);
     expectZone("Europe/Stockholm", fix);
 
     // Sydney chosen: rise, set, hour and season paths are Sydney's

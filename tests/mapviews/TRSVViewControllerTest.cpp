@@ -2,6 +2,8 @@
 // replacing a pending one, the time controls and the rise and set of the shown day.
 #include "tests/mapviews/PanoramaTestSupport.h"
 #include "tests/mapviews/SliderMinuteCases.h"
+#include "tests/support/PlaceChangeTimeRule.h"
+#include "platform/ui/MinuteTicker.h"
 #include "platform/ui/TimeOfDaySlider.h"
 
 #include "astronomy/EventDay.h"
@@ -325,6 +327,21 @@ void keySliderTo(TimeOfDaySlider* slider, int hour, int minute) {
         QTest::keyClick(slider, Qt::Key_PageUp);
     for (int m = 0; m < minute; ++m)
         QTest::keyClick(slider, Qt::Key_Right);
+}
+
+// The one rule every time screen keeps when the place changes, through the panorama's own controls.
+TEST_F(PanoramaScreen, APlaceChangeKeepsTheDaysSteppedWhileFollowingElseTheDateAndClockTime) {
+    const Instant now = Calendar(*TimeZone::named("UTC")).dateFromComponents({2026, 12, 14, 19, 59, 0});
+    ScreenClock::setSource([now] { return now; });
+    struct Restore {
+        ~Restore() { ScreenClock::setSource({}); }
+    } restore;
+    TRSVViewController* screen = makeScreen(PlaceServices::place(64.18, -51.72, "America/Nuuk"));
+    test::expectOnePlaceChangeRule(
+        *screen->timePanel(), now, [this](const char* zone, double latitude, double longitude) {
+            services.manager.setSelectedLocation(PlaceServices::place(latitude, longitude, zone));
+            settleLookups();
+        });
 }
 
 TEST_F(PanoramaScreen, SliderMinutesAreKeptAndItsEndStaysOnTheDrawnDay) {

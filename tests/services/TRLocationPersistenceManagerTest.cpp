@@ -1,6 +1,7 @@
 #include "services/TRLocationPersistenceManager.h"
 
 #include "ServicesTestSupport.h"
+#include "tests/support/HostileFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,10 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <iostream>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -197,10 +201,12 @@ TEST_F(TRLocationPersistenceManagerTest, DamagedFileUnderThePlacesNameIsLeftAlon
     EXPECT_EQ(listing(), std::multiset<std::string>{"10.000000, 20.000000 Here -"});
 }
 
-void expectSaveAlert(std::vector<Alert>& alerts) {
+void expectSaveAlert(std::vector<Alert>& alerts, const fs::path& folder, const std::string& cause) {
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_FALSE(alerts[0].title);
-    EXPECT_EQ(alerts[0].message, "There was an error saving this location. Please try again later.");
+    EXPECT_EQ(alerts[0].title, std::optional<std::string>("Location Not Saved"));
+    EXPECT_EQ(alerts[0].message, "This location could not be saved in " + folder.string() + ": " + cause +
+                                     ". It is not saved; free some space or make the folder writable, then save "
+                                     "it again.");
     ASSERT_EQ(alerts[0].actions.size(), 1u);
     EXPECT_EQ(alerts[0].actions[0].title, "Okay");
     EXPECT_EQ(alerts[0].actions[0].style, AlertActionStyle::Cancel);
@@ -209,11 +215,45 @@ void expectSaveAlert(std::vector<Alert>& alerts) {
 
 TEST_F(TRLocationPersistenceManagerTest, FolderThatCannotBeMadeIsReported) {
     std::ofstream(dir_.path() / "plain-file") << "x";
-    TRLocationPersistenceManager blocked(dir_.path() / "plain-file" / "SavedLocations");
+    const fs::path folder = dir_.path() / "plain-file" / "SavedLocations";
+    TRLocationPersistenceManager blocked(folder);
     auto place = foundPlace(1, 2, "Nowhere");
     EXPECT_FALSE(blocked.persistLocation(place, false));
     EXPECT_FALSE(place->isSaved());
-    expectSaveAlert(alerts_.alerts());
+    expectSaveAlert(alerts_.alerts(), folder, std::strerror(ENOTDIR));
+}
+
+// A read-only or a full folder, made for real: the save fails, the place is not marked saved, and
+// the alert names the folder and the system's cause.
+TEST_F(TRLocationPersistenceManagerTest, ASaveOnAReadOnlyOrFullFolderNamesTheFolderAndTheCause) {
+    using test::HostileFolder;
+    for (const auto kind : {HostileFolder::Kind::ReadOnly, HostileFolder::Kind::Full}) {
+        HostileFolder hostile(kind);
+        if (hostile.path().empty()) {
+            std::cout << "[  SKIP    ] full folder: " << hostile.reason() << '\n';
+            continue;
+        }
+        SCOPED_TRACE(hostile.how());
+        std::error_code ec;
+        const bool madeInside = fs::is_directory(hostile.path(), ec);
+        const fs::path folder = madeInside ? hostile.path() : hostile.path() / "SavedLocations";
+        TRLocationPersistenceManager store(folder);
+        auto place = foundPlace(1, 2, "Summit");
+        EXPECT_FALSE(store.persistLocation(place, false));
+        EXPECT_FALSE(place->isSaved());
+        ASSERT_EQ(alerts_.alerts().size(), 1u);
+        const std::string& message = *alerts_.alerts()[0].message;
+        EXPECT_EQ(message.rfind("This location could not be saved in " + folder.string() + ": ", 0), 0u) << message;
+        const bool causeNamed = message.find(std::strerror(EROFS)) != std::string::npos ||
+                                message.find(std::strerror(EACCES)) != std::string::npos ||
+                                message.find(std::strerror(ENOSPC)) != std::string::npos ||
+                                message.find(std::strerror(ENOTDIR)) != std::string::npos;
+        EXPECT_TRUE(causeNamed) << message;
+        if (kind == HostileFolder::Kind::Full) {
+            EXPECT_NE(message.find(std::strerror(ENOSPC)), std::string::npos) << message;
+        }
+        alerts_.alerts().clear();
+    }
 }
 
 // Makes every file write beyond a few bytes fail, for the life of the object.

@@ -10,11 +10,13 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/DesktopLinkOpener.h"
 #include "platform/ui/FeedbackPortal.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/UiHarness.h"
 #include "shell/FeedbackViewControllers.h"
 #include "tests/support/FakeXdgOpen.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -184,6 +186,41 @@ TEST_F(FeedbackHandOffTest, MyIdeasListsAKeptDraftAndTheSiteLineOpensTheSite) {
     EXPECT_EQ(welcome->siteButton()->currentTitle(), QStringLiteral("https://feedback.test"));
     ASSERT_TRUE(UiHarness::pressKeys(window.get(), QStringLiteral("Tab>FeedbackSite Return")));
     EXPECT_EQ(opener->urls, std::vector<std::string>{"https://feedback.test"});
+}
+
+// New Idea opens with the keyboard in its first field left to fill: the title, or the text when a
+// kept draft already has one.
+TEST_F(FeedbackHandOffTest, NewIdeaTakesTheKeyboardIntoItsFirstEmptyField) {
+    auto typeInto = [](const QString& text) {
+        for (QChar c : text)
+            UiHarness::key(QApplication::focusWidget(), Qt::Key_unknown, Qt::NoModifier, QString(c));
+    };
+    auto openNewIdea = [&] {
+        window.reset();
+        auto* ideas = new FeedbackSuggestionsViewController;
+        auto* nav = new NavigationController(ideas);
+        window = UiHarness::showInWindow(nav);
+        Button* newIdea = nullptr;
+        for (Button* b : ideas->findChildren<Button*>())
+            if (b->currentTitle() == QStringLiteral("New Idea"))
+                newIdea = b;
+        EXPECT_NE(newIdea, nullptr);
+        if (newIdea)
+            UiHarness::tap(newIdea);
+        UiHarness::settle();
+        return qobject_cast<FeedbackComposeViewController*>(nav->topViewController());
+    };
+    FeedbackComposeViewController* idea = openNewIdea();
+    ASSERT_NE(idea, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), idea->titleField());
+    typeInto(QStringLiteral("Moon"));
+    EXPECT_EQ(idea->titleField()->text(), QStringLiteral("Moon"));
+
+    idea = openNewIdea(); // the draft keeps the title: the text comes next
+    ASSERT_NE(idea, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), idea->textView());
+    typeInto(QStringLiteral("Rises"));
+    EXPECT_EQ(idea->textView()->toPlainText(), QStringLiteral("Rises"));
 }
 
 // A mail program that never confirms (xdg-open hangs) is "not confirmed": the idea is not listed as

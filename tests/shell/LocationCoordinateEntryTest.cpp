@@ -2,6 +2,8 @@
 #include "LocationTestSupport.h"
 #include "platform/ui/TextField.h"
 #include "shell/CoordinateEntryViewController.h"
+#include "shell/LocationLabel.h"
+#include "shell/LocationPopupViewController.h"
 #include "shell/LocationTexts.h"
 #include "shell/TRDesignableButton.h"
 
@@ -38,34 +40,88 @@ protected:
 };
 
 TEST_F(CoordinateEntryTest, TypingKeepsOnlySignsDigitsAndOneDecimalMarkAndSaysWhatItRefuses) {
+    const QString hint = QString::fromLatin1(kCoordinateHint);
     type(entry->latitudeField(), QStringLiteral("-33.8"));
-    EXPECT_EQ(entry->hintLabel()->text().toStdString(), kCoordinateHint);
+    EXPECT_EQ(entry->hintLabel()->text(), hint);
     type(entry->latitudeField(), QStringLiteral("a"));
-    EXPECT_EQ(entry->hintLabel()->text().toStdString(), kCoordinateKeysMessage);
+    EXPECT_EQ(entry->hintLabel()->text(),
+              QStringLiteral("Latitude: \u201Ca\u201D was not typed. ") + QString::fromLatin1(kCoordinateKeysMessage));
     // The real key, as the keyboard sends it, is refused as well.
     UiHarness::key(entry->latitudeField(), Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     EXPECT_EQ(entry->latitudeField()->text().toStdString(), "-33.8");
     type(entry->latitudeField(), QStringLiteral("6.8+8e"));
     EXPECT_EQ(entry->latitudeField()->text().toStdString(), "-33.8688");
-    EXPECT_EQ(entry->hintLabel()->text().toStdString(), kCoordinateKeysMessage);
+    // the last refusal stays said while typing goes on
     type(entry->latitudeField(), QStringLiteral("1"));
-    EXPECT_EQ(entry->hintLabel()->text().toStdString(), kCoordinateHint);
-    // A comma is a decimal mark, kept as typed; a second mark is refused.
+    EXPECT_TRUE(entry->hintLabel()->text().startsWith(QStringLiteral("Latitude: \u201Ce\u201D was not typed.")));
+    // A comma is a decimal mark, kept as typed; a second mark is refused and said.
     type(entry->longitudeField(), QStringLiteral("12,3,"));
     EXPECT_EQ(entry->longitudeField()->text().toStdString(), "12,3");
+    EXPECT_EQ(entry->hintLabel()->text(),
+              QStringLiteral("Longitude: \u201C,\u201D was not typed: a number has one decimal point."));
+    entry->longitudeField()->clear(); // emptied, the field starts over
+    EXPECT_EQ(entry->hintLabel()->text(), hint);
+
+    // Typed into a field that holds a latitude: the minus and the second point are refused, and the
+    // note says so after the last digit.
+    entry->latitudeField()->setText(QStringLiteral("51.4779"));
+    type(entry->latitudeField(), QStringLiteral("-0.0015"));
+    EXPECT_EQ(entry->latitudeField()->text().toStdString(), "51.477900015");
+    EXPECT_EQ(entry->hintLabel()->text(),
+              QStringLiteral("Latitude: \u201C.\u201D was not typed: a number has one decimal point."));
+    entry->latitudeField()->setText(QStringLiteral("51.4779"));
+    type(entry->latitudeField(), QStringLiteral("-"));
+    EXPECT_EQ(entry->hintLabel()->text(),
+              QStringLiteral("Latitude: \u201C-\u201D was not typed: a minus sign goes only at the start."));
+    // a paste is one edit: all of it refused, all of it named
+    entry->latitudeField()->end(false);
+    entry->latitudeField()->insert(QStringLiteral("-0.0015"));
+    EXPECT_EQ(entry->latitudeField()->text().toStdString(), "51.4779");
+    EXPECT_EQ(entry->hintLabel()->text(),
+              QStringLiteral("Latitude: \u201C-0.0015\u201D was not typed: a number has one decimal point."));
 }
 
-TEST_F(CoordinateEntryTest, ReturnMovesToLongitudeThenClosesTheKeyboardWithoutSubmitting) {
-    entry->latitudeField()->setText(QStringLiteral("10"));
-    entry->longitudeField()->setText(QStringLiteral("20"));
-    entry->latitudeField()->setFocus();
+// Return in either field is Go: the typed place is selected, not thrown away by a Return that
+// lands on Cancel; and a typed place has no known elevation.
+TEST_F(CoordinateEntryTest, ReturnInEitherFieldSubmitsAndTheTypedPlaceHasNoKnownElevation) {
+    // an incomplete entry: Return says what is missing and keeps the popup
+    type(entry->latitudeField(), QStringLiteral("10"));
     UiHarness::key(entry->latitudeField(), Qt::Key_Return);
-    EXPECT_TRUE(entry->longitudeField()->hasFocus());
-    UiHarness::key(entry->longitudeField(), Qt::Key_Return);
-    EXPECT_FALSE(entry->longitudeField()->hasFocus());
-    EXPECT_FALSE(logged("User_manually_entered_location"));
-    EXPECT_FALSE(entry.isNull());
-    EXPECT_EQ(entry->presentingViewController(), root());
+    AlertController* alert = alertOver(entry);
+    EXPECT_EQ(messageOf(alert), kInvalidLongitudeMessage);
+    ASSERT_NE(alert, nullptr);
+    UiHarness::key(alert, Qt::Key_Return);
+    UiHarness::settle();
+    ASSERT_FALSE(entry.isNull());
+
+    for (TextField* (CoordinateEntryViewController::*returnIn)() const :
+         {&CoordinateEntryViewController::longitudeField, &CoordinateEntryViewController::latitudeField}) {
+        if (entry.isNull()) {
+            entry = Storyboard::named(kStoryboardMain)
+                        ->instantiate<CoordinateEntryViewController>(kSceneCoordinateEntryViewController);
+            entry->presentFromViewController(root(), false);
+            UiHarness::settle();
+        }
+        entry->latitudeField()->setText(QStringLiteral("51.4779"));
+        entry->longitudeField()->setText(returnIn == &CoordinateEntryViewController::latitudeField
+                                             ? QStringLiteral("-0.0015")
+                                             : QStringLiteral("12.3"));
+        TextField* field = (entry.data()->*returnIn)();
+        field->setFocus();
+        UiHarness::key(field, Qt::Key_Return);
+        UiHarness::settle();
+        EXPECT_TRUE(entry.isNull());
+        ASSERT_NE(manager().selectedLocation(), nullptr);
+        EXPECT_DOUBLE_EQ(manager().selectedLocation()->clLocation().latitude(), 51.4779);
+    }
+    EXPECT_DOUBLE_EQ(manager().selectedLocation()->clLocation().longitude(), -0.0015);
+
+    auto* popup =
+        Storyboard::named(kStoryboardMain)->instantiate<LocationPopupViewController>(kSceneLocationPopupViewController);
+    ASSERT_NE(popup, nullptr);
+    popup->presentFromViewController(root(), false);
+    UiHarness::settle();
+    EXPECT_EQ(popup->elevationLabel()->text().toStdString(), "---");
 }
 
 TEST_F(CoordinateEntryTest, GoRefusesWhatIsNoCoordinate) {

@@ -1,5 +1,7 @@
 // Saved places: the list (choose, delete by swipe or key), the save popup, the notes popup.
 #include "LocationTestSupport.h"
+#include "platform/system/KeyedArchive.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Toast.h"
@@ -10,10 +12,15 @@
 #include "shell/NotesViewController.h"
 #include "shell/SaveLocationViewController.h"
 #include "shell/TRDesignableButton.h"
+#include "tests/support/HostileFolders.h"
 
 #include <QAccessible>
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <fstream>
+#include <iostream>
 #include <QPointer>
 
 using namespace tarvo;
@@ -259,6 +266,95 @@ TEST_F(SavedPlacesTest, DeleteKeyAndASwipeGestureRemoveRows) {
     EXPECT_TRUE(table->emptyLabel()->isVisible());
 }
 
+// A right click on a row offers Delete, and Ctrl+Z takes the deletion back as the notice's Undo does.
+TEST_F(SavedPlacesTest, AContextMenuDeletesARowAndCtrlZUndoesIt) {
+    storePlace(10, 20, "A");
+    storePlace(30, 40, "B");
+    auto* list = openList();
+    PlaceListView* table = list->tableView();
+    ASSERT_EQ(table->numberOfRows(), 2);
+    const std::string second = nicknameInRow(list, 1);
+    const QPoint at = table->rowRect(1).center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, table->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(table->viewport(), &click);
+    QMenu* menu = table->contextMenu();
+    ASSERT_NE(menu, nullptr);
+    QStringList titles;
+    for (QAction* action : menu->actions())
+        titles << action->text();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Open"), QStringLiteral("Delete")}));
+    EXPECT_EQ(table->currentRow(), 1);
+    menu->actions().at(1)->trigger();
+    UiHarness::settle();
+    ASSERT_EQ(table->numberOfRows(), 1);
+    EXPECT_EQ(savedFileCount(), 1u);
+
+    // Ctrl+Z, as the keyboard sends it to the list
+    ASSERT_TRUE(UiHarness::pressKeys(window.get(), QStringLiteral("Ctrl+Z")));
+    EXPECT_EQ(savedFileCount(), 2u);
+    ASSERT_EQ(table->numberOfRows(), 2);
+    EXPECT_EQ(nicknameInRow(list, 1), second);
+    // nothing more to take back: a second Ctrl+Z changes nothing
+    ASSERT_TRUE(UiHarness::pressKeys(window.get(), QStringLiteral("Ctrl+Z")));
+    EXPECT_EQ(savedFileCount(), 2u);
+    EXPECT_EQ(table->numberOfRows(), 2);
+}
+
+// An unreadable file keeps its row; choosing it offers to remove the file. Deleting one of two
+// files of one coordinate removes both, and the list follows the store.
+TEST_F(SavedPlacesTest, TheListFollowsTheStoreForUnreadableAndSharedCoordinateFiles) {
+    storePlace(10, 20, "First");
+    { std::ofstream(folder() / "SavedLocations" / "junk.loc") << "not a place"; }
+    auto twin = TRLocation::initWithPlacemark(placemark(10, 20, "Town twin"));
+    twin->setNickname("Twin");
+    {
+        // the same coordinate under another file name (an older store, a copy made by hand)
+        auto data = KeyedArchiver::archivedDataWithRootObject(*twin, false);
+        ASSERT_TRUE(data);
+        std::ofstream out(folder() / "SavedLocations" / "77.loc", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(data->data()), static_cast<std::streamsize>(data->size()));
+    }
+    auto* list = openList();
+    PlaceListView* table = list->tableView();
+    ASSERT_EQ(table->numberOfRows(), 3);
+    int junk = -1;
+    for (int row = 0; row < 3; ++row)
+        if (nicknameInRow(list, row) == "This saved place cannot be read")
+            junk = row;
+    ASSERT_NE(junk, -1);
+    EXPECT_EQ(rowText(list, junk, PlaceListView::SubtitleRole), QStringLiteral("junk.loc"));
+
+    // chosen: an offer to remove the file; "Keep" keeps file and row
+    table->setCurrentRow(junk);
+    UiHarness::key(table, Qt::Key_Return);
+    UiHarness::settle();
+    AlertController* offer = alertOver(list);
+    ASSERT_NE(offer, nullptr);
+    EXPECT_EQ(offer->alert().title, std::optional<std::string>(kUnreadablePlaceTitle));
+    EXPECT_NE(messageOf(offer).find("junk.loc"), std::string::npos);
+    ASSERT_EQ(offer->alert().actions.size(), 2u);
+    offer->chooseAction(0); // Keep
+    UiHarness::settle();
+    EXPECT_TRUE(std::filesystem::exists(folder() / "SavedLocations" / "junk.loc"));
+    EXPECT_EQ(table->numberOfRows(), 3);
+    UiHarness::key(table, Qt::Key_Return);
+    UiHarness::settle();
+    offer = alertOver(list);
+    ASSERT_NE(offer, nullptr);
+    EXPECT_EQ(offer->alert().actions[1].title, "Remove File");
+    offer->chooseAction(1);
+    UiHarness::settle();
+    EXPECT_FALSE(std::filesystem::exists(folder() / "SavedLocations" / "junk.loc"));
+    ASSERT_EQ(table->numberOfRows(), 2);
+
+    // two files of one coordinate: deleting either row leaves neither file nor row
+    table->setCurrentRow(0);
+    UiHarness::key(table, Qt::Key_Delete);
+    UiHarness::settle();
+    EXPECT_EQ(savedFileCount(), 0u);
+    EXPECT_EQ(table->numberOfRows(), 0);
+}
+
 TEST_F(SavedPlacesTest, ADeletionCanBeUndoneFromItsNoticeAlsoAfterTheListHasClosed) {
     storePlace(10, 20, "A");
     storePlace(30, 40, "B");
@@ -314,12 +410,12 @@ TEST_F(SavedPlacesTest, SavedCopyTakesThePlacemarkCoordinateAndNeverReplacesAnot
                                         TRLocationPersistenceManager::filenameForLocation(*copy)));
     EXPECT_EQ(TRLocationPersistenceManager::filenameForLocation(*copy), "488566132352222.loc");
 
-    // The same place again stores nothing; the unsaved copy is still selected.
+    // The same place again adds no file: the name typed renames the saved place.
     save = openPopup<SaveLocationViewController>(kSceneSaveLocationViewController, copy);
     save->nicknameField()->setText(QStringLiteral("Duplicate"));
     save->saveButtonPressed();
-    EXPECT_NE(manager().selectedLocation(), copy);
-    EXPECT_FALSE(manager().selectedLocation()->isSaved());
+    EXPECT_TRUE(manager().selectedLocation()->isSaved());
+    EXPECT_EQ(manager().selectedLocation()->nickname(), "Duplicate");
     EXPECT_EQ(savedFileCount(), 1u);
 
     // A place whose file name collides (signs differ) keeps both files.
@@ -334,7 +430,73 @@ TEST_F(SavedPlacesTest, SavedCopyTakesThePlacemarkCoordinateAndNeverReplacesAnot
     for (const auto& p : *stored)
         names.push_back(p->nickname().value_or("<none>"));
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Antipode-ish", "Town hall"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Antipode-ish", "Duplicate"}));
+}
+
+// Saving at the coordinate of a saved place under a new name, through the location popup: the
+// saved place is renamed (its notes stay), and every screen shows the name the file holds.
+TEST_F(SavedPlacesTest, SavingASavedCoordinateUnderANewNameRenamesTheSavedPlace) {
+    auto stored = storePlace(35.0, 139.0, "P");
+    stored->setNotes("Gate at the back");
+    ASSERT_TRUE(store().persistLocation(stored, true));
+    // the same coordinate, reached again (a search, typed coordinates): not known to be saved
+    auto again = TRLocation::initWithPlacemark(placemark(35.0, 139.0, "Town P"));
+    manager().setSelectedLocation(again);
+    auto* popup =
+        Storyboard::named(kStoryboardMain)->instantiate<LocationPopupViewController>(kSceneLocationPopupViewController);
+    ASSERT_NE(popup, nullptr);
+    popup->presentFromViewController(root(), false);
+    UiHarness::settle();
+    popup->saveButtonTapped();
+    UiHarness::settle();
+    auto* save = qobject_cast<SaveLocationViewController*>(popup->presentedViewController());
+    ASSERT_NE(save, nullptr);
+    save->nicknameField()->setText(QStringLiteral("Z"));
+    UiHarness::tap(save->saveButton());
+    UiHarness::settle();
+
+    EXPECT_EQ(savedFileCount(), 1u);
+    const auto kept = store().savedLocations();
+    ASSERT_TRUE(kept && kept->size() == 1);
+    EXPECT_EQ(kept->front()->nickname(), "Z");
+    EXPECT_EQ(kept->front()->notes(), "Gate at the back");
+    ASSERT_TRUE(manager().selectedLocation()->isSaved());
+    EXPECT_EQ(popup->nicknameLabel()->text(), QStringLiteral("Z"));
+    // Notes open on the saved place; no "save first"
+    popup->notesButtonTapped();
+    UiHarness::settle();
+    auto* notes = qobject_cast<NotesViewController*>(popup->presentedViewController());
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(notes->notesTextView()->text(), QStringLiteral("Gate at the back"));
+}
+
+// A save the store cannot write (a read-only data folder, made for real) is said with the folder
+// and the cause; the selected place stays unsaved under its old name and the typed name is kept.
+TEST_F(SavedPlacesTest, AFailedSaveNamesTheFolderAndLeavesThePlaceUnsaved) {
+    test::HostileFolder readOnly(test::HostileFolder::Kind::ReadOnly);
+    std::cout << "[  INFO    ] " << readOnly.how() << '\n';
+    std::error_code ec;
+    const std::filesystem::path placesFolder =
+        std::filesystem::is_directory(readOnly.path(), ec) ? readOnly.path() : readOnly.path() / "SavedLocations";
+    TRLocationPersistenceManager blocked(placesFolder);
+    LocationScreenServices::install(&manager(), &blocked, &services->settings);
+    auto place = TRLocation::initWithPlacemark(placemark(10, 20, "Springfield"));
+    manager().setSelectedLocation(place);
+    auto* save = openPopup<SaveLocationViewController>(kSceneSaveLocationViewController, place);
+    save->nicknameField()->setText(QStringLiteral("Cabin"));
+    UiHarness::tap(save->saveButton());
+    UiHarness::settle();
+
+    ASSERT_EQ(alerts->alerts.size(), 1u);
+    EXPECT_EQ(alerts->alerts[0].title, std::optional<std::string>(TRSaveLocationErrorTitle));
+    const std::string message = alerts->alerts[0].message.value_or("");
+    EXPECT_NE(message.find(placesFolder.string() + ": "), std::string::npos) << message;
+    EXPECT_EQ(manager().selectedLocation(), place);
+    EXPECT_FALSE(place->isSaved());
+    EXPECT_NE(place->nickname(), "Cabin");
+    EXPECT_EQ(save->presentingViewController(), root()); // still open, with what was typed
+    EXPECT_EQ(save->nicknameField()->text(), QStringLiteral("Cabin"));
+    LocationScreenServices::install(&manager(), &store(), &services->settings);
 }
 
 TEST_F(SavedPlacesTest, BlankNicknameLeavesThePlaceNamedAfterItsTown) {

@@ -1,6 +1,10 @@
 // What the location header and popup print for a place, and the coordinate fields' rules.
 #include "LocationTestSupport.h"
+#include "platform/core/Calendar.h"
 #include "shell/LocationTexts.h"
+
+#include "platform/core/Gazetteer.h"
+#include "platform/system/Geocoder.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +64,10 @@ TEST(LocationHeaderTexts, StatusAndNicknameTable) {
         {TRPlacemarkStatusFound, std::nullopt, address("Paris", std::nullopt, "29", std::nullopt, std::nullopt),
          "Paris", "48.856613, 2.352222"},
         {TRPlacemarkStatusFound, std::nullopt, nullptr, "Unknown", "48.856613, 2.352222"},
+        // A town named after itself says its name once: the coordinates stand under it.
+        {TRPlacemarkStatusFound, std::nullopt, address("Paris", "Paris", std::nullopt, std::nullopt, std::nullopt),
+         "Paris", "48.856613, 2.352222"},
+        {TRPlacemarkStatusFound, "Paris", full, "Paris", "Hôtel de Ville"},
     };
     for (const auto& c : cases) {
         auto place = parisAt(c.status, c.nickname, c.address);
@@ -70,6 +78,26 @@ TEST(LocationHeaderTexts, StatusAndNicknameTable) {
         EXPECT_EQ(texts->addressLine.toStdString(), c.line) << "status " << c.status;
     }
     EXPECT_FALSE(locationHeaderTexts(*parisAt(static_cast<TRPlacemarkStatus>(7), "Home")).has_value());
+}
+
+// A town chosen from the place search (the real gazetteer) is named once in the header, and a spot
+// inside a city by its city with the district under it.
+TEST(LocationHeaderTexts, SearchedTownsAndCityDistrictsAreNamedAsAPersonExpects) {
+    if (Gazetteer::shared().isEmpty())
+        GTEST_SKIP() << "no gazetteer data: " << Gazetteer::shared().error();
+    const auto sydney = PlaceSearch::placemarksForQuery("Sydney", 1);
+    ASSERT_EQ(sydney.size(), 1u);
+    auto texts = locationHeaderTexts(*TRLocation::initWithPlacemark(sydney[0]));
+    ASSERT_TRUE(texts);
+    EXPECT_EQ(texts->cityLine.toStdString(), "Sydney");
+    EXPECT_NE(texts->addressLine, texts->cityLine);
+
+    const auto mitte = ReverseGeocoder::placemarksForLocation(Location(52.5200, 13.4050));
+    ASSERT_EQ(mitte.size(), 1u);
+    texts = locationHeaderTexts(*TRLocation::initWithPlacemark(mitte[0]));
+    ASSERT_TRUE(texts);
+    EXPECT_EQ(texts->cityLine.toStdString(), "Berlin");
+    EXPECT_EQ(texts->addressLine.toStdString(), "Mitte");
 }
 
 TEST(LocationHeaderTexts, CoordinatesKeepSixDecimalsAndSigns) {
@@ -123,8 +151,8 @@ TEST(CoordinateFields, TypingFilter) {
         bool accepted;
     };
     const Case cases[] = {
-        {"", true},     {"-33.8688", true}, {"151.2093", true}, {"--5", true},  {"-", true},   {".", true},
-        {"5-", true},   {"1.2.3", false},   {"1..", false},     {"12a", false}, {"+5", false}, {" 5", false},
+        {"", true},     {"-33.8688", true}, {"151.2093", true}, {"--5", false}, {"-", true},   {".", true},
+        {"5-", false},  {"1.2.3", false},   {"1..", false},     {"12a", false}, {"+5", false}, {" 5", false},
         {"1e5", false}, {"4,5", true},      {"4,5.", false},    {"4,,", false}, {"٣", false},
     };
     for (const auto& c : cases)
@@ -162,6 +190,29 @@ TEST(CoordinateFields, ReadingRefusesWhatIsNoCoordinate) {
             EXPECT_DOUBLE_EQ(*value, *c.value) << '"' << c.text << '"';
         }
     }
+}
+
+// A zone's name is true for the offset the system's rules give it: where ICU's region name stands
+// for another offset (Almaty: "East Kazakhstan Time" is UTC+6, its clock is UTC+5 since March 2024;
+// Nuuk: "West Greenland Time" is UTC-3, its clock UTC-2 since October 2023), the place's own
+// location name and offset are shown; a zone without such a change keeps its region's name.
+TEST(LocationPopupTexts, ZoneNamesAreTrueForTheSystemsOffset) {
+    const Instant winter2026 = Calendar(*TimeZone::named("UTC")).dateFromComponents({2026, 12, 14, 12, 0, 0});
+    const QString almaty = timeZoneDisplayName(*TimeZone::named("Asia/Almaty"), winter2026);
+    EXPECT_FALSE(almaty.contains(QStringLiteral("East Kazakhstan"))) << almaty.toStdString();
+    EXPECT_TRUE(almaty.endsWith(QStringLiteral("GMT+05:00)")) || almaty == QStringLiteral("Kazakhstan Time"))
+        << almaty.toStdString();
+    const QString nuuk = timeZoneDisplayName(*TimeZone::named("America/Nuuk"), winter2026);
+    EXPECT_FALSE(nuuk.contains(QStringLiteral("West Greenland"))) << nuuk.toStdString();
+    EXPECT_TRUE(nuuk.endsWith(QStringLiteral("GMT-02:00)")) || nuuk.contains(QStringLiteral("Greenland Time")))
+        << nuuk.toStdString();
+    // before the change the region's name was true
+    const Instant winter2020 = Calendar(*TimeZone::named("UTC")).dateFromComponents({2020, 12, 14, 12, 0, 0});
+    EXPECT_EQ(timeZoneDisplayName(*TimeZone::named("Asia/Almaty"), winter2020), QStringLiteral("East Kazakhstan Time"));
+    // no change: the region's name
+    EXPECT_EQ(timeZoneDisplayName(*TimeZone::named("Europe/Paris"), winter2026),
+              QStringLiteral("Central European Time"));
+    EXPECT_EQ(timeZoneDisplayName(*TimeZone::named("Asia/Tokyo"), winter2026), QStringLiteral("Japan Time"));
 }
 
 // One naming style for every zone: the region's generic name, the same for a zone without summer

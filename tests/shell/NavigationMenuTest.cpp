@@ -22,9 +22,11 @@
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/Button.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -393,4 +395,35 @@ TEST_F(NavigationMenuTest, MenuPicture) {
     window->resize(320, 568);
     UiHarness::settle();
     UiHarness::grab(window.get(), UiHarness::grabDirectory() + QStringLiteral("/menu-open-small.png"));
+}
+
+// In a window too low for every row the menu shows a scroll bar, and the last rows come into view as
+// the keys reach them; where every row fits there is no bar.
+TEST_F(NavigationMenuTest, ALowWindowShowsThatTheMenuScrollsAndTheKeysBringItsLastRowsIntoView) {
+    launch();
+    window->resize(400, 600);
+    QApplication::setActiveWindow(window.get());
+    openMenu();
+    auto* bar = menu->findChild<QScrollBar*>(QStringLiteral("NavigationMenuScrollBar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_GT(bar->maximum(), 0);
+    NavMenuTableViewCell* last = menu->cellForRow(NavigationMenuTableViewController::RowTutorial);
+    QWidget* viewport = last->parentWidget()->parentWidget(); // the table's scroll area's viewport
+    const auto inView = [&](QWidget* row) {
+        return QRect(QPoint(0, 0), viewport->size()).contains(QRect(row->mapTo(viewport, QPoint(0, 0)), row->size()));
+    };
+    EXPECT_FALSE(inView(last));
+
+    ASSERT_TRUE(UiHarness::pressKeys(window.get(), QStringLiteral("Tab>NavMenuRow0 End")));
+    EXPECT_EQ(QApplication::focusWidget(), last);
+    EXPECT_TRUE(inView(last));
+    EXPECT_TRUE(inView(menu->cellForRow(NavigationMenuTableViewController::RowRate)));
+    ASSERT_TRUE(UiHarness::pressKeys(window.get(), QStringLiteral("Home")));
+    EXPECT_TRUE(inView(menu->cellForRow(NavigationMenuTableViewController::RowARView)));
+    UiHarness::grab(window.get(), UiHarness::grabDirectory() + QStringLiteral("/menu-open-400x600.png"));
+
+    window->resize(1280, 1024);
+    UiHarness::settle();
+    EXPECT_FALSE(bar->isVisible());
 }

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDoubleSpinBox>
 #include <QWheelEvent>
+#include <utility>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace tarvo;
@@ -32,15 +34,30 @@ TEST(SettingsPage, TheFieldOfViewBoxTakesTheWheelOnlyWhenFocusedAndDrawsItsArrow
     wheelOver(box);
     EXPECT_DOUBLE_EQ(box->value(), 51);
 
-    // the step buttons show white arrows on their own colour, not empty squares
+    // The step buttons show arrows: white triangles, the up one widening downwards and the down one
+    // widening upwards, not white blocks.
     const QImage picture = UiHarness::render(box, 2.0);
-    const QRect upButton(picture.width() - 36, 4, 32, picture.height() / 2 - 6);
-    int white = 0;
-    for (int y = upButton.top(); y <= upButton.bottom(); ++y)
-        for (int x = upButton.left(); x <= upButton.right(); ++x)
-            if (QColor(picture.pixel(x, y)).lightness() > 200)
-                ++white;
-    EXPECT_GT(white, 8);
+    const auto whiteRuns = [&](const QRect& area) { // the width of white in each row that has any
+        std::vector<int> runs;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            int n = 0;
+            for (int x = area.left(); x <= area.right(); ++x)
+                n += QColor(picture.pixel(x, y)).lightness() > 200;
+            if (n > 0)
+                runs.push_back(n);
+        }
+        return runs;
+    };
+    const int half = picture.height() / 2;
+    const std::vector<int> up = whiteRuns(QRect(picture.width() - 40, 2, 36, half - 2));
+    const std::vector<int> down = whiteRuns(QRect(picture.width() - 40, half, 36, half - 2));
+    for (const auto& [runs, name] : {std::pair{up, "up"}, std::pair{down, "down"}}) {
+        SCOPED_TRACE(name);
+        ASSERT_GE(runs.size(), 4u);
+        EXPECT_LT(runs.size(), static_cast<std::size_t>(half) / 2); // a small mark, not the button
+    }
+    EXPECT_LT(up.front() * 2, up.back());
+    EXPECT_GT(down.front(), down.back() * 2);
     UiHarness::grab(box, UiHarness::grabDirectory() + QStringLiteral("/settings-field-of-view-box.png"));
 }
 

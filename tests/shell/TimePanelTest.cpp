@@ -93,7 +93,7 @@ TEST(TimePanel, SliderDayStepsAndTheDayEndKeepTheShownDay) {
 TEST(TimePanel, AZoneArrivingKeepsAChosenClockTimeAndAFollowedInstant) {
     PanelFixture f;
     const TimeZone helsinki = TimeZone::named("Europe/Helsinki").value();
-    f.panel->setTimeZone(helsinki); // following now: the instant stays, read on Helsinki's clock (+3)
+    f.panel->setTimeZone(helsinki); // following now: Helsinki's now (+3)
     EXPECT_EQ(f.panel->instant(), f.clock);
     EXPECT_EQ(f.parts.slider->minute(), 13 * 60);
     const QString shown = f.parts.time->text(); // 12- or 24-hour, as the settings say

@@ -1,11 +1,13 @@
 // The tutorial overlay's bubble, the skip path and the eight flags.
 #include "platform/system/PreferenceStore.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/UiHarness.h"
 #include "services/TRAnalytics.h"
 #include "shell/CustomWalkthroughView.h"
 #include "shell/WalkthroughLabelView.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <gtest/gtest.h>
@@ -126,4 +128,48 @@ TEST_F(WalkthroughFixture, TheBubbleKeepsItsPlaceRelativeToTheCentre) {
     UiHarness::settle();
     EXPECT_EQ(overlay->size(), window->contentArea()->size());
     EXPECT_LE((overlay->helpLabel()->geometry().center() - overlay->rect().center() - fromCentre).manhattanLength(), 1);
+}
+
+// A step with two controls of its own under the bubble: Tab visits them before the tutorial's Skip,
+// so Tab then Return does the step; the ring on Skip leaves its title whole.
+TEST_F(WalkthroughFixture, TabVisitsTheStepsControlsBeforeSkipAndTheRingLeavesSkipsTitleWhole) {
+    auto* previous = new Button(QStringLiteral("<"), screen);
+    auto* next = new Button(QStringLiteral(">"), screen);
+    previous->setGeometry(40, 600, 60, 44);
+    next->setGeometry(280, 600, 60, 44);
+    previous->show();
+    next->show();
+    int nextPresses = 0;
+    QObject::connect(next, &QAbstractButton::clicked, [&] { ++nextPresses; });
+    QApplication::setActiveWindow(window.get()); // where the keys go
+    CustomWalkthroughView* overlay = screen->startStep();
+    overlay->cutHoles({{previous, 5, 5, 5}, {next, 5, 5, 5}});
+    UiHarness::settle();
+    Button* skip = overlay->helpLabel()->skipButton();
+    ASSERT_EQ(QApplication::focusWidget(), previous); // the step's first control takes the focus
+
+    std::vector<QWidget*> visited;
+    for (int i = 0; i < 3; ++i) {
+        UiHarness::key(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.push_back(QApplication::focusWidget());
+    }
+    EXPECT_EQ(visited, (std::vector<QWidget*>{next, skip, previous}));
+
+    // The ring on Skip lies wholly outside the button: the button's pixels are as without it.
+    UiHarness::key(QApplication::focusWidget(), Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), skip);
+    ASSERT_TRUE(KeyboardNavigation::focusRingVisible(window.get()));
+    const QRect inWindow(skip->mapTo(window.get(), QPoint(0, 0)), skip->size());
+    EXPECT_TRUE(KeyboardNavigation::focusRingRect(window.get()).contains(inWindow));
+    const QImage ringed = window->grab(inWindow).toImage();
+    window->findChild<QWidget*>(QStringLiteral("focusRing"))->hide();
+    EXPECT_EQ(window->grab(inWindow).toImage(), ringed);
+
+    // From the step's first control, Tab then Return presses its next control, never Skip.
+    previous->setFocus(Qt::TabFocusReason);
+    UiHarness::key(QApplication::focusWidget(), Qt::Key_Tab);
+    UiHarness::key(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(nextPresses, 1);
+    EXPECT_EQ(screen->skips, 0);
+    EXPECT_TRUE(Walkthrough::isRunning());
 }

@@ -160,3 +160,47 @@ TEST_F(GeocoderTest, CompleterDeliversOnlyTheLatestFragmentAndSearchHonoursTheCh
     ASSERT_TRUE(processMainThreadEventsUntil([&] { return !completer.isSearching(); }, 5000));
     EXPECT_TRUE(completer.results().empty());
 }
+
+// Names as a person expects them, from the real GeoNames data: a spot inside a city is named by its
+// city with its district kept (GeoNames lists Berlin's districts as places of their own); a region
+// the file writes in a Dutch transliteration reads in English; a completion's second line never
+// repeats its first.
+TEST_F(GeocoderTest, CitiesOverTheirDistrictsEnglishRegionsAndNoRepeatedLines) {
+    struct Case {
+        double latitude, longitude;
+        const char* locality;
+        const char* name;
+        const char* region;
+    };
+    const Case cases[] = {
+        {52.5200, 13.4050, "Berlin", "Mitte", "Berlin"},     // the centre
+        {52.4990, 13.4030, "Berlin", "Kreuzberg", "Berlin"}, // another district
+        {40.4130, -3.6830, "Madrid", "Retiro", "Madrid"},    // a district of another country
+        {-34.5840, -58.3830, "Buenos Aires", "Retiro", "Buenos Aires F.D."},
+        {48.8530, 2.3499, "Paris", "Paris", "Île-de-France"}, // a town is its own locality
+        {53.0450, 158.6500, "Petropavlovsk-Kamchatsky", "Petropavlovsk-Kamchatsky", "Kamchatka"},
+        {57.6260, 39.8840, "Yaroslavl", "Yaroslavl", "Yaroslavl"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto placemarks = ReverseGeocoder::placemarksForLocation(Location(c.latitude, c.longitude));
+        ASSERT_EQ(placemarks.size(), 1u);
+        const Placemark& p = *placemarks[0];
+        EXPECT_EQ(p.locality, c.locality);
+        EXPECT_EQ(p.name, c.name);
+        EXPECT_EQ(p.administrativeArea, c.region);
+        EXPECT_EQ(p.subLocality.has_value(), std::string(c.locality) != c.name);
+    }
+
+    PlaceSearchCompleter completer;
+    for (const char* text : {"Sydney", "Singapore", "Mitte", "Moscow"}) {
+        completer.setQueryFragment(text);
+        ASSERT_TRUE(processMainThreadEventsUntil([&] { return !completer.isSearching(); }, 20000));
+        ASSERT_FALSE(completer.results().empty()) << text;
+        for (const auto& c : completer.results()) {
+            EXPECT_NE(c.subtitle, c.title) << text;
+            EXPECT_EQ(c.subtitle.find(c.title + ","), std::string::npos) << c.title << " / " << c.subtitle;
+        }
+    }
+    EXPECT_EQ(PlaceSearch::placemarksForQuery("Mitte", 1).at(0)->locality, "Berlin");
+}

@@ -5,6 +5,7 @@
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/UiHarness.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -101,6 +102,44 @@ TEST_F(AlertFixture, AnAlertPresentedFromAScreenClosesBeforeItsHandlerRuns) {
     EXPECT_EQ(root->appearance(), ViewController::Appearance::Appeared); // laid over, not replacing
     UiHarness::tap(controller->actionButtons()[0]);
     EXPECT_TRUE(closedFirst);
+}
+
+// An alert opens with its default button focused, so the keyboard answers it: Return chooses the
+// preferred action (the focused one), Shift+Tab moves the focus on and Return then chooses that button.
+TEST_F(AlertFixture, AnAlertOpensWithItsDefaultButtonFocusedSoReturnAnswersIt) {
+    auto* root = window->rootViewController();
+    std::vector<std::string> ran;
+    auto recording = [&] {
+        Alert alert;
+        alert.title = "Save the Recording?";
+        alert.addAction("Discard", AlertActionStyle::Destructive, [&] { ran.push_back("discard"); });
+        alert.addAction("Cancel", AlertActionStyle::Cancel, [&] { ran.push_back("cancel"); });
+        alert.addAction("Save", AlertActionStyle::Default, [&] { ran.push_back("save"); });
+        alert.preferredActionIndex = 2;
+        return alert;
+    };
+    auto* controller = new AlertController(recording());
+    root->presentViewController(controller, false);
+    UiHarness::settle();
+    ASSERT_EQ(QApplication::focusWidget(), controller->actionButtons()[2]);
+    UiHarness::key(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(ran, std::vector<std::string>({"save"}));
+
+    // no preferred action: the cancel action holds the focus; Shift+Tab reaches the other and Return
+    // presses it
+    Alert twoWay;
+    twoWay.addAction("Delete", AlertActionStyle::Destructive, [&] { ran.push_back("delete"); });
+    twoWay.addAction("Keep", AlertActionStyle::Cancel, [&] { ran.push_back("keep"); });
+    AlertPresenter::shared().present(twoWay);
+    AlertController* shown = AlertPresenterWindow::visibleAlert();
+    ASSERT_NE(shown, nullptr);
+    UiHarness::settle();
+    ASSERT_EQ(QApplication::focusWidget(), shown->actionButtons()[1]);
+    UiHarness::key(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), shown->actionButtons()[0]);
+    UiHarness::key(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(ran, std::vector<std::string>({"save", "delete"}));
+    EXPECT_EQ(AlertPresenterWindow::visibleAlert(), nullptr);
 }
 
 namespace {
