@@ -70,6 +70,7 @@ TEST_F(ReminderServiceStoreReplacedTest, TheServiceReadsTheStoreNowOnDiskWhichev
              fs::remove(withSuffix(file, "-wal"));
              fs::remove(withSuffix(file, "-shm"));
          }},
+        {"its write-ahead log alone lost", [](const fs::path& file) { fs::remove(withSuffix(file, "-wal")); }},
         {"damaged and set aside by the window",
          [](const fs::path& file) {
              {

@@ -51,7 +51,7 @@ TEST_F(LocationHeaderTest, FollowsTheSelectedPlaceItsAddressAndNickname) {
 
     geocoding.answerNext(placemark(48.856613, 2.352222, "Paris", "Europe/Paris"));
     EXPECT_EQ(city(), "Paris");
-    EXPECT_EQ(line(), "Paris");
+    EXPECT_EQ(line(), "48.856613, 2.352222"); // the town's name under itself would say nothing
 
     place->setNickname("Home <b>sweet</b>");
     EXPECT_EQ(city(), "Home <b>sweet</b>");

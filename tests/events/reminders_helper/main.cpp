@@ -199,7 +199,10 @@ int main(int argc, char** argv) {
             return runServer(argc, argv, argv[2], kind);
     if (argc >= 3 && std::strcmp(argv[1], "--write-loop") == 0)
         return runWriter(argv[2]);
-    std::fprintf(stderr, "usage: %s --reminders | --notification-server <file> | --write-loop <folder>\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s --reminders | --reminders-on-clock <file> | --[failing-|markup-|hung-]notification-server "
+                 "<file> | --write-loop <folder>\n",
+                 argv[0]);
     return 64;
 }
 
