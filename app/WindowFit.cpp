@@ -37,8 +37,10 @@ void place(QWidget* window, const QRect& available, const QMargins& frame) {
     window->resize(size);
     const QSize outer = size.grownBy(frame);
     const QRect geometry = window->frameGeometry();
-    const int x = std::clamp(geometry.x(), available.left(), std::max(available.left(), available.right() + 1 - outer.width()));
-    const int y = std::clamp(geometry.y(), available.top(), std::max(available.top(), available.bottom() + 1 - outer.height()));
+    const int x =
+        std::clamp(geometry.x(), available.left(), std::max(available.left(), available.right() + 1 - outer.width()));
+    const int y =
+        std::clamp(geometry.y(), available.top(), std::max(available.top(), available.bottom() + 1 - outer.height()));
     if (QPoint(x, y) != geometry.topLeft())
         window->move(x, y);
 }
@@ -50,8 +52,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == window_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
-                                   event->type() == QEvent::Expose))
+        if (watched == window_ &&
+            (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Expose))
             QTimer::singleShot(0, this, [this] { refit(); });
         return QObject::eventFilter(watched, event);
     }

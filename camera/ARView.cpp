@@ -75,9 +75,19 @@ void ARView::setVisibleRect(const std::optional<QRectF>& rect) {
     layoutSubviews();
 }
 
+void ARView::setCoveredBottom(double points) {
+    if (points == coveredBottom_)
+        return;
+    coveredBottom_ = points;
+    setNeedsMarkerFrame();
+    layoutSubviews();
+}
+
 QPointF ARView::arrowCenter() const {
     const QRectF shown = visibleRect();
-    return QPointF(shown.center().x(), shown.top() + std::min(0.67 * shown.height(), shown.height() - 72.5));
+    const double y = shown.top() + std::min(0.67 * shown.height(), shown.height() - 72.5);
+    const double clear = std::max(shown.top() + kArrowSide / 2, shown.bottom() - coveredBottom_ - kArrowSide / 2 - 4);
+    return QPointF(shown.center().x(), std::min(y, clear));
 }
 
 QRectF ARView::arrowDiscFrame() const {

@@ -84,8 +84,11 @@ public:
     // markers count as on screen by its edges.
     QRectF visibleRect() const;
     void setVisibleRect(const std::optional<QRectF>& rect);
+    // The height at the bottom of the shown part that the screen's controls cover.
+    void setCoveredBottom(double points);
     // Where the arrow and its disc stand: at the middle of the shown part, 0.67 of its height
-    // down or 72.5 points above its bottom, whichever is higher.
+    // down or 72.5 points above its bottom, whichever is higher; in a low window, the disc whole
+    // above the covered bottom where there is room for it.
     QPointF arrowCenter() const;
     double horizontalFOV() const { return horizontalFOV_; }
     const ARMatrix4& projectionTransform() const { return projectionTransform_; }
@@ -358,6 +361,7 @@ private:
     std::optional<std::pair<float, double>> projectionSetting_; // the lens the perspective is made for
     QSize projectionSize_;                                      // and the view size it was made for
     std::optional<QRectF> visibleRect_;
+    double coveredBottom_ = 0;
     bool arrowHiding_ = false; // the disc shrinks away
 };
 

@@ -364,6 +364,7 @@ void ARViewController::layoutParts() {
     if (arView_->geometry() != cameraFrame)
         arView_->setGeometry(cameraFrame);
     // what the screen shows of it: the arrow stands there, and markers count as on screen by its edges
+    arView_->setCoveredBottom(kPanelHeight + bottomInset);
     arView_->setVisibleRect(QRectF(-cameraFrame.x(), -cameraFrame.y(), w, h));
     cameraDisabledView_->setGeometry(0, 0, w, h);
 
@@ -389,11 +390,15 @@ void ARViewController::layoutParts() {
     // tool column
     const int toolX = w - kToolButtonSide - kToolColumnMargin;
     const int toolY = kHeaderHeight + kInfoBarHeight + 12;
+    // in a low window the buttons close up so that the column ends above the bottom panel
+    const int tools = zoomButton_->isHidden() ? 4 : 5;
+    const int room = h - kPanelHeight - bottomInset - 8 - toolY;
+    const int spacing = std::clamp((room - tools * kToolButtonSide) / std::max(1, tools - 1), 0, 10);
     int y = 0;
     for (Button* b : {settingsButton_, visualCalibrationButton_, screenshotButton_, recordButton_, zoomButton_}) {
         b->move(0, y);
         if (!b->isHidden() || b != zoomButton_)
-            y += kToolButtonSide + 10;
+            y += kToolButtonSide + spacing;
     }
     toolColumn_->setGeometry(toolX, toolY, kToolButtonSide, y);
 
@@ -572,6 +577,10 @@ bool ARViewController::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == cameraDisabledView_ && event->type() == QEvent::MouseButtonPress)
         return true;
+    if (watched == window() && event->type() == QEvent::Close && holdCloseForRecording()) {
+        event->ignore();
+        return true;
+    }
     return ViewController::eventFilter(watched, event);
 }
 
@@ -589,6 +598,7 @@ void ARViewController::viewWillAppear(bool animated) {
 
 void ARViewController::viewDidAppear(bool animated) {
     ViewController::viewDidAppear(animated);
+    window()->installEventFilter(this); // a close of the window waits for a running recording
     handleWalkthrough();
 }
 

@@ -140,6 +140,10 @@ public:
     // A start or a stop asked of the recorder whose answer has not come yet (taps are ignored).
     bool recordingChangePending() const { return recordingChangePending_; }
     void previewControllerDidFinish(RecordingPreviewViewController* previewController) override;
+    // Closing the window (its close button, Alt+F4, Ctrl+Q) while a recording runs or its preview
+    // waits for a choice: the close is held, the recording stopped and its preview asks, as its Esc
+    // does, whether to save or discard it; either choice then closes the window, Cancel keeps it.
+    bool closeWaitsForRecording() const { return closeAfterRecording_; }
     // Each camera frame, on the capture queue: kept as the latest one (a reference, no copy).
     void captureOutput(CaptureVideoDataOutput& output, const CameraFrame& sampleBuffer,
                        const CaptureConnection& connection) override;
@@ -237,6 +241,10 @@ private:
     void applyAzimuthOffset(double radians);
     void setRecordButtonImage(const char* name);
     void recordingEnded();
+    // True (the close is held) when a recording must be settled before the window closes.
+    bool holdCloseForRecording();
+    void askAboutRecordingBeforeClosing(RecordingPreviewViewController* preview);
+    void closeWindowAfterRecording();
     void appendRecordingFrame();
     void presentWhatsNew();
     void pictureShapeMayHaveChanged();
@@ -288,6 +296,7 @@ private:
     QPointer<CustomWalkthroughView> walkthroughView_;
     bool currentlyRecording_ = false;
     bool recordingChangePending_ = false;
+    bool closeAfterRecording_ = false; // the window's close waits for the recording to be settled
     bool cameraOpensSettings_ = false;
     bool whatsNewPending_ = false;
     LatestFrameSlot mostRecentFrame_;

@@ -346,9 +346,15 @@ void ARViewController::startRecording() {
             self->currentlyRecording_ = true;
             self->setRecordButtonImage(kImageRecordCircleFill);
             self->recordingFrameTimer_->start();
+            if (self->closeAfterRecording_) { // the window was closed while it started
+                self->currentlyRecording_ = false;
+                self->stopRecording();
+            }
             return;
         }
         self->recordingEnded();
+        if (self->closeAfterRecording_)
+            self->closeWindowAfterRecording(); // nothing was recorded
         if (!error)
             return;
         QString message;
@@ -398,8 +404,11 @@ void ARViewController::stopRecording() {
                 self->recordingChangePending_ = false;
                 self->currentlyRecording_ = ScreenRecorder::sharedRecorder().isRecording();
             }
-            if (!preview)
+            if (!preview) {
+                if (self && self->closeAfterRecording_)
+                    self->closeWindowAfterRecording(); // nothing to keep
                 return;
+            }
             if (!self) {
                 delete preview;
                 return;
@@ -408,11 +417,54 @@ void ARViewController::stopRecording() {
             preview->setOverrideUserInterfaceStyle(UserInterfaceStyle::Dark);
             preview->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
             self->presentViewController(preview, true);
+            if (self->closeAfterRecording_)
+                self->askAboutRecordingBeforeClosing(preview);
         });
 }
 
 void ARViewController::previewControllerDidFinish(RecordingPreviewViewController*) {
-    dismissViewControllerAnimated(true);
+    if (!closeAfterRecording_) {
+        dismissViewControllerAnimated(true);
+        return;
+    }
+    // saved or discarded as the window closed: the close goes on
+    QPointer<ARViewController> self(this);
+    dismissViewControllerAnimated(false, [self] {
+        if (self)
+            self->closeWindowAfterRecording();
+    });
+}
+
+bool ARViewController::holdCloseForRecording() {
+    auto* preview = qobject_cast<RecordingPreviewViewController*>(presentedViewController());
+    const bool previewWaits = preview && !preview->isSettled();
+    if (!currentlyRecording_ && !recordingChangePending_ && !previewWaits)
+        return false;
+    const bool asked = closeAfterRecording_;
+    closeAfterRecording_ = true;
+    if (previewWaits) {
+        if (!preview->presentedViewController()) // (not while it asks, or says why a save failed)
+            askAboutRecordingBeforeClosing(preview);
+    } else if (!asked && currentlyRecording_ && !recordingChangePending_) {
+        currentlyRecording_ = false;
+        stopRecording(); // its preview then asks
+    }
+    // (a start or stop under way goes on from its answer)
+    return true;
+}
+
+void ARViewController::askAboutRecordingBeforeClosing(RecordingPreviewViewController* preview) {
+    QPointer<ARViewController> self(this);
+    preview->confirmLeaving([self] {
+        if (self)
+            self->closeAfterRecording_ = false; // Cancel: the window stays
+    });
+}
+
+void ARViewController::closeWindowAfterRecording() {
+    closeAfterRecording_ = false;
+    if (QWidget* w = window())
+        QMetaObject::invokeMethod(w, &QWidget::close, Qt::QueuedConnection);
 }
 
 } // namespace tarvo

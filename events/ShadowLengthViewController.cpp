@@ -63,6 +63,16 @@ public:
 void carryInto(TextField* field, const QString& value) {
     field->setProperty(kTypedLimitProperty, static_cast<int>(value.size()));
     field->setText(value);
+    field->setCursorPosition(0);
+}
+
+// A number field's width: room for four typed characters, wider for a longer carried value, so
+// its text is seen whole and never scrolled out at the left.
+int fittedFieldWidth(const TextField* field) {
+    constexpr int kTypedWidth = 86;
+    // the style's padding (8 each side) and border, the line edit's own margins and the cursor
+    constexpr int kFrame = 2 * 8 + 2 + 2 * 2 + 4;
+    return std::max(kTypedWidth, field->fontMetrics().horizontalAdvance(field->text()) + kFrame);
 }
 
 TextField* makeNumberField(QWidget* parent, const char* name, const QString& accessibleName) {
@@ -320,7 +330,8 @@ void ShadowLengthViewController::layoutParts() {
         hint->setGeometry(cx, ry + rowHeight - 18, 130, 16);
         hint->setVisible(field->isVisibleTo(this));
         unit->setGeometry(right - 28, ry, 28, rowHeight);
-        field->setGeometry(right - 28 - 6 - 86, ry + 5, 86, rowHeight - 10);
+        const int fieldWidth = fittedFieldWidth(field);
+        field->setGeometry(right - 28 - 6 - fieldWidth, ry + 5, fieldWidth, rowHeight - 10);
         computed->setGeometry(cx + 130, ry, right - cx - 130, rowHeight);
         ry += rowHeight;
     }
@@ -552,6 +563,7 @@ void ShadowLengthViewController::toggleMode() {
     objectHeightHint_->setVisible(!calculatingObjectHeight_);
     shadowLengthHint_->setVisible(calculatingObjectHeight_);
     showMode();
+    layoutParts(); // the field that took the carried value is as wide as it
     setShadowRatio(shadowRatio_);
 }
 

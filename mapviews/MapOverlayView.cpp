@@ -81,14 +81,31 @@ MapOverlayView::MapOverlayView(QWidget* parent) : QWidget(parent) {
 
 DateFormatter& MapOverlayView::timeFormatter() const { return labelFormatters().forZone(timeZone_); }
 
+namespace {
+constexpr double kRingReach = 30; // the band's outer edge and the labels' half height, past the horizon
+} // namespace
+
 double MapOverlayView::radiusOf(const QRectF& rect) const {
-    return std::min(rect.width(), rect.height()) * 0.5 - margin_;
+    // a notice at the bottom keeps the ring, band and labels included, above it
+    const double margin = noticeRoom_ > 0 ? std::max(margin_, noticeRoom_ + kRingReach) : margin_;
+    return std::min(rect.width(), rect.height()) * 0.5 - margin;
+}
+
+void MapOverlayView::setNoticeRoom(double height) {
+    if (height == noticeRoom_)
+        return;
+    noticeRoom_ = height;
+    // the plan points hang on the radius, as on the size
+    updateSkyObjectPath();
+    for (Season s : {Equinox, SummerSolstice, WinterSolstice})
+        updateSeasonPath(s);
+    update();
 }
 
 bool MapOverlayView::drawsWithin(const QRectF& box) const {
     const QRectF bounds(QPointF(0, 0), QSizeF(size()));
     const QPointF c = centerOf(bounds);
-    const double reach = radiusOf(bounds) + 30; // the band's outer edge and the labels' half height
+    const double reach = radiusOf(bounds) + kRingReach;
     // the point of the box nearest the centre lies within the reach
     const double dx = std::clamp(c.x(), box.left(), box.right()) - c.x();
     const double dy = std::clamp(c.y(), box.top(), box.bottom()) - c.y();
@@ -353,7 +370,7 @@ void MapOverlayView::drawGlyph(QPainter& context, const QString& name, const QPo
 }
 
 void MapOverlayView::paintRingPicture(const QRectF& rect, const QPointF& c, double r, qreal dpr) {
-    const double reach = r + 30; // the band's outer edge and the labels' half height
+    const double reach = r + kRingReach;
     const QRectF area(c.x() - reach, c.y() - reach, 2 * reach, 2 * reach);
     if (!ringPicture_.isNull() && ringPictureRect_ == area && ringPictureHeading_ == heading_ &&
         ringPictureRadius_ == r && ringPicture_.devicePixelRatio() == dpr)

@@ -113,6 +113,9 @@ public:
     void setSkyObjectType(SkyObjectType t) { skyObjectType_ = t; }
     double margin() const { return margin_; }
     void setMargin(double m) { margin_ = m; }
+    // A notice over the bottom of the view, this high (0: none): the ring shrinks to stay clear of it.
+    void setNoticeRoom(double height);
+    double noticeRoom() const { return noticeRoom_; }
     double currentAngle() const { return currentAngle_; }
     void setCurrentAngle(double a) { currentAngle_ = a; }
     double currentAltitude() const { return currentAltitude_; }
@@ -218,6 +221,7 @@ private:
     SkyObjectType skyObjectType_ = SkyObjectTypeSun;
     std::optional<TimeZone> timeZone_;
     double margin_ = 0.0;
+    double noticeRoom_ = 0.0;
     double angleAtRise_ = 361.0;
     double angleAtSet_ = 361.0;
     double currentAngle_ = 0.0;

@@ -319,6 +319,11 @@ void MapViewController::viewDidLoad() {
     mapView_->setNoticeKeepsClearOf([overlay = QPointer<MapOverlayView>(mapOverlayView_)](const QRectF& box) {
         return overlay && overlay->isVisible() && overlay->drawsWithin(box);
     });
+    // and where no place is free, the ring leaves the bottom to the notice
+    mapView_->setNoticeNeedsRoom([overlay = QPointer<MapOverlayView>(mapOverlayView_)](double room) {
+        if (overlay)
+            overlay->setNoticeRoom(room);
+    });
 
     updateMapDisplaySettings();
     QPointer<MapViewController> self(this);

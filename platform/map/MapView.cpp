@@ -736,8 +736,13 @@ void MapView::drawMap(QPainter& painter, const QRectF& rect) {
         attributionHeight = h + 2;
     }
     noticeRect_ = QRectF();
-    if (const QString notice = noticeText(); !notice.isEmpty())
+    if (const QString notice = noticeText(); !notice.isEmpty()) {
         drawNotice(painter, rect.adjusted(0, 0, 0, -attributionHeight), notice);
+    } else if (noticeRoomAsked_ > 0) {
+        noticeRoomAsked_ = 0;
+        if (noticeNeedsRoom_)
+            noticeNeedsRoom_(0);
+    }
     painter.restore();
 }
 
@@ -778,6 +783,12 @@ void MapView::drawNotice(QPainter& painter, const QRectF& rect, const QString& t
                     placed = true;
                 }
             }
+        }
+        // nowhere free: the drawing is asked to leave the bottom to the notice
+        const double room = (this->rect().bottom() + 1 - box.top()) + gap;
+        if (!placed && noticeNeedsRoom_ && room > noticeRoomAsked_) {
+            noticeRoomAsked_ = room;
+            noticeNeedsRoom_(room);
         }
     }
     noticeRect_ = box;

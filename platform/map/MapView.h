@@ -106,6 +106,9 @@ public:
     // of it. The notice takes the first place of the bottom middle, the top middle and the four
     // corners that hides nothing (the bottom middle when every place would).
     void setNoticeKeepsClearOf(std::function<bool(const QRectF&)> covers) { noticeCovers_ = std::move(covers); }
+    // Told the height a notice needs at the bottom of the view when no place was free (the drawing
+    // may then make room there), and 0 once there is no notice.
+    void setNoticeNeedsRoom(std::function<void(double)> needs) { noticeNeedsRoom_ = std::move(needs); }
     // Where the last frame put the notice (empty without one).
     QRectF lastNoticeRect() const { return noticeRect_; }
     FrameStats lastFrame() const { return frame_; }
@@ -192,6 +195,8 @@ private:
                   bool asIs, qreal dpr, bool zooming = false);
     void drawNotice(QPainter& painter, const QRectF& rect, const QString& text);
     std::function<bool(const QRectF&)> noticeCovers_;
+    std::function<void(double)> noticeNeedsRoom_;
+    double noticeRoomAsked_ = 0;
     QRectF noticeRect_;
 
     MapPoint centre_{kMapWorldSize / 2, kMapWorldSize / 2};

@@ -151,7 +151,7 @@ void RecordingPreviewViewController::keyPressEvent(QKeyEvent* event) {
     confirmLeaving();
 }
 
-void RecordingPreviewViewController::confirmLeaving() {
+void RecordingPreviewViewController::confirmLeaving(std::function<void()> stayed) {
     if (settled_) {
         finish();
         return;
@@ -165,7 +165,7 @@ void RecordingPreviewViewController::confirmLeaving() {
         if (self)
             self->discard();
     });
-    alert.addAction("Cancel", AlertActionStyle::Cancel);
+    alert.addAction("Cancel", AlertActionStyle::Cancel, std::move(stayed));
     alert.addAction("Save", AlertActionStyle::Default, [self] {
         if (self)
             self->save();

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <memory>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -61,8 +62,11 @@ public:
     Button* discardButton() const { return discardButton_; }
     // Plays and stops the recording (Tab reaches it; its name says which it does now).
     Button* playButton() const { return playButton_; }
-    // What Esc does: asks whether to save or discard (Cancel stays); a settled preview just closes.
-    void confirmLeaving();
+    // What Esc does: asks whether to save or discard (Cancel stays, and `stayed` is told); a settled
+    // preview just closes.
+    void confirmLeaving(std::function<void()> stayed = {});
+    // Saved or discarded.
+    bool isSettled() const { return settled_; }
 
     // Playing the recording in the picture's place (a tap on the picture starts and stops it).
     void play();

@@ -4,6 +4,7 @@
 #include "camera/ARDrawingView.h"
 #include "camera/OverlayLabelSpace.h"
 #include "camera/TRAROverlayText.h"
+#include <algorithm>
 #include <optional>
 #include "camera/ARImageTurn.h"
 #include "camera/ARPolyline.h"
@@ -146,6 +147,38 @@ TEST(ARDrawingView, HorizonClosesWhenBothEndsAreUsedAndVanishesOffScreen) {
     p2.end();
     EXPECT_TRUE(overlay.horizonPath().isEmpty());
     EXPECT_EQ(none, blank());
+}
+
+// The compass letters never make way: not for the foot marker beside "S" around noon, nor for an
+// hour label on the same spot; the hour label gives way to the letter, as to the marker.
+TEST(ARDrawingView, CompassLettersStayWhereOtherLabelsAndMarkersCrowdThem) {
+    ARDrawingView overlay;
+    overlay.resize(static_cast<int>(W), static_cast<int>(H));
+    overlay.setShowsHorizon(true);
+    overlay.setProjectionCameraTransform(viewMatrix({180, 0, 0})); // facing south: "S" in the middle
+    const QPointF s(W / 2, H / 2);
+    // an hour label (drawn 30 points below its sample) that would stand on the letter
+    HorizontalCoordinate above = test::coordinateAt(QPointF(W / 2, H / 2 - 30));
+    TRARSkyObjectPosition noon(HorizontalCoordinate(above.altitude(), above.azimuth() + M_PI), Instant(0));
+    noon.setIsMajorPosition(true);
+    overlay.setSkyObjectPositions({noon});
+    const QRectF foot(s.x() - 5, s.y() - 15, 30, 30); // the horizon foot marker just right of the letter
+    overlay.setReservedLabelRects({foot});
+
+    QImage image = blank();
+    QPainter painter(&image);
+    overlay.drawRect(painter, QRectF(0, 0, W, H));
+    painter.end();
+    const std::vector<QRectF>& drawn = overlay.drawnLabelRects();
+    const auto letter = std::find_if(drawn.begin(), drawn.end(), [&](const QRectF& r) { return r.contains(s); });
+    ASSERT_NE(letter, drawn.end()) << "the S was left out";
+    EXPECT_LT(letter->width(), 40) << "the label at the letter's place is not the letter";
+    for (const QRectF& other : drawn) {
+        if (&other != &*letter) {
+            EXPECT_FALSE(other.intersects(*letter));
+            EXPECT_FALSE(other.intersects(foot));
+        }
+    }
 }
 
 // Each path in its own band of the screen; which bands get ink for each set of switches.

@@ -583,6 +583,49 @@ TEST(ARScreenRecording, ADoubleClickStartsOneRecordingThatTheNextTapStops) {
     EXPECT_TRUE(media.files("Videos").isEmpty());
 }
 
+// Closing the window while recording loses nothing: the close waits, the recording stops and its
+// preview asks as its Esc does; Cancel keeps the window, Save keeps the recording in the videos
+// folder and then the window closes.
+TEST(ARScreenRecording, ClosingTheWindowWhileRecordingAsksAndKeepsTheRecording) {
+    MediaFolders media;
+    ScreenBench bench;
+    ARViewController& screen = *bench.screen;
+    UiHarness::tap(screen.recordButton());
+    ASSERT_TRUE(test::waitUntil([&] { return !screen.recordingChangePending(); }, 15000));
+    ASSERT_TRUE(screen.currentlyRecording());
+    QTest::qWait(150); // a few frames of the screen
+    QWidget* window = screen.window();
+    RecordingPreviewViewController* preview = nullptr;
+    AlertController* question = nullptr;
+    auto closeAndWaitForTheQuestion = [&] {
+        EXPECT_FALSE(window->close());
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(screen.closeWaitsForRecording());
+        EXPECT_TRUE(test::waitUntil(
+            [&] {
+                preview = qobject_cast<RecordingPreviewViewController*>(screen.presentedViewController());
+                question = preview ? qobject_cast<AlertController*>(preview->presentedViewController()) : nullptr;
+                return question != nullptr;
+            },
+            15000));
+    };
+    closeAndWaitForTheQuestion();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->alert().title, std::optional<std::string>("Save the Recording?"));
+    EXPECT_FALSE(ScreenRecorder::sharedRecorder().isRecording());
+    question->chooseAction(1); // Cancel: the window stays, the preview too
+    UiHarness::settle();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(screen.closeWaitsForRecording());
+    EXPECT_EQ(screen.presentedViewController(), preview);
+
+    closeAndWaitForTheQuestion(); // again, from the preview
+    ASSERT_NE(question, nullptr);
+    question->chooseAction(2); // Save
+    ASSERT_TRUE(test::waitUntil([&] { return !window->isVisible(); }));
+    EXPECT_EQ(media.files("Videos").size(), 1);
+}
+
 TEST(ARScreenRecording, AStartThatFailsIsStillLoggedAsAnAttempt) {
     ScreenBench bench;
     ARViewController& screen = *bench.screen;

@@ -57,9 +57,9 @@ TEST(SkyProjection, EveryDrawnPointFollowsTheViewAsItIsNowAfterEveryResize) {
         bool bodyInFront;
     };
     const Pose poses[] = {
-        {"on screen", morning, 5, -5, true},   {"off to the left", morning, 75, 0, true},
+        {"on screen", morning, 5, -5, true},         {"off to the left", morning, 75, 0, true},
         {"off to the right", morning, -75, 0, true}, {"above", morning, 0, -60, true},
-        {"behind", morning, 180, -45, false},  {"below the horizon", night, 0, 0, true},
+        {"behind", morning, 180, -45, false},        {"below the horizon", night, 0, 0, true},
     };
     QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
@@ -103,10 +103,10 @@ TEST(SkyProjection, EveryDrawnPointFollowsTheViewAsItIsNowAfterEveryResize) {
                     return;
                 EXPECT_LE(distance(marker.center(), e.point), 2.0) << what;
                 const QPointF q = e.point;
-                wellInside = wellInside || (q.x() > 40 && q.x() < size.width() - 40 && q.y() > 40 &&
-                                            q.y() < size.height() - 40);
-                inside = inside || (q.x() > 20 && q.x() < size.width() - 20 && q.y() > 20 &&
-                                    q.y() < size.height() - 20);
+                wellInside =
+                    wellInside || (q.x() > 40 && q.x() < size.width() - 40 && q.y() > 40 && q.y() < size.height() - 40);
+                inside =
+                    inside || (q.x() > 20 && q.x() < size.width() - 20 && q.y() > 20 && q.y() < size.height() - 20);
             };
             ASSERT_EQ(view.skyObjectViews().size(), 48u);
             for (const auto& marker : view.skyObjectViews())
@@ -132,7 +132,8 @@ TEST(SkyProjection, EveryDrawnPointFollowsTheViewAsItIsNowAfterEveryResize) {
 
             // the overlay: the horizon passes where the camera's aim meets it
             view.arDrawingView()->grab();
-            const Pinhole horizonAhead = pinhole(HorizontalCoordinate(0, yaw * kRadiansPerDegree), yaw, pitch, viewSize);
+            const Pinhole horizonAhead =
+                pinhole(HorizontalCoordinate(0, yaw * kRadiansPerDegree), yaw, pitch, viewSize);
             if (horizonAhead.inFront && QRectF(QPointF(), viewSize).contains(horizonAhead.point)) {
                 const QPainterPath& horizon = view.arDrawingView()->horizonPath();
                 ASSERT_FALSE(horizon.isEmpty());

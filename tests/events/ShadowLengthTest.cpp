@@ -170,6 +170,21 @@ TEST_F(ShadowScreen, ACarriedValueIsKeptWholeAndOnlyTypingIsLimited) {
     UiHarness::tap(vc->heightModeButton());
     EXPECT_EQ(vc->shadowLengthField()->text(), QStringLiteral("50000.0"));
     EXPECT_EQ(vc->objectHeightLabel()->text(), QStringLiteral("1000.0 ft")); // not a tenth of it
+    // and seen whole: the cursor moved from the text's end to its start travels the whole text,
+    // the field never scrolling it (one sized for four characters scrolled the first digit out:
+    // ".0000.0")
+    auto seenWhole = [](TextField* field) {
+        auto cursorX = [field] {
+            field->grab(); // the line edit scrolls its text as it paints
+            return field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        };
+        field->end(false);
+        const int atEnd = cursorX();
+        field->home(false);
+        const int atStart = cursorX();
+        return std::abs(atEnd - atStart - field->fontMetrics().horizontalAdvance(field->text())) <= 2;
+    };
+    EXPECT_TRUE(seenWhole(vc->shadowLengthField()));
     // The carried text can be shortened and edited in place, never made longer by typing.
     vc->shadowLengthField()->setFocus();
     vc->shadowLengthField()->end(false);
@@ -183,6 +198,7 @@ TEST_F(ShadowScreen, ACarriedValueIsKeptWholeAndOnlyTypingIsLimited) {
     vc->setShadowRatio(0.5);
     UiHarness::tap(vc->shadowModeButton());
     EXPECT_EQ(vc->objectHeightField()->text(), QStringLiteral("100001.0"));
+    EXPECT_TRUE(seenWhole(vc->objectHeightField()));
     EXPECT_EQ(vc->shadowLengthLabel()->text(), QStringLiteral("50000.5 ft"));
 }
 

@@ -373,8 +373,9 @@ TEST_F(MapScreenTest, TheSimulatedDeviceTurnsTheMapThroughItsCompass) {
     SimulatedDevice::feedSimulatedCompass(nullptr);
 }
 
-// Offline, the notice stands where it hides nothing of the drawing over the map (the phone's
-// bottom below the ring, a low window's corner beside it).
+// Offline, the notice stands where it hides nothing of the drawing over the map: the phone's bottom
+// below the ring, a low window's corner beside it, and in a maximised window, where the ring fills
+// the map's height, the bottom the ring leaves to it.
 TEST_F(MapScreenTest, TheOfflineNoticeHidesNothingOfTheDrawing) {
     quint16 deadPort = 0; // a tile server that cannot be reached
     {
@@ -387,7 +388,7 @@ TEST_F(MapScreenTest, TheOfflineNoticeHidesNothingOfTheDrawing) {
     selectPlace(48.8566, 2.3522, "Paris", "Europe/Paris");
     showMap();
     showDay(2026, 6, 13, 15, 0);
-    for (const QSize size : {QSize(390, 844), QSize(760, 540)}) {
+    for (const QSize size : {QSize(390, 844), QSize(760, 540), QSize(1280, 1005)}) {
         SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
         mapWindow->resize(size);
         UiHarness::settle();
