@@ -6,6 +6,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TRColors.h"
+#include "services/TRGeocoding.h"
 
 #include <QPainter>
 
@@ -35,6 +36,9 @@ ViewController* sceneOrNull(const char* identifier) {
 } // namespace
 
 RevealViewController* makeFirstScreen() {
+    // The place's name is part of the first frame: until it is out, the address of a place found
+    // is looked up at once (the towns are read since the start) rather than delivered after it.
+    TRReverseGeocoding::setAnswersAtOnce(true);
     ViewController* front = sceneOrNull(kSceneARViewController);
     if (front) {
         if (ApplicationDelegate* delegate = ApplicationDelegate::shared(); delegate && !delegate->arViewController())
@@ -50,6 +54,7 @@ RevealViewController* makeFirstScreen() {
         return rear ? rear : new PlaceholderScreen();
     });
     FirstFrame::runAfter(reveal, [reveal] { reveal->makeRearIfNeeded(); });
+    FirstFrame::runAfter(nullptr, [] { TRReverseGeocoding::setAnswersAtOnce(false); });
     return reveal;
 }
 

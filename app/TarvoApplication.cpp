@@ -18,6 +18,7 @@
 #include "platform/motion/SimulatedDevice.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QLocale>
 #include <QThreadPool>
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fontconfig/fontconfig.h>
+#include <future>
 #include <memory>
 #include <unicode/locid.h>
 
@@ -47,18 +49,33 @@ bool environmentSet(const char* name) {
 // Reading that the first screen waits for and that needs no application object starts at once, on
 // the pool, beside the application's own start: the font configuration (the first text measured
 // waits for it) and the towns (the name of the place in the header).
-void startEarlyLoads() {
+std::shared_future<void> startEarlyLoads() {
     QThreadPool* pool = QThreadPool::globalInstance();
-    pool->start([] {
+    auto fontConfiguration = std::make_shared<std::promise<void>>();
+    std::shared_future<void> loaded = fontConfiguration->get_future().share();
+    pool->start([fontConfiguration] {
         prepareHeapForTheStart();
         FcInit();
+        fontConfiguration->set_value();
     });
     pool->start([] { Gazetteer::sharedPointer(); });
+    return loaded;
+}
+
+// Once the application exists (its platform's font database): the list of the machine's fonts is
+// filled on the pool, after the font configuration, so the first text measured on the main thread
+// finds it ready (or waits for it, never making it twice: the database is locked while filled).
+void fillFontDatabase(std::shared_future<void> fontConfiguration) {
+    QThreadPool::globalInstance()->start([fontConfiguration] {
+        fontConfiguration.wait();
+        QFontDatabase::families();
+    });
 }
 
 int runApplication(int argc, char** argv, std::int64_t start, SingleWindow& instance) {
-    startEarlyLoads();
+    std::shared_future<void> fontConfiguration = startEarlyLoads();
     QApplication app(argc, argv);
+    fillFontDatabase(fontConfiguration);
     quitOnTerminationSignals(); // a logout quits as the window's close does
     initApplicationResources();
     QApplication::setApplicationName(QStringLiteral("tarvo"));

@@ -7,6 +7,10 @@
 
 namespace tarvo {
 
+namespace {
+constexpr double kMostKeptPixels = 1600.0 * 1000.0; // a phone window at three times its points is more
+} // namespace
+
 TRCameraPreviewView::TRCameraPreviewView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
     layer_ = new CaptureVideoPreviewLayer(this);
@@ -74,19 +78,17 @@ void TRCameraPreviewView::paintEvent(QPaintEvent*) {
     }
     QPainter painter(this);
     const qreal dpr = PaintCache::ratioOf(painter);
-    if (!FirstFrame::isPainted()) {
-        // The window's first frame: the picture is scaled straight onto the screen, as into the
-        // kept one (fresh memory the size of the view), which is made from the next paint.
+    // The scaled picture is kept for a phone-sized view (it is drawn again with the overlays above it
+    // at every frame of theirs). The window's first frame scales the picture straight onto the
+    // screen, as into the kept one (fresh memory the size of the view), which is made from the next
+    // paint; a bigger window always does, instead of keeping another picture of its size (12 MiB
+    // for a maximised window at twice its points).
+    if (!FirstFrame::isPainted() || width() <= 0 || height() <= 0 || width() * dpr * height() * dpr > kMostKeptPixels) {
+        scaled_ = QImage();
         const QRectF target = layer_->imageRectInBounds(QSizeF(image.size()), QRectF(rect()));
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         painter.setClipRect(rect());
         paintInRowBands(painter, QRectF(rect()), [&](QPainter& p) { p.drawImage(target, image); });
-        return;
-    }
-    if (width() <= 0 || height() <= 0 || width() * dpr > 8192 || height() * dpr > 8192) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter.setClipRect(rect());
-        painter.drawImage(layer_->imageRectInBounds(QSizeF(image.size()), QRectF(rect())), image);
         return;
     }
     painter.drawImage(QPointF(0, 0), scaledFrame(image, dpr));

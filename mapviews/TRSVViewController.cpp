@@ -9,11 +9,14 @@
 #include "platform/assets/AssetCatalog.h"
 #include "platform/assets/AssetNames.h"
 #include "platform/motion/DisplayLink.h"
+#include "platform/panorama/PanoramaService.h"
+#include "platform/system/ApplicationLinks.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TimeOfDaySlider.h"
+#include "platform/ui/Toast.h"
 #include "services/SkyReadout.h"
 #include "services/TRAnalytics.h"
 #include "services/TRLocation.h"
@@ -27,6 +30,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QUrl>
 #include <cmath>
 
 namespace tarvo {
@@ -72,9 +76,11 @@ TRSVViewController::~TRSVViewController() {
     place_.reset();
 }
 
-QString TRSVViewController::noPanoramaText() {
-    return QStringLiteral("There is no panorama within 500 m of this place: add your own 360\u00B0 photos of it to "
-                          "your Panoramas folder, or choose a place near one of them.");
+QString TRSVViewController::noPanoramaText(const std::filesystem::path& folder) {
+    return QStringLiteral("There is no panorama within 500 m of this place. Add your own 360\u00B0 photos of it to "
+                          "your Panoramas folder, %1, or choose a place near one of them. The sample photos "
+                          "stand at the Royal Observatory in Greenwich, London.")
+        .arg(Toast::folderText(folder));
 }
 
 void TRSVViewController::buildLayout() {
@@ -92,7 +98,16 @@ void TRSVViewController::buildLayout() {
     errorView_->setStyleSheet(QStringLiteral("#errorView { background: #0F1C2C; }"));
     errorLabel_ = makeLabel(errorView_, "AvenirNext-Medium", 17, 0xFFFFFF, "errorLabel");
     errorLabel_->setWordWrap(true);
-    errorLabel_->setText(noPanoramaText());
+    errorLabel_->setTextFormat(Qt::PlainText);
+    openFolderButton_ = new Button(QString::fromLatin1(kOpenPanoramaFolderTitle), errorView_);
+    openFolderButton_->setObjectName(QStringLiteral("openPanoramaFolderButton"));
+    openFolderButton_->setTitleFont(Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 17));
+    openFolderButton_->setTitleColor(colorWithHex(TRPalette::kBlue));
+    connect(openFolderButton_, &QAbstractButton::clicked, this, [] {
+        const std::filesystem::path folder = PanoramaService::shared().folder();
+        ApplicationLinks::openURLSayingFailure(
+            QUrl::fromLocalFile(QString::fromStdString(folder.string())).toString().toStdString(), "Folder");
+    });
     errorView_->hide();
 
     controls_ = new QWidget(this);
@@ -157,7 +172,10 @@ void TRSVViewController::layoutParts() {
     panoramaView_->setGeometry(area);
     overlayView_->setGeometry(area);
     errorView_->setGeometry(area);
-    errorLabel_->setGeometry(errorView_->rect().adjusted(32, 0, -32, 0));
+    const QSize folderButton = openFolderButton_->sizeHint() + QSize(16, 16);
+    errorLabel_->setGeometry(errorView_->rect().adjusted(32, 0, -32, -folderButton.height() - 24));
+    openFolderButton_->setGeometry((w - folderButton.width()) / 2, errorLabel_->geometry().bottom() + 1,
+                                   folderButton.width(), folderButton.height());
     controls_->setGeometry(0, controlsTop, w, kControlsHeight + bottom);
 
     // Row 1: sun/moon, day back, date, day forward, now, details, settings.
@@ -365,6 +383,7 @@ void TRSVViewController::panoramaView(PanoramaView*, const PanoramaError&, const
         isThirdPanoramaAttempt_ = true;
         panoramaView_->moveNearCoordinate(at.latitude(), at.longitude(), 500);
     } else {
+        errorLabel_->setText(noPanoramaText(PanoramaService::shared().folder()));
         errorView_->show();
         errorView_->raise();
         isThirdPanoramaAttempt_ = false;

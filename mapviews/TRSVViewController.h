@@ -17,6 +17,7 @@
 #include "shell/DateSelectionViewController.h"
 #include "shell/TimePanel.h"
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -46,6 +47,7 @@ public:
     TRSVOverlayView* overlayView() const { return overlayView_; }
     QWidget* errorView() const { return errorView_; }
     QLabel* errorLabel() const { return errorLabel_; }
+    Button* openFolderButton() const { return openFolderButton_; }
     TimeOfDaySlider* timeSlider() const { return timeSlider_; }
     Button* incrementDateButton() const { return incrementDateButton_; }
     Button* decrementDateButton() const { return decrementDateButton_; }
@@ -126,8 +128,10 @@ public:
     // DateSelectionViewControllerDelegate
     void dateSelectionViewController(DateSelectionViewController* picker, Instant didSelectDate) override;
 
-    // The sentence the error view shows.
-    static QString noPanoramaText();
+    // The sentence the error view shows: where the user's photos go (`folder`) and where the sample
+    // photos stand; its button opens the folder.
+    static QString noPanoramaText(const std::filesystem::path& folder);
+    static constexpr const char* kOpenPanoramaFolderTitle = "Open Panoramas Folder";
 
 protected:
     void viewDidLoad() override;
@@ -150,6 +154,7 @@ private:
     TRSVOverlayView* overlayView_ = nullptr;
     QWidget* errorView_ = nullptr;
     QLabel* errorLabel_ = nullptr;
+    Button* openFolderButton_ = nullptr;
     std::unique_ptr<DisplayLink> displayLink_;
     bool moveIsProgrammatic_ = false;
     bool isFirstPanoramaAttempt_ = false;

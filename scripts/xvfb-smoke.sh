@@ -2,7 +2,8 @@
 # Starts Tarvo as a new user would, in a real window on a virtual X display with a window manager,
 # on a machine without camera, position service or motion sensors: fresh XDG folders, the simulated
 # devices. Checks that it opens one window on the camera module without showing any alert, keeps a
-# screenshot of that window (out/xvfb-first-screen.png), closes the window as a user would
+# screenshot of that window (out/xvfb-first-screen.png), checks that a second launch brings that
+# window forward (minimised before) and ends, closes the window as a user would
 # (the window manager's close) and checks that the program then exits cleanly.
 #   scripts/xvfb-smoke.sh [path/to/tarvo]      (default: build/app/tarvo)
 set -euo pipefail
@@ -27,11 +28,14 @@ start_window_manager || exit 1
 
 # A new user's session: nothing of Tarvo's own, nothing forced but the place of the simulated
 # position device.
-env -u QT_QPA_PLATFORM -u TARVO_CONFIG_HOME -u TARVO_DATA_HOME -u TARVO_STATE_HOME -u TARVO_LOCATION_DEVICE \
-  HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" \
-  XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" \
-  TZ=Europe/Helsinki TARVO_SIMULATED_LOCATION="60.1699,24.9384" QT_LOGGING_RULES="tarvo.alerts.info=true" \
-  "$binary" >"$home/stdout" 2>"$home/stderr" &
+launch() { # run in the background: the subshell becomes the program, so $! is its pid
+  exec env -u QT_QPA_PLATFORM -u TARVO_CONFIG_HOME -u TARVO_DATA_HOME -u TARVO_STATE_HOME -u TARVO_LOCATION_DEVICE \
+    HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" \
+    XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" \
+    TZ=Europe/Helsinki TARVO_SIMULATED_LOCATION="60.1699,24.9384" QT_LOGGING_RULES="tarvo.alerts.info=true" \
+    "$binary"
+}
+launch >"$home/stdout" 2>"$home/stderr" &
 app=$!
 
 window=""
@@ -50,6 +54,20 @@ sleep 2 # the first frames, the position device's first fix
 import -window "$window" out/xvfb-first-screen.png
 if grep -q "alert shown:" "$home/stderr"; then fail "an alert was shown: $(grep 'alert shown:' "$home/stderr")"; fi
 
+# A second launch of the same user brings the minimised window forward and ends; no second window.
+xdotool windowminimize "$window"
+sleep 0.5
+launch >"$home/second-stdout" 2>"$home/second-stderr" &
+second=$!
+for _ in $(seq 1 100); do kill -0 "$second" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$second" 2>/dev/null && { kill "$second"; fail "a second launch still runs after 10 s"; }
+second_status=0
+wait "$second" || second_status=$?
+[ "$second_status" = 0 ] || fail "a second launch ended with $second_status: $(cat "$home/second-stderr")"
+[ "$(wmctrl -l | grep -c ' Tarvo$')" = 1 ] || fail "a second launch opened another window"
+for _ in $(seq 1 30); do [ "$(xdotool getactivewindow 2>/dev/null)" = "$((window))" ] && break; sleep 0.1; done
+[ "$(xdotool getactivewindow 2>/dev/null)" = "$((window))" ] || fail "a second launch did not bring the window forward"
+
 wmctrl -i -c "$window"
 for _ in $(seq 1 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app" 2>/dev/null && { kill "$app"; fail "still running 10 s after its window was closed"; }
@@ -59,4 +77,5 @@ wait "$app" || status=$?
 kill "$wm" 2>/dev/null || true
 [ -s "$home/config/tarvo/preferences.plist" ] || fail "no preferences were written in the user's XDG folder"
 
-echo "xvfb-smoke: opened one window \"Tarvo\", showed no alert, closed cleanly; screenshot out/xvfb-first-screen.png"
+echo "xvfb-smoke: opened one window \"Tarvo\", showed no alert, a second launch brought it forward, closed cleanly;" \
+  "screenshot out/xvfb-first-screen.png"

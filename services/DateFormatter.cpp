@@ -10,8 +10,11 @@
 
 namespace tarvo {
 
+// The ICU formatter is made when first used: most formatters are made, copied and given their
+// symbols well before (or without ever) formatting, and making one loads the locale's data.
 struct DateFormatter::Impl {
     std::unique_ptr<icu::SimpleDateFormat> format;
+    bool stale = true;
 };
 
 namespace {
@@ -38,9 +41,7 @@ std::string datePattern(icu::DateFormat::EStyle style, const std::string& locale
 } // namespace
 
 DateFormatter::DateFormatter(std::string pattern, std::string locale)
-    : pattern_(std::move(pattern)), locale_(std::move(locale)), impl_(std::make_unique<Impl>()) {
-    rebuild();
-}
+    : pattern_(std::move(pattern)), locale_(std::move(locale)), impl_(std::make_unique<Impl>()) {}
 
 DateFormatter DateFormatter::shortDateStyle(const std::string& locale) {
     return DateFormatter(datePattern(icu::DateFormat::kShort, locale, "yyyy-MM-dd"), locale);
@@ -52,9 +53,7 @@ DateFormatter DateFormatter::fullDateStyle(const std::string& locale) {
 
 DateFormatter::DateFormatter(const DateFormatter& other)
     : pattern_(other.pattern_), locale_(other.locale_), zone_(other.zone_), am_(other.am_), pm_(other.pm_),
-      impl_(std::make_unique<Impl>()) {
-    rebuild();
-}
+      impl_(std::make_unique<Impl>()) {}
 
 DateFormatter& DateFormatter::operator=(const DateFormatter& other) {
     if (this != &other) {
@@ -63,14 +62,15 @@ DateFormatter& DateFormatter::operator=(const DateFormatter& other) {
         zone_ = other.zone_;
         am_ = other.am_;
         pm_ = other.pm_;
-        rebuild();
+        impl_->stale = true;
     }
     return *this;
 }
 
 DateFormatter::~DateFormatter() = default;
 
-void DateFormatter::rebuild() {
+void DateFormatter::rebuild() const {
+    impl_->stale = false;
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale locale = localeFor(locale_);
     auto format = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString::fromUTF8(pattern_), locale, status);
@@ -115,15 +115,17 @@ void DateFormatter::keepTimeZoneOf(const DateFormatter* previous) {
 
 void DateFormatter::setAMSymbol(const std::string& symbol) {
     am_ = symbol;
-    rebuild();
+    impl_->stale = true;
 }
 
 void DateFormatter::setPMSymbol(const std::string& symbol) {
     pm_ = symbol;
-    rebuild();
+    impl_->stale = true;
 }
 
 std::string DateFormatter::stringFromDate(Instant date) const {
+    if (impl_->stale)
+        rebuild();
     if (!impl_->format || !date.isValid())
         return {};
     const double millis = date.secondsSince1970() * 1000.0;

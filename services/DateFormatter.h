@@ -42,7 +42,7 @@ public:
     std::string stringFromDate(Instant date) const;
 
 private:
-    void rebuild();
+    void rebuild() const;
 
     struct Impl;
     std::string pattern_;

@@ -2,6 +2,7 @@
 
 #include "platform/system/MainThread.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace tarvo {
@@ -27,9 +28,22 @@ public:
 
     void whenNamesReady(std::function<void()> ready) override { whenGeocodingGazetteerReady(std::move(ready)); }
 
+    // The nearest town is a look-up of microseconds once the towns are read. The program starts
+    // reading them at once (a few milliseconds from the index): a place found before they are in
+    // (the first fix, before the first frame) waits for them, as it waits for the zone grid, so
+    // that the first frame names it.
+    std::shared_ptr<Placemark> placemarkAtOnce(const Location& location) override {
+        if (!answersAtOnce())
+            return nullptr;
+        auto placemarks = ReverseGeocoder::placemarksForLocation(location);
+        return placemarks.empty() ? nullptr : std::move(placemarks.front());
+    }
+
 private:
     ReverseGeocoder geocoder_;
 };
+
+std::atomic<bool> atOnce{false};
 
 struct FactoryState {
     std::mutex mutex;
@@ -55,6 +69,10 @@ std::shared_ptr<TRReverseGeocoding> TRReverseGeocoding::make() {
             return geocoder;
     return std::make_shared<PlatformReverseGeocoding>();
 }
+
+void TRReverseGeocoding::setAnswersAtOnce(bool answers) { atOnce.store(answers); }
+
+bool TRReverseGeocoding::answersAtOnce() { return atOnce.load(); }
 
 void TRReverseGeocoding::setFactory(Factory factory) {
     auto& state = factoryState();

@@ -23,6 +23,16 @@ public:
     virtual bool hasNames() const { return true; }
     // Runs `ready` on the GUI thread once lookups can give names (reading the towns if need be).
     virtual void whenNamesReady(std::function<void()> ready) { ready(); }
+    // The address at once, on the calling thread, while answersAtOnce() (the platform geocoder;
+    // others may answer whenever they can): a place found before the first frame carries its name
+    // into it. nullptr when the lookup must go through reverseGeocodeLocation.
+    virtual std::shared_ptr<Placemark> placemarkAtOnce(const Location&) { return nullptr; }
+
+    // While set, the platform geocoder answers placemarkAtOnce, waiting for the towns if they are
+    // still being read (a few milliseconds from the start): the start sets it until its first frame
+    // is out. Otherwise lookups complete later, on the GUI thread.
+    static void setAnswersAtOnce(bool atOnce);
+    static bool answersAtOnce();
 
     // A freshly made geocoder from the installed factory (the platform one by default).
     static std::shared_ptr<TRReverseGeocoding> make();

@@ -85,6 +85,11 @@ std::shared_ptr<TRLocation> TRLocation::initWithPlacemark(std::shared_ptr<Placem
 void TRLocation::geocode() {
     setPlacemarkStatus(TRPlacemarkStatusPending);
     auto geocoder = TRReverseGeocoding::make();
+    if (auto placemark = geocoder->placemarkAtOnce(clLocation_)) {
+        setPlacemark(std::move(placemark));
+        setPlacemarkStatus(TRPlacemarkStatusFound);
+        return;
+    }
     if (!geocoder->hasNames()) {
         // The towns are still being read (the first moments after the start): the place holds the
         // zone of its spot at once, from the zone boundaries, but stays pending (its lines "---", its

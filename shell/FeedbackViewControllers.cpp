@@ -9,6 +9,7 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/NavigationController.h"
+#include "shell/SettingsViewController.h"
 #include "platform/ui/RevealViewController.h"
 #include "platform/ui/ScreenHeader.h"
 #include "platform/ui/TextField.h"
@@ -174,7 +175,11 @@ FeedbackRootViewController::FeedbackRootViewController(const QString& viewToLoad
     settingsButton_ = makeActionButton(QStringLiteral("Open Settings"), this);
     settingsButton_->setObjectName(QStringLiteral("feedbackSettingsButton"));
     settingsButton_->hide();
-    connect(settingsButton_, &QAbstractButton::clicked, this, [] { ApplicationLinks::openSettings(); });
+    // the settings page at its Feedback section, where the portal's address is set
+    connect(settingsButton_, &QAbstractButton::clicked, this, [] {
+        if (!SettingsViewController::presentOverCurrentWindow(SettingsViewController::Section::Feedback))
+            ApplicationLinks::openSettings();
+    });
     // Set in the settings page while this screen waits: the portal opens then, without a restart. The
     // portal's own follower of the setting runs first; the root looks once the notice has passed.
     QPointer<FeedbackRootViewController> self(this);

@@ -27,8 +27,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <tuple>
@@ -153,8 +155,8 @@ QWidget* withNote(TextField* field, QLabel* note, QWidget* parent) {
     return w;
 }
 
-void showNote(QLabel* note, const char* text, bool refused) {
-    note->setText(QString::fromLatin1(text));
+void showNote(QLabel* note, const QString& text, bool refused) {
+    note->setText(text);
     QPalette pal = note->palette();
     pal.setColor(QPalette::WindowText, refused ? QColor(0xFF, 0x8A, 0x80) : colorWithHex(TRPalette::kMoon));
     note->setPalette(pal);
@@ -184,18 +186,36 @@ void SettingsViewController::installAsApplicationSettingsPage() {
     ApplicationLinks::setSettingsPageHandler([] { return presentOverCurrentWindow(); });
 }
 
-bool SettingsViewController::presentOverCurrentWindow() {
+bool SettingsViewController::presentOverCurrentWindow(Section section) {
     PhoneWindow* window = PhoneWindow::current();
     ViewController* top = window ? window->topViewController() : nullptr;
     if (!top)
         return false;
-    if (qobject_cast<SettingsViewController*>(top))
-        return true; // already open
+    if (auto* open = qobject_cast<SettingsViewController*>(top)) {
+        open->showSection(section); // already open
+        return true;
+    }
     auto* page = Storyboard::named(kStoryboardMain)->instantiate<SettingsViewController>(kSceneSettingsViewController);
     if (!page)
         return false;
+    page->pendingSection_ = section;
     top->presentViewController(page, true);
     return true;
+}
+
+void SettingsViewController::viewDidAppear(bool animated) {
+    ViewController::viewDidAppear(animated);
+    showSection(pendingSection_);
+    pendingSection_ = Section::Top;
+}
+
+void SettingsViewController::showSection(Section section) {
+    if (section != Section::Feedback)
+        return;
+    // the section's title at the top of the page, its first field ready for the address
+    form_->layout()->activate();
+    scroll_->verticalScrollBar()->setValue(feedbackSection_->y());
+    feedbackSiteField_->setFocus(Qt::OtherFocusReason);
 }
 
 SettingsViewController::SettingsViewController(QWidget* parent) : ViewController(parent) {
@@ -352,7 +372,8 @@ SettingsViewController::SettingsViewController(QWidget* parent) : ViewController
     v->addWidget(section(QStringLiteral("Camera"), form_));
     v->addWidget(row(QStringLiteral("Field of View"), fieldOfViewBox_,
                      QStringLiteral("Along the long side of the picture. Automatic: as the camera reports."), form_));
-    v->addWidget(section(QStringLiteral("Feedback"), form_));
+    feedbackSection_ = section(QStringLiteral("Feedback"), form_);
+    v->addWidget(feedbackSection_);
     v->addWidget(
         row(QStringLiteral("Feedback Site"), withNote(feedbackSiteField_, feedbackSiteNote_, form_), {}, form_));
     v->addWidget(row(QStringLiteral("Feedback Mail Address"), withNote(feedbackMailField_, feedbackMailNote_, form_),
@@ -415,8 +436,22 @@ void SettingsViewController::checkFeedbackFields() {
     const QString mail = feedbackMailField_->text().trimmed();
     const bool siteRefused = !site.isEmpty() && !isUsableFeedbackSite(site);
     const bool mailRefused = !mail.isEmpty() && !isUsableFeedbackMailAddress(mail);
-    showNote(feedbackSiteNote_, siteRefused ? kFeedbackSiteRefused : kFeedbackSiteNote, siteRefused);
-    showNote(feedbackMailNote_, mailRefused ? kFeedbackMailRefused : kFeedbackMailNote, mailRefused);
+    // An address refused only for its host being one reserved for examples says so.
+    const QUrl siteURL(site, QUrl::StrictMode);
+    const QString siteHost = siteURL.host();
+    const QString mailHost = mail.section(QLatin1Char('@'), 1);
+    const bool webScheme = siteURL.scheme() == QLatin1String("https") || siteURL.scheme() == QLatin1String("http");
+    const bool siteReserved = siteRefused && siteURL.isValid() && webScheme && !siteHost.isEmpty() &&
+                              isPlaceholderHost(siteHost.toStdString());
+    const bool mailReserved = mailRefused && isPlainMailAddress(mail) && isPlaceholderHost(mailHost.toStdString());
+    showNote(feedbackSiteNote_,
+             siteReserved ? QString::fromLatin1(kFeedbackSiteReserved).arg(siteHost)
+                          : QString::fromLatin1(siteRefused ? kFeedbackSiteRefused : kFeedbackSiteNote),
+             siteRefused);
+    showNote(feedbackMailNote_,
+             mailReserved ? QString::fromLatin1(kFeedbackMailReserved).arg(mailHost)
+                          : QString::fromLatin1(mailRefused ? kFeedbackMailRefused : kFeedbackMailNote),
+             mailRefused);
 }
 
 void SettingsViewController::setUnits(bool metric) {

@@ -27,8 +27,13 @@ public:
     // Makes the settings address of ApplicationLinks present this page over the current window's
     // top screen (once at a time).
     static void installAsApplicationSettingsPage();
-    // Presents the page over the top screen of the current window; false when there is no window.
-    static bool presentOverCurrentWindow();
+    // Where the page opens: at its top, or at its Feedback section with the site's field focused.
+    enum class Section { Top, Feedback };
+    // Presents the page over the top screen of the current window, at `section` (a page already open
+    // goes there); false when there is no window.
+    static bool presentOverCurrentWindow(Section section = Section::Top);
+    // Scrolls the page to `section` (when it has appeared).
+    void showSection(Section section);
 
     Button* metricButton() const { return metricButton_; }
     Button* imperialButton() const { return imperialButton_; }
@@ -55,6 +60,7 @@ public:
 
 protected:
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -62,6 +68,8 @@ private:
     void setUnits(bool metric);
     void setTimeFormat(bool hours24);
     QScrollArea* scroll_ = nullptr;
+    QWidget* feedbackSection_ = nullptr;
+    Section pendingSection_ = Section::Top;
     QWidget* form_ = nullptr;
     ScreenHeaderBar* header_ = nullptr;
     Button* doneButton_ = nullptr;
@@ -87,5 +95,10 @@ inline constexpr const char* kFeedbackSiteNote = "The portal's address (https://
 inline constexpr const char* kFeedbackSiteRefused = "Not a usable web address: give the portal's https:// address.";
 inline constexpr const char* kFeedbackMailNote = "Where ideas and messages are mailed (name@host).";
 inline constexpr const char* kFeedbackMailRefused = "Not a plain mail address: give one like name@host.org.";
+// Addresses at the names reserved for examples (example.org, .example, .invalid) reach nobody.
+inline constexpr const char* kFeedbackSiteReserved =
+    "%1 is reserved for examples and reaches no portal: give your portal's own address.";
+inline constexpr const char* kFeedbackMailReserved =
+    "%1 is reserved for examples and receives no mail: give a real mail address.";
 
 } // namespace tarvo

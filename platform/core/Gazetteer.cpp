@@ -666,6 +666,8 @@ std::string_view englishRegionName(std::string_view code, std::string_view name)
     return name;
 }
 
+constexpr std::uintmax_t kMaxFileBytes = 256u << 20; // far above any real places file or index
+
 // Faults in the pages of fresh memory about to be written whole, in one call rather than a fault a
 // page (each costs far more on a virtual machine); nothing happens where the system cannot.
 void populate(void* memory, std::size_t bytes) {
@@ -686,7 +688,8 @@ void populate(void* memory, std::size_t bytes) {
 // most; false with `error` set when it cannot be read whole.
 bool readWholeFile(const std::string& path, std::unique_ptr<char[]>& bytes, std::size_t& size, std::string& error) {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        // Not blocking: a FIFO put where a file should be is refused, not waited on.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) {
             error = "cannot read " + path + ": " + std::strerror(errno);
             return false;
@@ -695,6 +698,11 @@ bool readWholeFile(const std::string& path, std::unique_ptr<char[]>& bytes, std:
         if (::fstat(fd, &before) != 0 || !S_ISREG(before.st_mode)) {
             ::close(fd);
             error = "cannot read " + path + ": not a regular file";
+            return false;
+        }
+        if (static_cast<std::uintmax_t>(before.st_size) > kMaxFileBytes) {
+            ::close(fd);
+            error = "cannot read " + path + ": far larger than any places file";
             return false;
         }
         const auto expected = static_cast<std::size_t>(before.st_size);
@@ -943,7 +951,6 @@ constexpr std::size_t kIndexChecksumAt = 12;
 constexpr std::size_t kRecordBytes = 64;
 constexpr std::uint16_t kAsciiAsName = 0xFFFF;
 constexpr std::int32_t kUnknownHeight = std::numeric_limits<std::int32_t>::min();
-constexpr std::uintmax_t kMaxIndexBytes = 256u << 20;
 
 // A place as the index holds it.
 struct IndexRecord {
@@ -995,7 +1002,7 @@ bool Gazetteer::Impl::readIndex(const std::string& file) {
     }
     const std::string_view bytes(index.get(), size);
     IndexHeader header{};
-    if (size < kIndexHeaderBytes || size > kMaxIndexBytes)
+    if (size < kIndexHeaderBytes)
         return fail("is not a places index (wrong size).");
     std::memcpy(&header, bytes.data(), sizeof header);
     if (std::memcmp(header.magic, kIndexMagic, 7) != 0)

@@ -52,7 +52,8 @@ constexpr double kRetryAfterFailureSeconds = 30.0;
 
 constexpr const char* kPromptTitle = "\u201CTarvo\u201D Would Like to Send You Notifications";
 constexpr const char* kPromptMessage =
-    "Notifications may include alerts and sounds. These can be configured in Settings.";
+    "Notifications may include alerts and sounds. You can turn them off in Tarvo's own Settings page (menu, "
+    "Settings, Allow Reminders).";
 
 // A clock that only tells the time (tests): delivery wakes by its timer alone.
 class FunctionClock : public WallClock {

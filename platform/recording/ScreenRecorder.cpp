@@ -9,14 +9,28 @@
 #include <QElapsedTimer>
 #include <atomic>
 #include <unistd.h>
+#if __has_include(<malloc.h>)
+#include <malloc.h>
+#endif
 
 namespace tarvo {
 
 namespace {
-constexpr int kMostFramesWaiting = 4;
+// Each waiting frame is a window-sized picture; one being encoded and one more is enough to ride
+// out a slow frame.
+constexpr int kMostFramesWaiting = 2;
 
 PlatformError recorderError(int code, std::string message) {
     return PlatformError{kScreenRecorderErrorDomain, code, std::move(message)};
+}
+
+// Hands the heap's free pages back to the system: a recording's encoder and its libraries take some
+// 40 MiB while it runs, on top of what the screens visited before it left free but resident, and
+// give theirs back when it ends.
+void returnFreeMemory() {
+#if defined(M_TRIM_THRESHOLD)
+    malloc_trim(0);
+#endif
 }
 } // namespace
 
@@ -83,6 +97,7 @@ void ScreenRecorder::startRecordingWithHandler(StartHandler handler) {
     options.codecName = codecName_;
     QPointer<ScreenRecorder> self(this);
     queue_->async([self, recording, folder, size, options, handler] {
+        returnFreeMemory();
         std::string error;
         bool opened = makePrivateFolder(folder, &error);
         if (opened) {
@@ -185,6 +200,7 @@ void ScreenRecorder::stopRecordingWithHandler(StopHandler handler) {
             error = "The screen recording failed.";
         else
             finished = recording->encoder.finish(&error);
+        returnFreeMemory();
         if (finished) {
             // complete: under its own name now (the same folder, so a rename; the lock stays with it)
             const std::filesystem::path partial = recording->file;

@@ -39,7 +39,9 @@ void TextField::setText(const QString& text) {
 }
 
 namespace {
-// The accessory bar shows exactly while its editor is being edited.
+// The accessory bar shows exactly while its editor is being edited, and only for an editor whose
+// value a picker chooses (read-only to the keys): the bar closes the picker. A field typed into ends
+// its editing with Return, Tab or Esc, as on a desktop, with no bar under the dialog.
 void showAccessory(QWidget* accessory, bool shown) {
     if (!accessory)
         return;
@@ -54,7 +56,7 @@ void TextField::focusInEvent(QFocusEvent* event) {
     if (editing_)
         return;
     editing_ = true;
-    showAccessory(accessory_, true);
+    showAccessory(accessory_, isReadOnly());
     if (TextFieldDelegate* d = delegate())
         d->textFieldDidBeginEditing(this);
 }
@@ -76,7 +78,7 @@ void TextView::focusInEvent(QFocusEvent* event) {
     if (editing_)
         return;
     editing_ = true;
-    showAccessory(accessory_, true);
+    showAccessory(accessory_, isReadOnly());
     if (TextViewDelegate* d = delegate())
         d->textViewDidBeginEditing(this);
 }

@@ -51,7 +51,8 @@ public:
     bool isFirstResponder() const { return hasFocus(); }
     bool isEditing() const { return editing_; }
 
-    // A bar shown (and raised) while the field is being edited, hidden when editing ends.
+    // A bar shown (and raised) while the field is being edited, hidden when editing ends; only for a
+    // read-only field (its value chosen in a picker the bar closes).
     QWidget* inputAccessoryView() const { return accessory_; }
     void setInputAccessoryView(QWidget* view) { accessory_ = view; }
 
@@ -87,7 +88,8 @@ public:
     void setText(const QString& text) { setPlainText(text); }
     void becomeFirstResponder() { setFocus(Qt::OtherFocusReason); }
     void resignFirstResponder() { clearFocus(); }
-    // A bar shown (and raised) while the view is being edited, hidden when editing ends.
+    // A bar shown (and raised) while the view is being edited, hidden when editing ends; only for a
+    // read-only view.
     QWidget* inputAccessoryView() const { return accessory_; }
     void setInputAccessoryView(QWidget* view) { accessory_ = view; }
 

@@ -237,8 +237,8 @@ TEST_F(KeyboardJourneys, EachFormerDeadEndReachesItsGoalByKeysAlone) {
                    return map && QApplication::focusWidget() == map->timeSlider();
                });
            }},
-          {"Home", "on to the day buttons' step, the next-day button focused",
-           [&] { return eventually([&] { return QApplication::focusWidget() == map->incrementDateButton(); }); }},
+          {"Home", "on to the day buttons' step, the first of them as Tab visits them (previous day) focused",
+           [&] { return eventually([&] { return QApplication::focusWidget() == map->decrementDateButton(); }); }},
           {"Return", "on to the now step",
            [&] { return eventually([&] { return QApplication::focusWidget() == map->nowButton(); }); }},
           {"Return", "the tutorial done", [] { return eventually([] { return !Walkthrough::isRunning(); }); }}}},

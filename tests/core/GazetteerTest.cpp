@@ -13,11 +13,14 @@
 #include <numbers>
 #include <random>
 #include <sstream>
+#include <iterator>
+#include <tuple>
 #include <string>
 #include <unordered_map>
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tarvo {
@@ -367,6 +370,172 @@ TEST_F(GazetteerFixture, PlacesOutliveChangesToTheirFiles) {
     const Gazetteer updated(dir_.string());
     ASSERT_EQ(updated.size(), 1u);
     EXPECT_EQ(updated.places()[0].name, "Elsewhere");
+}
+
+// The places as the program reads them at start (the index made by the build) are those of the
+// GeoNames files, field by field, and give the same answers to searches and nearest-place look-ups.
+TEST(GazetteerIndex, GivesThePlacesOfTheFiles) {
+    const Gazetteer files(Gazetteer::defaultDirectory());
+    const Gazetteer index = Gazetteer::fromIndex(Gazetteer::defaultIndexFile());
+    ASSERT_TRUE(index.error().empty()) << index.error();
+    ASSERT_EQ(index.size(), files.size());
+    EXPECT_EQ(index.skippedLines(), files.skippedLines());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const Place& a = files.places()[i];
+        const Place& b = index.places()[i];
+        ASSERT_EQ(std::tie(a.name, a.asciiName, a.alternateNamesField, a.featureCode, a.countryCode, a.countryName,
+                           a.admin1Code, a.admin1Name, a.timeZoneId, a.population, a.elevation, a.dem, a.geonameId),
+                  std::tie(b.name, b.asciiName, b.alternateNamesField, b.featureCode, b.countryCode, b.countryName,
+                           b.admin1Code, b.admin1Name, b.timeZoneId, b.population, b.elevation, b.dem, b.geonameId))
+            << a.name;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(a.latitude), std::bit_cast<std::uint64_t>(b.latitude)) << a.name;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(a.longitude), std::bit_cast<std::uint64_t>(b.longitude)) << a.name;
+        const Place* cityA = files.cityOf(a);
+        const Place* cityB = index.cityOf(b);
+        ASSERT_EQ(cityA ? cityA->geonameId : 0, cityB ? cityB->geonameId : 0) << a.name;
+    }
+    const auto indexOf = [](const Gazetteer& g, const Place* p) { return p ? p - g.places().data() : -1; };
+    std::mt19937_64 rng(2);
+    std::uniform_real_distribution<double> lat(-60.0, 70.0), lon(-180.0, 180.0);
+    for (int i = 0; i < 2000; ++i) {
+        const double la = lat(rng), lo = lon(rng);
+        const auto a = files.nearest(la, lo, 100000.0), b = index.nearest(la, lo, 100000.0);
+        ASSERT_EQ(indexOf(files, a ? a->place : nullptr), indexOf(index, b ? b->place : nullptr)) << la << ", " << lo;
+    }
+    for (const char* query : {"paris", "san", "Zürich", "s", "ngyearbye", "東京", "mitte"}) {
+        const auto a = files.search(query, 15), b = index.search(query, 15);
+        ASSERT_EQ(a.size(), b.size()) << query;
+        for (std::size_t k = 0; k < a.size(); ++k)
+            EXPECT_EQ(indexOf(files, a[k].place), indexOf(index, b[k].place)) << query << " #" << k;
+    }
+}
+
+// Region names the files write in a Dutch transliteration read in English; others stay as written.
+TEST(Gazetteer, RegionsReadInEnglish) {
+    const Gazetteer& g = world();
+    const std::pair<std::pair<double, double>, const char*> cases[] = {
+        {{53.0444, 158.6508}, "Kamchatka"}, // Petropavlovsk-Kamchatsky
+        {{51.6664, 39.1700}, "Voronezh"},   {{56.3287, 44.0020}, "Nizhny Novgorod"},
+        {{60.1699, 24.9384}, "Uusimaa"},    {{48.8566, 2.3522}, "Île-de-France"},
+    };
+    for (const auto& [at, region] : cases) {
+        const auto found = g.nearest(at.first, at.second);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->place->admin1Name, region) << found->place->name;
+    }
+}
+
+// A section of a city (GeoNames' PPLX) belongs to its city; other places to none.
+TEST(Gazetteer, SectionsOfCitiesKnowTheirCity) {
+    const Gazetteer& g = world();
+    const std::pair<std::pair<double, double>, const char*> cases[] = {
+        {{52.52003, 13.40489}, "Berlin"}, // Mitte
+        {{52.5511, 13.19921}, "Berlin"},  // Spandau, at the city's edge
+        {{40.41317, -3.68307}, "Madrid"}, // Retiro
+        {{-34.58333, -58.38333}, "Buenos Aires"},
+    };
+    for (const auto& [at, city] : cases) {
+        const Place* section = g.nearest(at.first, at.second)->place;
+        EXPECT_EQ(section->featureCode, "PPLX") << section->name;
+        const Place* found = g.cityOf(*section);
+        ASSERT_NE(found, nullptr) << section->name;
+        EXPECT_EQ(found->name, city) << section->name;
+        EXPECT_EQ(g.cityOf(*found), nullptr);
+    }
+    const Place unknown;
+    EXPECT_EQ(g.cityOf(unknown), nullptr);
+}
+
+// An index that is damaged, cut short, of another version or not an index at all is refused whole,
+// with a reason; nothing of it is used.
+TEST_F(GazetteerFixture, DamagedIndexIsRefusedWhole) {
+    const fs::path index = dir_ / "gazetteer.bin";
+    std::string error;
+    ASSERT_TRUE(Gazetteer(dir_.string()).writeIndex(index.string(), error)) << error;
+    std::string good;
+    {
+        std::ifstream in(index, std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const Gazetteer read = Gazetteer::fromIndex(index.string());
+    ASSERT_TRUE(read.error().empty()) << read.error();
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(read.places()[0].alternateNames(), (std::vector<std::string_view>{"Paris", "Lutetia", "パリ"}));
+    EXPECT_EQ(read.nearest(78, 15)->place->name, "Longyearbyen");
+
+    const auto flipped = [&](std::size_t at) {
+        std::string bytes = good;
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x10);
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a bit of a name", flipped(good.size() - 30), "checksum"},
+        {"a bit of a coordinate", flipped(60), "checksum"},
+        {"cut short", good.substr(0, good.size() / 2), "checksum"},
+        {"cut to its header", good.substr(0, 48), "checksum"},
+        {"empty", "", "wrong size"},
+        {"another version", flipped(7), "version"},
+        {"not an index", std::string(4096, 'x'), "not a places index"},
+    };
+    for (const Case& c : cases) {
+        write("gazetteer.bin", c.bytes);
+        const Gazetteer g = Gazetteer::fromIndex(index.string());
+        EXPECT_TRUE(g.isEmpty()) << c.what;
+        EXPECT_NE(g.error().find(c.reason), std::string::npos) << c.what << ": " << g.error();
+        EXPECT_FALSE(g.nearest(48.85, 2.35)) << c.what;
+        EXPECT_TRUE(g.search("paris").empty()) << c.what;
+    }
+    EXPECT_NE(Gazetteer::fromIndex((dir_ / "absent.bin").string()).error().find("cannot read"), std::string::npos);
+    // A FIFO where the index should be is refused, not waited on.
+    ASSERT_EQ(::mkfifo((dir_ / "fifo.bin").c_str(), 0600), 0);
+    EXPECT_NE(Gazetteer::fromIndex((dir_ / "fifo.bin").string()).error().find("not a regular file"), std::string::npos);
+}
+
+// The files are read into memory, not mapped: cutting them short or rewriting them in place while
+// places are looked up (as `cp` over an installed file does) changes nothing the program holds.
+TEST_F(GazetteerFixture, FilesCutShortOrRewrittenInPlaceChangeNothingRead) {
+    const fs::path index = dir_ / "real.bin";
+    fs::copy_file(Gazetteer::defaultIndexFile(), index);
+    const Gazetteer fromIndex = Gazetteer::fromIndex(index.string());
+    const Gazetteer fromFiles(dir_.string());
+    ASSERT_TRUE(fromIndex.error().empty()) << fromIndex.error();
+    ASSERT_EQ(fromFiles.size(), 3u);
+    const std::size_t berlin =
+        static_cast<std::size_t>(fromIndex.nearest(52.52437, 13.41053)->place - fromIndex.places().data());
+    for (const std::uintmax_t size : {std::uintmax_t{4096}, std::uintmax_t{0}}) {
+        fs::resize_file(index, size);
+        for (const char* name : {"cities15000.txt", "admin1Codes.txt", "countryInfo.txt"})
+            fs::resize_file(dir_ / name, size == 0 ? 0 : fs::file_size(dir_ / name) / 2);
+        // Every place made after the cut (they are made on first use) and every text read.
+        std::size_t bytes = 0;
+        for (const Place& p : fromIndex.places())
+            bytes += p.name.size() + p.alternateNamesField.size() + p.countryName.size() + p.admin1Name.size();
+        EXPECT_GT(bytes, 1000000u);
+        EXPECT_EQ(fromIndex.places()[berlin].name, "Berlin");
+        EXPECT_EQ(fromIndex.search("berlin", 1).at(0).place->countryName, "Germany");
+        EXPECT_EQ(fromFiles.search("lutetia").at(0).place->admin1Name, "Île-de-France");
+        EXPECT_EQ(fromFiles.nearest(78, 15)->place->countryName, "Svalbard and Jan Mayen");
+    }
+    write("cities15000.txt", std::string(100000, '\t')); // rewritten in place, longer
+    EXPECT_EQ(fromFiles.places()[0].name, "Paris");
+}
+
+// Without an index the program still has its places, from the GeoNames files, and says why.
+TEST_F(GazetteerFixture, SharedGazetteerReadsTheFilesWhenTheIndexIsMissing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process, with no shared gazetteer loaded yet
+    const std::string missing = (dir_ / "absent.bin").string();
+    EXPECT_EXIT(
+        {
+            ::unsetenv(Gazetteer::kDirectoryVariable);
+            ::setenv(Gazetteer::kIndexVariable, missing.c_str(), 1);
+            std::exit(Gazetteer::shared().size() > 20000 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "absent.bin.*reading the GeoNames files instead");
 }
 
 TEST_F(GazetteerFixture, SharedGazetteerFollowsTheEnvironment) {

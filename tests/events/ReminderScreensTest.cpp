@@ -173,6 +173,8 @@ TEST_F(ReminderScreensTest, TurningOnAsksForPermissionOnceAndARefusalTurnsItOffA
     ASSERT_TRUE(processMainThreadEventsUntil([&] { return !alerts->alerts.empty(); }));
     ASSERT_EQ(alerts->alerts.size(), 1u);
     EXPECT_NE(alerts->alerts[0].title->find("Would Like to Send You Notifications"), std::string::npos);
+    // it names the program's own settings page, the desktop having none for it
+    EXPECT_NE(alerts->alerts[0].message.value_or("").find("Tarvo's own Settings page"), std::string::npos);
     ASSERT_TRUE(alerts->tapAction("Don\u2019t Allow"));
     ASSERT_TRUE(processMainThreadEventsUntil([&] { return !alerts->alerts.empty(); }));
     settleCentre();

@@ -10,6 +10,7 @@
 #include "astronomy/SunObject.h"
 #include "mapviews/TRSVSettingsViewController.h"
 #include "mapviews/TRSVViewController.h"
+#include "platform/system/ApplicationLinks.h"
 #include "platform/motion/FrameClock.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
@@ -22,6 +23,7 @@
 #include "services/TRDateFormatterProvider.h"
 
 #include <QApplication>
+#include <QUrl>
 #include <QLabel>
 #include <QSemaphore>
 #include <QTest>
@@ -136,8 +138,22 @@ TEST_F(PanoramaScreen, FallsBackTo100And500MetresAndSaysSoOnlyAfterThe500MetreSu
         EXPECT_EQ(radii, c.radii);
         EXPECT_EQ(popupOver(screen), nullptr);
         if (c.error) {
-            EXPECT_EQ(screen->errorLabel()->text(), TRSVViewController::noPanoramaText());
+            // it names the folder, says where the samples stand, and opens the folder
+            const QString text = screen->errorLabel()->text();
+            EXPECT_EQ(text, TRSVViewController::noPanoramaText(folder.folder()));
+            EXPECT_TRUE(text.contains(QString::fromStdString(folder.folder().string())) &&
+                        text.contains(QStringLiteral("Greenwich")))
+                << text.toStdString();
             EXPECT_FALSE(screen->isThirdPanoramaAttempt());
+            auto links = std::make_shared<RecordingLinkOpener>();
+            ApplicationLinks::setOpener(links);
+            ASSERT_TRUE(screen->openFolderButton()->isVisible());
+            UiHarness::tap(screen->openFolderButton());
+            EXPECT_EQ(
+                links->urls,
+                std::vector<std::string>{
+                    QUrl::fromLocalFile(QString::fromStdString(folder.folder().string())).toString().toStdString()});
+            ApplicationLinks::setOpener(nullptr);
         }
         window.reset();
         UiHarness::settle();

@@ -28,6 +28,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <fstream>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 using namespace tarvo;
@@ -280,6 +281,12 @@ TEST_F(FeedbackScreensTest, NotSetUpLeadsToTheSettingsWhereTheSiteOpensThePortal
     UiHarness::settle();
     auto* page = qobject_cast<SettingsViewController*>(window->topViewController());
     ASSERT_NE(page, nullptr);
+    // opened at its Feedback section: the site's field in view and ready for the address
+    QWidget* viewport = page->findChild<QScrollArea*>()->viewport();
+    const QRect field(page->feedbackSiteField()->mapTo(viewport, QPoint(0, 0)), page->feedbackSiteField()->size());
+    EXPECT_TRUE(viewport->rect().contains(field));
+    EXPECT_GT(page->findChild<QScrollArea*>()->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(page->focusWidget(), page->feedbackSiteField());
     EXPECT_TRUE(page->feedbackSiteField()->text().isEmpty()); // empty out of the box
     EXPECT_TRUE(page->feedbackMailField()->text().isEmpty());
 
@@ -312,6 +319,37 @@ TEST_F(FeedbackScreensTest, NotSetUpLeadsToTheSettingsWhereTheSiteOpensThePortal
     store.removeObjectForKey(TRFeedbackMailAddressPreferenceKey);
     EXPECT_FALSE(FeedbackPortal::configuration());
     ApplicationLinks::setSettingsPageHandler({});
+}
+
+// An address refused for its host being one reserved for examples says so; others keep their notes.
+TEST(SettingsPage, FeedbackAddressesAtExampleNamesAreRefusedForThatReason) {
+    auto* page = new SettingsViewController;
+    auto window = UiHarness::showInWindow(page);
+    struct Case {
+        const char* site;
+        const char* mail;
+        QString siteNote;
+        QString mailNote;
+    };
+    const Case cases[] = {
+        {"https://example.org/feedback", "me@example.org",
+         QString::fromLatin1(kFeedbackSiteReserved).arg(QStringLiteral("example.org")),
+         QString::fromLatin1(kFeedbackMailReserved).arg(QStringLiteral("example.org"))},
+        {"https://feedback.tarvo.example", "ideas@x.invalid",
+         QString::fromLatin1(kFeedbackSiteReserved).arg(QStringLiteral("feedback.tarvo.example")),
+         QString::fromLatin1(kFeedbackMailReserved).arg(QStringLiteral("x.invalid"))},
+        {"ftp://example.org", "me at example.org", QString::fromLatin1(kFeedbackSiteRefused),
+         QString::fromLatin1(kFeedbackMailRefused)},
+        {"https://feedback.tarvo.test", "ideas@tarvo.test", QString::fromLatin1(kFeedbackSiteNote),
+         QString::fromLatin1(kFeedbackMailNote)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.site);
+        page->feedbackSiteField()->setText(QString::fromLatin1(c.site));
+        page->feedbackMailField()->setText(QString::fromLatin1(c.mail));
+        EXPECT_EQ(page->feedbackSiteNote()->text(), c.siteNote);
+        EXPECT_EQ(page->feedbackMailNote()->text(), c.mailNote);
+    }
 }
 
 TEST(SettingsPage, EachControlWritesThePreferenceOfTheProgramWithItsNotice) {

@@ -540,32 +540,23 @@ TEST_F(SavedPlacesTest, NotesAreStoredOnlyWhenSaved) {
 
 } // namespace
 
-TEST_F(SavedPlacesTest, DoneBarAndEscapeEndEditingAndKeepTheText) {
+// A field typed into shows no phone-style "Done" bar under the dialog: Escape (or Tab away) ends the
+// editing and keeps the text.
+TEST_F(SavedPlacesTest, NoDoneBarUnderATypedFieldAndEscapeEndsEditingAndKeepsTheText) {
     auto place = TRLocation::initWithPlacemark(placemark(10, 20, "Springfield"));
     auto* save = openPopup<SaveLocationViewController>(kSceneSaveLocationViewController, place);
     QWidget* bar = save->doneAccessoryToolbar();
     ASSERT_NE(bar, nullptr);
-    auto* done = bar->findChild<Button*>(QStringLiteral("DoneButton"));
-    ASSERT_NE(done, nullptr);
-    for (bool byEscape : {false, true}) {
-        SCOPED_TRACE(byEscape ? "Escape" : "Done");
-        save->nicknameField()->becomeFirstResponder();
-        UiHarness::settle();
-        ASSERT_TRUE(save->nicknameField()->isEditing());
-        EXPECT_TRUE(bar->isVisible());
-        // Docked under the panel, clear of it.
-        EXPECT_GE(bar->geometry().top(), save->contentView()->geometry().bottom());
-        save->nicknameField()->setText(QStringLiteral("Cabin"));
-        if (byEscape)
-            UiHarness::key(save->nicknameField(), Qt::Key_Escape);
-        else
-            UiHarness::tap(done);
-        UiHarness::settle();
-        EXPECT_FALSE(save->nicknameField()->isEditing());
-        EXPECT_FALSE(bar->isVisible());
-        EXPECT_EQ(save->nicknameField()->text(), QStringLiteral("Cabin"));
-        EXPECT_EQ(save->presentingViewController(), root()); // the popup stays
-    }
+    save->nicknameField()->becomeFirstResponder();
+    UiHarness::settle();
+    ASSERT_TRUE(save->nicknameField()->isEditing());
+    EXPECT_FALSE(bar->isVisible());
+    save->nicknameField()->setText(QStringLiteral("Cabin"));
+    UiHarness::key(save->nicknameField(), Qt::Key_Escape);
+    UiHarness::settle();
+    EXPECT_FALSE(save->nicknameField()->isEditing());
+    EXPECT_EQ(save->nicknameField()->text(), QStringLiteral("Cabin"));
+    EXPECT_EQ(save->presentingViewController(), root()); // the popup stays
     // With nothing being edited, Escape closes the popup.
     UiHarness::key(save, Qt::Key_Escape);
     UiHarness::settle();

@@ -1,0 +1,103 @@
+// The place's name in the first frame: the program starts as a new user's would (its own launch
+// sequence and first screen, in a process of its own, in fresh folders, the towns read from the
+// build's index), and the header's first paint already names the device's place, not "---".
+#include "app/AppDelegate.h"
+#include "app/FirstScreen.h"
+#include "app/LaunchEnvironment.h"
+#include "platform/core/Gazetteer.h"
+#include "platform/core/TimeZoneLookup.h"
+#include "platform/system/AlertPresenter.h"
+#include "platform/system/ApplicationLinks.h"
+#include "platform/ui/ApplicationDelegate.h"
+#include "platform/ui/FirstFrame.h"
+#include "platform/ui/PhoneWindow.h"
+#include "platform/ui/UiHarness.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace tarvo {
+namespace {
+
+constexpr const char* kExpectedNameVariable = "TARVO_TEST_FIRST_SCREEN_NAME";
+
+// Keeps the text of the header's city line as it is first painted.
+class FirstPaintOfTheCityLine : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!painted && event->type() == QEvent::Paint && watched->objectName() == QLatin1String("cityLabel")) {
+            if (const auto* label = qobject_cast<QLabel*>(watched)) {
+                text = label->text();
+                painted = true;
+            }
+        }
+        return false;
+    }
+    QString text;
+    bool painted = false;
+};
+
+// Run in the child process only: the program's start, then the header's first paint.
+TEST(FirstScreenNameChild, PaintsTheNameItIsGiven) {
+    const char* expected = std::getenv(kExpectedNameVariable);
+    if (!expected)
+        GTEST_SKIP() << "runs inside FirstScreenName only";
+    FirstPaintOfTheCityLine firstPaint;
+    QCoreApplication::instance()->installEventFilter(&firstPaint);
+    SystemLaunchEnvironment environment;
+    AppDelegate delegate(environment);
+    ApplicationDelegate::setShared(&delegate);
+    auto window = std::make_unique<PhoneWindow>();
+    FirstFrame::watch(window.get()); // as the program does
+    delegate.setWindow(window.get());
+    delegate.applicationDidFinishLaunching();
+    window->setRootViewController(makeFirstScreen());
+    window->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return firstPaint.painted; }, 20000));
+    EXPECT_EQ(firstPaint.text.toStdString(), expected);
+    QCoreApplication::instance()->removeEventFilter(&firstPaint);
+    delegate.applicationWillTerminate();
+    window.reset();
+    UiHarness::settle();
+    ApplicationDelegate::setShared(nullptr);
+    TimeZoneLookup::setShared(nullptr);
+    AlertPresenter::setShared(nullptr);
+    ApplicationLinks::setOpener(nullptr);
+}
+
+TEST(FirstScreenName, TheFirstFrameNamesTheStartPlace) {
+    if (Gazetteer::shared().isEmpty())
+        GTEST_SKIP() << "no gazetteer data: " << Gazetteer::shared().error();
+    const std::pair<const char*, const char*> places[] = {{"Helsinki", "60.1699,24.9384"}, {"Berlin", "52.52,13.405"}};
+    for (const auto& [name, coordinate] : places) {
+        SCOPED_TRACE(name);
+        QTemporaryDir home;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TARVO_SIMULATED_LOCATION"), QString::fromLatin1(coordinate));
+        env.insert(QStringLiteral("TARVO_LOCATION_DEVICE"), QStringLiteral("simulated"));
+        env.insert(QString::fromLatin1(kExpectedNameVariable), QString::fromUtf8(name));
+        for (const char* folder : {"TARVO_CONFIG_HOME", "TARVO_DATA_HOME", "TARVO_STATE_HOME", "TARVO_CACHE_HOME"})
+            env.insert(QString::fromLatin1(folder), home.filePath(QString::fromLatin1(folder)));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=FirstScreenNameChild.PaintsTheNameItIsGiven")});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        const bool finished = child.waitForFinished(120000);
+        const std::string output = QString::fromUtf8(child.readAll()).toStdString();
+        ASSERT_TRUE(finished) << output;
+        EXPECT_EQ(child.exitCode(), 0) << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    }
+}
+
+} // namespace
+} // namespace tarvo
