@@ -22,8 +22,14 @@ MBTilesTileSource::MBTilesTileSource(const QString& path, QObject* parent) : Til
         error_ = QStringLiteral("No offline map file was chosen");
         return;
     }
-    if (!QFileInfo(path).isFile()) {
-        error_ = QStringLiteral("The offline map file %1 is missing").arg(QFileInfo(path).fileName());
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        error_ = QStringLiteral("The offline map file %1 is missing").arg(info.fileName());
+        return;
+    }
+    // A folder, a pipe or a device is no database (and opening a pipe would wait for a writer).
+    if (!info.isFile()) {
+        error_ = QStringLiteral("The offline map file %1 is not a regular file").arg(info.fileName());
         return;
     }
     const QByteArray file = QFile::encodeName(path);

@@ -26,6 +26,8 @@ struct NetworkTileLimits {
     static constexpr int kTrafficLooks = 40;
     // After a failure to reach the server, further tiles fail at once for this long.
     static constexpr int kOfflinePauseMs = 30000;
+    // Redirects followed for one tile; a server that sends more (a loop) counts as failing.
+    static constexpr int kMaximumRedirects = 5;
 };
 
 // The URL of a tile: `urlTemplate` with {z}, {x} and {y} filled in.

@@ -7,8 +7,9 @@
 // A hostile or broken server cannot hold the map up: a tile is at most kMaximumTileBytes (the body
 // is read as it comes and the transfer aborted past it, declared length or not), each transfer has an
 // idle and a total deadline, a deadline passed counts as a server that cannot be reached, a transfer
-// given up is aborted (its connection closed, nothing more read), and only answers that are pictures
-// stay in the cache.
+// given up is aborted (its connection closed, nothing more read), at most kMaximumRedirects redirects
+// are followed for a tile (more, as in a loop, count as a server that cannot be reached), and only
+// answers that are pictures stay in the cache.
 // Pictures are decoded on a worker thread.
 //
 // The transfers are made with Qt Network by a module loaded when the first source is made

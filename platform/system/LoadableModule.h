@@ -9,7 +9,10 @@
 // A module is looked for in $TARVO_MODULE_DIR only when that is set (tests and benchmarks point it at
 // the build tree), else next to the executable and in the installed library folder (<libdir>/tarvo,
 // relative to the executable, then as installed). No build folder is compiled in: whoever could make that
-// folder would run code in the user's session.
+// folder would run code in the user's session. For the same reason a module is loaded only from an
+// absolute folder, and only when the folder and the module's file (not a symbolic link) belong to this
+// user or root and nobody else may write them; both are checked on the open folder and file before
+// anything of the library runs (its constructors run as it loads).
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -41,7 +44,7 @@ public:
     // Thread-safe.
     const void* load(std::string* error);
     // Loads the module from `file` only, instead of searching (empty: search again); for tests of a
-    // missing or broken module.
+    // missing or broken module. The same checks of owner and mode apply.
     void setFile(const std::filesystem::path& file);
     const Description& description() const { return description_; }
 
@@ -50,6 +53,8 @@ private:
     std::mutex mutex_;
     const void* loaded_ = nullptr;
     std::filesystem::path fileOverride_;
+    std::filesystem::path overrideLoaded_; // the override last loaded, and its table
+    const void* overrideTable_ = nullptr;
 };
 
 // A LoadableModule whose table is a `Table` (a struct starting with `int version`, checked against

@@ -91,6 +91,8 @@ public:
         HtmlPage,       // a cacheable login page answering 200
         HtmlAsPicture,  // the same page, said to be a PNG
         HugePicture,    // a real 5000x5000 PNG
+        RedirectLoop,   // every request sent back to its own address
+        RedirectOnce,   // every tile sent on to its address under /moved, which answers with the tile
     };
     Hostile hostile = Hostile::None;
 
@@ -133,10 +135,12 @@ private:
         }
     }
 
-    void respond(QTcpSocket* socket, const QString& path) {
+    void respond(QTcpSocket* socket, QString path) {
         ++requests;
-        if (hostile != Hostile::None) {
-            misbehave(socket);
+        if (hostile == Hostile::RedirectOnce && path.startsWith(QLatin1String("/moved/")))
+            path = path.mid(6);
+        else if (hostile != Hostile::None) {
+            misbehave(socket, path);
             return;
         }
         static const QRegularExpression tilePath(QStringLiteral("^/(\\d+)/(\\d+)/(\\d+)\\.png$"));
@@ -169,7 +173,7 @@ private:
         timer->start(ms);
     }
 
-    void misbehave(QTcpSocket* socket) {
+    void misbehave(QTcpSocket* socket, const QString& path) {
         const QByteArray page = "<html><body><form>Log in to the hotel network</form></body></html>";
         switch (hostile) {
         case Hostile::None:
@@ -196,6 +200,12 @@ private:
                           (hostile == Hostile::HtmlPage ? "text/html; charset=utf-8" : "image/png") +
                           "\r\nContent-Length: " + QByteArray::number(page.size()) + "\r\n" + cacheHeaders + "\r\n" +
                           page);
+            return;
+        case Hostile::RedirectLoop:
+        case Hostile::RedirectOnce:
+            socket->write("HTTP/1.1 302 Found\r\nLocation: " +
+                          (hostile == Hostile::RedirectOnce ? "/moved" + path : path).toLatin1() +
+                          "\r\nContent-Length: 0\r\n\r\n");
             return;
         case Hostile::HugePicture: {
             const QByteArray huge = hugePng();

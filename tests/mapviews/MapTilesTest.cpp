@@ -28,6 +28,7 @@
 #include <thread>
 #include <sched.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace tarvo {
 namespace {
@@ -82,6 +83,16 @@ private:
 
 // Well under the seconds a blocked window used to stand still, with room for a loaded machine.
 constexpr qint64 kResponsiveMs = 1000;
+
+// A request of a source just gone may still reach the server (the network stack sends one again when
+// its connection is shut down): the server has seen all of them once its count holds still for a while.
+int requestsOnceStill(const TileServer& server) {
+    for (int seen = -1, waited = 0; seen != server.requests && waited < 3000; waited += 300) {
+        seen = server.requests;
+        QTest::qWait(300);
+    }
+    return server.requests;
+}
 
 class MapTilesTest : public ::testing::Test {
 protected:
@@ -248,14 +259,7 @@ TEST_F(MapTilesTest, AHostileServerFailsItsTilesInTimeWithoutHoldingTheWindow) {
             EXPECT_LT(heartbeat.longestGapMs(), kResponsiveMs);
         }
         server.hostile = Hostile::None;
-        // A request of the source just gone may still reach the server (the network stack sends one
-        // again when its connection is shut down): the server has seen all of them once its count
-        // holds still for a while.
-        for (int seen = -1, waited = 0; seen != server.requests && waited < 3000; waited += 300) {
-            seen = server.requests;
-            QTest::qWait(300);
-        }
-        const int asked = server.requests;
+        const int asked = requestsOnceStill(server);
         auto next = source();
         Answers answers(*next);
         next->setWantedTiles({wanted.front()});
@@ -263,6 +267,49 @@ TEST_F(MapTilesTest, AHostileServerFailsItsTilesInTimeWithoutHoldingTheWindow) {
         EXPECT_TRUE(answers.loaded.contains(wanted.front().packed()));
         EXPECT_EQ(server.requests, asked + 1);
     }
+}
+
+// A tile is followed through a few redirects; a server that redirects in a loop costs a handful of
+// requests per tile, not the fifty Qt follows by default, and counts as one that cannot be reached:
+// the map's other tiles are not asked for, and the next source fetches as usual.
+TEST_F(MapTilesTest, ARedirectLoopCostsAHandfulOfRequestsAndCountsAsTheServerFailing) {
+    server.hostile = TileServer::Hostile::RedirectOnce;
+    {
+        auto tiles = source();
+        Answers answers(*tiles);
+        tiles->setWantedTiles({{3, 1, 1}});
+        ASSERT_TRUE(waitFor([&] { return answers.count() == 1; }));
+        EXPECT_TRUE(answers.loaded.contains(TileKey{3, 1, 1}.packed()));
+        EXPECT_EQ(server.requests, 2);
+    }
+
+    server.hostile = TileServer::Hostile::RedirectLoop;
+    server.requests = 0;
+    std::vector<TileKey> wanted; // about a map view's worth
+    for (int x = 0; x < 6; ++x)
+        for (int y = 0; y < 5; ++y)
+            wanted.push_back({5, x, y});
+    {
+        auto tiles = source();
+        Answers answers(*tiles);
+        tiles->setWantedTiles(wanted);
+        ASSERT_TRUE(waitFor([&] { return answers.count() == wanted.size(); }));
+        EXPECT_EQ(answers.failed.size(), wanted.size());
+        EXPECT_TRUE(tiles->isPausedAfterFailure());
+        EXPECT_FALSE(tiles->problem().isEmpty());
+    }
+    // Two tiles under way at once, each asked for and followed through its redirects, and a few sent
+    // again by the network stack when a connection they share is closed.
+    const int asked = requestsOnceStill(server);
+    EXPECT_LE(asked, 3 * (NetworkTileLimits::kMaximumRedirects + 1));
+
+    server.hostile = TileServer::Hostile::None;
+    auto next = source();
+    Answers answers(*next);
+    next->setWantedTiles({wanted.front()});
+    ASSERT_TRUE(waitFor([&] { return answers.count() == 1; }));
+    EXPECT_TRUE(answers.loaded.contains(wanted.front().packed()));
+    EXPECT_EQ(server.requests, asked + 1);
 }
 
 // This process's resident memory in MiB (from /proc), and its peak while an object of it lives, sampled
@@ -540,7 +587,25 @@ TEST(MapMBTiles, AFileThatCannotBeReadKeepsTheMapOfflineAndSaysWhy) {
     EXPECT_FALSE(tiles.isOpen());
     EXPECT_FALSE(tiles.error().isEmpty());
     EXPECT_FALSE(tiles.tile({0, 0, 0}).has_value());
-    EXPECT_FALSE(MBTilesTileSource(folder.path() + QStringLiteral("/missing.mbtiles")).isOpen());
+    // Each says what is wrong with the path: missing, or there but no regular file (a folder, a pipe).
+    const QString pipe = folder.path() + QStringLiteral("/pipe.mbtiles");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const struct {
+        QString path;
+        QString error;
+    } unusable[] = {
+        {folder.path() + QStringLiteral("/missing.mbtiles"),
+         QStringLiteral("The offline map file missing.mbtiles is missing")},
+        {pipe, QStringLiteral("The offline map file pipe.mbtiles is not a regular file")},
+        {folder.path(), QStringLiteral("is not a regular file")},
+    };
+    for (const auto& u : unusable) {
+        SCOPED_TRACE(u.path.toStdString());
+        const MBTilesTileSource source(u.path);
+        EXPECT_FALSE(source.isOpen());
+        EXPECT_TRUE(source.error().startsWith(u.error) || source.error().endsWith(u.error))
+            << source.error().toStdString();
+    }
 
     TileServer server;
     PreferenceStore preferences(folder.path().toStdString() + "/preferences.plist");

@@ -282,6 +282,7 @@ void QtNetworkTileFetcher::startMore() {
         request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, true);
         request.setAttribute(QNetworkRequest::User, QVariant::fromValue(key));
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        request.setMaximumRedirectsAllowed(kMaximumRedirects);
         if (!trafficWatch_->isActive()) {
             traffic_->restart();
             trafficWatch_->start();
@@ -374,8 +375,10 @@ void QtNetworkTileFetcher::finished(QNetworkReply* reply) {
     // A cancel not asked for here is the manager's transfer timeout.
     const bool timedOut = abort == Abort::TimedOut || error == QNetworkReply::TimeoutError ||
                           (error == QNetworkReply::OperationCanceledError && abort == Abort::None);
-    const bool unreachable = timedOut || (status == 0 && !fromCache && error != QNetworkReply::NoError &&
-                                          abort != Abort::TooLarge && abort != Abort::Paused);
+    // A server that redirects without end cannot be reached either: its other tiles are not asked for.
+    const bool unreachable = timedOut || error == QNetworkReply::TooManyRedirectsError ||
+                             (status == 0 && !fromCache && error != QNetworkReply::NoError &&
+                              abort != Abort::TooLarge && abort != Abort::Paused);
     if (unreachable) {
         offlineUntil_ = QDateTime::currentMSecsSinceEpoch() + kOfflinePauseMs;
         setOffline(true);
