@@ -11,6 +11,15 @@ set(TARVO_MODULE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/tarvo)
 # program itself looks for those files beside itself and under the install prefix only).
 set(TARVO_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};TZ=UTC;TARVO_MODULE_DIR=${TARVO_MODULE_BUILD_DIR};TARVO_ZONE_FILE=${PROJECT_BINARY_DIR}/share/tarvo/timezones.bin;TARVO_GAZETTEER_FILE=${PROJECT_BINARY_DIR}/share/tarvo/gazetteer.bin")
 
+# Tests in a real window under Xvfb: the X platform, the build tree's data files. Under the sanitizers
+# libxkbcommon-x11 copies the keymap's names out of the X server's reply with strndup, and those
+# names are not NUL-terminated there; strict_string_checks reports that system library's read, so
+# those checks are off for these tests only.
+set(TARVO_XVFB_TEST_ENVIRONMENT "QT_QPA_PLATFORM=xcb;TZ=UTC;TARVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};TARVO_ZONE_FILE=${PROJECT_BINARY_DIR}/share/tarvo/timezones.bin;TARVO_GAZETTEER_FILE=${PROJECT_BINARY_DIR}/share/tarvo/gazetteer.bin")
+if(TARVO_SANITIZE)
+  list(APPEND TARVO_XVFB_TEST_ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=0")
+endif()
+
 # tarvo_add_module(<name> SOURCES ... LIBS ... [FOR <library>]): a module loaded on first use
 # (lib<name>.so), built beside the executable and installed to <libdir>/tarvo. Its code reaches the
 # program only through its table, so it may not leave a symbol undefined. FOR names the library that

@@ -16,9 +16,10 @@
 namespace tarvo {
 
 namespace {
-// Each waiting frame is a window-sized picture; one being encoded and one more is enough to ride
-// out a slow frame.
-constexpr int kMostFramesWaiting = 2;
+// Each waiting frame is a window-sized picture. Four ride out the encoder's start (its module and
+// codec opening on the worker while the first frames arrive) and a slow frame on a busy machine; with
+// two, a recording started under load lost most of its first frames.
+constexpr int kMostFramesWaiting = 4;
 
 PlatformError recorderError(int code, std::string message) {
     return PlatformError{kScreenRecorderErrorDomain, code, std::move(message)};
