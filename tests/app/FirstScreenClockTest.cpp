@@ -13,6 +13,7 @@
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/UiHarness.h"
+#include "tests/app/ProgramFolders.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -112,17 +113,7 @@ TEST(FirstScreenClock, ShowsTheLocalTimeWhereTheDeviceIsWithTheComputerInUtc) {
         for (const char* folder : {"TARVO_CONFIG_HOME", "TARVO_DATA_HOME", "TARVO_STATE_HOME", "TARVO_CACHE_HOME"})
             env.insert(QString::fromLatin1(folder), home.filePath(QString::fromLatin1(folder)));
         env.remove(QStringLiteral("TZDIR"));
-        QProcess child;
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=FirstScreenClockChild.ShowsTheOffsetItIsGiven")});
-        ASSERT_TRUE(child.waitForStarted(10000));
-        const bool finished = child.waitForFinished(120000);
-        const std::string output = QString::fromUtf8(child.readAll()).toStdString();
-        ASSERT_TRUE(finished) << output;
-        EXPECT_EQ(child.exitCode(), 0) << output;
-        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        expectChildTestPasses(env, "FirstScreenClockChild.ShowsTheOffsetItIsGiven");
     }
 }
 

@@ -2,9 +2,14 @@
 // The program started over folders of the test's own: every folder it reads or writes (settings,
 // data, caches, pictures, the XDG ones and HOME) is inside a temporary folder, its screens offscreen
 // and its alerts logged.
+#include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <string>
 
 namespace tarvo {
 
@@ -32,5 +37,20 @@ struct ProgramFolders {
     // The folder `name` of the run.
     QString in(const char* name) const { return home.path() + QLatin1Char('/') + QLatin1String(name); }
 };
+
+// Runs one test of this test program (`filter`) in a child process of its own with `env`, and expects
+// it to pass: for what only a fresh process shows (a start's first frame).
+inline void expectChildTestPasses(const QProcessEnvironment& env, const char* filter) {
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QLatin1String(filter)});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    const bool finished = child.waitForFinished(120000);
+    const std::string output = QString::fromUtf8(child.readAll()).toStdString();
+    ASSERT_TRUE(finished) << output;
+    EXPECT_EQ(child.exitCode(), 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
 
 } // namespace tarvo

@@ -99,6 +99,17 @@ protected:
     std::unique_ptr<NetworkTileSource> source() {
         return std::make_unique<NetworkTileSource>(server.urlTemplate(), cache.path());
     }
+    // Once the server is well again, a new source fetches `key` with one request more than the
+    // `asked` of those before it.
+    void expectANewSourceFetchesAsUsual(TileKey key, int asked) {
+        server.hostile = TileServer::Hostile::None;
+        auto next = source();
+        Answers answers(*next);
+        next->setWantedTiles({key});
+        ASSERT_TRUE(waitFor([&] { return answers.count() == 1; }));
+        EXPECT_TRUE(answers.loaded.contains(key.packed()));
+        EXPECT_EQ(server.requests, asked + 1);
+    }
     TileServer server;
     QTemporaryDir cache;
 };
@@ -259,13 +270,7 @@ TEST_F(MapTilesTest, AHostileServerFailsItsTilesInTimeWithoutHoldingTheWindow) {
             EXPECT_LT(heartbeat.longestGapMs(), kResponsiveMs);
         }
         server.hostile = Hostile::None;
-        const int asked = requestsOnceStill(server);
-        auto next = source();
-        Answers answers(*next);
-        next->setWantedTiles({wanted.front()});
-        ASSERT_TRUE(waitFor([&] { return answers.count() == 1; }));
-        EXPECT_TRUE(answers.loaded.contains(wanted.front().packed()));
-        EXPECT_EQ(server.requests, asked + 1);
+        expectANewSourceFetchesAsUsual(wanted.front(), requestsOnceStill(server));
     }
 }
 
@@ -302,14 +307,7 @@ TEST_F(MapTilesTest, ARedirectLoopCostsAHandfulOfRequestsAndCountsAsTheServerFai
     // again by the network stack when a connection they share is closed.
     const int asked = requestsOnceStill(server);
     EXPECT_LE(asked, 3 * (NetworkTileLimits::kMaximumRedirects + 1));
-
-    server.hostile = TileServer::Hostile::None;
-    auto next = source();
-    Answers answers(*next);
-    next->setWantedTiles({wanted.front()});
-    ASSERT_TRUE(waitFor([&] { return answers.count() == 1; }));
-    EXPECT_TRUE(answers.loaded.contains(wanted.front().packed()));
-    EXPECT_EQ(server.requests, asked + 1);
+    expectANewSourceFetchesAsUsual(wanted.front(), asked);
 }
 
 // This process's resident memory in MiB (from /proc), and its peak while an object of it lives, sampled
