@@ -14,6 +14,7 @@
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/UiHarness.h"
 #include "tests/app/ProgramFolders.h"
+#include "tests/app/StartedProgram.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -59,15 +60,8 @@ TEST(FirstScreenClockChild, ShowsTheOffsetItIsGiven) {
     if (!expected)
         GTEST_SKIP() << "runs inside FirstScreenClock only";
     const int offset = std::atoi(expected);
-    SystemLaunchEnvironment environment;
-    AppDelegate delegate(environment);
-    ApplicationDelegate::setShared(&delegate);
-    auto window = std::make_unique<PhoneWindow>();
-    delegate.setWindow(window.get());
-    delegate.applicationDidFinishLaunching();
-    window->setRootViewController(makeFirstScreen());
-    window->show();
-    auto camera = [&] { return qobject_cast<ARViewController*>(delegate.arViewController()); };
+    StartedProgram program;
+    auto camera = [&] { return qobject_cast<ARViewController*>(program.delegate.arViewController()); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return camera() != nullptr; }, 20000));
     QString shown;
     // The place's zone arrives with its address, a moment after the first frame.
@@ -79,13 +73,6 @@ TEST(FirstScreenClockChild, ShowsTheOffsetItIsGiven) {
         },
         30000);
     EXPECT_TRUE(local) << "the first screen shows " << shown.toStdString() << " for an offset of " << offset << " s";
-    delegate.applicationWillTerminate();
-    window.reset();
-    UiHarness::settle();
-    ApplicationDelegate::setShared(nullptr);
-    TimeZoneLookup::setShared(nullptr);
-    AlertPresenter::setShared(nullptr);
-    ApplicationLinks::setOpener(nullptr);
 }
 
 TEST(FirstScreenClock, ShowsTheLocalTimeWhereTheDeviceIsWithTheComputerInUtc) {

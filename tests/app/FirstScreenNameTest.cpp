@@ -13,6 +13,7 @@
 #include "platform/ui/PhoneWindow.h"
 #include "platform/ui/UiHarness.h"
 #include "tests/app/ProgramFolders.h"
+#include "tests/app/StartedProgram.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -52,25 +53,12 @@ TEST(FirstScreenNameChild, PaintsTheNameItIsGiven) {
         GTEST_SKIP() << "runs inside FirstScreenName only";
     FirstPaintOfTheCityLine firstPaint;
     QCoreApplication::instance()->installEventFilter(&firstPaint);
-    SystemLaunchEnvironment environment;
-    AppDelegate delegate(environment);
-    ApplicationDelegate::setShared(&delegate);
-    auto window = std::make_unique<PhoneWindow>();
-    FirstFrame::watch(window.get()); // as the program does
-    delegate.setWindow(window.get());
-    delegate.applicationDidFinishLaunching();
-    window->setRootViewController(makeFirstScreen());
-    window->show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return firstPaint.painted; }, 20000));
-    EXPECT_EQ(firstPaint.text.toStdString(), expected);
+    {
+        StartedProgram program([](PhoneWindow* window) { FirstFrame::watch(window); }); // as the program does
+        EXPECT_TRUE(QTest::qWaitFor([&] { return firstPaint.painted; }, 20000));
+        EXPECT_EQ(firstPaint.text.toStdString(), expected);
+    }
     QCoreApplication::instance()->removeEventFilter(&firstPaint);
-    delegate.applicationWillTerminate();
-    window.reset();
-    UiHarness::settle();
-    ApplicationDelegate::setShared(nullptr);
-    TimeZoneLookup::setShared(nullptr);
-    AlertPresenter::setShared(nullptr);
-    ApplicationLinks::setOpener(nullptr);
 }
 
 TEST(FirstScreenName, TheFirstFrameNamesTheStartPlace) {
