@@ -1,8 +1,8 @@
 #include "platform/core/Gazetteer.h"
+#include "platform/core/MappedFile.h"
 #include "platform/core/Angles.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unicode/normalizer2.h>
@@ -666,87 +666,14 @@ std::string_view englishRegionName(std::string_view code, std::string_view name)
     return name;
 }
 
-constexpr std::uintmax_t kMaxFileBytes = 256u << 20; // far above any real places file or index
-
-// Faults in the pages of fresh memory about to be written whole, in one call rather than a fault a
-// page (each costs far more on a virtual machine); nothing happens where the system cannot.
-void populate(void* memory, std::size_t bytes) {
-#if defined(MADV_POPULATE_WRITE)
-    const auto from = (reinterpret_cast<std::uintptr_t>(memory) + 4095) & ~std::uintptr_t{4095};
-    const auto to = (reinterpret_cast<std::uintptr_t>(memory) + bytes) & ~std::uintptr_t{4095};
-    if (to > from)
-        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-#else
-    (void)memory;
-    (void)bytes;
-#endif
-}
-
-// A whole file read into memory with one open file: the bytes are ours, so whatever happens to the
-// file afterwards (cut short, rewritten in place, removed) cannot reach them. A file that changes
-// while it is read (its size or modification time differ after the read) is read again, twice at
-// most; false with `error` set when it cannot be read whole.
-bool readWholeFile(const std::string& path, std::unique_ptr<char[]>& bytes, std::size_t& size, std::string& error) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        // Not blocking: a FIFO put where a file should be is refused, not waited on.
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0) {
-            error = "cannot read " + path + ": " + std::strerror(errno);
-            return false;
-        }
-        struct stat before {};
-        if (::fstat(fd, &before) != 0 || !S_ISREG(before.st_mode)) {
-            ::close(fd);
-            error = "cannot read " + path + ": not a regular file";
-            return false;
-        }
-        if (static_cast<std::uintmax_t>(before.st_size) > kMaxFileBytes) {
-            ::close(fd);
-            error = "cannot read " + path + ": far larger than any places file";
-            return false;
-        }
-        const auto expected = static_cast<std::size_t>(before.st_size);
-        // One byte more than the size, so that a file grown since is seen as changed.
-        auto buffer = std::unique_ptr<char[]>(new char[expected + 1]);
-        populate(buffer.get(), expected + 1);
-        std::size_t got = 0;
-        bool failed = false;
-        while (got <= expected) {
-            const ssize_t n = ::read(fd, buffer.get() + got, expected + 1 - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                failed = true;
-                break;
-            }
-            if (n == 0)
-                break;
-            got += static_cast<std::size_t>(n);
-        }
-        struct stat after {};
-        const bool statted = ::fstat(fd, &after) == 0;
-        ::close(fd);
-        if (failed) {
-            error = "cannot read " + path + ": " + std::strerror(errno);
-            return false;
-        }
-        if (statted && got == expected && after.st_size == before.st_size &&
-            after.st_mtim.tv_sec == before.st_mtim.tv_sec && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec) {
-            bytes = std::move(buffer);
-            size = got;
-            return true;
-        }
-    }
-    error = "cannot read " + path + ": it kept changing while it was read";
-    return false;
-}
+constexpr std::size_t kMaxFileBytes = 256u << 20; // far above any real places file or index
 
 } // namespace
 
 struct Gazetteer::Impl {
     // The bytes the places' texts are views into, read once and kept, unmoved, for the gazetteer's
     // life: the three text files, or the index.
-    std::unique_ptr<char[]> citiesText, regionText, countryText, index;
+    MappedFile citiesText, regionText, countryText, index;
     // The places: read from the text files all at once, or from the index each on first use (a
     // place no one asks for costs no memory until then; the start asks for one).
     std::vector<Place> places;
@@ -771,15 +698,14 @@ struct Gazetteer::Impl {
         error += message;
     }
 
-    // Reads a file into `bytes`; its text, or nullopt (and the error noted) when it cannot be read.
-    std::optional<std::string_view> readText(const std::string& path, std::unique_ptr<char[]>& bytes) {
-        std::size_t size = 0;
-        std::string why;
-        if (!readWholeFile(path, bytes, size, why)) {
-            appendError(why);
+    // Reads a file into `file`; its text, or nullopt (and the error noted) when it cannot be read.
+    std::optional<std::string_view> readText(const std::string& path, MappedFile& file) {
+        file = MappedFile(path, kMaxFileBytes);
+        if (!file.isOpen()) {
+            appendError("cannot read " + file.error());
             return std::nullopt;
         }
-        return std::string_view(bytes.get(), size);
+        return file.bytes();
     }
 
     ~Impl() {
@@ -991,16 +917,14 @@ bool Gazetteer::Impl::readIndex(const std::string& file) {
         appendError("the places index " + file + " " + why);
         strings.clear();
         cityOfPlace.clear();
-        index.reset();
+        index = MappedFile();
         return false;
     };
-    std::size_t size = 0;
-    std::string why;
-    if (!readWholeFile(file, index, size, why)) {
-        appendError(why);
+    const auto read = readText(file, index);
+    if (!read)
         return false;
-    }
-    const std::string_view bytes(index.get(), size);
+    const std::string_view bytes = *read;
+    const std::size_t size = bytes.size();
     IndexHeader header{};
     if (size < kIndexHeaderBytes)
         return fail("is not a places index (wrong size).");

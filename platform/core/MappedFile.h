@@ -17,8 +17,8 @@ namespace tarvo {
 class MappedFile {
 public:
     MappedFile() = default;
-    // Reads a file (a regular file, a pipe, a file of /proc); on failure the object is empty and
-    // error() says why. A file longer than `maxBytes` is not read (an error too).
+    // Reads a regular file (a file of /proc too) whole; on failure the object is empty and error()
+    // says why. A file longer than `maxBytes` is not read, nor a pipe or a device (errors too).
     explicit MappedFile(const std::string& path, std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
     MappedFile(MappedFile&& other) noexcept;
     MappedFile& operator=(MappedFile&& other) noexcept;
@@ -31,6 +31,10 @@ public:
     std::string_view bytes() const { return {data_.get(), size_}; }
 
 private:
+    // One reading of the file: false when it changed while it was read (nothing kept), else true,
+    // with the bytes or the error.
+    bool read(const std::string& path, std::size_t maxBytes);
+
     std::unique_ptr<char[]> data_;
     std::size_t size_ = 0;
     bool open_ = false;
