@@ -6,7 +6,7 @@
 #include "camera/ARUtilities.h"
 #include "camera/TRAROverlayPath.h"
 #include "camera/TRAROverlayText.h"
-#include "camera/TRARSkyObjectPosition.h"
+#include "services/TRARSkyObjectPosition.h"
 #include "platform/motion/DeviceMotionManager.h"
 #include "services/DateFormatter.h"
 #include <QImage>

@@ -1,6 +1,4 @@
 #include "camera/ARView.h"
-#include "services/SkyReadout.h"
-#include "astronomy/SunObject.h"
 #include "camera/SkyObjectViewFactory.h"
 #include "platform/system/LocationProvider.h"
 #include "platform/ui/Animation.h"
@@ -538,34 +536,39 @@ void ARView::applySampleCalendarZone() {
         sampleCalendar_.setTimeZone(*placeZone_);
 }
 
-std::vector<TRARSkyObjectPosition> ARView::daySamples(const DateComponents& day,
-                                                      std::vector<std::shared_ptr<SkyObjectView>>* views) {
+void ARView::setDayModel(std::shared_ptr<DayModel> model) {
+    if (!model || model == dayModel_)
+        return;
+    dayModel_ = std::move(model);
+    setNeedsPaths();
+}
+
+bool ARView::showDayInModel() {
+    if (!date_ || !skyObject_ || !selectedLocation_)
+        return false;
+    applySampleCalendarZone();
+    dayModel_->showDay(*skyObject_, selectedLocation_->clLocation(), sampleCalendar(), *date_);
+    return dayModel_->hasDay();
+}
+
+std::vector<std::shared_ptr<SkyObjectView>> ARView::markerViews(const std::vector<TRARSkyObjectPosition>& path) {
     const SkyObject& body = *skyObject_;
     // every half hour from 00:00 to the next midnight: the whole hours carry the major markers,
     // the half hours the minor ones (added after all of the major ones)
-    const std::vector<SkySample> samples =
-        dayPathSamples(body, selectedLocation_->clLocation(), day, sampleCalendar(), 30);
-    std::vector<TRARSkyObjectPosition> path;
-    path.reserve(samples.size());
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        path.emplace_back(samples[i].coordinate, samples[i].time);
-        path.back().setIsMajorPosition(i % 2 == 0 && i + 1 < samples.size());
-    }
-    if (views) {
-        for (int minor = 0; minor < 2; ++minor) {
-            for (std::size_t i = static_cast<std::size_t>(minor); i + 1 < path.size(); i += 2) {
-                const TRARSkyObjectPosition& sample = path[i];
-                auto view = minor ? minorViewForTime(body, sample.time()) : majorViewForTime(body, sample.time());
-                if (!view)
-                    continue;
-                view->setCoord(sample.coordinate());
-                view->setHidden(true);
-                markerLayer_->addSubview(view);
-                views->push_back(std::move(view));
-            }
+    std::vector<std::shared_ptr<SkyObjectView>> views;
+    for (int minor = 0; minor < 2; ++minor) {
+        for (std::size_t i = static_cast<std::size_t>(minor); i + 1 < path.size(); i += 2) {
+            const TRARSkyObjectPosition& sample = path[i];
+            auto view = minor ? minorViewForTime(body, sample.time()) : majorViewForTime(body, sample.time());
+            if (!view)
+                continue;
+            view->setCoord(sample.coordinate());
+            view->setHidden(true);
+            markerLayer_->addSubview(view);
+            views.push_back(std::move(view));
         }
     }
-    return path;
+    return views;
 }
 
 void ARView::calculateSkyObjectPositions() {
@@ -577,12 +580,9 @@ void ARView::calculateSkyObjectPositions() {
     for (const auto& view : skyObjectViews_)
         markerLayer_->removeFromSuperview(view.get());
 
-    applySampleCalendarZone();
-    const DateComponents day = sampleCalendar().components(*date_);
-    std::vector<std::shared_ptr<SkyObjectView>> views;
-    std::vector<TRARSkyObjectPosition> path = daySamples(day, &views);
-
-    setSkyObjectViews(std::move(views));
+    showDayInModel();
+    std::vector<TRARSkyObjectPosition> path = dayModel_->dayPath();
+    setSkyObjectViews(markerViews(path));
     calculatePositionForSelectedTime();
     arDrawingView_->setSkyObjectPositions(std::move(path));
     markerLayer_->update();
@@ -631,17 +631,12 @@ void ARView::calculateEquinoxAndSolstices() {
         arDrawingView_->setWinterSolsticeSkyObjectPositions({});
         return;
     }
-    if (!date_ || !skyObject_ || !selectedLocation_)
+    if (!showDayInModel())
         return;
-    applySampleCalendarZone();
-    auto seasonPath = [&](Instant season) -> std::vector<TRARSkyObjectPosition> {
-        if (!season.isValid())
-            return {};
-        return daySamples(sampleCalendar().components(season), nullptr);
-    };
-    arDrawingView_->setEquinoxSkyObjectPositions(seasonPath(SunObject::vernalEquinoxForYear(*date_)));
-    arDrawingView_->setSummerSolsticeSkyObjectPositions(seasonPath(SunObject::summerSolsticeForYear(*date_)));
-    arDrawingView_->setWinterSolsticeSkyObjectPositions(seasonPath(SunObject::winterSolsticeForYear(*date_)));
+    const DayModel& day = *dayModel_;
+    arDrawingView_->setEquinoxSkyObjectPositions(day.season(DayModel::Equinox).path);
+    arDrawingView_->setSummerSolsticeSkyObjectPositions(day.season(DayModel::SummerSolstice).path);
+    arDrawingView_->setWinterSolsticeSkyObjectPositions(day.season(DayModel::WinterSolstice).path);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -26,6 +26,7 @@
 #include "platform/motion/DisplayLink.h"
 #include "platform/ui/ViewController.h"
 #include "platform/system/LocationProvider.h"
+#include "services/DayModel.h"
 #include "services/TRLocation.h"
 #include <QPointer>
 #include <QString>
@@ -198,10 +199,16 @@ public:
         wakeDisplayLink();
     }
 
+    // The model the day's path and the season paths are read from, brought to the view's body, day,
+    // place and zone before each read (it computes them only when one of those changed). The view
+    // has one of its own until the screen hands it the time panel's.
+    const DayModel& dayModel() const { return *dayModel_; }
+    void setDayModel(std::shared_ptr<DayModel> model);
+
     // The day's path with its markers and the season paths follow the body, the day, the place and
-    // its zone, which arrive one after another: a change marks them stale, and they are computed
-    // once when next needed (before the window paints, at a frame, or when one of the parts below
-    // is read). These compute at once.
+    // its zone, which arrive one after another: a change marks them stale, and they are read from
+    // the model once when next needed (before the window paints, at a frame, or when one of the
+    // parts below is read). These read at once.
     void calculateSkyObjectPositions();
     void calculatePositionForSelectedTime();
     void calculateEquinoxAndSolstices();
@@ -280,8 +287,10 @@ private:
     void applySampleCalendarZone();
     // What the camera feed reports: the perspective follows a newly configured lens; the delegate hears it all.
     void connectCameraFeed();
-    std::vector<TRARSkyObjectPosition> daySamples(const DateComponents& day,
-                                                  std::vector<std::shared_ptr<SkyObjectView>>* views);
+    // The model at the shown day; false when the view has no day, body or place to show.
+    bool showDayInModel();
+    // The hour markers of `path` (the major samples but the closing midnight), then the half-hour dots.
+    std::vector<std::shared_ptr<SkyObjectView>> markerViews(const std::vector<TRARSkyObjectPosition>& path);
     void removeSelectedMarkers();
     // The disc's frame behind the arrow at the arrow's place.
     QRectF arrowDiscFrame() const;
@@ -308,6 +317,7 @@ private:
     bool showsEquinoxSolsticeDates_ = false;
     bool showsHorizon_ = false;
     std::shared_ptr<SkyObject> skyObject_;
+    std::shared_ptr<DayModel> dayModel_ = std::make_shared<DayModel>();
     Calendar sampleCalendar_;
     std::shared_ptr<TRLocation> selectedLocation_;
     std::optional<TimeZone> placeZone_; // of the shown place's address, once known

@@ -541,7 +541,8 @@ void ARViewController::viewDidLoad() {
                        arView_->setPlaceTimeZone(zone);
                    }});
     arView_->setSkyObject(panel_->bodyObject());
-    panel_->start(); // following now, in the place's zone when known
+    arView_->setDayModel(panel_->sharedDayModel()); // the paths are the panel's day, computed once
+    panel_->start();                                // following now, in the place's zone when known
 
     QPointer<ARViewController> self(this);
     NotificationCenter& center = NotificationCenter::defaultCenter();

@@ -3,7 +3,7 @@
 // A sample that is not shown breaks the line; the next shown one starts a new piece.
 #include "camera/ARPolyline.h"
 #include "camera/TRAROverlayItem.h"
-#include "camera/TRARSkyObjectPosition.h"
+#include "services/TRARSkyObjectPosition.h"
 #include <QColor>
 #include <QImage>
 #include <QPainterPath>

@@ -2,7 +2,7 @@
 // A text label drawn at a sky position or at a screen point, on a translucent rounded background.
 // Shared by the camera and map overlays.
 #include "camera/TRAROverlayItem.h"
-#include "camera/TRARSkyObjectPosition.h"
+#include "services/TRARSkyObjectPosition.h"
 #include <QColor>
 #include <QFont>
 #include <QImage>

@@ -20,11 +20,17 @@
 namespace tarvo {
 
 namespace {
-constexpr double kAbsent = 360.0;   // direction values above this: the event does not happen
 constexpr double kGlyphSide = 28.0; // rise and set glyphs, points
 
 double altitudeDegrees(const TRARSkyObjectPosition& p) { return p.coordinate()->altitude() / kRadiansPerDegree; }
-double screenAngle(const TRARSkyObjectPosition& p) { return p.coordinate()->azimuth() / kRadiansPerDegree - 90.0; }
+double screenAngle(const HorizontalCoordinate& c) { return c.azimuth() / kRadiansPerDegree - 90.0; }
+double screenAngle(const TRARSkyObjectPosition& p) { return screenAngle(*p.coordinate()); }
+// The screen angle of an event's direction; none when it does not happen (or has no position).
+std::optional<double> screenAngle(const std::optional<TRARSkyObjectPosition>& event) {
+    if (!event || !event->coordinate())
+        return std::nullopt;
+    return screenAngle(*event->coordinate());
+}
 
 // Samples sorted by time; those without a position are left out of the geometry.
 std::vector<TRARSkyObjectPosition> sortedByTime(std::vector<TRARSkyObjectPosition> positions) {
@@ -147,35 +153,47 @@ void MapOverlayView::setSkyObjectPositions(std::vector<TRARSkyObjectPosition> po
     updateSkyObjectPath();
 }
 
-void MapOverlayView::setSeasonPositions(Season s, std::vector<TRARSkyObjectPosition> positions) {
+void MapOverlayView::setSeasonPathPositions(Season s, std::vector<TRARSkyObjectPosition> positions) {
     seasonPositions_[s] = sortedByTime(std::move(positions));
     updateSeasonPath(s);
 }
 
 void MapOverlayView::setEquinoxPathPositions(std::vector<TRARSkyObjectPosition> p) {
-    setSeasonPositions(Equinox, std::move(p));
+    setSeasonPathPositions(Equinox, std::move(p));
 }
 void MapOverlayView::setSummerSolsticePathPositions(std::vector<TRARSkyObjectPosition> p) {
-    setSeasonPositions(SummerSolstice, std::move(p));
+    setSeasonPathPositions(SummerSolstice, std::move(p));
 }
 void MapOverlayView::setWinterSolsticePathPositions(std::vector<TRARSkyObjectPosition> p) {
-    setSeasonPositions(WinterSolstice, std::move(p));
+    setSeasonPathPositions(WinterSolstice, std::move(p));
 }
 
-void MapOverlayView::setDayPath(std::vector<TRARSkyObjectPosition> positions, double angleAtRise, double angleAtSet) {
-    angleAtRise_ = angleAtRise;
-    angleAtSet_ = angleAtSet;
+void MapOverlayView::setDayPath(std::vector<TRARSkyObjectPosition> positions, std::optional<TRARSkyObjectPosition> rise,
+                                std::optional<TRARSkyObjectPosition> set) {
+    angleAtRise_ = screenAngle(rise);
+    angleAtSet_ = screenAngle(set);
     setSkyObjectPositions(std::move(positions));
 }
 
-void MapOverlayView::setAngleAtRise(double angle) {
-    angleAtRise_ = angle;
+void MapOverlayView::setRisePosition(std::optional<TRARSkyObjectPosition> rise) {
+    angleAtRise_ = screenAngle(rise);
     updateSkyObjectPath();
 }
 
-void MapOverlayView::setAngleAtSet(double angle) {
-    angleAtSet_ = angle;
+void MapOverlayView::setSetPosition(std::optional<TRARSkyObjectPosition> set) {
+    angleAtSet_ = screenAngle(set);
     updateSkyObjectPath();
+}
+
+void MapOverlayView::setCurrentPosition(const HorizontalCoordinate& position) {
+    currentAngle_ = screenAngle(position);
+    currentAltitude_ = position.altitude() / kRadiansPerDegree;
+}
+
+void MapOverlayView::setSeasonRiseAndSet(Season s, const std::optional<TRARSkyObjectPosition>& rise,
+                                         const std::optional<TRARSkyObjectPosition>& set) {
+    seasonRise_[s] = screenAngle(rise);
+    seasonSet_[s] = screenAngle(set);
 }
 
 // --- the day split ----------------------------------------------------------------------------------
@@ -190,11 +208,11 @@ void MapOverlayView::updateSkyObjectPath() {
     if (!samples.empty()) {
         const TRARSkyObjectPosition& first = *samples.front();
         const TRARSkyObjectPosition& last = *samples.back();
-        const bool hasRise = angleAtRise_ <= kAbsent;
-        const bool hasSet = angleAtSet_ <= kAbsent;
-        const double riseAngle = hasRise ? angleAtRise_ : screenAngle(first);
+        const bool hasRise = angleAtRise_.has_value();
+        const bool hasSet = angleAtSet_.has_value();
+        const double riseAngle = angleAtRise_.value_or(screenAngle(first));
         const double riseAltitude = hasRise ? 0.0 : altitudeDegrees(first);
-        const double setAngle = hasSet ? angleAtSet_ : screenAngle(last);
+        const double setAngle = angleAtSet_.value_or(screenAngle(last));
         const double setAltitude = hasSet ? 0.0 : altitudeDegrees(last);
         const QPointF start = planPoint(riseAltitude, riseAngle);
         const QPointF risePoint = rimPoint(riseAngle);
@@ -254,8 +272,8 @@ void MapOverlayView::updateSeasonPath(Season s) {
             samples.push_back(&p);
     }
     if (!samples.empty()) {
-        const double riseAngle = seasonRise_[s] > kAbsent ? screenAngle(*samples.front()) : seasonRise_[s];
-        const double setAngle = seasonSet_[s] > kAbsent ? screenAngle(*samples.back()) : seasonSet_[s];
+        const double riseAngle = seasonRise_[s].value_or(screenAngle(*samples.front()));
+        const double setAngle = seasonSet_[s].value_or(screenAngle(*samples.back()));
         const QPointF risePoint = rimPoint(riseAngle);
         const QPointF setPoint = rimPoint(setAngle);
         runs.above.push_back(risePoint);
@@ -539,17 +557,17 @@ void MapOverlayView::drawRect(QPainter& context, const QRectF& rect) {
         context.setPen(QPen(colour, 8, Qt::SolidLine, Qt::RoundCap));
         context.drawLine(c, to);
     };
-    riseIconVisible_ = angleAtRise_ <= kAbsent;
+    riseIconVisible_ = angleAtRise_.has_value();
     if (riseIconVisible_) {
-        riseIconCenter_ = c + QPointF(std::cos((angleAtRise_ - heading_) * kRadiansPerDegree),
-                                      std::sin((angleAtRise_ - heading_) * kRadiansPerDegree)) *
+        riseIconCenter_ = c + QPointF(std::cos((*angleAtRise_ - heading_) * kRadiansPerDegree),
+                                      std::sin((*angleAtRise_ - heading_) * kRadiansPerDegree)) *
                                   r;
         line(riseIconCenter_, colorWithHex(0x2486F8));
     }
-    setIconVisible_ = angleAtSet_ <= kAbsent;
+    setIconVisible_ = angleAtSet_.has_value();
     if (setIconVisible_) {
-        setIconCenter_ = c + QPointF(std::cos((angleAtSet_ - heading_) * kRadiansPerDegree),
-                                     std::sin((angleAtSet_ - heading_) * kRadiansPerDegree)) *
+        setIconCenter_ = c + QPointF(std::cos((*angleAtSet_ - heading_) * kRadiansPerDegree),
+                                     std::sin((*angleAtSet_ - heading_) * kRadiansPerDegree)) *
                                  r;
         line(setIconCenter_, colorWithHex(0x1F3B58));
     }

@@ -7,11 +7,12 @@
 // ring, hourly dots and labels, and the rise, set and current directions; everything turns with
 // the compass heading so that the direction faced points up.
 //
-// Angles: a "screen angle" is an azimuth in degrees minus 90 (north -90 is up, east 0 is right);
-// a direction value above 360 means the event does not happen that day.
+// Positions come as the day model holds them (horizontal coordinates in radians); the view turns each
+// direction into a "screen angle", its azimuth in degrees minus 90 (north -90 is up, east 0 is right).
+// A rise or set that does not happen that day is none.
 #include "astronomy/SkyObject.h"
 #include "camera/TRAROverlayText.h"
-#include "camera/TRARSkyObjectPosition.h"
+#include "services/TRARSkyObjectPosition.h"
 #include "services/DateFormatter.h"
 #include <QColor>
 #include <QImage>
@@ -63,8 +64,9 @@ public:
 
     // --- samples and the geometry they give -------------------------------------------------------
     const std::vector<TRARSkyObjectPosition>& skyObjectPositions() const { return skyObjectPositions_; }
-    // The day's samples with the directions of its rise and set: the curve is built once.
-    void setDayPath(std::vector<TRARSkyObjectPosition> positions, double angleAtRise, double angleAtSet);
+    // The day's samples with the positions of its rise and set: the curve is built once.
+    void setDayPath(std::vector<TRARSkyObjectPosition> positions, std::optional<TRARSkyObjectPosition> rise,
+                    std::optional<TRARSkyObjectPosition> set);
     // Sorts by time, stores, remakes the hour labels, then updateSkyObjectPath.
     void setSkyObjectPositions(std::vector<TRARSkyObjectPosition> positions);
     const std::vector<TRARSkyObjectPosition>& equinoxPathPositions() const { return seasonPositions_[Equinox]; }
@@ -78,10 +80,11 @@ public:
     }
     void setWinterSolsticePathPositions(std::vector<TRARSkyObjectPosition> positions);
 
-    double angleAtRise() const { return angleAtRise_; }
-    void setAngleAtRise(double angle);
-    double angleAtSet() const { return angleAtSet_; }
-    void setAngleAtSet(double angle);
+    // The screen angles of the day's rise and set directions; none when the event does not happen.
+    std::optional<double> angleAtRise() const { return angleAtRise_; }
+    void setRisePosition(std::optional<TRARSkyObjectPosition> rise);
+    std::optional<double> angleAtSet() const { return angleAtSet_; }
+    void setSetPosition(std::optional<TRARSkyObjectPosition> set);
 
     QPointF screenPositionForSkyObjectPosition(const TRARSkyObjectPosition& position) const;
     // The plan point of (altitude, screen angle - heading): already turned by the heading.
@@ -116,10 +119,10 @@ public:
     // A notice over the bottom of the view, this high (0: none): the ring shrinks to stay clear of it.
     void setNoticeRoom(double height);
     double noticeRoom() const { return noticeRoom_; }
+    // The body at the shown instant: its screen angle and altitude in degrees.
     double currentAngle() const { return currentAngle_; }
-    void setCurrentAngle(double a) { currentAngle_ = a; }
     double currentAltitude() const { return currentAltitude_; }
-    void setCurrentAltitude(double a) { currentAltitude_ = a; }
+    void setCurrentPosition(const HorizontalCoordinate& position);
     double hValue() const { return hValue_; }
     void setHValue(double h) { hValue_ = h; }
 
@@ -132,14 +135,13 @@ public:
         seasonCurrent_[WinterSolstice] = p;
     }
 
-    double equinoxRiseAngle() const { return seasonRise_[Equinox]; }
-    void setEquinoxRiseAngle(double a) { seasonRise_[Equinox] = a; }
-    double equinoxSetAngle() const { return seasonSet_[Equinox]; }
-    void setEquinoxSetAngle(double a) { seasonSet_[Equinox] = a; }
-    void setSummerSolsticeRiseAngle(double a) { seasonRise_[SummerSolstice] = a; }
-    void setSummerSolsticeSetAngle(double a) { seasonSet_[SummerSolstice] = a; }
-    void setWinterSolsticeRiseAngle(double a) { seasonRise_[WinterSolstice] = a; }
-    void setWinterSolsticeSetAngle(double a) { seasonSet_[WinterSolstice] = a; }
+    void setSeasonCurrentPosition(Season s, std::optional<TRARSkyObjectPosition> p) { seasonCurrent_[s] = p; }
+    // A season day's rise and set (none: it does not happen that day), read when its path is set.
+    std::optional<double> seasonRiseAngle(Season s) const { return seasonRise_[s]; }
+    std::optional<double> seasonSetAngle(Season s) const { return seasonSet_[s]; }
+    void setSeasonRiseAndSet(Season s, const std::optional<TRARSkyObjectPosition>& rise,
+                             const std::optional<TRARSkyObjectPosition>& set);
+    void setSeasonPathPositions(Season s, std::vector<TRARSkyObjectPosition> positions);
 
     // Colours.
     QColor sunObjectPathColor, sunObjectColor, moonObjectPathColor, moonObjectColor, equinoxPathColor,
@@ -192,7 +194,6 @@ protected:
 
 private:
     void updateSeasonPath(Season s);
-    void setSeasonPositions(Season s, std::vector<TRARSkyObjectPosition> positions);
     QPointF planPoint(double altitude, double screenAngle) const;
     QPointF rimPoint(double screenAngle) const { return planPoint(0.0, screenAngle); }
     void buildCurve(MapBezierPath& target, const std::vector<QPointF>& points) const;
@@ -222,15 +223,15 @@ private:
     std::optional<TimeZone> timeZone_;
     double margin_ = 0.0;
     double noticeRoom_ = 0.0;
-    double angleAtRise_ = 361.0;
-    double angleAtSet_ = 361.0;
+    std::optional<double> angleAtRise_;
+    std::optional<double> angleAtSet_;
     double currentAngle_ = 0.0;
     double currentAltitude_ = 0.0;
     std::optional<TRARSkyObjectPosition> seasonCurrent_[3];
     double heading_ = 0.0;
     double hValue_ = 0.0;
-    double seasonRise_[3] = {361.0, 361.0, 361.0};
-    double seasonSet_[3] = {361.0, 361.0, 361.0};
+    std::optional<double> seasonRise_[3];
+    std::optional<double> seasonSet_[3];
     std::vector<TRARSkyObjectPosition> skyObjectPositions_;
     std::vector<TRARSkyObjectPosition> seasonPositions_[3];
 

@@ -2,7 +2,6 @@
 #include "mapviews/MapViewController.h"
 #include "platform/ui/KeyboardNavigation.h"
 #include "astronomy/EventDay.h"
-#include "astronomy/SunObject.h"
 #include "camera/ARScreenArithmetic.h"
 #include "mapviews/MapOverlayView.h"
 #include "mapviews/MapSettingsViewController.h"
@@ -455,57 +454,18 @@ void MapViewController::updateMapDisplaySettings() {
 
 // --- computation --------------------------------------------------------------------------------------
 
-std::vector<TRARSkyObjectPosition> MapViewController::hourlySamples(Instant day) const {
-    std::vector<TRARSkyObjectPosition> samples;
-    if (!selectedLocation())
-        return samples;
-    for (const SkySample& s : dayPathSamples(skyObject(), selectedLocation()->clLocation(),
-                                             cachedCalendar().components(day), cachedCalendar(), 60)) {
-        samples.emplace_back(s.coordinate, s.time);
-        samples.back().setIsMajorPosition(true);
-    }
-    return samples;
-}
-
-double MapViewController::seasonAngle(std::optional<Instant> event) const {
-    if (!event || !selectedLocation())
-        return 361.0;
-    const auto c = skyObject().horizontalCoordinatesForTime(*event, selectedLocation()->clLocation());
-    return c ? c->azimuth() * 180.0 / kPi - 90.0 : 361.0;
-}
-
 void MapViewController::updateSkyObjectPaths() {
-    updateSkyObjectPaths(mapOverlayView_->angleAtRise(), mapOverlayView_->angleAtSet());
-}
-
-void MapViewController::updateSkyObjectPaths(double angleAtRise, double angleAtSet) {
-    mapOverlayView_->setDayPath(hourlySamples(selectedDate()), angleAtRise, angleAtSet);
-    if (skyObjectType() != SkyObjectTypeSun || !selectedLocation())
+    // The panel's day model holds the paths half-hourly; the map draws the whole hours.
+    const DayModel& day = timePanel_->dayModel();
+    mapOverlayView_->setDayPath(hourlySamples(day.dayPath()), day.rise(), day.set());
+    if (skyObjectType() != SkyObjectTypeSun || !day.hasSeasons())
         return;
-    equinoxDate_ = SunObject::vernalEquinoxForYear(selectedDate());
-    summerSolsticeDate_ = SunObject::summerSolsticeForYear(selectedDate());
-    winterSolsticeDate_ = SunObject::winterSolsticeForYear(selectedDate());
-    seasonsFollowTimeOfDay();
-    const Location& place = selectedLocation()->clLocation();
-    const Instant seasons[3] = {equinoxDate_, summerSolsticeDate_, winterSolsticeDate_};
-    for (int s = 0; s < 3; ++s) {
-        const TRRiseSetTimes times = riseSetOfShownDay(skyObject(), place, seasons[s], cachedCalendar());
-        const double rise = seasonAngle(times.riseTime());
-        const double set = seasonAngle(times.setTime());
-        if (s == 0) {
-            mapOverlayView_->setEquinoxRiseAngle(rise);
-            mapOverlayView_->setEquinoxSetAngle(set);
-        } else if (s == 1) {
-            mapOverlayView_->setSummerSolsticeRiseAngle(rise);
-            mapOverlayView_->setSummerSolsticeSetAngle(set);
-        } else {
-            mapOverlayView_->setWinterSolsticeRiseAngle(rise);
-            mapOverlayView_->setWinterSolsticeSetAngle(set);
-        }
+    for (MapOverlayView::Season s :
+         {MapOverlayView::Equinox, MapOverlayView::SummerSolstice, MapOverlayView::WinterSolstice}) {
+        const DayModel::SeasonDay& season = day.season(static_cast<DayModel::Season>(s));
+        mapOverlayView_->setSeasonRiseAndSet(s, season.rise, season.set);
+        mapOverlayView_->setSeasonPathPositions(s, hourlySamples(season.path));
     }
-    mapOverlayView_->setEquinoxPathPositions(hourlySamples(equinoxDate_));
-    mapOverlayView_->setSummerSolsticePathPositions(hourlySamples(summerSolsticeDate_));
-    mapOverlayView_->setWinterSolsticePathPositions(hourlySamples(winterSolsticeDate_));
 }
 
 void MapViewController::updateOverlayForLocation(const std::shared_ptr<TRLocation>& location) {
@@ -517,7 +477,7 @@ void MapViewController::updateOverlayForLocation(const std::shared_ptr<TRLocatio
     const auto& rise = timePanel_->readout().rise; // the panel's rise and set readouts
     const auto& set = timePanel_->readout().set;
     mapOverlayView_->setSetBeforeRise(rise && set && !(*rise < *set));
-    updateSkyObjectPaths(seasonAngle(rise), seasonAngle(set)); // the day's curve is built once
+    updateSkyObjectPaths();
     mapOverlayView_->update();
 }
 
@@ -526,17 +486,12 @@ void MapViewController::updateOverlayForLocation(const std::shared_ptr<TRLocatio
 void MapViewController::updateUIWithoutRecalculatingPositions() {
     timePanel_->refresh();
     if (selectedLocation()) {
-        const Location& place = selectedLocation()->clLocation();
-        if (const auto& now = timePanel_->readout().position) {
-            mapOverlayView_->setCurrentAngle(now->azimuth() * 180.0 / kPi - 90.0);
-            mapOverlayView_->setCurrentAltitude(now->altitude() * 180.0 / kPi);
-        }
-        auto seasonPosition = [&](Instant date) {
-            return TRARSkyObjectPosition(skyObject().horizontalCoordinatesForTime(date, place), date);
-        };
-        mapOverlayView_->setEquinoxCurrentPosition(seasonPosition(equinoxDate_));
-        mapOverlayView_->setSummerSolsticeCurrentPosition(seasonPosition(summerSolsticeDate_));
-        mapOverlayView_->setWinterSolsticeCurrentPosition(seasonPosition(winterSolsticeDate_));
+        const DayModel& day = timePanel_->dayModel();
+        if (const auto& now = day.position())
+            mapOverlayView_->setCurrentPosition(*now);
+        for (MapOverlayView::Season s :
+             {MapOverlayView::Equinox, MapOverlayView::SummerSolstice, MapOverlayView::WinterSolstice})
+            mapOverlayView_->setSeasonCurrentPosition(s, day.season(static_cast<DayModel::Season>(s)).atShownTime);
     }
     mapOverlayView_->update();
 }
@@ -553,29 +508,14 @@ void MapViewController::updateUIIncludingTimeSlider() {
 
 // --- controls -----------------------------------------------------------------------------------------
 
-void MapViewController::seasonsFollowTimeOfDay() {
-    const int minute = timePanel_->selection().minuteOfDay();
-    for (Instant* season : {&equinoxDate_, &summerSolsticeDate_, &winterSolsticeDate_})
-        *season = timePanel_->atTimeOfDay(*season, minute / 60, minute % 60);
-}
-
 void MapViewController::timeChanged(TimePanel::Change change) {
-    switch (change) {
-    case TimePanel::Change::Minute:
-        seasonsFollowTimeOfDay();
-        updateUIWithoutRecalculatingPositions(); // a time of the same day: the paths stay
-        // only a move of the slider itself completes its tutorial step
-        CustomWalkthroughView::setComplete(CustomWalkthroughView::TRSliderWalkthroughCompleteKey(), true);
-        return;
-    case TimePanel::Change::Now:
-    case TimePanel::Change::Zone:
-        seasonsFollowTimeOfDay();
+    if (change != TimePanel::Change::Minute) {
         updateUI();
-        updateUIWithoutRecalculatingPositions(); // the season markers follow the recomputed dates
         return;
-    default:
-        updateUI();
     }
+    updateUIWithoutRecalculatingPositions(); // a time of the same day: the paths stay
+    // only a move of the slider itself completes its tutorial step
+    CustomWalkthroughView::setComplete(CustomWalkthroughView::TRSliderWalkthroughCompleteKey(), true);
 }
 
 void MapViewController::walkthroughControlUsed(const char* key) {

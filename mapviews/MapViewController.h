@@ -6,7 +6,7 @@
 // azimuth, rise and set, and a legend of the path colours. Scene "MapViewController"; a front screen
 // of the side-menu container. Runs tutorial steps 6 to 8; a drag of the map selects a new place.
 #include "astronomy/SkyObject.h"
-#include "camera/TRARSkyObjectPosition.h"
+#include "services/TRARSkyObjectPosition.h"
 #include "platform/core/Instant.h"
 #include "platform/map/MapView.h"
 #include "platform/system/LocationProvider.h"
@@ -72,9 +72,6 @@ public:
     bool followsCurrentTime() const { return timePanel_->followsNow(); }
     MinuteTicker* minuteTicker() const { return timePanel_->minuteTicker(); }
     void minutePassed() { timePanel_->clockAdvanced(); }
-    Instant equinoxDate() const { return equinoxDate_; }
-    Instant summerSolsticeDate() const { return summerSolsticeDate_; }
-    Instant winterSolsticeDate() const { return winterSolsticeDate_; }
     const SkyObject& skyObject() const { return *timePanel_->bodyObject(); }
     SkyObjectType skyObjectType() const { return timePanel_->body(); }
     const Calendar& cachedCalendar() const { return timePanel_->calendar(); }
@@ -101,9 +98,8 @@ public:
     void moveToLocationAtDefaultZoomLevel(const Location& location);
     void moveToLocationAtCurrentZoomLevel(const Location& location);
     void updateOverlayForLocation(const std::shared_ptr<TRLocation>& location);
+    // The day's path with its rise and set (its curve built once), then the seasons', from the day model.
     void updateSkyObjectPaths();
-    // The day's path with the directions of its rise and set (its curve built once), then the seasons'.
-    void updateSkyObjectPaths(double angleAtRise, double angleAtSet);
     void updateMapDisplaySettings();
     // The map source the preferences name now (tile server, MBTiles file, or the basemap alone).
     void reloadTileSource();
@@ -143,10 +139,6 @@ private:
     void bodyChanged();
     // A day step or the now button: the tutorial's step `key` is done (while it runs) and it goes on.
     void walkthroughControlUsed(const char* key);
-    // The season dates take the shown clock time.
-    void seasonsFollowTimeOfDay();
-    std::vector<TRARSkyObjectPosition> hourlySamples(Instant day) const;
-    double seasonAngle(std::optional<Instant> event) const;
     void applyHeading(double heading);
     void showWalkthroughStep(const std::vector<QWidget*>& views, double bubbleHeight, const QString& text);
 
@@ -177,9 +169,6 @@ private:
     QWidget* decemberSolsticeLegendSwatch_ = nullptr;
 
     TimePanel* timePanel_ = nullptr;
-    Instant equinoxDate_;
-    Instant summerSolsticeDate_;
-    Instant winterSolsticeDate_;
     std::optional<Heading> currentDeviceHeading_;
     bool showsEquinoxPath_ = false;
     bool showsSummerSolsticePath_ = false;

@@ -1,4 +1,5 @@
 #include "mapviews/TRSVOverlayItem.h"
+#include "platform/core/Angles.h"
 #include "platform/assets/AssetCatalog.h"
 #include "camera/ARPolyline.h"
 #include "camera/ARShared.h"
@@ -11,6 +12,14 @@
 #include <cmath>
 
 namespace tarvo {
+
+double TRSVHeading(const TRARSkyObjectPosition& sample) {
+    return sample.coordinate() ? sample.coordinate()->azimuth() * kDegreesPerRadian : std::nan("");
+}
+
+double TRSVPitch(const TRARSkyObjectPosition& sample) {
+    return sample.coordinate() ? sample.coordinate()->altitude() * kDegreesPerRadian : std::nan("");
+}
 
 namespace {
 
@@ -71,8 +80,8 @@ void TRSVOverlayPath::updateWithPanoramaView(const PanoramaView& panoramaView) {
         return;
     std::vector<std::pair<double, double>> directions;
     directions.reserve(pathPositions_->size());
-    for (const TRSVSkyObjectPosition& s : *pathPositions_)
-        directions.emplace_back(s.heading(), s.pitch());
+    for (const TRARSkyObjectPosition& s : *pathPositions_)
+        directions.emplace_back(TRSVHeading(s), TRSVPitch(s));
     pathVisible_ = buildPolyline(panoramaView, directions, false, bezierPath_);
 }
 

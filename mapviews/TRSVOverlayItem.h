@@ -3,7 +3,7 @@
 // degrees), asks the panorama view for its screen point when the camera moves
 // (updateWithPanoramaView) and draws at the point it got; a direction with no point is not drawn.
 #include "camera/TRAROverlayText.h"
-#include "mapviews/TRSVSkyObjectPosition.h"
+#include "services/TRARSkyObjectPosition.h"
 
 #include <QColor>
 #include <QFont>
@@ -27,6 +27,11 @@ public:
 
 // True when neither coordinate is NaN.
 inline bool TRSVPointIsValid(QPointF p) { return !std::isnan(p.x()) && !std::isnan(p.y()); }
+
+// The direction a sample is drawn at: heading (azimuth) and pitch (altitude) in degrees; NaN for a
+// sample with no position, which draws nothing.
+double TRSVHeading(const TRARSkyObjectPosition& sample);
+double TRSVPitch(const TRARSkyObjectPosition& sample);
 
 // The horizon: straight lines between the points of the bearings 0, 45 ... 315 at pitch 0, closed
 // back to north when both ends are in view.
@@ -54,8 +59,8 @@ public:
     void updateWithPanoramaView(const PanoramaView& panoramaView) override;
     void draw(QPainter& context, const QRectF& inRect) override;
 
-    const std::optional<std::vector<TRSVSkyObjectPosition>>& pathPositions() const { return pathPositions_; }
-    void setPathPositions(std::optional<std::vector<TRSVSkyObjectPosition>> positions) {
+    const std::optional<std::vector<TRARSkyObjectPosition>>& pathPositions() const { return pathPositions_; }
+    void setPathPositions(std::optional<std::vector<TRARSkyObjectPosition>> positions) {
         pathPositions_ = std::move(positions);
     }
     const QColor& pathColor() const { return pathColor_; }
@@ -67,7 +72,7 @@ public:
 private:
     QPainterPath bezierPath_;
     bool pathVisible_ = false;
-    std::optional<std::vector<TRSVSkyObjectPosition>> pathPositions_;
+    std::optional<std::vector<TRARSkyObjectPosition>> pathPositions_;
     QColor pathColor_;
 };
 

@@ -19,8 +19,8 @@ QColor bodyColour(SkyObjectType type, double alpha) {
     return colorWithHexAlpha(type != SkyObjectTypeSun ? TRPalette::kMoon : TRPalette::kSun, alpha);
 }
 
-QString textOf(const std::optional<Instant>& time, DateFormatter& formatter) {
-    return time ? QString::fromStdString(formatter.stringFromDate(*time)) : QString();
+QString textOf(Instant time, DateFormatter& formatter) {
+    return QString::fromStdString(formatter.stringFromDate(time));
 }
 
 } // namespace
@@ -71,20 +71,21 @@ void TRSVOverlayView::rebuildDayItems() {
     if (skyObjectPositions_) {
         DateFormatter& formatter = timeFormatter();
         const QFont font = Fonts::font(QString::fromLatin1(kLabelFace), 12);
-        for (const TRSVSkyObjectPosition& s : *skyObjectPositions_) {
-            const auto heading = static_cast<float>(s.heading());
-            const auto pitch = static_cast<float>(s.pitch());
+        for (const TRARSkyObjectPosition& s : *skyObjectPositions_) {
+            const auto heading = static_cast<float>(TRSVHeading(s));
+            const auto pitch = static_cast<float>(TRSVPitch(s));
             skyObjectOverlayItems_.emplace_back(dot, heading, pitch, static_cast<float>(kDotRadius));
             skyObjectTextOverlayItems_.emplace_back(textOf(s.time(), formatter), QColor(Qt::white), font, heading,
                                                     pitch);
         }
     }
     const float side = static_cast<float>(std::min(width(), height())) * 0.1f;
-    const TRSVSkyObjectPosition current = currentSkyObjectPosition_.value_or(TRSVSkyObjectPosition());
-    currentPositionOverlay_.emplace(skyObjectImage_, side, side, static_cast<float>(current.heading()),
-                                    static_cast<float>(current.pitch()));
-    currentPositionProjectionOverlay_.emplace(dot, static_cast<float>(current.heading()), 0.0f,
-                                              static_cast<float>(kDotRadius));
+    // no position yet: straight ahead on the horizon
+    const bool placed = currentSkyObjectPosition_ && currentSkyObjectPosition_->coordinate();
+    const auto heading = placed ? static_cast<float>(TRSVHeading(*currentSkyObjectPosition_)) : 0.0f;
+    const auto pitch = placed ? static_cast<float>(TRSVPitch(*currentSkyObjectPosition_)) : 0.0f;
+    currentPositionOverlay_.emplace(skyObjectImage_, side, side, heading, pitch);
+    currentPositionProjectionOverlay_.emplace(dot, heading, 0.0f, static_cast<float>(kDotRadius));
     setNeedsDisplay();
 }
 
@@ -95,7 +96,7 @@ void TRSVOverlayView::setSkyObjectPositions(Positions positions) {
     rebuildDayItems();
 }
 
-void TRSVOverlayView::setCurrentSkyObjectPosition(std::optional<TRSVSkyObjectPosition> position) {
+void TRSVOverlayView::setCurrentSkyObjectPosition(std::optional<TRARSkyObjectPosition> position) {
     currentSkyObjectPosition_ = std::move(position);
     rebuildDayItems();
 }
@@ -112,9 +113,9 @@ void TRSVOverlayView::setSeasonPositions(Positions positions, std::uint32_t colo
         DateFormatter& time = timeFormatter();
         DateFormatter& date = dateLabelFormatter();
         const QFont font = Fonts::font(QString::fromLatin1(kLabelFace), 12);
-        for (const TRSVSkyObjectPosition& s : *stored) {
-            const auto heading = static_cast<float>(s.heading());
-            const auto pitch = static_cast<float>(s.pitch());
+        for (const TRARSkyObjectPosition& s : *stored) {
+            const auto heading = static_cast<float>(TRSVHeading(s));
+            const auto pitch = static_cast<float>(TRSVPitch(s));
             dots.emplace_back(colorWithHex(colour), heading, pitch, static_cast<float>(kDotRadius));
             labels.emplace_back(QStringLiteral("%1 %2").arg(textOf(s.time(), time), textOf(s.time(), date)),
                                 QColor(Qt::white), font, heading, pitch);

@@ -3,9 +3,9 @@
 // a time label at every hour, the March equinox, June solstice and December solstice paths with
 // dated labels (sun only), the horizon with twelve bearing labels, and the body's picture at its
 // current direction with a dot on the horizon below it. Touches pass through to the panorama.
+// Samples come as the day model holds them (radians); the items are placed in degrees.
 #include "astronomy/SkyObject.h"
 #include "mapviews/TRSVOverlayItem.h"
-#include "mapviews/TRSVSkyObjectPosition.h"
 #include "services/DateFormatter.h"
 
 #include <QWidget>
@@ -20,7 +20,7 @@ class PanoramaView;
 class TRSVOverlayView : public QWidget {
     Q_OBJECT
 public:
-    using Positions = std::optional<std::vector<TRSVSkyObjectPosition>>;
+    using Positions = std::optional<std::vector<TRARSkyObjectPosition>>;
 
     explicit TRSVOverlayView(QWidget* parent = nullptr);
     ~TRSVOverlayView() override;
@@ -38,7 +38,7 @@ public:
     void setEquinoxSkyObjectPositions(Positions positions);
     void setSummerSolsticeSkyObjectPositions(Positions positions);
     void setWinterSolsticeSkyObjectPositions(Positions positions);
-    void setCurrentSkyObjectPosition(std::optional<TRSVSkyObjectPosition> position);
+    void setCurrentSkyObjectPosition(std::optional<TRARSkyObjectPosition> position);
     // Recomputes every item's screen geometry from the panorama view's camera; draws nothing.
     void updateWithPanoramaView(const PanoramaView& panoramaView);
     // Asks for a redraw.
@@ -67,7 +67,7 @@ public:
     const Positions& equinoxSkyObjectPositions() const { return equinoxSkyObjectPositions_; }
     const Positions& summerSolsticeSkyObjectPositions() const { return summerSolsticeSkyObjectPositions_; }
     const Positions& winterSolsticeSkyObjectPositions() const { return winterSolsticeSkyObjectPositions_; }
-    const std::optional<TRSVSkyObjectPosition>& currentSkyObjectPosition() const { return currentSkyObjectPosition_; }
+    const std::optional<TRARSkyObjectPosition>& currentSkyObjectPosition() const { return currentSkyObjectPosition_; }
 
     // The drawn items (tests).
     const std::vector<TRSVOverlayCircle>& skyObjectOverlayItems() const { return skyObjectOverlayItems_; }
@@ -125,7 +125,7 @@ private:
     Positions equinoxSkyObjectPositions_;
     Positions summerSolsticeSkyObjectPositions_;
     Positions winterSolsticeSkyObjectPositions_;
-    std::optional<TRSVSkyObjectPosition> currentSkyObjectPosition_;
+    std::optional<TRARSkyObjectPosition> currentSkyObjectPosition_;
     QString skyObjectImage_;
     long needsDisplayCount_ = 0;
 };

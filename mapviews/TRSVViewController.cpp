@@ -1,4 +1,3 @@
-#include "platform/core/Angles.h"
 #include "mapviews/TRSVViewController.h"
 #include "camera/ARScreenArithmetic.h"
 #include "camera/TRAROverlayPath.h"
@@ -17,7 +16,6 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TimeOfDaySlider.h"
 #include "platform/ui/Toast.h"
-#include "services/SkyReadout.h"
 #include "services/TRAnalytics.h"
 #include "services/TRLocation.h"
 #include "services/TRLocationManager.h"
@@ -493,55 +491,36 @@ void TRSVViewController::settingsButtonTapped() {
 
 // --- positions ------------------------------------------------------------------------------------
 
-std::vector<TRSVSkyObjectPosition> TRSVViewController::positionsForDay(int year, int month, int day,
-                                                                       int lastHour) const {
-    std::vector<TRSVSkyObjectPosition> positions;
-    positions.reserve(static_cast<std::size_t>(lastHour + 1));
-    DateComponents c;
-    c.year = year;
-    c.month = month;
-    c.day = day;
-    const double nan = std::nan("");
-    for (const SkySample& s :
-         dayPathSamples(*skyObject(), selectedLocation()->clLocation(), c, cachedCalendar(), 60, lastHour * 60))
-        positions.emplace_back(s.time, s.coordinate ? s.coordinate->azimuth() * kDegreesPerRadian : nan,
-                               s.coordinate ? s.coordinate->altitude() * kDegreesPerRadian : nan);
-    return positions;
-}
-
 void TRSVViewController::calculateSkyObjectPositions() {
-    if (!std::isfinite(selectedDate().secondsSince1970()) || !selectedLocation())
+    const DayModel& day = panel_->dayModel();
+    if (!day.hasDay())
         return;
-    const DateComponents day = cachedCalendar().components(selectedDate());
-    overlayView_->setSkyObjectPositions(positionsForDay(day.year, day.month, day.day, 23));
+    // the whole hours of the shown day, 00:00 to 23:00
+    overlayView_->setSkyObjectPositions(hourlySamples(day.dayPath(), false));
 }
 
 void TRSVViewController::calculateEquinoxAndSolstices() {
+    const DayModel& day = panel_->dayModel();
     if (panel_->body() != SkyObjectTypeSun) {
         overlayView_->setEquinoxSkyObjectPositions(std::nullopt);
         overlayView_->setSummerSolsticeSkyObjectPositions(std::nullopt);
         overlayView_->setWinterSolsticeSkyObjectPositions(std::nullopt);
         return;
     }
-    if (!std::isfinite(selectedDate().secondsSince1970()) || !selectedLocation())
+    if (!day.hasSeasons())
         return;
-    auto seasonDay = [&](Instant event) {
-        const DateComponents d = cachedCalendar().components(event);
-        return positionsForDay(d.year, d.month, d.day, 24);
-    };
-    overlayView_->setEquinoxSkyObjectPositions(seasonDay(SunObject::vernalEquinoxForYear(selectedDate())));
-    overlayView_->setSummerSolsticeSkyObjectPositions(seasonDay(SunObject::summerSolsticeForYear(selectedDate())));
-    overlayView_->setWinterSolsticeSkyObjectPositions(seasonDay(SunObject::winterSolsticeForYear(selectedDate())));
+    // the whole hours of each season day, 00:00 to the next midnight
+    overlayView_->setEquinoxSkyObjectPositions(hourlySamples(day.season(DayModel::Equinox).path));
+    overlayView_->setSummerSolsticeSkyObjectPositions(hourlySamples(day.season(DayModel::SummerSolstice).path));
+    overlayView_->setWinterSolsticeSkyObjectPositions(hourlySamples(day.season(DayModel::WinterSolstice).path));
 }
 
 void TRSVViewController::updateCurrentPositionUI() {
     if (!selectedLocation())
         return;
-    if (const auto& position = panel_->readout().position) {
-        const double heading = position->azimuth() * kDegreesPerRadian;
-        const double pitch = position->altitude() * kDegreesPerRadian;
-        overlayView_->setCurrentSkyObjectPosition(TRSVSkyObjectPosition(std::nullopt, heading, pitch));
-    }
+    const DayModel& day = panel_->dayModel();
+    if (const auto& position = day.position())
+        overlayView_->setCurrentSkyObjectPosition(TRARSkyObjectPosition(position, day.instant()));
     overlayView_->updateWithPanoramaView(*panoramaView_);
 }
 

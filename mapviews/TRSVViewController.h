@@ -148,7 +148,6 @@ private:
     void selectedLocationChanged(const std::shared_ptr<TRLocation>& place);
     void timeChanged(TimePanel::Change change);
     void bodyChanged();
-    std::vector<TRSVSkyObjectPosition> positionsForDay(int year, int month, int day, int lastHour) const;
 
     PanoramaView* panoramaView_ = nullptr;
     TRSVOverlayView* overlayView_ = nullptr;

@@ -9,32 +9,22 @@
 
 namespace tarvo {
 
-SkyReadout SkyReadout::at(const SkyObject& body, const Location& place, Instant instant, const Calendar& calendar) {
-    SkyReadout readout;
-    if (!std::isfinite(instant.secondsSince1970()))
-        return readout;
-    readout.position = body.horizontalCoordinatesForTime(instant, place);
-    const TRRiseSetTimes times = riseSetOfShownDay(body, place, instant, calendar);
-    readout.rise = times.riseTime();
-    readout.set = times.setTime();
-    return readout;
-}
-
 TRRiseSetTimes riseSetOfShownDay(const SkyObject& body, const Location& place, Instant shown,
                                  const Calendar& calendar) {
     const Instant day = eventDayInstant(shown, calendar);
     return body.riseSetTimesForDate(day, place, DayOffsets::forZone(calendar.timeZone(), day));
 }
 
-std::vector<SkySample> dayPathSamples(const SkyObject& body, const Location& place, const DateComponents& day,
-                                      const Calendar& calendar, int stepMinutes, int lastMinute) {
-    std::vector<SkySample> samples;
+std::vector<TRARSkyObjectPosition> dayPathSamples(const SkyObject& body, const Location& place,
+                                                  const DateComponents& day, const Calendar& calendar, int stepMinutes,
+                                                  int lastMinute) {
+    std::vector<TRARSkyObjectPosition> samples;
     if (stepMinutes < 1 || lastMinute < 0)
         return samples;
     samples.reserve(static_cast<std::size_t>(lastMinute / stepMinutes + 1));
     for (int minute = 0; minute <= lastMinute; minute += stepMinutes) {
         const Instant t = instantAtMinuteOfDay(day, minute, calendar);
-        samples.push_back({t, body.horizontalCoordinatesForTime(t, place)});
+        samples.emplace_back(body.horizontalCoordinatesForTime(t, place), t);
     }
     return samples;
 }

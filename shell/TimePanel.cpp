@@ -195,12 +195,19 @@ void TimePanel::writeReadouts() {
     readout_ = {};
     if (const auto& place = place_.place()) {
         const Location& fix = place->clLocation();
-        readout_ = SkyReadout::at(*bodyObject_, fix, time_.instant(), time_.calendar());
+        dayModel_->update(*bodyObject_, fix, time_.calendar(), time_.instant());
+        readout_.position = dayModel_->position();
+        if (const auto& rise = dayModel_->rise())
+            readout_.rise = rise->time();
+        if (const auto& set = dayModel_->set())
+            readout_.set = set->time();
         if (options_.noRiseSetAtZeroZero && std::fabs(fix.latitude()) < 1e-6 && std::fabs(fix.longitude()) < 1e-6) {
             // no rise or set at the position of "no position", rather than the times of a real place
             readout_.rise.reset();
             readout_.set.reset();
         }
+    } else {
+        dayModel_->clear();
     }
     std::optional<double> altitude;
     std::optional<double> azimuth;

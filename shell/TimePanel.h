@@ -2,9 +2,9 @@
 // The time panel of the four time screens (camera, map, panorama, shadow tool): the time-of-day
 // slider, the day steps, the date button, the now button, the sun/moon switch, the shown time and
 // the body's readouts (elevation, azimuth, rise, set). One object drives them all: it holds the
-// screen's TimeSelection, follows now at each minute boundary, writes the texts and the slider, logs
-// the controls' usage events under the screen's name, and tells the screen what changed, so a screen
-// only redraws its own views.
+// screen's TimeSelection and the DayModel of the shown day (the paths the screen draws), follows now
+// at each minute boundary, writes the texts and the slider, logs the controls' usage events under the
+// screen's name, and tells the screen what changed, so a screen only redraws its own views.
 //
 // Each screen makes and lays out the parts in its own look (fonts, sizes, places) and hands them
 // over; a part left out (a screen without a rise readout) is simply not written.
@@ -12,6 +12,7 @@
 #include "platform/core/Calendar.h"
 #include "platform/system/NotificationCenter.h"
 #include "services/DateFormatter.h"
+#include "services/DayModel.h"
 #include "services/SkyReadout.h"
 #include "services/TimeSelection.h"
 
@@ -91,6 +92,10 @@ public:
     SkyObjectType body() const { return body_; }
     const std::shared_ptr<SkyObject>& bodyObject() const { return bodyObject_; }
     const SkyReadout& readout() const { return readout_; }
+    // The shown day of the body at the selected place (empty while there is no place), brought up to
+    // date before every timeChanged and bodyChanged. Shared with a view that reads it by itself.
+    const DayModel& dayModel() const { return *dayModel_; }
+    const std::shared_ptr<DayModel>& sharedDayModel() const { return dayModel_; }
     const std::shared_ptr<DateFormatter>& timeFormatter() const { return timeFormatter_; }
     const DateFormatter& dateFormatter() const { return dateFormatter_; }
     const Parts& parts() const { return parts_; }
@@ -132,6 +137,7 @@ private:
     SkyObjectType body_ = SkyObjectTypeSun;
     std::shared_ptr<SkyObject> bodyObject_;
     SkyReadout readout_;
+    std::shared_ptr<DayModel> dayModel_ = std::make_shared<DayModel>();
     std::shared_ptr<DateFormatter> timeFormatter_;
     DateFormatter dateFormatter_;
     ObservationToken formatObservation_;

@@ -56,6 +56,12 @@ std::vector<TRARSkyObjectPosition> hourly(double dayStart) {
     return samples;
 }
 
+// A position toward the screen angle `screenAngle` (azimuth less 90 degrees) at `altitude` degrees.
+TRARSkyObjectPosition toward(double screenAngle, double altitude = 0) {
+    return TRARSkyObjectPosition(
+        HorizontalCoordinate(altitude * kRadiansPerDegree, (screenAngle + 90) * kRadiansPerDegree), Instant(0));
+}
+
 // An overlay as the map screen sets it up, with a summer day of Paris.
 struct Scene {
     Scene() {
@@ -70,24 +76,20 @@ struct Scene {
         june = hourly(1782000000);     // 2026-06-21
         december = hourly(1797811200); // 2026-12-21
         setDay();
-        overlay.setCurrentAngle(124);
-        overlay.setCurrentAltitude(55);
+        overlay.setCurrentPosition(toward(124, 55).coordinate().value());
         overlay.setEquinoxCurrentPosition(equinox[15]);
         overlay.setSummerSolsticeCurrentPosition(june[15]);
         overlay.setWinterSolsticeCurrentPosition(december[15]);
     }
     void setDay() {
         overlay.setHValue(-0.8333);
-        overlay.setAngleAtRise(-36.0);
-        overlay.setAngleAtSet(216.0);
+        overlay.setRisePosition(toward(-36));
+        overlay.setSetPosition(toward(216));
         overlay.setSetBeforeRise(false);
         overlay.setSkyObjectPositions(day);
-        overlay.setEquinoxRiseAngle(0);
-        overlay.setEquinoxSetAngle(180);
-        overlay.setSummerSolsticeRiseAngle(-36);
-        overlay.setSummerSolsticeSetAngle(216);
-        overlay.setWinterSolsticeRiseAngle(36);
-        overlay.setWinterSolsticeSetAngle(144);
+        overlay.setSeasonRiseAndSet(MapOverlayView::Equinox, toward(0), toward(180));
+        overlay.setSeasonRiseAndSet(MapOverlayView::SummerSolstice, toward(-36), toward(216));
+        overlay.setSeasonRiseAndSet(MapOverlayView::WinterSolstice, toward(36), toward(144));
         overlay.setEquinoxPathPositions(equinox);
         overlay.setSummerSolsticePathPositions(june);
         overlay.setWinterSolsticePathPositions(december);

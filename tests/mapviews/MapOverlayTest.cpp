@@ -31,6 +31,20 @@ std::vector<TRARSkyObjectPosition> day(const std::vector<double>& altitudes) {
     return samples;
 }
 
+// A rise or set toward the screen angle `screenAngle` (azimuth less 90 degrees); none when the day has none.
+std::optional<TRARSkyObjectPosition> toward(std::optional<double> screenAngle) {
+    if (!screenAngle)
+        return std::nullopt;
+    return TRARSkyObjectPosition(HorizontalCoordinate(0.0, (*screenAngle + 90.0) * kRadiansPerDegree),
+                                 Instant(kDayStart));
+}
+constexpr std::optional<double> kNone;
+
+// The body at altitude and screen angle in degrees.
+HorizontalCoordinate body(double altitude, double screenAngle) {
+    return HorizontalCoordinate(altitude * kRadiansPerDegree, (screenAngle + 90.0) * kRadiansPerDegree);
+}
+
 std::vector<double> runs(std::initializer_list<std::pair<int, double>> pieces) {
     std::vector<double> altitudes;
     for (const auto& [count, altitude] : pieces)
@@ -46,10 +60,11 @@ protected:
     }
 
     // The screen's order: threshold, rise, set, set-before-rise, then the samples.
-    void setDay(double rise, double set, bool setBeforeRise, const std::vector<double>& altitudes) {
+    void setDay(std::optional<double> rise, std::optional<double> set, bool setBeforeRise,
+                const std::vector<double>& altitudes) {
         overlay.setHValue(0.0);
-        overlay.setAngleAtRise(rise);
-        overlay.setAngleAtSet(set);
+        overlay.setRisePosition(toward(rise));
+        overlay.setSetPosition(toward(set));
         overlay.setSetBeforeRise(setBeforeRise);
         overlay.setSkyObjectPositions(day(altitudes));
     }
@@ -78,7 +93,7 @@ protected:
 TEST_F(MapOverlayTest, DaySplitRuns) {
     struct Case {
         const char* name;
-        double rise, set;
+        std::optional<double> rise, set;
         bool setBeforeRise;
         std::vector<double> altitudes;
         std::size_t aboveOne, belowOne, belowTwo, aboveTwo;
@@ -86,10 +101,10 @@ TEST_F(MapOverlayTest, DaySplitRuns) {
     const Case cases[] = {
         {"ordinary day 6/13/6", 60, 300, false, runs({{6, -10}, {13, 20}, {6, -10}}), 15, 7, 7, 0},
         {"set before rise", 200, 40, true, runs({{5, 20}, {10, -10}, {10, 20}}), 6, 11, 0, 11},
-        {"rise only", 60, 361, false, runs({{10, -10}, {15, 20}}), 17, 11, 0, 0},
-        {"set only", 361, 300, false, runs({{15, 20}, {10, -10}}), 17, 0, 11, 0},
-        {"above all day", 361, 361, false, runs({{25, 20}}), 25, 0, 0, 0},
-        {"below all day", 361, 361, false, runs({{25, -20}}), 0, 25, 0, 0},
+        {"rise only", 60, kNone, false, runs({{10, -10}, {15, 20}}), 17, 11, 0, 0},
+        {"set only", kNone, 300, false, runs({{15, 20}, {10, -10}}), 17, 0, 11, 0},
+        {"above all day", kNone, kNone, false, runs({{25, 20}}), 25, 0, 0, 0},
+        {"below all day", kNone, kNone, false, runs({{25, -20}}), 0, 25, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,7 +127,7 @@ TEST_F(MapOverlayTest, RunEndsSitOnTheHorizonAndTheLastSampleStandsInForAMissing
     EXPECT_EQ(r.aboveOne.back(), r.belowTwo.front());
     EXPECT_NEAR(QLineF(centre(), r.aboveOne.front()).angle(), -60 + 360, 1e-9); // screen angle 60, y down
 
-    setDay(60, 361, false, runs({{10, -10}, {15, 20}}));
+    setDay(60, kNone, false, runs({{10, -10}, {15, 20}}));
     const QPointF lastSample = overlay.screenPositionForSkyObjectPosition(overlay.skyObjectPositions().back());
     EXPECT_EQ(overlay.dayRuns().aboveOne.back(), lastSample);
     EXPECT_EQ(overlay.dayRuns().aboveOne[overlay.dayRuns().aboveOne.size() - 2], lastSample);
@@ -120,8 +135,8 @@ TEST_F(MapOverlayTest, RunEndsSitOnTheHorizonAndTheLastSampleStandsInForAMissing
 
 TEST_F(MapOverlayTest, SampleAtTheThresholdCountsAsAbove) {
     overlay.setHValue(-0.8333);
-    overlay.setAngleAtRise(361);
-    overlay.setAngleAtSet(361);
+    overlay.setRisePosition(std::nullopt);
+    overlay.setSetPosition(std::nullopt);
     std::vector<TRARSkyObjectPosition> samples = day(runs({{25, -0.8333}}));
     overlay.setSkyObjectPositions(samples);
     EXPECT_EQ(overlay.dayRuns().aboveOne.size(), 25u);
@@ -130,8 +145,7 @@ TEST_F(MapOverlayTest, SampleAtTheThresholdCountsAsAbove) {
 
 TEST_F(MapOverlayTest, SeasonDayStartsAtItsRisePoint) {
     overlay.setHValue(0.0);
-    overlay.setEquinoxRiseAngle(361);
-    overlay.setEquinoxSetAngle(361);
+    overlay.setSeasonRiseAndSet(MapOverlayView::Equinox, std::nullopt, std::nullopt);
     overlay.setEquinoxPathPositions(day(runs({{6, -10}, {13, 20}, {6, -10}})));
     const MapSeasonRuns& r = overlay.seasonRuns(MapOverlayView::Equinox);
     const QPointF firstDirection =
@@ -200,14 +214,12 @@ TEST_F(MapOverlayTest, CompassLabels) {
 
 TEST_F(MapOverlayTest, MoonHidesEverySeasonItem) {
     setDay(60, 300, false, runs({{6, -10}, {13, 20}, {6, -10}}));
-    overlay.setEquinoxRiseAngle(361);
-    overlay.setEquinoxSetAngle(361);
+    overlay.setSeasonRiseAndSet(MapOverlayView::Equinox, std::nullopt, std::nullopt);
     overlay.setEquinoxPathPositions(day(runs({{5, -10}, {15, 30}, {5, -10}})));
     overlay.setEquinoxCurrentPosition(sample(12, 30, 180));
     overlay.setShowsEquinoxPath(true);
     overlay.setShowsCompassRing(true);
-    overlay.setCurrentAngle(90);
-    overlay.setCurrentAltitude(30);
+    overlay.setCurrentPosition(body(30, 90));
 
     overlay.setSkyObjectType(SkyObjectTypeSun);
     const QRgb equinox = qRgb(0x00, 0xFF, 0x80);
@@ -219,9 +231,8 @@ TEST_F(MapOverlayTest, MoonHidesEverySeasonItem) {
 }
 
 TEST_F(MapOverlayTest, PolarDayDrawsNoRiseOrSetLine) {
-    setDay(361, 361, false, runs({{25, 10}}));
-    overlay.setCurrentAngle(90);
-    overlay.setCurrentAltitude(10);
+    setDay(kNone, kNone, false, runs({{25, 10}}));
+    overlay.setCurrentPosition(body(10, 90));
     const QImage image = render();
     EXPECT_FALSE(overlay.riseIconVisible());
     EXPECT_FALSE(overlay.setIconVisible());

@@ -316,8 +316,8 @@ TEST_F(MapScreenTest, PolarNightShowsNoRiseOrSet) {
     showDay(2026, 12, 20, 12, 0);
     EXPECT_EQ(map->riseTimeLabel()->text(), QStringLiteral("- - -"));
     EXPECT_EQ(map->setTimeLabel()->text(), QStringLiteral("- - -"));
-    EXPECT_GT(map->mapOverlayView()->angleAtRise(), 360);
-    EXPECT_GT(map->mapOverlayView()->angleAtSet(), 360);
+    EXPECT_FALSE(map->mapOverlayView()->angleAtRise());
+    EXPECT_FALSE(map->mapOverlayView()->angleAtSet());
 }
 
 TEST_F(MapScreenTest, HeadingTurnsMapAndOverlayOnceWhileTracking) {

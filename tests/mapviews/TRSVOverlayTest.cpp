@@ -5,6 +5,7 @@
 #include "astronomy/SunObject.h"
 #include "mapviews/TRSVOverlayView.h"
 #include "mapviews/TRSVViewController.h"
+#include "platform/core/Angles.h"
 #include "platform/core/Calendar.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/UiHarness.h"
@@ -32,6 +33,13 @@ Shape shapeOf(const QPainterPath& path) {
     return s;
 }
 
+// A sample at heading (azimuth) and pitch (altitude) in degrees; none for NaN.
+TRARSkyObjectPosition at(Instant time, double heading, double pitch) {
+    if (std::isnan(heading))
+        return TRARSkyObjectPosition(std::nullopt, time);
+    return TRARSkyObjectPosition(HorizontalCoordinate(pitch * kRadiansPerDegree, heading * kRadiansPerDegree), time);
+}
+
 PanoramaView& viewLookingAt(PanoramaView& view, double heading, double fieldOfView = 90) {
     view.resize(390, 560);
     PanoramaCamera camera;
@@ -46,15 +54,13 @@ TEST(TRSVOverlay, ASampleWithNoPointBreaksThePolylineOnBothSidesAndGetsNoDotOrLa
     PanoramaView view(&f.service);
     viewLookingAt(view, 30);
     const double nan = std::nan("");
-    const std::vector<std::vector<TRSVSkyObjectPosition>> cases = {
-        // a NaN sample in the middle
-        {{Instant(0), 10, 10},
-         {Instant(1), 20, 12},
-         {Instant(2), nan, nan},
-         {Instant(3), 40, 12},
-         {Instant(4), 50, 10}},
+    const std::vector<std::vector<TRARSkyObjectPosition>> cases = {
+        // a sample with no position in the middle
+        {at(Instant(0), 10, 10), at(Instant(1), 20, 12), at(Instant(2), nan, nan), at(Instant(3), 40, 12),
+         at(Instant(4), 50, 10)},
         // a sample behind the camera in the middle
-        {{Instant(0), 10, 10}, {Instant(1), 20, 12}, {Instant(2), 210, 5}, {Instant(3), 40, 12}, {Instant(4), 50, 10}},
+        {at(Instant(0), 10, 10), at(Instant(1), 20, 12), at(Instant(2), 210, 5), at(Instant(3), 40, 12),
+         at(Instant(4), 50, 10)},
     };
     for (const auto& samples : cases) {
         TRSVOverlayView overlay;
@@ -123,8 +129,8 @@ TEST(TRSVOverlay, HourAndSeasonLabelsFollowTheTimeFormatPreference) {
         store.setInteger(TRTimeFormatPreferenceKey, k.format);
         TRSVOverlayView overlay;
         overlay.setSkyObjectPositions(
-            std::vector<TRSVSkyObjectPosition>{{midnight, 0, 0}, {sixAm, 90, 0}, {sixPm, 270, 0}});
-        overlay.setEquinoxSkyObjectPositions(std::vector<TRSVSkyObjectPosition>{{sixAm, 90, 0}});
+            std::vector<TRARSkyObjectPosition>{at(midnight, 0, 0), at(sixAm, 90, 0), at(sixPm, 270, 0)});
+        overlay.setEquinoxSkyObjectPositions(std::vector<TRARSkyObjectPosition>{at(sixAm, 90, 0)});
         for (std::size_t i = 0; i < k.hours.size(); ++i)
             EXPECT_EQ(overlay.skyObjectTextOverlayItems()[i].text().toStdString(), k.hours[i]);
         EXPECT_EQ(overlay.equinoxSkyObjectTextOverlayItems()[0].text().toStdString(), k.season);

@@ -1,6 +1,5 @@
-// The time screens' readout: position, the shown local day's rise and set, the day's path samples
-// and the readout texts. Reference values from the engine's own almanac checks (London midsummer noon
-// about 62 degrees high due south; no sunrise at Tromso in mid December).
+// The time screens' readout texts and the day's path samples (the day model's position, rise and set
+// are held by DayModelTest).
 #include "platform/core/Angles.h"
 #include "services/SkyReadout.h"
 
@@ -16,38 +15,7 @@ namespace {
 
 Calendar in(const char* zone) { return Calendar(*TimeZone::named(zone)); }
 
-TEST(SkyReadout, PositionAndTheShownLocalDaysRiseAndSet) {
-    const SunObject sun;
-    const Calendar london = in("Europe/London");
-    const Location greenwich(51.4779, 0.0);
-    const SkyReadout noon = SkyReadout::at(sun, greenwich, london.dateFromComponents({2024, 6, 21, 13, 2, 0}), london);
-    ASSERT_TRUE(noon.position);
-    EXPECT_NEAR(noon.position->altitude() / kRadiansPerDegree, 62.0, 0.5);
-    EXPECT_NEAR(noon.position->azimuth() / kRadiansPerDegree, 180.0, 1.5);
-    ASSERT_TRUE(noon.rise && noon.set);
-    EXPECT_EQ(london.components(*noon.rise).day, 21);
-    EXPECT_EQ(london.components(*noon.rise).hour, 4);
-    EXPECT_EQ(london.components(*noon.set).hour, 21);
-
-    // The day is the calendar's own, with no zone lookup installed: 13 hours ahead of GMT the rise
-    // and set are those of the shown local date, not of the GMT date it names.
-    const Calendar tonga = in("Pacific/Tongatapu");
-    const SkyReadout morning =
-        SkyReadout::at(sun, Location(-21.14, -175.2), tonga.dateFromComponents({2024, 3, 10, 9, 0, 0}), tonga);
-    ASSERT_TRUE(morning.rise && morning.set);
-    EXPECT_EQ(tonga.components(*morning.rise).day, 10);
-    EXPECT_EQ(tonga.components(*morning.set).day, 10);
-
-    // polar night: no rise and no set, shown as the empty readout
-    const Calendar tromso = in("Europe/Oslo");
-    const SkyReadout night =
-        SkyReadout::at(sun, Location(69.65, 18.96), tromso.dateFromComponents({2024, 12, 14, 12, 0, 0}), tromso);
-    EXPECT_FALSE(night.rise);
-    EXPECT_FALSE(night.set);
-    EXPECT_EQ(degreesReadout(night.position->altitude()).back(), '\xB0');
-
-    const SkyReadout none = SkyReadout::at(sun, greenwich, Instant(std::numeric_limits<double>::quiet_NaN()), london);
-    EXPECT_FALSE(none.position || none.rise || none.set);
+TEST(SkyReadout, DegreesReadoutShowsATenthOrTheEmptyReadout) {
     EXPECT_EQ(degreesReadout(std::nullopt), kNoReadout);
     EXPECT_EQ(degreesReadout(std::nan("")), kNoReadout);
     EXPECT_EQ(degreesReadout(12.34 * kRadiansPerDegree), "12.3\u00B0");
@@ -72,11 +40,11 @@ TEST(SkyReadout, DayPathSamplesRunFromLocalMidnightToTheNextOnShortAndLongDays) 
     for (const auto& c : cases) {
         const auto samples = dayPathSamples(sun, london, c.day, calendar, c.step, c.last);
         ASSERT_EQ(samples.size(), c.count) << c.day.day;
-        EXPECT_EQ(calendar.components(samples.front().time).hour, 0);
-        EXPECT_EQ(calendar.components(samples.front().time).day, c.day.day);
-        EXPECT_DOUBLE_EQ((samples.back().time - samples.front().time) / 3600.0, c.hours) << c.day.day;
+        EXPECT_EQ(calendar.components(samples.front().time()).hour, 0);
+        EXPECT_EQ(calendar.components(samples.front().time()).day, c.day.day);
+        EXPECT_DOUBLE_EQ((samples.back().time() - samples.front().time()) / 3600.0, c.hours) << c.day.day;
         for (const auto& s : samples)
-            EXPECT_EQ(s.coordinate, sun.horizontalCoordinatesForTime(s.time, london));
+            EXPECT_EQ(s.coordinate(), sun.horizontalCoordinatesForTime(s.time(), london));
     }
     EXPECT_TRUE(dayPathSamples(sun, london, cases[0].day, calendar, 0).empty());
 }

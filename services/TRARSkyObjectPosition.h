@@ -1,6 +1,7 @@
 #pragma once
 // One sample of a sky path: the body's horizontal coordinate at an instant, and whether the sample
-// is a major one (a whole hour that carries a mark and a label). Shared by the camera and map views.
+// is a major one (a whole hour that carries a mark and a label). The day model holds its paths in it;
+// the camera, map and panorama views draw them.
 #include "astronomy/Coordinates.h"
 #include "platform/core/Instant.h"
 #include <optional>

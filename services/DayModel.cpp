@@ -1,0 +1,123 @@
+#include "services/DayModel.h"
+
+#include "astronomy/EventDay.h"
+#include "astronomy/SunObject.h"
+#include "services/SkyReadout.h"
+#include "services/TimeSelection.h"
+
+#include <cmath>
+
+namespace tarvo {
+
+namespace {
+
+std::optional<TRARSkyObjectPosition> positionAt(const SkyObject& body, const Location& place,
+                                                std::optional<Instant> time) {
+    if (!time)
+        return std::nullopt;
+    return TRARSkyObjectPosition(body.horizontalCoordinatesForTime(*time, place), *time);
+}
+
+// Every half hour of the local day `day`: the whole hours are major, all but the closing midnight.
+std::vector<TRARSkyObjectPosition> halfHourlyPath(const SkyObject& body, const Location& place,
+                                                  const DateComponents& day, const Calendar& calendar) {
+    std::vector<TRARSkyObjectPosition> path = dayPathSamples(body, place, day, calendar, DayModel::kSampleMinutes);
+    for (std::size_t i = 0; i + 1 < path.size(); i += 2)
+        path[i].setIsMajorPosition(true);
+    return path;
+}
+
+} // namespace
+
+bool DayModel::update(const SkyObject& body, const Location& place, const Calendar& calendar, Instant instant) {
+    const bool computed = showDay(body, place, calendar, instant);
+    if (hasDay_)
+        placeInstant(body, place, instant);
+    return computed;
+}
+
+bool DayModel::showDay(const SkyObject& body, const Location& place, const Calendar& calendar, Instant day) {
+    if (!std::isfinite(day.secondsSince1970())) {
+        clear();
+        return false;
+    }
+    DateComponents date = calendar.components(day);
+    date = {date.year, date.month, date.day, 0, 0, 0};
+    Key key{body.skyObjectType(), place.coordinate(), place.altitude(), calendar.timeZone(), date};
+    if (key_ && *key_ == key)
+        return false;
+    key_ = std::move(key);
+    calendar_ = calendar;
+    day_ = date;
+    computeDay(body, place);
+    // The instant held stays where it is on the same day (a new body or place), else it is `day`.
+    const DateComponents held = calendar_.components(instant_);
+    const bool sameDay = std::isfinite(instant_.secondsSince1970()) && held.year == day_.year &&
+                         held.month == day_.month && held.day == day_.day;
+    placeInstant(body, place, sameDay ? instant_ : day);
+    return true;
+}
+
+void DayModel::clear() {
+    const unsigned generation = dayGeneration_;
+    *this = DayModel();
+    dayGeneration_ = generation + 1;
+}
+
+void DayModel::computeDay(const SkyObject& body, const Location& place) {
+    ++dayGeneration_;
+    hasDay_ = true;
+    dayPath_ = halfHourlyPath(body, place, day_, calendar_);
+    const TRRiseSetTimes times = riseSetOfShownDay(body, place, instantAtMinuteOfDay(day_, 12 * 60, calendar_), calendar_);
+    rise_ = positionAt(body, place, times.riseTime());
+    set_ = positionAt(body, place, times.setTime());
+
+    hasSeasons_ = body.skyObjectType() == SkyObjectTypeSun;
+    seasons_ = {};
+    if (!hasSeasons_)
+        return;
+    // The seasons of the shown local year (12:00 GMT of the shown date is in that year).
+    const Instant dayNoon = eventDayInstant(day_.year, day_.month, day_.day);
+    const Instant events[kSeasonCount] = {SunObject::vernalEquinoxForYear(dayNoon),
+                                          SunObject::summerSolsticeForYear(dayNoon),
+                                          SunObject::winterSolsticeForYear(dayNoon)};
+    for (int s = 0; s < kSeasonCount; ++s) {
+        SeasonDay& season = seasons_[s];
+        season.event = events[s];
+        if (!season.event.isValid())
+            continue;
+        season.path = halfHourlyPath(body, place, calendar_.components(season.event), calendar_);
+        const TRRiseSetTimes seasonTimes = riseSetOfShownDay(body, place, season.event, calendar_);
+        season.rise = positionAt(body, place, seasonTimes.riseTime());
+        season.set = positionAt(body, place, seasonTimes.setTime());
+    }
+}
+
+void DayModel::placeInstant(const SkyObject& body, const Location& place, Instant instant) {
+    instant_ = instant;
+    position_ = body.horizontalCoordinatesForTime(instant, place);
+    if (!hasSeasons_)
+        return;
+    const DateComponents shown = calendar_.components(instant);
+    for (SeasonDay& season : seasons_) {
+        if (!season.event.isValid())
+            continue;
+        season.atShownTime =
+            positionAt(body, place, instantAtMinuteOfDay(calendar_.components(season.event),
+                                                         shown.hour * 60 + shown.minute, calendar_));
+    }
+}
+
+std::vector<TRARSkyObjectPosition> hourlySamples(const std::vector<TRARSkyObjectPosition>& path,
+                                                 bool withNextMidnight) {
+    std::vector<TRARSkyObjectPosition> hours;
+    const std::size_t step = 60 / DayModel::kSampleMinutes;
+    const std::size_t end = withNextMidnight || path.empty() ? path.size() : path.size() - 1;
+    for (std::size_t i = 0; i < end; i += step) {
+        hours.push_back(path[i]);
+        hours.back().setIsMajorPosition(true);
+    }
+    return hours;
+}
+
+} // namespace tarvo
