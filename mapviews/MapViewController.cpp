@@ -82,7 +82,7 @@ void setSwatchColour(QWidget* swatch, const QColor& colour) {
 }
 } // namespace
 
-MapViewController::MapViewController(QWidget* parent) : ViewController(parent) {
+MapViewController::MapViewController(QWidget* parent) : TimeScreenViewController(kScreenName, kImageMapBlue, parent) {
     setObjectName(QStringLiteral("MapViewController"));
     buildLayout();
 }
@@ -180,15 +180,8 @@ void MapViewController::buildLayout() {
     settingsButton_ = makeIconButton(panel_, kImageOverlaySettingsWhite, "settingsButton", QStringLiteral("Settings"));
 
     TimePanel::Options options;
-    options.screenName = kScreenName;
     options.bodyIconSize = QSizeF(26, 26);
-    timePanel_ =
-        new TimePanel({timeSlider_, decrementDateButton_, incrementDateButton_, selectedDateButton_, nowButton_,
-                       sunMoonSwitch_, selectedTimeLabel_, elevationLabel_, angleLabel_, riseTimeLabel_, setTimeLabel_},
-                      options, place_, this);
-    connect(timePanel_, &TimePanel::timeChanged, this, [this](TimePanel::Change change) { timeChanged(change); });
-    connect(timePanel_, &TimePanel::bodyChanged, this, [this] { bodyChanged(); });
-    connect(timePanel_, &TimePanel::dateButtonPressed, this, [this] { dateButtonPressed(); });
+    makeTimePanel(options);
     // after the panel's own handling: the tutorial's day-step and now steps
     for (Button* step : {decrementDateButton_, incrementDateButton_})
         connect(step, &QAbstractButton::clicked, this,
@@ -541,22 +534,6 @@ void MapViewController::bodyChanged() {
     mapOverlayView_->setSkyObjectType(skyObjectType());
     setSwatchColour(selectedDateLegendSwatch_, colorWithHex(moon ? TRPalette::kMoon : TRPalette::kSun));
     updateUI();
-}
-
-void MapViewController::dateButtonPressed() { presentDateSelection(this, this, selectedDate(), kScreenName); }
-
-void MapViewController::dateSelectionViewController(DateSelectionViewController* picker, Instant didSelectDate) {
-    timePanel_->pickDay(didSelectDate);
-    if (picker && presentedViewController() == picker)
-        dismissViewControllerAnimated(true);
-}
-
-void MapViewController::detailsButtonTapped() {
-    TRAnalytics::logEvent("detailed_ephemeris_opened", kScreenName);
-    const Instant noon = timePanel_->atTimeOfDay(selectedDate(), 12, 0);
-    presentEphemerisPage(this,
-                         skyObjectType() == SkyObjectTypeSun ? EphemerisPageKind::Solar : EphemerisPageKind::Lunar,
-                         noon, AssetCatalog::pixmap(QString::fromLatin1(kImageMapBlue), QSize(24, 24)));
 }
 
 void MapViewController::settingsButtonTapped() {

@@ -5,16 +5,10 @@
 // sun/moon switch, rotation tracking, the ephemeris page, the display settings, the body's elevation,
 // azimuth, rise and set, and a legend of the path colours. Scene "MapViewController"; a front screen
 // of the side-menu container. Runs tutorial steps 6 to 8; a drag of the map selects a new place.
-#include "astronomy/SkyObject.h"
-#include "services/TRARSkyObjectPosition.h"
-#include "platform/core/Instant.h"
+#include "mapviews/TimeScreenViewController.h"
 #include "platform/map/MapView.h"
 #include "platform/system/LocationProvider.h"
 #include "platform/system/NotificationCenter.h"
-#include "platform/ui/ViewController.h"
-#include "services/SelectedPlace.h"
-#include "shell/DateSelectionViewController.h"
-#include "shell/TimePanel.h"
 #include "shell/SkipTutorialDelegate.h"
 #include <QPointer>
 #include <memory>
@@ -31,10 +25,7 @@ class MinuteTicker;
 class TimeOfDaySlider;
 class TRLocation;
 
-class MapViewController : public ViewController,
-                          public SkipTutorialDelegate,
-                          public MapViewDelegate,
-                          public DateSelectionViewControllerDelegate {
+class MapViewController : public TimeScreenViewController, public SkipTutorialDelegate, public MapViewDelegate {
     Q_OBJECT
 public:
     static constexpr const char* kScreenName = "Map_view";
@@ -46,36 +37,10 @@ public:
     MapView* mapView() const { return mapView_; }
     MapOverlayView* mapOverlayView() const { return mapOverlayView_; }
     Button* rotationButton() const { return rotationButton_; }
-    TimeOfDaySlider* timeSlider() const { return timeSlider_; }
-    Button* incrementDateButton() const { return incrementDateButton_; }
-    Button* decrementDateButton() const { return decrementDateButton_; }
-    Button* sunMoonSwitch() const { return sunMoonSwitch_; }
-    Button* selectedDateButton() const { return selectedDateButton_; }
-    Button* nowButton() const { return nowButton_; }
-    Button* detailsButton() const { return detailsButton_; }
-    Button* settingsButton() const { return settingsButton_; }
-    QLabel* selectedTimeLabel() const { return selectedTimeLabel_; }
-    QLabel* elevationLabel() const { return elevationLabel_; }
-    QLabel* angleLabel() const { return angleLabel_; }
-    QLabel* riseTimeLabel() const { return riseTimeLabel_; }
-    QLabel* setTimeLabel() const { return setTimeLabel_; }
     QWidget* legendView() const { return legendView_; }
     QWidget* selectedDateLegendSwatch() const { return selectedDateLegendSwatch_; }
 
     // --- state ------------------------------------------------------------------------------------
-    TimePanel* timePanel() const { return timePanel_; }
-    Instant selectedDate() const { return timePanel_->instant(); }
-    // A time handed to the screen: shown as chosen (following the current time ends).
-    void setSelectedDate(Instant date) { timePanel_->showInstant(date); }
-    // Whether the screen follows the current time (after set-up and the now button, until the user
-    // chooses a time of day): it moves on at each minute, and a change of zone keeps the instant.
-    bool followsCurrentTime() const { return timePanel_->followsNow(); }
-    MinuteTicker* minuteTicker() const { return timePanel_->minuteTicker(); }
-    void minutePassed() { timePanel_->clockAdvanced(); }
-    const SkyObject& skyObject() const { return *timePanel_->bodyObject(); }
-    SkyObjectType skyObjectType() const { return timePanel_->body(); }
-    const Calendar& cachedCalendar() const { return timePanel_->calendar(); }
-    const std::shared_ptr<TRLocation>& selectedLocation() const { return place_.place(); }
     bool trackingDeviceRotation() const { return trackingDeviceRotation_; }
     void setTrackingDeviceRotation(bool tracking);
 
@@ -106,15 +71,9 @@ public:
     void mapViewRegionDidChangeAnimated(MapView* mapView, bool animated) override;
     void revealButtonPressed();
 
-    void detailsButtonTapped();
     void timeSliderActionStarted();
     void timeSliderActionFinished();
-    void incrementDate() { timePanel_->stepDays(1); }
-    void decrementDate() { timePanel_->stepDays(-1); }
-    void performSunMoonSwitch() { timePanel_->switchBody(); }
-    void dateButtonPressed();
     void rotationButtonPressed();
-    void nowButtonPressed() { timePanel_->showNow(); }
     void settingsButtonTapped();
 
     void updateUI();
@@ -122,7 +81,6 @@ public:
     void updateUIIncludingTimeSlider();
 
     void locationManagerDidUpdateHeading(const Notification& notification);
-    void dateSelectionViewController(DateSelectionViewController* picker, Instant didSelectDate) override;
 
 protected:
     void viewDidLoad() override;
@@ -135,8 +93,8 @@ private:
     void layoutViews();
     void markSelectedLocation();
     void selectedLocationChanged(const std::shared_ptr<TRLocation>& place);
-    void timeChanged(TimePanel::Change change);
-    void bodyChanged();
+    void timeChanged(TimePanel::Change change) override;
+    void bodyChanged() override;
     // A day step or the now button: the tutorial's step `key` is done (while it runs) and it goes on.
     void walkthroughControlUsed(const char* key);
     void applyHeading(double heading);
@@ -147,19 +105,6 @@ private:
     QWidget* headerHost_ = nullptr;
     QWidget* panel_ = nullptr;
     Button* rotationButton_ = nullptr;
-    TimeOfDaySlider* timeSlider_ = nullptr;
-    Button* incrementDateButton_ = nullptr;
-    Button* decrementDateButton_ = nullptr;
-    Button* sunMoonSwitch_ = nullptr;
-    Button* selectedDateButton_ = nullptr;
-    Button* nowButton_ = nullptr;
-    Button* detailsButton_ = nullptr;
-    Button* settingsButton_ = nullptr;
-    QLabel* selectedTimeLabel_ = nullptr;
-    QLabel* elevationLabel_ = nullptr;
-    QLabel* angleLabel_ = nullptr;
-    QLabel* riseTimeLabel_ = nullptr;
-    QLabel* setTimeLabel_ = nullptr;
     std::vector<QLabel*> captions_;
     QWidget* legendView_ = nullptr;
     std::vector<QWidget*> legendEntries_;
@@ -168,7 +113,6 @@ private:
     QWidget* juneSolsticeLegendSwatch_ = nullptr;
     QWidget* decemberSolsticeLegendSwatch_ = nullptr;
 
-    TimePanel* timePanel_ = nullptr;
     std::optional<Heading> currentDeviceHeading_;
     bool showsEquinoxPath_ = false;
     bool showsSummerSolsticePath_ = false;
@@ -179,7 +123,6 @@ private:
     bool defaultRegionPending_ = false;
 
     std::vector<ObservationToken> observations_;
-    SelectedPlace place_;
 };
 
 } // namespace tarvo

@@ -66,7 +66,10 @@ Button* makeIconButton(QWidget* parent, const char* image, const char* name, con
 
 // ------------------------------------------------------------------------------------------------
 
-TRSVViewController::TRSVViewController(QWidget* parent) : ViewController(parent) { buildLayout(); }
+TRSVViewController::TRSVViewController(QWidget* parent)
+    : TimeScreenViewController(kScreenName, kImageStreetViewBlue, parent) {
+    buildLayout();
+}
 
 TRSVViewController::~TRSVViewController() {
     if (displayLink_)
@@ -146,16 +149,9 @@ void TRSVViewController::buildLayout() {
     connect(settingsButton_, &Button::clicked, this, [this] { settingsButtonTapped(); });
 
     TimePanel::Options options;
-    options.screenName = kScreenName;
     options.datePattern = "M/d/yy"; // the panorama's own fixed pattern
     options.bodyIconSize = QSizeF(30, 30);
-    panel_ =
-        new TimePanel({timeSlider_, decrementDateButton_, incrementDateButton_, selectedDateButton_, nowButton_,
-                       sunMoonSwitch_, selectedTimeLabel_, elevationLabel_, angleLabel_, riseTimeLabel_, setTimeLabel_},
-                      options, place_, this);
-    connect(panel_, &TimePanel::timeChanged, this, [this](TimePanel::Change change) { timeChanged(change); });
-    connect(panel_, &TimePanel::bodyChanged, this, [this] { bodyChanged(); });
-    connect(panel_, &TimePanel::dateButtonPressed, this, [this] { dateButtonPressed(); });
+    makeTimePanel(options);
 }
 
 void TRSVViewController::layoutParts() {
@@ -282,11 +278,11 @@ void TRSVViewController::viewDidLoad() {
                   {[this](const std::shared_ptr<TRLocation>& place) { selectedLocationChanged(place); },
                    [this](const TimeZone& zone) {
                        overlayView_->setTimeZone(zone);
-                       panel_->setTimeZone(zone); // following now: the new place's now, else the day and clock time
+                       timePanel_->setTimeZone(zone); // following now: the new place's now, else the day and clock time
                    }});
     if (const auto zone = place_.timeZone())
         overlayView_->setTimeZone(*zone);
-    panel_->start(); // following now, in the place's zone when known
+    timePanel_->start(); // following now, in the place's zone when known
 
     panoramaView_->setDelegate(this);
     movePanoramaToSelectedLocation();
@@ -492,7 +488,7 @@ void TRSVViewController::settingsButtonTapped() {
 // --- positions ------------------------------------------------------------------------------------
 
 void TRSVViewController::calculateSkyObjectPositions() {
-    const DayModel& day = panel_->dayModel();
+    const DayModel& day = timePanel_->dayModel();
     if (!day.hasDay())
         return;
     // the whole hours of the shown day, 00:00 to 23:00
@@ -500,8 +496,8 @@ void TRSVViewController::calculateSkyObjectPositions() {
 }
 
 void TRSVViewController::calculateEquinoxAndSolstices() {
-    const DayModel& day = panel_->dayModel();
-    if (panel_->body() != SkyObjectTypeSun) {
+    const DayModel& day = timePanel_->dayModel();
+    if (timePanel_->body() != SkyObjectTypeSun) {
         overlayView_->setEquinoxSkyObjectPositions(std::nullopt);
         overlayView_->setSummerSolsticeSkyObjectPositions(std::nullopt);
         overlayView_->setWinterSolsticeSkyObjectPositions(std::nullopt);
@@ -518,7 +514,7 @@ void TRSVViewController::calculateEquinoxAndSolstices() {
 void TRSVViewController::updateCurrentPositionUI() {
     if (!selectedLocation())
         return;
-    const DayModel& day = panel_->dayModel();
+    const DayModel& day = timePanel_->dayModel();
     if (const auto& position = day.position())
         overlayView_->setCurrentSkyObjectPosition(TRARSkyObjectPosition(position, day.instant()));
     overlayView_->updateWithPanoramaView(*panoramaView_);
@@ -527,9 +523,9 @@ void TRSVViewController::updateCurrentPositionUI() {
 void TRSVViewController::updateUI() {
     if (!isViewLoaded())
         return;
-    if (panel_->body() != SkyObjectTypeSun)
+    if (timePanel_->body() != SkyObjectTypeSun)
         overlayView_->setSkyObjectImage(QString::fromStdString(MoonObject::phaseImageForDate(selectedDate())));
-    panel_->refresh();
+    timePanel_->refresh();
     calculateSkyObjectPositions();
     calculateEquinoxAndSolstices();
     updateCurrentPositionUI();
@@ -542,26 +538,13 @@ void TRSVViewController::timeChanged(TimePanel::Change change) {
         updateUI();
 }
 
-void TRSVViewController::dateButtonPressed() { presentDateSelection(this, this, selectedDate(), kScreenName); }
-
-void TRSVViewController::dateSelectionViewController(DateSelectionViewController*, Instant didSelectDate) {
-    panel_->pickDay(didSelectDate);
-}
-
 void TRSVViewController::bodyChanged() {
-    const bool moon = panel_->body() == SkyObjectTypeMoon;
+    const bool moon = timePanel_->body() == SkyObjectTypeMoon;
     overlayView_->setSkyObjectType(moon ? SkyObjectTypeMoon : SkyObjectTypeSun);
     overlayView_->setSkyObjectImage(moon ? QString::fromStdString(MoonObject::phaseImageForDate(selectedDate()))
                                          : QString::fromLatin1(SunObject::sunImage()));
     updateUI();
     overlayView_->updateWithPanoramaView(*panoramaView_);
-}
-
-void TRSVViewController::detailsButtonTapped() {
-    TRAnalytics::logEvent("detailed_ephemeris_opened", kScreenName);
-    presentEphemerisPage(this, panel_->body() == SkyObjectTypeSun ? EphemerisPageKind::Solar : EphemerisPageKind::Lunar,
-                         panel_->atTimeOfDay(selectedDate(), 12, 0),
-                         AssetCatalog::pixmap(QString::fromLatin1(kImageStreetViewBlue), QSize(24, 24)));
 }
 
 void TRSVViewController::revealButtonPressed() { LocationScreenServices::toggleSideMenu(this); }

@@ -8,14 +8,10 @@
 // With no panorama at the place it falls back to the nearest within 100 m, then 500 m, tells the
 // user once when it had to go as far as 500 m, and says so in its own space when nothing is found.
 // Walking through the panorama makes the place under it the selected place of the application.
-#include "astronomy/SkyObject.h"
 #include "mapviews/TRSVOverlayView.h"
+#include "mapviews/TimeScreenViewController.h"
 #include "platform/panorama/PanoramaView.h"
 #include "platform/system/NotificationCenter.h"
-#include "platform/ui/ViewController.h"
-#include "services/SelectedPlace.h"
-#include "shell/DateSelectionViewController.h"
-#include "shell/TimePanel.h"
 
 #include <filesystem>
 #include <memory>
@@ -32,9 +28,7 @@ class MinuteTicker;
 class TRLocation;
 class TimeOfDaySlider;
 
-class TRSVViewController : public ViewController,
-                           public PanoramaViewDelegate,
-                           public DateSelectionViewControllerDelegate {
+class TRSVViewController : public TimeScreenViewController, public PanoramaViewDelegate {
     Q_OBJECT
 public:
     static constexpr const char* kScreenName = "Street_view";
@@ -48,34 +42,9 @@ public:
     QWidget* errorView() const { return errorView_; }
     QLabel* errorLabel() const { return errorLabel_; }
     Button* openFolderButton() const { return openFolderButton_; }
-    TimeOfDaySlider* timeSlider() const { return timeSlider_; }
-    Button* incrementDateButton() const { return incrementDateButton_; }
-    Button* decrementDateButton() const { return decrementDateButton_; }
-    Button* sunMoonSwitch() const { return sunMoonSwitch_; }
-    Button* selectedDateButton() const { return selectedDateButton_; }
-    Button* nowButton() const { return nowButton_; }
-    Button* detailsButton() const { return detailsButton_; }
-    Button* settingsButton() const { return settingsButton_; }
-    QLabel* selectedTimeLabel() const { return selectedTimeLabel_; }
-    QLabel* elevationLabel() const { return elevationLabel_; }
-    QLabel* angleLabel() const { return angleLabel_; }
-    QLabel* riseTimeLabel() const { return riseTimeLabel_; }
-    QLabel* setTimeLabel() const { return setTimeLabel_; }
     LocationHeaderViewController* header() const { return header_; }
 
     // --- state --------------------------------------------------------------------------------
-    TimePanel* timePanel() const { return panel_; }
-    Instant selectedDate() const { return panel_->instant(); }
-    // Shows another instant as a chosen time (the slider follows; following the current time ends).
-    void setSelectedDate(Instant date) { panel_->showInstant(date); }
-    // Whether the screen follows the current time (after set-up and the now button, until the user
-    // chooses a time of day): it moves on at each minute, and a change of zone keeps the instant.
-    bool followsCurrentTime() const { return panel_->followsNow(); }
-    MinuteTicker* minuteTicker() const { return panel_->minuteTicker(); }
-    void minutePassed() { panel_->clockAdvanced(); }
-    int skyObjectType() const { return panel_->body(); }
-    const SkyObject* skyObject() const { return panel_->bodyObject().get(); }
-    const Calendar& cachedCalendar() const { return panel_->calendar(); }
     bool moveIsProgrammatic() const { return moveIsProgrammatic_; }
     bool isFirstPanoramaAttempt() const { return isFirstPanoramaAttempt_; }
     bool isSecondPanoramaAttempt() const { return isSecondPanoramaAttempt_; }
@@ -95,7 +64,6 @@ public:
     void setShowsWinterSolsticePath(bool shows);
     bool showsEquinoxSolsticeDates() const { return showsEquinoxSolsticeDates_; }
     void setShowsEquinoxSolsticeDates(bool shows);
-    const std::shared_ptr<TRLocation>& selectedLocation() const { return place_.place(); }
 
     // --- behaviour ----------------------------------------------------------------------------
     void displayLinkEvent();
@@ -106,13 +74,7 @@ public:
     void movePanoramaToSelectedLocation();
     void showLocationPrecisionPopup();
     void revealButtonPressed();
-    void detailsButtonTapped();
-    void timeSliderValueChanged() { panel_->sliderMoved(); }
-    void incrementDate() { panel_->stepDays(1); }
-    void decrementDate() { panel_->stepDays(-1); }
-    void performSunMoonSwitch() { panel_->switchBody(); }
-    void dateButtonPressed();
-    void nowButtonPressed() { panel_->showNow(); }
+    void timeSliderValueChanged() { timePanel_->sliderMoved(); }
     // The body's position at the shown instant on the overlay (the paths stay).
     void updateCurrentPositionUI();
     // The day's and the seasons' paths, the position and the panel's texts.
@@ -124,9 +86,6 @@ public:
     void panoramaView(PanoramaView* view, const PanoramaError& error,
                       const PanoramaCoordinate& onMoveNearCoordinate) override;
     void panoramaView(PanoramaView* view, QPointF didTap) override;
-
-    // DateSelectionViewControllerDelegate
-    void dateSelectionViewController(DateSelectionViewController* picker, Instant didSelectDate) override;
 
     // The sentence the error view shows: where the user's photos go (`folder`) and where the sample
     // photos stand; its button opens the folder.
@@ -146,8 +105,8 @@ private:
     void buildLayout();
     void layoutParts();
     void selectedLocationChanged(const std::shared_ptr<TRLocation>& place);
-    void timeChanged(TimePanel::Change change);
-    void bodyChanged();
+    void timeChanged(TimePanel::Change change) override;
+    void bodyChanged() override;
 
     PanoramaView* panoramaView_ = nullptr;
     TRSVOverlayView* overlayView_ = nullptr;
@@ -162,29 +121,14 @@ private:
     bool shouldShowLocationPrecisionPopup_ = false;
     bool overlayUpdateNeeded_ = false;
     bool skipLocationUpdate_ = false;
-    TimeOfDaySlider* timeSlider_ = nullptr;
-    Button* incrementDateButton_ = nullptr;
-    Button* decrementDateButton_ = nullptr;
-    Button* sunMoonSwitch_ = nullptr;
-    Button* selectedDateButton_ = nullptr;
-    Button* nowButton_ = nullptr;
-    Button* detailsButton_ = nullptr;
-    Button* settingsButton_ = nullptr;
-    QLabel* selectedTimeLabel_ = nullptr;
-    QLabel* elevationLabel_ = nullptr;
-    QLabel* angleLabel_ = nullptr;
-    QLabel* riseTimeLabel_ = nullptr;
-    QLabel* setTimeLabel_ = nullptr;
     QWidget* controls_ = nullptr;
     QList<QLabel*> captions_;
     LocationHeaderViewController* header_ = nullptr;
-    TimePanel* panel_ = nullptr;
     bool showsEquinoxPath_ = false;
     bool showsSummerSolsticePath_ = false;
     bool showsWinterSolsticePath_ = false;
     bool showsEquinoxSolsticeDates_ = false;
     bool showsHorizon_ = false;
-    SelectedPlace place_;
     std::vector<ObservationToken> noticeObservations_;
 };
 

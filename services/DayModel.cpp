@@ -68,7 +68,8 @@ void DayModel::computeDay(const SkyObject& body, const Location& place) {
     ++dayGeneration_;
     hasDay_ = true;
     dayPath_ = halfHourlyPath(body, place, day_, calendar_);
-    const TRRiseSetTimes times = riseSetOfShownDay(body, place, instantAtMinuteOfDay(day_, 12 * 60, calendar_), calendar_);
+    const TRRiseSetTimes times =
+        riseSetOfShownDay(body, place, instantAtMinuteOfDay(day_, 12 * 60, calendar_), calendar_);
     rise_ = positionAt(body, place, times.riseTime());
     set_ = positionAt(body, place, times.setTime());
 
@@ -102,9 +103,9 @@ void DayModel::placeInstant(const SkyObject& body, const Location& place, Instan
     for (SeasonDay& season : seasons_) {
         if (!season.event.isValid())
             continue;
-        season.atShownTime =
-            positionAt(body, place, instantAtMinuteOfDay(calendar_.components(season.event),
-                                                         shown.hour * 60 + shown.minute, calendar_));
+        season.atShownTime = positionAt(
+            body, place,
+            instantAtMinuteOfDay(calendar_.components(season.event), shown.hour * 60 + shown.minute, calendar_));
     }
 }
 

@@ -31,9 +31,9 @@ public:
     static constexpr int kSampleMinutes = 30;
 
     struct SeasonDay {
-        Instant event;                                    // the equinox or solstice itself
-        std::vector<TRARSkyObjectPosition> path;          // its local day, sampled as the day path
-        std::optional<TRARSkyObjectPosition> rise;        // of its local day; none on a day without one
+        Instant event;                             // the equinox or solstice itself
+        std::vector<TRARSkyObjectPosition> path;   // its local day, sampled as the day path
+        std::optional<TRARSkyObjectPosition> rise; // of its local day; none on a day without one
         std::optional<TRARSkyObjectPosition> set;
         std::optional<TRARSkyObjectPosition> atShownTime; // the body on that day at the shown clock time
     };

@@ -100,22 +100,18 @@ TEST(DayModel, ClockChangeDaysRunFromLocalMidnightToTheNext) {
     const SunObject sun;
     const Location london(51.5, -0.12);
     const Calendar calendar = zoneCalendar("Europe/London");
-    struct Case {
-        DateComponents day;
-        double hours; // from the first sample to the last
-    } cases[] = {
-        {{2024, 3, 31, 0, 0, 0}, 23},  // spring forward
-        {{2024, 10, 27, 0, 0, 0}, 25}, // fall back
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.day.month);
+    // spring forward (23 hours from the first sample to the last) and fall back (25)
+    for (const auto& c : {std::pair{DateComponents{2024, 3, 31, 0, 0, 0}, 23.0},
+                          std::pair{DateComponents{2024, 10, 27, 0, 0, 0}, 25.0}}) {
+        const DateComponents& day = c.first;
+        SCOPED_TRACE(day.month);
         DayModel model;
-        model.update(sun, london, calendar, calendar.dateFromComponents({c.day.year, c.day.month, c.day.day, 15, 0, 0}));
+        model.update(sun, london, calendar, calendar.dateFromComponents({day.year, day.month, day.day, 15, 0, 0}));
         const auto& path = model.dayPath();
-        expectEnginePath(path, sun, london, c.day, calendar);
+        expectEnginePath(path, sun, london, day, calendar);
         EXPECT_EQ(calendar.components(path.front().time()).hour, 0);
-        EXPECT_EQ(calendar.components(path.front().time()).day, c.day.day);
-        EXPECT_DOUBLE_EQ((path.back().time() - path.front().time()) / 3600.0, c.hours);
+        EXPECT_EQ(calendar.components(path.front().time()).day, day.day);
+        EXPECT_DOUBLE_EQ((path.back().time() - path.front().time()) / 3600.0, c.second);
         // the map's and the panorama's whole hours: 00:00 to the next midnight, or to 23:00
         const auto hours = hourlySamples(path);
         ASSERT_EQ(hours.size(), 25u);
