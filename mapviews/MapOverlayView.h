@@ -11,8 +11,8 @@
 // direction into a "screen angle", its azimuth in degrees minus 90 (north -90 is up, east 0 is right).
 // A rise or set that does not happen that day is none.
 #include "astronomy/SkyObject.h"
-#include "camera/TRAROverlayText.h"
 #include "services/TRARSkyObjectPosition.h"
+#include "skydrawing/TRAROverlayText.h"
 #include "services/DateFormatter.h"
 #include <QColor>
 #include <QImage>

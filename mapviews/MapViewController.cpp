@@ -2,7 +2,7 @@
 #include "mapviews/MapViewController.h"
 #include "platform/ui/KeyboardNavigation.h"
 #include "astronomy/EventDay.h"
-#include "camera/ARScreenArithmetic.h"
+#include "skydrawing/ARScreenArithmetic.h"
 #include "mapviews/MapOverlayView.h"
 #include "mapviews/MapSettingsViewController.h"
 #include "platform/assets/AssetCatalog.h"

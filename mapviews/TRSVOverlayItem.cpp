@@ -1,9 +1,9 @@
 #include "mapviews/TRSVOverlayItem.h"
 #include "platform/core/Angles.h"
 #include "platform/assets/AssetCatalog.h"
-#include "camera/ARPolyline.h"
-#include "camera/ARShared.h"
-#include "camera/TRAROverlayPath.h"
+#include "skydrawing/ARPolyline.h"
+#include "skydrawing/ARShared.h"
+#include "skydrawing/TRAROverlayPath.h"
 #include "platform/panorama/PanoramaView.h"
 #include "platform/ui/TRColors.h"
 

@@ -1,6 +1,6 @@
 #include "mapviews/TRSVViewController.h"
-#include "camera/ARScreenArithmetic.h"
-#include "camera/TRAROverlayPath.h"
+#include "skydrawing/ARScreenArithmetic.h"
+#include "skydrawing/TRAROverlayPath.h"
 #include "platform/ui/KeyboardNavigation.h"
 #include "astronomy/MoonObject.h"
 #include "astronomy/SunObject.h"
