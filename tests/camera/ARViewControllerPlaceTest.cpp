@@ -2,8 +2,8 @@
 // shows the new place's now; a planned day keeps its date and clock time.
 #include "ARScreenTestSupport.h"
 #include "astronomy/SunObject.h"
-#include "camera/ARScreenArithmetic.h"
 #include "platform/core/Angles.h"
+#include "skydrawing/ARScreenArithmetic.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/TimeOfDaySlider.h"
