@@ -1,7 +1,7 @@
-// Reproduces the reference values that MoonPhaseTest, MoonPositionTest, MoonRecordTest and
-// MoonDayWindowTest here, and CalendarTest, LunarPageTest and ShadowLengthTest in tests/events, take
-// from astronomy-engine 2.1.19 from npm (an independent ephemeris, checked by its authors against
-// JPL Horizons). Times are printed in GMT; the tests hold them to a minute or two.
+// Reproduces the reference values that MoonPhaseTest, MoonPositionTest, MoonRecordTest,
+// MoonDayWindowTest and EdgeDaysTest here, and CalendarTest, LunarPageTest and ShadowLengthTest in
+// tests/events, take from astronomy-engine 2.1.19 from npm (an independent ephemeris, checked by its
+// authors against JPL Horizons). Times are printed in GMT; the tests hold them to a minute or two.
 //   npm install --prefix /tmp/ae astronomy-engine@2.1.19
 //   node tests/astronomy/astronomy_engine_reference.mjs /tmp/ae/node_modules/astronomy-engine
 import { createRequire } from 'node:module';
@@ -74,4 +74,32 @@ const tromsoSun = A.Equator(A.Body.Sun, lowSunAt, tromsoShadow, true, true);
 for (const refraction of ['', 'normal']) {
   const h = A.Horizon(lowSunAt, tromsoShadow, tromsoSun.ra, tromsoSun.dec, refraction);
   console.log(refraction ? 'apparent' : 'geometric', 'altitude', h.altitude.toFixed(2));
+}
+
+console.log('# EdgeDaysTest: events at the edges of a local day (times in GMT)');
+const where = (lat, lon) => new A.Observer(lat, lon, 0);
+const transitAfter = (observer, t) => A.SearchHourAngle(A.Body.Moon, observer, 0, t, +1).time;
+for (const day of [11, 12]) console.log('New York transit', gmt(transitAfter(newYork, at(2028, 3, day, 5))));
+console.log('Pago Pago transit', gmt(transitAfter(where(-14.2756, -170.702), at(2027, 7, 18, 11))));
+console.log('Baker Island transit', gmt(transitAfter(where(0.1936, -176.4769), at(2030, 3, 20, 12))));
+const seconds = (t) => t.date.toISOString().slice(0, 19);
+const moonrise = (observer, t) => seconds(A.SearchRiseSet(A.Body.Moon, observer, +1, t, 1));
+console.log('Singapore moonrise', moonrise(where(1.3521, 103.8198), at(2024, 3, 31, 12)));
+console.log('Utqiagvik moonrise', moonrise(where(71.2906, -156.7886), at(2030, 5, 16, 0)));
+console.log('Gaza moonset', gmt(A.SearchRiseSet(A.Body.Moon, where(31.5017, 34.4668), -1, at(2020, 10, 23, 12), 1)));
+// The sun's centre crossing `altitude` downward (the sunset: its upper limb on the refracted horizon).
+const longyearbyen = where(78.2232, 15.6267);
+const sunDown = (observer, altitude, t) => A.SearchAltitude(A.Body.Sun, observer, -1, t, 1, altitude);
+console.log('Longyearbyen 2027-08-25: below +6', gmt(sunDown(longyearbyen, 6, at(2027, 8, 25, 12))),
+  'sunset', gmt(A.SearchRiseSet(A.Body.Sun, longyearbyen, -1, at(2027, 8, 25, 12), 1)));
+console.log('Tromso 2027-05-18: below +6', gmt(sunDown(where(69.6492, 18.9553), 6, at(2027, 5, 18, 12))));
+console.log('Longyearbyen 2029-03-29: below -4', gmt(sunDown(longyearbyen, -4, at(2029, 3, 29, 12))),
+  'below -8', gmt(sunDown(longyearbyen, -8, at(2029, 3, 29, 12))));
+let sunEvent = at(2027, 8, 25, 22);
+for (let i = 0; i < 3; i++) {
+  const set = A.SearchRiseSet(A.Body.Sun, longyearbyen, -1, sunEvent, 2);
+  const rise = A.SearchRiseSet(A.Body.Sun, longyearbyen, +1, sunEvent, 2);
+  const next = set.ut < rise.ut ? ['sunset', set] : ['sunrise', rise];
+  console.log('Longyearbyen', next[0], gmt(next[1]));
+  sunEvent = next[1].AddDays(0.001);
 }

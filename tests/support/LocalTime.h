@@ -5,8 +5,7 @@
 
 namespace tarvo::test {
 
-inline Instant instantIn(const char* zone, int year, int month, int day, int hour = 0, int minute = 0,
-                         int second = 0) {
+inline Instant instantIn(const char* zone, int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
     return Calendar(*TimeZone::named(zone)).dateFromComponents({year, month, day, hour, minute, second});
 }
 
