@@ -7,7 +7,8 @@
 # Instants of the series are dynamical time; universal time takes ΔT from the Espenak-Meeus
 # polynomial for 2005-2050. astronomy_engine_reference.mjs beside this file puts the same apsides
 # within three minutes from an independent ephemeris.
-#   python3 tests/astronomy/meeus_moon_reference.py <folder with 47A.csv, 47B.csv, 47-args.csv, ...>
+#   python3 tests/astronomy/meeus_moon_reference.py <folder of the book's tables as CSV>
+# (the folder scripts/gen-lunar-tables.py reads: 47A.csv, 47-args.csv, 50A-perigee.csv, ...).
 import csv
 import datetime
 import math
