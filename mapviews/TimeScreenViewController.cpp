@@ -30,7 +30,8 @@ void TimeScreenViewController::dateSelectionViewController(DateSelectionViewCont
 
 void TimeScreenViewController::detailsButtonTapped() {
     TRAnalytics::logEvent("detailed_ephemeris_opened", screenName_);
-    presentEphemerisPage(this, skyObjectType() == SkyObjectTypeSun ? EphemerisPageKind::Solar : EphemerisPageKind::Lunar,
+    presentEphemerisPage(this,
+                         skyObjectType() == SkyObjectTypeSun ? EphemerisPageKind::Solar : EphemerisPageKind::Lunar,
                          timePanel_->atTimeOfDay(selectedDate(), 12, 0),
                          AssetCatalog::pixmap(QString::fromLatin1(detailsIcon_), QSize(24, 24)));
 }
