@@ -31,7 +31,7 @@ std::vector<TRARSkyObjectPosition> halfHourlyPath(const SkyObject& body, const L
 
 bool DayModel::update(const SkyObject& body, const Location& place, const Calendar& calendar, Instant instant) {
     const bool computed = showDay(body, place, calendar, instant);
-    if (hasDay_)
+    if (hasDay())
         placeInstant(body, place, instant);
     return computed;
 }
@@ -41,49 +41,47 @@ bool DayModel::showDay(const SkyObject& body, const Location& place, const Calen
         clear();
         return false;
     }
-    DateComponents date = calendar.components(day);
-    date = {date.year, date.month, date.day, 0, 0, 0};
+    const DateComponents local = calendar.components(day);
+    const DateComponents date{local.year, local.month, local.day, 0, 0, 0};
     Key key{body.skyObjectType(), place.coordinate(), place.altitude(), calendar.timeZone(), date};
     if (key_ && *key_ == key)
         return false;
     key_ = std::move(key);
     calendar_ = calendar;
-    day_ = date;
-    computeDay(body, place);
+    computeDay(body, place, date);
     // The instant held stays where it is on the same day (a new body or place), else it is `day`.
     const DateComponents held = calendar_.components(instant_);
-    const bool sameDay = std::isfinite(instant_.secondsSince1970()) && held.year == day_.year &&
-                         held.month == day_.month && held.day == day_.day;
+    const bool sameDay = std::isfinite(instant_.secondsSince1970()) && held.year == date.year &&
+                         held.month == date.month && held.day == date.day;
     placeInstant(body, place, sameDay ? instant_ : day);
     return true;
 }
 
 void DayModel::clear() {
-    const unsigned generation = dayGeneration_;
-    *this = DayModel();
-    dayGeneration_ = generation + 1;
+    key_.reset();
+    shown_ = {};
+    instant_ = Instant();
+    position_.reset();
+    ++dayGeneration_;
 }
 
-void DayModel::computeDay(const SkyObject& body, const Location& place) {
+void DayModel::computeDay(const SkyObject& body, const Location& place, const DateComponents& day) {
     ++dayGeneration_;
-    hasDay_ = true;
-    dayPath_ = halfHourlyPath(body, place, day_, calendar_);
+    shown_ = {};
+    shown_.path = halfHourlyPath(body, place, day, calendar_);
     const TRRiseSetTimes times =
-        riseSetOfShownDay(body, place, instantAtMinuteOfDay(day_, 12 * 60, calendar_), calendar_);
-    rise_ = positionAt(body, place, times.riseTime());
-    set_ = positionAt(body, place, times.setTime());
-
-    hasSeasons_ = body.skyObjectType() == SkyObjectTypeSun;
-    seasons_ = {};
-    if (!hasSeasons_)
+        riseSetOfShownDay(body, place, instantAtMinuteOfDay(day, 12 * 60, calendar_), calendar_);
+    shown_.rise = positionAt(body, place, times.riseTime());
+    shown_.set = positionAt(body, place, times.setTime());
+    if (!hasSeasons())
         return;
     // The seasons of the shown local year (12:00 GMT of the shown date is in that year).
-    const Instant dayNoon = eventDayInstant(day_.year, day_.month, day_.day);
+    const Instant dayNoon = eventDayInstant(day.year, day.month, day.day);
     const Instant events[kSeasonCount] = {SunObject::vernalEquinoxForYear(dayNoon),
                                           SunObject::summerSolsticeForYear(dayNoon),
                                           SunObject::winterSolsticeForYear(dayNoon)};
     for (int s = 0; s < kSeasonCount; ++s) {
-        SeasonDay& season = seasons_[s];
+        SeasonDay& season = shown_.seasons[s];
         season.event = events[s];
         if (!season.event.isValid())
             continue;
@@ -97,10 +95,10 @@ void DayModel::computeDay(const SkyObject& body, const Location& place) {
 void DayModel::placeInstant(const SkyObject& body, const Location& place, Instant instant) {
     instant_ = instant;
     position_ = body.horizontalCoordinatesForTime(instant, place);
-    if (!hasSeasons_)
+    if (!hasSeasons())
         return;
     const DateComponents shown = calendar_.components(instant);
-    for (SeasonDay& season : seasons_) {
+    for (SeasonDay& season : shown_.seasons) {
         if (!season.event.isValid())
             continue;
         season.atShownTime = positionAt(

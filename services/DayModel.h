@@ -47,10 +47,10 @@ public:
     // Nothing to show (no place).
     void clear();
 
-    bool hasDay() const { return hasDay_; }
+    bool hasDay() const { return key_.has_value(); }
     // Counts the computations of the day part (a view redraws its paths when it moved on).
     unsigned dayGeneration() const { return dayGeneration_; }
-    const DateComponents& day() const { return day_; }
+    DateComponents day() const { return key_ ? key_->day : DateComponents{}; }
     const Calendar& calendar() const { return calendar_; }
 
     // ---- the instant
@@ -59,12 +59,12 @@ public:
     const std::optional<HorizontalCoordinate>& position() const { return position_; }
 
     // ---- the day
-    const std::optional<TRARSkyObjectPosition>& rise() const { return rise_; }
-    const std::optional<TRARSkyObjectPosition>& set() const { return set_; }
-    const std::vector<TRARSkyObjectPosition>& dayPath() const { return dayPath_; }
+    const std::optional<TRARSkyObjectPosition>& rise() const { return shown_.rise; }
+    const std::optional<TRARSkyObjectPosition>& set() const { return shown_.set; }
+    const std::vector<TRARSkyObjectPosition>& dayPath() const { return shown_.path; }
     // The season days (the sun only; for another body there are none).
-    bool hasSeasons() const { return hasSeasons_; }
-    const SeasonDay& season(Season s) const { return seasons_[s]; }
+    bool hasSeasons() const { return key_ && key_->body == SkyObjectTypeSun; }
+    const SeasonDay& season(Season s) const { return shown_.seasons[s]; }
 
 private:
     struct Key {
@@ -75,21 +75,22 @@ private:
         DateComponents day;
         bool operator==(const Key& other) const = default;
     };
-    void computeDay(const SkyObject& body, const Location& place);
+    struct Day {
+        std::optional<TRARSkyObjectPosition> rise, set;
+        std::vector<TRARSkyObjectPosition> path;
+        std::array<SeasonDay, kSeasonCount> seasons;
+    };
+    void computeDay(const SkyObject& body, const Location& place, const DateComponents& day);
     void placeInstant(const SkyObject& body, const Location& place, Instant instant);
 
+    // The day part and what it was computed for (none while the model is empty), counted.
     std::optional<Key> key_;
-    bool hasDay_ = false;
-    unsigned dayGeneration_ = 0;
     Calendar calendar_;
-    DateComponents day_;
+    Day shown_;
+    unsigned dayGeneration_ = 0;
+    // The positions of the instant.
     Instant instant_;
     std::optional<HorizontalCoordinate> position_;
-    std::optional<TRARSkyObjectPosition> rise_;
-    std::optional<TRARSkyObjectPosition> set_;
-    std::vector<TRARSkyObjectPosition> dayPath_;
-    bool hasSeasons_ = false;
-    std::array<SeasonDay, kSeasonCount> seasons_;
 };
 
 // The whole hours of a path as the model holds it, each a major sample: from 00:00 to the next
