@@ -227,6 +227,32 @@ TEST(ARScreenLabels, ElevationAzimuthRiseAndSetForLondonAtMidsummer) {
     EXPECT_EQ(bench.count("Switched_to_sun_view"), 1);
 }
 
+// The sky view draws the time panel's day model (the same one, computed once for both): its
+// half-hourly path and the season paths; a slider move computes no path, a day step one.
+TEST(ARScreenLabels, TheSkyViewDrawsThePanelsDayModel) {
+    ScreenBench bench;
+    ARViewController& screen = *bench.screen;
+    const DayModel& day = screen.timePanel()->dayModel();
+    EXPECT_EQ(&bench.view().dayModel(), &day);
+    auto expectDrawn = [&] {
+        const ARDrawingView* overlay = bench.view().arDrawingView();
+        ASSERT_EQ(day.dayPath().size(), 49u);
+        EXPECT_EQ(overlay->skyObjectPositions(), day.dayPath());
+        EXPECT_EQ(overlay->equinoxSkyObjectPositions(), day.season(DayModel::Equinox).path);
+        EXPECT_EQ(overlay->summerSolsticeSkyObjectPositions(), day.season(DayModel::SummerSolstice).path);
+        EXPECT_EQ(overlay->winterSolsticeSkyObjectPositions(), day.season(DayModel::WinterSolstice).path);
+    };
+    expectDrawn();
+    const unsigned generation = day.dayGeneration();
+    screen.timeSlider()->setMinute(15 * 60);
+    screen.timeSliderValueChanged();
+    expectDrawn();
+    EXPECT_EQ(day.dayGeneration(), generation);
+    screen.timePanel()->stepDays(1);
+    expectDrawn();
+    EXPECT_EQ(day.dayGeneration(), generation + 1);
+}
+
 TEST(ARScreenLabels, APlaceAtZeroZeroShowsNoRiseOrSetNotThePreviousPlaces) {
     ScreenBench bench;
     ARViewController& screen = *bench.screen;

@@ -320,6 +320,26 @@ TEST_F(MapScreenTest, PolarNightShowsNoRiseOrSet) {
     EXPECT_FALSE(map->mapOverlayView()->angleAtSet());
 }
 
+// The overlay draws the whole hours of the time panel's day model, the rise and set directions and
+// the season days' paths and positions at the shown clock time.
+TEST_F(MapScreenTest, TheOverlayDrawsTheWholeHoursOfThePanelsDayModel) {
+    selectPlace(48.8566, 2.3522, "Paris", "Europe/Paris");
+    showMap();
+    showDay(2026, 6, 13, 15, 0);
+    const DayModel& day = map->dayModel();
+    const MapOverlayView* overlay = map->mapOverlayView();
+    ASSERT_EQ(overlay->skyObjectPositions().size(), 25u);
+    EXPECT_EQ(overlay->skyObjectPositions(), hourlySamples(day.dayPath()));
+    ASSERT_TRUE(day.rise() && overlay->angleAtRise());
+    EXPECT_DOUBLE_EQ(*overlay->angleAtRise(), day.rise()->coordinate()->azimuth() * kDegreesPerRadian - 90);
+    EXPECT_DOUBLE_EQ(*overlay->angleAtSet(), day.set()->coordinate()->azimuth() * kDegreesPerRadian - 90);
+    EXPECT_EQ(overlay->equinoxPathPositions(), hourlySamples(day.season(DayModel::Equinox).path));
+    EXPECT_EQ(overlay->summerSolsticePathPositions(), hourlySamples(day.season(DayModel::SummerSolstice).path));
+    EXPECT_EQ(overlay->winterSolsticePathPositions(), hourlySamples(day.season(DayModel::WinterSolstice).path));
+    EXPECT_EQ(overlay->equinoxCurrentPosition(), day.season(DayModel::Equinox).atShownTime);
+    EXPECT_EQ(map->cachedCalendar().components(overlay->equinoxCurrentPosition()->time()).hour, 15);
+}
+
 TEST_F(MapScreenTest, HeadingTurnsMapAndOverlayOnceWhileTracking) {
     selectPlace(48.8566, 2.3522, "Paris", "Europe/Paris");
     showMap();

@@ -10,6 +10,7 @@
 #include "astronomy/SunObject.h"
 #include "mapviews/TRSVSettingsViewController.h"
 #include "mapviews/TRSVViewController.h"
+#include "platform/core/Angles.h"
 #include "platform/system/ApplicationLinks.h"
 #include "platform/motion/FrameClock.h"
 #include "platform/ui/AlertController.h"
@@ -418,6 +419,26 @@ TEST_F(PanoramaScreen, RiseAndSetAreThoseOfTheShownLocalDayAlsoFarEastOfGreenwic
     ASSERT_NE(text(*shownDay.riseTime()), text(*localNoon.riseTime()));
     EXPECT_EQ(screen->riseTimeLabel()->text(), text(*shownDay.riseTime()));
     EXPECT_EQ(screen->setTimeLabel()->text(), text(*shownDay.setTime()));
+}
+
+// The overlay draws the time panel's day model in degrees: the shown day's hours 00:00 to 23:00, the
+// season days' to the next midnight.
+TEST_F(PanoramaScreen, TheOverlayDrawsTheWholeHoursOfThePanelsDayModelInDegrees) {
+    folder.photo("here.jpg", 51.4779, 0.0);
+    TRSVViewController* screen = makeScreen(PlaceServices::place(51.4779, 0.0, "Europe/London"));
+    screen->setSelectedDate(screen->cachedCalendar().dateFromComponents({2026, 6, 13, 15, 0, 0}));
+    const DayModel& day = screen->dayModel();
+    const TRSVOverlayView* overlay = screen->overlayView();
+    ASSERT_TRUE(overlay->skyObjectPositions() && overlay->equinoxSkyObjectPositions());
+    ASSERT_EQ(overlay->skyObjectPositions()->size(), 24u);
+    EXPECT_EQ(*overlay->skyObjectPositions(), hourlySamples(day.dayPath(), false));
+    EXPECT_EQ(*overlay->equinoxSkyObjectPositions(), hourlySamples(day.season(DayModel::Equinox).path));
+    EXPECT_EQ(overlay->winterSolsticeSkyObjectPositions()->size(), 25u);
+    const TRARSkyObjectPosition& noon = (*overlay->skyObjectPositions())[12];
+    EXPECT_FLOAT_EQ(overlay->skyObjectTextOverlayItems()[12].bearing(),
+                    static_cast<float>(noon.coordinate()->azimuth() * kDegreesPerRadian));
+    EXPECT_FLOAT_EQ(overlay->skyObjectTextOverlayItems()[12].pitch(),
+                    static_cast<float>(noon.coordinate()->altitude() * kDegreesPerRadian));
 }
 
 TEST_F(PanoramaScreen, SettingsSwitchesStoreThePreferencesTheScreenFollows) {
