@@ -547,7 +547,7 @@ bool ARView::showDayInModel() {
     if (!date_ || !skyObject_ || !selectedLocation_)
         return false;
     applySampleCalendarZone();
-    dayModel_->showDay(*skyObject_, selectedLocation_->clLocation(), sampleCalendar(), *date_);
+    dayModel_->showDay(skyObject_, selectedLocation_->clLocation(), sampleCalendar(), *date_);
     return dayModel_->hasDay();
 }
 

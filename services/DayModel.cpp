@@ -29,52 +29,66 @@ std::vector<TRARSkyObjectPosition> halfHourlyPath(const SkyObject& body, const L
 
 } // namespace
 
-bool DayModel::update(const SkyObject& body, const Location& place, const Calendar& calendar, Instant instant) {
-    const bool computed = showDay(body, place, calendar, instant);
-    if (hasDay())
-        placeInstant(body, place, instant);
+bool DayModel::update(std::shared_ptr<const SkyObject> body, const Location& place, const Calendar& calendar,
+                      Instant instant) {
+    const bool computed = showDay(std::move(body), place, calendar, instant);
+    if (hasDay()) {
+        instant_ = instant;
+        position_ = body_->horizontalCoordinatesForTime(instant, place_);
+        if (!shown_.pathsDue)
+            placeSeasonsAtShownTime();
+    }
     return computed;
 }
 
-bool DayModel::showDay(const SkyObject& body, const Location& place, const Calendar& calendar, Instant day) {
-    if (!std::isfinite(day.secondsSince1970())) {
+bool DayModel::showDay(std::shared_ptr<const SkyObject> body, const Location& place, const Calendar& calendar,
+                       Instant day) {
+    if (!body || !std::isfinite(day.secondsSince1970())) {
         clear();
         return false;
     }
     const DateComponents local = calendar.components(day);
     const DateComponents date{local.year, local.month, local.day, 0, 0, 0};
-    Key key{body.skyObjectType(), place.coordinate(), place.altitude(), calendar.timeZone(), date};
+    Key key{body.get(), place.coordinate(), place.altitude(), calendar.timeZone(), date};
     if (key_ && *key_ == key)
         return false;
     key_ = std::move(key);
+    body_ = std::move(body);
+    place_ = place;
     calendar_ = calendar;
-    computeDay(body, place, date);
+    ++dayGeneration_;
+    shown_ = {};
+    const TRRiseSetTimes times =
+        riseSetOfShownDay(*body_, place_, instantAtMinuteOfDay(date, 12 * 60, calendar_), calendar_);
+    shown_.rise = positionAt(*body_, place_, times.riseTime());
+    shown_.set = positionAt(*body_, place_, times.setTime());
+    shown_.pathsDue = true;
     // The instant held stays where it is on the same day (a new body or place), else it is `day`.
     const DateComponents held = calendar_.components(instant_);
     const bool sameDay = std::isfinite(instant_.secondsSince1970()) && held.year == date.year &&
                          held.month == date.month && held.day == date.day;
-    placeInstant(body, place, sameDay ? instant_ : day);
+    instant_ = sameDay ? instant_ : day;
+    position_ = body_->horizontalCoordinatesForTime(instant_, place_);
     return true;
 }
 
 void DayModel::clear() {
     key_.reset();
+    body_.reset();
     shown_ = {};
     instant_ = Instant();
     position_.reset();
     ++dayGeneration_;
 }
 
-void DayModel::computeDay(const SkyObject& body, const Location& place, const DateComponents& day) {
-    ++dayGeneration_;
-    shown_ = {};
-    shown_.path = halfHourlyPath(body, place, day, calendar_);
-    const TRRiseSetTimes times =
-        riseSetOfShownDay(body, place, instantAtMinuteOfDay(day, 12 * 60, calendar_), calendar_);
-    shown_.rise = positionAt(body, place, times.riseTime());
-    shown_.set = positionAt(body, place, times.setTime());
+const DayModel::Day& DayModel::paths() const {
+    if (!shown_.pathsDue)
+        return shown_;
+    shown_.pathsDue = false;
+    const DateComponents& day = key_->day;
+    shown_.path = halfHourlyPath(*body_, place_, day, calendar_);
     if (!hasSeasons())
-        return;
+        return shown_;
     // The seasons of the shown local year (12:00 GMT of the shown date is in that year).
     const Instant dayNoon = eventDayInstant(day.year, day.month, day.day);
     const Instant events[kSeasonCount] = {SunObject::vernalEquinoxForYear(dayNoon),
@@ -85,24 +99,24 @@ void DayModel::computeDay(const SkyObject& body, const Location& place, const Da
         season.event = events[s];
         if (!season.event.isValid())
             continue;
-        season.path = halfHourlyPath(body, place, calendar_.components(season.event), calendar_);
-        const TRRiseSetTimes seasonTimes = riseSetOfShownDay(body, place, season.event, calendar_);
-        season.rise = positionAt(body, place, seasonTimes.riseTime());
-        season.set = positionAt(body, place, seasonTimes.setTime());
+        season.path = halfHourlyPath(*body_, place_, calendar_.components(season.event), calendar_);
+        const TRRiseSetTimes seasonTimes = riseSetOfShownDay(*body_, place_, season.event, calendar_);
+        season.rise = positionAt(*body_, place_, seasonTimes.riseTime());
+        season.set = positionAt(*body_, place_, seasonTimes.setTime());
     }
+    placeSeasonsAtShownTime();
+    return shown_;
 }
 
-void DayModel::placeInstant(const SkyObject& body, const Location& place, Instant instant) {
-    instant_ = instant;
-    position_ = body.horizontalCoordinatesForTime(instant, place);
+void DayModel::placeSeasonsAtShownTime() const {
     if (!hasSeasons())
         return;
-    const DateComponents shown = calendar_.components(instant);
+    const DateComponents shown = calendar_.components(instant_);
     for (SeasonDay& season : shown_.seasons) {
         if (!season.event.isValid())
             continue;
         season.atShownTime = positionAt(
-            body, place,
+            *body_, place_,
             instantAtMinuteOfDay(calendar_.components(season.event), shown.hour * 60 + shown.minute, calendar_));
     }
 }

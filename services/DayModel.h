@@ -6,7 +6,9 @@
 // body's position then and on each season day at the same clock time.
 //
 // The day part is computed again only when the body, the place, the zone or the local day change;
-// moving the instant within the day computes only the positions of the instant. Every position is a
+// moving the instant within the day computes only the positions of the instant. The rise and set of
+// the day are computed at once (every screen reads them out); the paths when first read, so a day
+// passed over (the default zone's before the place's arrives) costs no paths. Every position is a
 // TRARSkyObjectPosition (the engine's horizontal coordinate, in radians); each screen turns it into
 // its own drawing units.
 #include "astronomy/SkyObject.h"
@@ -16,6 +18,7 @@
 #include "services/TRARSkyObjectPosition.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -38,12 +41,14 @@ public:
         std::optional<TRARSkyObjectPosition> atShownTime; // the body on that day at the shown clock time
     };
 
-    // Shows `instant` for `body` seen from `place`, its day read in `calendar`. True when the day
-    // part was computed again. A non-finite instant empties the model.
-    bool update(const SkyObject& body, const Location& place, const Calendar& calendar, Instant instant);
+    // Shows `instant` for `body` seen from `place`, its day read in `calendar` (the model keeps the
+    // body for the paths it computes when first read). True when the day part was computed again. A
+    // non-finite instant empties the model.
+    bool update(std::shared_ptr<const SkyObject> body, const Location& place, const Calendar& calendar,
+                Instant instant);
     // The day part alone (for a view that places its own instant): the local day of `day`. The
     // positions of the instant stay as they are while the day is the same.
-    bool showDay(const SkyObject& body, const Location& place, const Calendar& calendar, Instant day);
+    bool showDay(std::shared_ptr<const SkyObject> body, const Location& place, const Calendar& calendar, Instant day);
     // Nothing to show (no place).
     void clear();
 
@@ -61,14 +66,14 @@ public:
     // ---- the day
     const std::optional<TRARSkyObjectPosition>& rise() const { return shown_.rise; }
     const std::optional<TRARSkyObjectPosition>& set() const { return shown_.set; }
-    const std::vector<TRARSkyObjectPosition>& dayPath() const { return shown_.path; }
+    const std::vector<TRARSkyObjectPosition>& dayPath() const { return paths().path; }
     // The season days (the sun only; for another body there are none).
-    bool hasSeasons() const { return key_ && key_->body == SkyObjectTypeSun; }
-    const SeasonDay& season(Season s) const { return shown_.seasons[s]; }
+    bool hasSeasons() const { return key_ && body_->skyObjectType() == SkyObjectTypeSun; }
+    const SeasonDay& season(Season s) const { return paths().seasons[s]; }
 
 private:
     struct Key {
-        SkyObjectType body = SkyObjectTypeSun;
+        const SkyObject* body = nullptr;
         Coordinate2D coordinate;
         double altitude = 0;
         TimeZone zone;
@@ -77,16 +82,19 @@ private:
     };
     struct Day {
         std::optional<TRARSkyObjectPosition> rise, set;
+        bool pathsDue = false; // the paths below are computed when first read
         std::vector<TRARSkyObjectPosition> path;
         std::array<SeasonDay, kSeasonCount> seasons;
     };
-    void computeDay(const SkyObject& body, const Location& place, const DateComponents& day);
-    void placeInstant(const SkyObject& body, const Location& place, Instant instant);
+    const Day& paths() const;
+    void placeSeasonsAtShownTime() const;
 
     // The day part and what it was computed for (none while the model is empty), counted.
     std::optional<Key> key_;
+    std::shared_ptr<const SkyObject> body_;
+    Location place_;
     Calendar calendar_;
-    Day shown_;
+    mutable Day shown_;
     unsigned dayGeneration_ = 0;
     // The positions of the instant.
     Instant instant_;

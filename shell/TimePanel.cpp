@@ -195,7 +195,7 @@ void TimePanel::writeReadouts() {
     readout_ = {};
     if (const auto& place = place_.place()) {
         const Location& fix = place->clLocation();
-        dayModel_->update(*bodyObject_, fix, time_.calendar(), time_.instant());
+        dayModel_->update(bodyObject_, fix, time_.calendar(), time_.instant());
         readout_.position = dayModel_->position();
         if (const auto& rise = dayModel_->rise())
             readout_.rise = rise->time();

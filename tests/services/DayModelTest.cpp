@@ -17,6 +17,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <memory>
 
 namespace tarvo {
 namespace {
@@ -38,12 +39,13 @@ void expectEnginePath(const std::vector<TRARSkyObjectPosition>& path, const SkyO
 }
 
 TEST(DayModel, PositionRiseSetAndPathsAreTheEnginesForTheShownLocalDay) {
-    const SunObject sun;
+    const auto sunObject = std::make_shared<const SunObject>();
+    const SunObject& sun = *sunObject;
     const Calendar london = zoneCalendar("Europe/London");
     const Location greenwich(51.4779, 0.0);
     DayModel model;
     const Instant shown = london.dateFromComponents({2024, 6, 21, 13, 2, 0});
-    EXPECT_TRUE(model.update(sun, greenwich, london, shown));
+    EXPECT_TRUE(model.update(sunObject, greenwich, london, shown));
     ASSERT_TRUE(model.position());
     EXPECT_NEAR(model.position()->altitude() / kRadiansPerDegree, 62.0, 0.5);
     EXPECT_NEAR(model.position()->azimuth() / kRadiansPerDegree, 180.0, 1.5);
@@ -77,30 +79,31 @@ TEST(DayModel, PositionRiseSetAndPathsAreTheEnginesForTheShownLocalDay) {
     // The day is the calendar's own: 13 hours ahead of GMT the rise and set are those of the shown
     // local date, not of the GMT date it names.
     const Calendar tonga = zoneCalendar("Pacific/Tongatapu");
-    model.update(sun, Location(-21.14, -175.2), tonga, tonga.dateFromComponents({2024, 3, 10, 9, 0, 0}));
+    model.update(sunObject, Location(-21.14, -175.2), tonga, tonga.dateFromComponents({2024, 3, 10, 9, 0, 0}));
     ASSERT_TRUE(model.rise() && model.set());
     EXPECT_EQ(tonga.components(model.rise()->time()).day, 10);
     EXPECT_EQ(tonga.components(model.set()->time()).day, 10);
 
     // polar night: no rise and no set, and the path all below the horizon
     const Calendar oslo = zoneCalendar("Europe/Oslo");
-    model.update(sun, Location(69.65, 18.96), oslo, oslo.dateFromComponents({2024, 12, 14, 12, 0, 0}));
+    model.update(sunObject, Location(69.65, 18.96), oslo, oslo.dateFromComponents({2024, 12, 14, 12, 0, 0}));
     EXPECT_FALSE(model.rise());
     EXPECT_FALSE(model.set());
     for (const TRARSkyObjectPosition& p : model.dayPath())
         EXPECT_LT(p.coordinate()->altitude(), 0.0);
 
     // the moon has no season days; a non-finite instant empties the model
-    model.update(MoonObject(), greenwich, london, shown);
+    model.update(std::make_shared<const MoonObject>(), greenwich, london, shown);
     EXPECT_FALSE(model.hasSeasons());
     EXPECT_TRUE(model.season(DayModel::Equinox).path.empty());
-    model.update(sun, greenwich, london, Instant(std::numeric_limits<double>::quiet_NaN()));
+    model.update(sunObject, greenwich, london, Instant(std::numeric_limits<double>::quiet_NaN()));
     EXPECT_FALSE(model.hasDay() || model.position() || model.rise() || model.set());
     EXPECT_TRUE(model.dayPath().empty());
 }
 
 TEST(DayModel, ClockChangeDaysRunFromLocalMidnightToTheNext) {
-    const SunObject sun;
+    const auto sunObject = std::make_shared<const SunObject>();
+    const SunObject& sun = *sunObject;
     const Location london(51.5, -0.12);
     const Calendar calendar = zoneCalendar("Europe/London");
     // spring forward (23 hours from the first sample to the last) and fall back (25)
@@ -109,7 +112,8 @@ TEST(DayModel, ClockChangeDaysRunFromLocalMidnightToTheNext) {
         const DateComponents& day = c.first;
         SCOPED_TRACE(day.month);
         DayModel model;
-        model.update(sun, london, calendar, calendar.dateFromComponents({day.year, day.month, day.day, 15, 0, 0}));
+        model.update(sunObject, london, calendar,
+                     calendar.dateFromComponents({day.year, day.month, day.day, 15, 0, 0}));
         const auto& path = model.dayPath();
         expectEnginePath(path, sun, london, day, calendar);
         EXPECT_EQ(calendar.components(path.front().time()).hour, 0);
@@ -134,11 +138,13 @@ TEST(DayModel, ClockChangeDaysRunFromLocalMidnightToTheNext) {
 TEST(DayModel, ComputedOncePerDayBodyPlaceAndZoneWhileTheClockMovesThePosition) {
     Instant now = Calendar(*TimeZone::named("Europe/London")).dateFromComponents({2024, 3, 30, 23, 58, 0});
     TimeSelection time([&] { return now; }, zoneCalendar("Europe/London"));
-    const SunObject sun;
-    const MoonObject moon;
+    const auto sun = std::make_shared<const SunObject>();
+    const auto moon = std::make_shared<const MoonObject>();
     Location place(51.5, -0.12);
     DayModel model;
-    auto show = [&](const SkyObject& body) { return model.update(body, place, time.calendar(), time.instant()); };
+    auto show = [&](const std::shared_ptr<const SkyObject>& body) {
+        return model.update(body, place, time.calendar(), time.instant());
+    };
 
     EXPECT_TRUE(show(sun));
     const unsigned first = model.dayGeneration();
@@ -148,7 +154,7 @@ TEST(DayModel, ComputedOncePerDayBodyPlaceAndZoneWhileTheClockMovesThePosition) 
     EXPECT_FALSE(show(sun));
     EXPECT_EQ(model.dayGeneration(), first);
     EXPECT_NE(model.position(), firstPosition);
-    EXPECT_EQ(model.position(), sun.horizontalCoordinatesForTime(now, place));
+    EXPECT_EQ(model.position(), sun->horizontalCoordinatesForTime(now, place));
 
     now = now + 60; // past midnight: the spring-forward day
     ASSERT_TRUE(time.clockAdvanced());
