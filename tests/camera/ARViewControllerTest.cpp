@@ -6,6 +6,7 @@
 #include "platform/core/Angles.h"
 #include "platform/recording/PhotoLibrary.h"
 #include "platform/recording/ScreenRecorder.h"
+#include "platform/recording/VideoFileReader.h"
 #include "platform/system/ApplicationLinks.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
@@ -539,6 +540,15 @@ TEST(ARScreenRecording, ASecondTapStopsAndShowsThePreviewFullScreenInTheDarkStyl
     EXPECT_EQ(preview->modalPresentationStyle(), ModalPresentationStyle::FullScreen);
     EXPECT_EQ(preview->previewControllerDelegate(), &screen);
     EXPECT_GT(ScreenRecorder::sharedRecorder().encodedFrameCount(), 0);
+    // the video has the size of the pictures taken of the window (its points), not scaled up
+    VideoFileReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.open(preview->recordingFile(), &error)) << error;
+    QImage first;
+    double seconds = 0;
+    ASSERT_TRUE(reader.readFrame(&first, &seconds, &error)) << error;
+    EXPECT_EQ(first.size(), QSize(screen.window()->width() & ~1, screen.window()->height() & ~1));
+    reader.close();
     UiHarness::tap(preview->discardButton());
     ASSERT_TRUE(test::waitUntil([&] { return screen.presentedViewController() == nullptr; }));
     EXPECT_EQ(bench.count("ar_view_user_tapped_screen_recording"), 2);
