@@ -5,7 +5,6 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Switch.h"
 #include "services/TRAnalytics.h"
-#include "services/TRSettingsManager.h"
 #include "shell/LocationPopupStyle.h"
 #include "shell/LocationScreenServices.h"
 #include "platform/ui/TRColors.h"
@@ -112,37 +111,44 @@ Switch* ARSettingsViewController::addRow(const QString& title, const QString& na
 
 void ARSettingsViewController::viewDidLoad() {
     TRPopupViewController::viewDidLoad();
-    const TRSettingsManager& settings = LocationScreenServices::settingsManager();
-    equinoxPathSwitch_->setOn(settings.arShouldShowEquinoxPath());
-    summerSolsticeSwitch_->setOn(settings.arShouldShowSummerSolsticePath());
-    winterSolsticeSwitch_->setOn(settings.arShouldShowWinterSolsticePath());
-    horizonSwitch_->setOn(settings.arShouldShowHorizon());
-    equinoxSolsticeDateSwitch_->setOn(settings.arShouldShowEquinoxSolsticeDates());
+    using enum DisplaySwitch;
+    equinoxPathSwitch_->setOn(switches().shows(EquinoxPath));
+    summerSolsticeSwitch_->setOn(switches().shows(SummerSolsticePath));
+    winterSolsticeSwitch_->setOn(switches().shows(WinterSolsticePath));
+    horizonSwitch_->setOn(switches().shows(Horizon));
+    equinoxSolsticeDateSwitch_->setOn(switches().shows(EquinoxSolsticeDates));
+}
+
+SkyDisplaySwitches& ARSettingsViewController::switches() {
+    if (!switches_)
+        switches_ = std::make_shared<SkyDisplaySwitches>(SkyDisplaySwitches::Screen::Camera,
+                                                         LocationScreenServices::settingsManager());
+    return *switches_;
 }
 
 void ARSettingsViewController::equinoxSwitchToggled(Switch* sender) {
     logSwitch("equinox", sender->isOn());
-    LocationScreenServices::settingsManager().setArShouldShowEquinoxPath(sender->isOn());
+    switches().setShows(DisplaySwitch::EquinoxPath, sender->isOn());
 }
 
 void ARSettingsViewController::summerSolsticeSwitchToggled(Switch* sender) {
     logSwitch("summer_solstice", sender->isOn());
-    LocationScreenServices::settingsManager().setArShouldShowSummerSolsticePath(sender->isOn());
+    switches().setShows(DisplaySwitch::SummerSolsticePath, sender->isOn());
 }
 
 void ARSettingsViewController::winterSolsticeSwitchToggled(Switch* sender) {
     logSwitch("winter_solstice", sender->isOn());
-    LocationScreenServices::settingsManager().setArShouldShowWinterSolsticePath(sender->isOn());
+    switches().setShows(DisplaySwitch::WinterSolsticePath, sender->isOn());
 }
 
 void ARSettingsViewController::equinoxSolsticeDateSwitchToggled(Switch* sender) {
     logSwitch("date_labels", sender->isOn());
-    LocationScreenServices::settingsManager().setArShouldShowEquinoxSolsticeDates(sender->isOn());
+    switches().setShows(DisplaySwitch::EquinoxSolsticeDates, sender->isOn());
 }
 
 void ARSettingsViewController::horizonSwitchToggled(Switch* sender) {
     logSwitch("horizon", sender->isOn());
-    LocationScreenServices::settingsManager().setArShouldShowHorizon(sender->isOn());
+    switches().setShows(DisplaySwitch::Horizon, sender->isOn());
 }
 
 void ARSettingsViewController::doneButtonAction() {

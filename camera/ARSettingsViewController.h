@@ -1,8 +1,11 @@
 #pragma once
 // The camera view's overlay switches: the equinox path, the June and December solstice paths, the
-// season date labels and the horizon. Each switch stores its preference, which posts the change
-// notice the camera screen listens to. Scene "ARSettingsViewController".
+// season date labels and the horizon. Each switch writes through the camera screen's switches, which
+// store its preference and post its change notice. Scene "ARSettingsViewController".
+#include "services/SkyDisplaySwitches.h"
 #include "shell/TRPopupViewController.h"
+
+#include <memory>
 
 namespace tarvo {
 
@@ -13,6 +16,9 @@ class ARSettingsViewController : public TRPopupViewController {
     Q_OBJECT
 public:
     explicit ARSettingsViewController(QWidget* parent = nullptr);
+
+    // The screen's switches, handed before the popup shows; without them it binds its own.
+    void setDisplaySwitches(std::shared_ptr<SkyDisplaySwitches> switches) { switches_ = std::move(switches); }
 
     Switch* equinoxPathSwitch() const { return equinoxPathSwitch_; }
     Switch* summerSolsticeSwitch() const { return summerSolsticeSwitch_; }
@@ -33,12 +39,14 @@ protected:
 
 private:
     Switch* addRow(const QString& title, const QString& name, const QColor& swatch, bool dashed);
+    SkyDisplaySwitches& switches();
     Switch* equinoxPathSwitch_ = nullptr;
     Switch* summerSolsticeSwitch_ = nullptr;
     Switch* winterSolsticeSwitch_ = nullptr;
     Switch* equinoxSolsticeDateSwitch_ = nullptr;
     Switch* horizonSwitch_ = nullptr;
     TRDesignableButton* doneButton_ = nullptr;
+    std::shared_ptr<SkyDisplaySwitches> switches_;
 };
 
 } // namespace tarvo

@@ -4,7 +4,6 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Switch.h"
 #include "services/TRAnalytics.h"
-#include "services/TRSettingsManager.h"
 #include "shell/LocationPopupStyle.h"
 #include "shell/LocationScreenServices.h"
 #include "shell/TRDesignableButton.h"
@@ -62,12 +61,12 @@ void MapSettingsViewController::viewDidLoad() {
     doneButton_->setFixedHeight(style::kActionButtonHeight);
     column->addWidget(doneButton_);
 
-    const TRSettingsManager& settings = LocationScreenServices::settingsManager();
-    equinoxPathSwitch_->setOn(settings.mapShouldShowEquinoxPath());
-    summerSolsticeSwitch_->setOn(settings.mapShouldShowSummerSolsticePath());
-    winterSolsticeSwitch_->setOn(settings.mapShouldShowWinterSolsticePath());
-    compassRingSwitch_->setOn(settings.mapShouldShowCompassRing());
-    legendSwitch_->setOn(settings.mapShouldShowLegend());
+    using enum DisplaySwitch;
+    equinoxPathSwitch_->setOn(switches().shows(EquinoxPath));
+    summerSolsticeSwitch_->setOn(switches().shows(SummerSolsticePath));
+    winterSolsticeSwitch_->setOn(switches().shows(WinterSolsticePath));
+    compassRingSwitch_->setOn(switches().shows(CompassRing));
+    legendSwitch_->setOn(switches().shows(Legend));
 
     connect(equinoxPathSwitch_, &Switch::toggledByUser, this, [this] { equinoxSwitchToggled(); });
     connect(summerSolsticeSwitch_, &Switch::toggledByUser, this, [this] { summerSolsticeSwitchToggled(); });
@@ -77,34 +76,41 @@ void MapSettingsViewController::viewDidLoad() {
     connect(doneButton_, &QAbstractButton::clicked, this, [this] { doneButtonAction(); });
 }
 
+SkyDisplaySwitches& MapSettingsViewController::switches() {
+    if (!switches_)
+        switches_ = std::make_shared<SkyDisplaySwitches>(SkyDisplaySwitches::Screen::Map,
+                                                         LocationScreenServices::settingsManager());
+    return *switches_;
+}
+
 void MapSettingsViewController::equinoxSwitchToggled() {
     const bool on = equinoxPathSwitch_->isOn();
     logSwitch(on, "map_view_enabled_equinox", "map_view_disabled_equinox");
-    LocationScreenServices::settingsManager().setMapShouldShowEquinoxPath(on);
+    switches().setShows(DisplaySwitch::EquinoxPath, on);
 }
 
 void MapSettingsViewController::summerSolsticeSwitchToggled() {
     const bool on = summerSolsticeSwitch_->isOn();
     logSwitch(on, "map_view_enabled_summer_solstice", "map_view_disabled_summer_solstice");
-    LocationScreenServices::settingsManager().setMapShouldShowSummerSolsticePath(on);
+    switches().setShows(DisplaySwitch::SummerSolsticePath, on);
 }
 
 void MapSettingsViewController::winterSolsticeSwitchToggled() {
     const bool on = winterSolsticeSwitch_->isOn();
     logSwitch(on, "map_view_enabled_winter_solstice", "map_view_disabled_winter_solstice");
-    LocationScreenServices::settingsManager().setMapShouldShowWinterSolsticePath(on);
+    switches().setShows(DisplaySwitch::WinterSolsticePath, on);
 }
 
 void MapSettingsViewController::compassRingSwitchToggled() {
     const bool on = compassRingSwitch_->isOn();
     logSwitch(on, "map_view_enabled_compass_ring", "map_view_disabled_compass_ring");
-    LocationScreenServices::settingsManager().setMapShouldShowCompassRing(on);
+    switches().setShows(DisplaySwitch::CompassRing, on);
 }
 
 void MapSettingsViewController::legendSwitchToggled() {
     const bool on = legendSwitch_->isOn();
     logSwitch(on, "map_view_enabled_legend", "map_view_disabled_legend");
-    LocationScreenServices::settingsManager().setMapShouldShowLegend(on);
+    switches().setShows(DisplaySwitch::Legend, on);
 }
 
 void MapSettingsViewController::doneButtonAction() { dismiss(); }

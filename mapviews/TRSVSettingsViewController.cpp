@@ -3,7 +3,6 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Storyboard.h"
 #include "services/TRAnalytics.h"
-#include "services/TRSettingsManager.h"
 #include "shell/LocationPopupStyle.h"
 #include "shell/LocationScreenServices.h"
 #include "platform/ui/TRColors.h"
@@ -85,45 +84,50 @@ TRSVSwitch* TRSVSettingsViewController::addRow(const QString& title, std::uint32
 
 void TRSVSettingsViewController::viewDidLoad() {
     TRPopupViewController::viewDidLoad();
-    const TRSettingsManager& settings = LocationScreenServices::settingsManager();
-    equinoxPathSwitch_->setOn(settings.svShouldShowEquinoxPath());
-    summerSolsticeSwitch_->setOn(settings.svShouldShowSummerSolsticePath());
-    winterSolsticeSwitch_->setOn(settings.svShouldShowWinterSolsticePath());
-    horizonSwitch_->setOn(settings.svShouldShowHorizon());
-    equinoxSolsticeDateSwitch_->setOn(settings.svShouldShowEquinoxSolsticeDates());
+    using enum DisplaySwitch;
+    equinoxPathSwitch_->setOn(switches().shows(EquinoxPath));
+    summerSolsticeSwitch_->setOn(switches().shows(SummerSolsticePath));
+    winterSolsticeSwitch_->setOn(switches().shows(WinterSolsticePath));
+    horizonSwitch_->setOn(switches().shows(Horizon));
+    equinoxSolsticeDateSwitch_->setOn(switches().shows(EquinoxSolsticeDates));
 }
 
-namespace {
-void toggled(TRSVSwitch* toggle, const char* enabled, const char* disabled, void (TRSettingsManager::*store)(bool)) {
+SkyDisplaySwitches& TRSVSettingsViewController::switches() {
+    if (!switches_)
+        switches_ = std::make_shared<SkyDisplaySwitches>(SkyDisplaySwitches::Screen::Panorama,
+                                                         LocationScreenServices::settingsManager());
+    return *switches_;
+}
+
+void TRSVSettingsViewController::toggled(TRSVSwitch* toggle, const char* enabled, const char* disabled,
+                                         DisplaySwitch which) {
     const bool on = toggle->isOn();
     TRAnalytics::logEvent(on ? enabled : disabled);
-    (LocationScreenServices::settingsManager().*store)(on);
+    switches().setShows(which, on);
 }
-} // namespace
 
 void TRSVSettingsViewController::equinoxSwitchToggled() {
     toggled(equinoxPathSwitch_, "street_view_enabled_equinox", "street_view_disabled_equinox",
-            &TRSettingsManager::setSvShouldShowEquinoxPath);
+            DisplaySwitch::EquinoxPath);
 }
 
 void TRSVSettingsViewController::summerSolsticeSwitchToggled() {
     toggled(summerSolsticeSwitch_, "street_view_enabled_summer_solstice", "street_view_disabled_summer_solstice",
-            &TRSettingsManager::setSvShouldShowSummerSolsticePath);
+            DisplaySwitch::SummerSolsticePath);
 }
 
 void TRSVSettingsViewController::winterSolsticeSwitchToggled() {
     toggled(winterSolsticeSwitch_, "street_view_enabled_winter_solstice", "street_view_disabled_winter_solstice",
-            &TRSettingsManager::setSvShouldShowWinterSolsticePath);
+            DisplaySwitch::WinterSolsticePath);
 }
 
 void TRSVSettingsViewController::equinoxSolsticeDateSwitchToggled() {
     toggled(equinoxSolsticeDateSwitch_, "street_view_enabled_date_labels", "street_view_disabled_date_labels",
-            &TRSettingsManager::setSvShouldShowEquinoxSolsticeDates);
+            DisplaySwitch::EquinoxSolsticeDates);
 }
 
 void TRSVSettingsViewController::horizonSwitchToggled() {
-    toggled(horizonSwitch_, "street_view_enabled_horizon", "street_view_disabled_horizon",
-            &TRSettingsManager::setSvShouldShowHorizon);
+    toggled(horizonSwitch_, "street_view_enabled_horizon", "street_view_disabled_horizon", DisplaySwitch::Horizon);
 }
 
 void TRSVSettingsViewController::doneButtonAction() { dismissViewControllerAnimated(true); }
