@@ -6,6 +6,8 @@
 #include "shell/TRPopupViewController.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace tarvo {
 
@@ -17,7 +19,7 @@ class ARSettingsViewController : public TRPopupViewController {
 public:
     explicit ARSettingsViewController(QWidget* parent = nullptr);
 
-    // The screen's switches, handed before the popup shows; without them it binds its own.
+    // The screen's switches, handed before the popup shows (until then its own, on the same keys).
     void setDisplaySwitches(std::shared_ptr<SkyDisplaySwitches> switches) { switches_ = std::move(switches); }
 
     Switch* equinoxPathSwitch() const { return equinoxPathSwitch_; }
@@ -38,14 +40,14 @@ protected:
     void viewDidLoad() override;
 
 private:
-    Switch* addRow(const QString& title, const QString& name, const QColor& swatch, bool dashed);
-    SkyDisplaySwitches& switches();
+    Switch* addRow(DisplaySwitch which, const QString& title, const QString& name, const QColor& swatch, bool dashed);
     Switch* equinoxPathSwitch_ = nullptr;
     Switch* summerSolsticeSwitch_ = nullptr;
     Switch* winterSolsticeSwitch_ = nullptr;
     Switch* equinoxSolsticeDateSwitch_ = nullptr;
     Switch* horizonSwitch_ = nullptr;
     TRDesignableButton* doneButton_ = nullptr;
+    std::vector<std::pair<Switch*, DisplaySwitch>> rows_;
     std::shared_ptr<SkyDisplaySwitches> switches_;
 };
 

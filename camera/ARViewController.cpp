@@ -555,8 +555,7 @@ void ARViewController::viewDidLoad() {
                 self->arView_->headingDidChange(*heading);
         }));
 
-    displaySwitches_ = std::make_shared<SkyDisplaySwitches>(SkyDisplaySwitches::Screen::Camera,
-                                                            LocationScreenServices::settingsManager());
+    displaySwitches_ = LocationScreenServices::displaySwitches(SkyDisplaySwitches::Screen::Camera);
     arView_->setDisplaySwitches(displaySwitches_);
 }
 

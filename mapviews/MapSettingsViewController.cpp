@@ -23,9 +23,10 @@ void logSwitch(bool on, const char* enabled, const char* disabled) { TRAnalytics
 
 MapSettingsViewController::MapSettingsViewController(QWidget* parent) : TRPopupViewController(parent) {
     setObjectName(QStringLiteral("MapSettingsViewController"));
+    switches_ = LocationScreenServices::displaySwitches(SkyDisplaySwitches::Screen::Map);
 }
 
-Switch* MapSettingsViewController::addRow(const QString& title, const char* name) {
+Switch* MapSettingsViewController::addRow(DisplaySwitch which, const QString& title, const char* name) {
     QWidget* panel = contentView();
     auto* row = new QHBoxLayout;
     row->setContentsMargins(4, 2, 4, 2);
@@ -41,6 +42,7 @@ Switch* MapSettingsViewController::addRow(const QString& title, const char* name
     row->addWidget(label, 1);
     row->addWidget(toggle, 0, Qt::AlignVCenter);
     static_cast<QVBoxLayout*>(panel->layout())->addLayout(row);
+    rows_.emplace_back(toggle, which);
     return toggle;
 }
 
@@ -50,23 +52,21 @@ void MapSettingsViewController::viewDidLoad() {
     QVBoxLayout* column = style::makeFormColumn(panel);
     column->addWidget(style::makeTitle(QStringLiteral("Map Settings"), panel));
     column->addSpacing(6);
-    equinoxPathSwitch_ = addRow(QStringLiteral("Equinox path"), "equinoxPathSwitch");
-    summerSolsticeSwitch_ = addRow(QStringLiteral("June solstice path"), "summerSolsticeSwitch");
-    winterSolsticeSwitch_ = addRow(QStringLiteral("December solstice path"), "winterSolsticeSwitch");
-    compassRingSwitch_ = addRow(QStringLiteral("Compass ring"), "compassRingSwitch");
-    legendSwitch_ = addRow(QStringLiteral("Legend"), "legendSwitch");
+    using enum DisplaySwitch;
+    equinoxPathSwitch_ = addRow(EquinoxPath, QStringLiteral("Equinox path"), "equinoxPathSwitch");
+    summerSolsticeSwitch_ = addRow(SummerSolsticePath, QStringLiteral("June solstice path"), "summerSolsticeSwitch");
+    winterSolsticeSwitch_ =
+        addRow(WinterSolsticePath, QStringLiteral("December solstice path"), "winterSolsticeSwitch");
+    compassRingSwitch_ = addRow(CompassRing, QStringLiteral("Compass ring"), "compassRingSwitch");
+    legendSwitch_ = addRow(Legend, QStringLiteral("Legend"), "legendSwitch");
     column->addSpacing(8);
     doneButton_ = style::makeActionButton(QStringLiteral("Done"), true, panel);
     doneButton_->setObjectName(QStringLiteral("doneButton"));
     doneButton_->setFixedHeight(style::kActionButtonHeight);
     column->addWidget(doneButton_);
 
-    using enum DisplaySwitch;
-    equinoxPathSwitch_->setOn(switches().shows(EquinoxPath));
-    summerSolsticeSwitch_->setOn(switches().shows(SummerSolsticePath));
-    winterSolsticeSwitch_->setOn(switches().shows(WinterSolsticePath));
-    compassRingSwitch_->setOn(switches().shows(CompassRing));
-    legendSwitch_->setOn(switches().shows(Legend));
+    for (const auto& [toggle, which] : rows_)
+        toggle->setOn(switches_->shows(which));
 
     connect(equinoxPathSwitch_, &Switch::toggledByUser, this, [this] { equinoxSwitchToggled(); });
     connect(summerSolsticeSwitch_, &Switch::toggledByUser, this, [this] { summerSolsticeSwitchToggled(); });
@@ -76,41 +76,34 @@ void MapSettingsViewController::viewDidLoad() {
     connect(doneButton_, &QAbstractButton::clicked, this, [this] { doneButtonAction(); });
 }
 
-SkyDisplaySwitches& MapSettingsViewController::switches() {
-    if (!switches_)
-        switches_ = std::make_shared<SkyDisplaySwitches>(SkyDisplaySwitches::Screen::Map,
-                                                         LocationScreenServices::settingsManager());
-    return *switches_;
-}
-
 void MapSettingsViewController::equinoxSwitchToggled() {
     const bool on = equinoxPathSwitch_->isOn();
     logSwitch(on, "map_view_enabled_equinox", "map_view_disabled_equinox");
-    switches().setShows(DisplaySwitch::EquinoxPath, on);
+    switches_->setShows(DisplaySwitch::EquinoxPath, on);
 }
 
 void MapSettingsViewController::summerSolsticeSwitchToggled() {
     const bool on = summerSolsticeSwitch_->isOn();
     logSwitch(on, "map_view_enabled_summer_solstice", "map_view_disabled_summer_solstice");
-    switches().setShows(DisplaySwitch::SummerSolsticePath, on);
+    switches_->setShows(DisplaySwitch::SummerSolsticePath, on);
 }
 
 void MapSettingsViewController::winterSolsticeSwitchToggled() {
     const bool on = winterSolsticeSwitch_->isOn();
     logSwitch(on, "map_view_enabled_winter_solstice", "map_view_disabled_winter_solstice");
-    switches().setShows(DisplaySwitch::WinterSolsticePath, on);
+    switches_->setShows(DisplaySwitch::WinterSolsticePath, on);
 }
 
 void MapSettingsViewController::compassRingSwitchToggled() {
     const bool on = compassRingSwitch_->isOn();
     logSwitch(on, "map_view_enabled_compass_ring", "map_view_disabled_compass_ring");
-    switches().setShows(DisplaySwitch::CompassRing, on);
+    switches_->setShows(DisplaySwitch::CompassRing, on);
 }
 
 void MapSettingsViewController::legendSwitchToggled() {
     const bool on = legendSwitch_->isOn();
     logSwitch(on, "map_view_enabled_legend", "map_view_disabled_legend");
-    switches().setShows(DisplaySwitch::Legend, on);
+    switches_->setShows(DisplaySwitch::Legend, on);
 }
 
 void MapSettingsViewController::doneButtonAction() { dismiss(); }

@@ -6,6 +6,8 @@
 #include "shell/TRPopupViewController.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace tarvo {
 
@@ -17,7 +19,7 @@ class MapSettingsViewController : public TRPopupViewController {
 public:
     explicit MapSettingsViewController(QWidget* parent = nullptr);
 
-    // The screen's switches, handed before the popup shows; without them it binds its own.
+    // The screen's switches, handed before the popup shows (until then its own, on the same keys).
     void setDisplaySwitches(std::shared_ptr<SkyDisplaySwitches> switches) { switches_ = std::move(switches); }
 
     Switch* equinoxPathSwitch() const { return equinoxPathSwitch_; }
@@ -38,8 +40,7 @@ protected:
     void viewDidLoad() override;
 
 private:
-    Switch* addRow(const QString& title, const char* name);
-    SkyDisplaySwitches& switches();
+    Switch* addRow(DisplaySwitch which, const QString& title, const char* name);
 
     Switch* equinoxPathSwitch_ = nullptr;
     Switch* summerSolsticeSwitch_ = nullptr;
@@ -47,6 +48,7 @@ private:
     Switch* compassRingSwitch_ = nullptr;
     Switch* legendSwitch_ = nullptr;
     TRDesignableButton* doneButton_ = nullptr;
+    std::vector<std::pair<Switch*, DisplaySwitch>> rows_;
     std::shared_ptr<SkyDisplaySwitches> switches_;
 };
 

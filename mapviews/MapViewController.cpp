@@ -325,8 +325,7 @@ void MapViewController::viewDidLoad() {
             overlay->setNoticeRoom(room);
     });
 
-    displaySwitches_ = std::make_shared<SkyDisplaySwitches>(SkyDisplaySwitches::Screen::Map,
-                                                            LocationScreenServices::settingsManager());
+    displaySwitches_ = LocationScreenServices::displaySwitches(SkyDisplaySwitches::Screen::Map);
     mapOverlayView_->setDisplaySwitches(displaySwitches_);
     updateMapDisplaySettings();
     observations_.push_back(displaySwitches_->observe([this](DisplaySwitch) { updateMapDisplaySettings(); }));

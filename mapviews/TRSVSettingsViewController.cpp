@@ -44,11 +44,14 @@ void TRSVSwitch::paintEvent(QPaintEvent*) {
 TRSVSettingsViewController::TRSVSettingsViewController(QWidget* parent) : TRPopupViewController(parent) {
     column_ = locationpopupstyle::makeFormColumn(contentView());
     column_->addWidget(locationpopupstyle::makeTitle(QStringLiteral("Panorama Settings"), contentView()));
-    equinoxPathSwitch_ = addRow(QStringLiteral("Equinox path"), TRPalette::kEquinox);
-    summerSolsticeSwitch_ = addRow(QStringLiteral("June solstice path"), TRPalette::kJuneSolstice);
-    winterSolsticeSwitch_ = addRow(QStringLiteral("December solstice path"), TRPalette::kDecemberSolstice);
-    equinoxSolsticeDateSwitch_ = addRow(QStringLiteral("Equinox and solstice dates"), 0xFFFFFF);
-    horizonSwitch_ = addRow(QStringLiteral("Horizon"), TRPalette::kBlue);
+    using enum DisplaySwitch;
+    equinoxPathSwitch_ = addRow(EquinoxPath, QStringLiteral("Equinox path"), TRPalette::kEquinox);
+    summerSolsticeSwitch_ = addRow(SummerSolsticePath, QStringLiteral("June solstice path"), TRPalette::kJuneSolstice);
+    winterSolsticeSwitch_ =
+        addRow(WinterSolsticePath, QStringLiteral("December solstice path"), TRPalette::kDecemberSolstice);
+    equinoxSolsticeDateSwitch_ = addRow(EquinoxSolsticeDates, QStringLiteral("Equinox and solstice dates"), 0xFFFFFF);
+    horizonSwitch_ = addRow(Horizon, QStringLiteral("Horizon"), TRPalette::kBlue);
+    switches_ = LocationScreenServices::displaySwitches(SkyDisplaySwitches::Screen::Panorama);
     doneButton_ = locationpopupstyle::makeActionButton(QStringLiteral("Done"), true, contentView());
     doneButton_->setObjectName(QStringLiteral("doneButton"));
     column_->addSpacing(6);
@@ -63,7 +66,7 @@ TRSVSettingsViewController::TRSVSettingsViewController(QWidget* parent) : TRPopu
     connect(doneButton_, &QAbstractButton::clicked, this, [this] { doneButtonAction(); });
 }
 
-TRSVSwitch* TRSVSettingsViewController::addRow(const QString& title, std::uint32_t colour) {
+TRSVSwitch* TRSVSettingsViewController::addRow(DisplaySwitch which, const QString& title, std::uint32_t colour) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 2, 0, 2);
     auto* swatch = new QLabel(contentView());
@@ -79,31 +82,21 @@ TRSVSwitch* TRSVSettingsViewController::addRow(const QString& title, std::uint32
     row->addWidget(label, 1);
     row->addWidget(toggle);
     column_->addLayout(row);
+    rows_.emplace_back(toggle, which);
     return toggle;
 }
 
 void TRSVSettingsViewController::viewDidLoad() {
     TRPopupViewController::viewDidLoad();
-    using enum DisplaySwitch;
-    equinoxPathSwitch_->setOn(switches().shows(EquinoxPath));
-    summerSolsticeSwitch_->setOn(switches().shows(SummerSolsticePath));
-    winterSolsticeSwitch_->setOn(switches().shows(WinterSolsticePath));
-    horizonSwitch_->setOn(switches().shows(Horizon));
-    equinoxSolsticeDateSwitch_->setOn(switches().shows(EquinoxSolsticeDates));
-}
-
-SkyDisplaySwitches& TRSVSettingsViewController::switches() {
-    if (!switches_)
-        switches_ = std::make_shared<SkyDisplaySwitches>(SkyDisplaySwitches::Screen::Panorama,
-                                                         LocationScreenServices::settingsManager());
-    return *switches_;
+    for (const auto& [toggle, which] : rows_)
+        toggle->setOn(switches_->shows(which));
 }
 
 void TRSVSettingsViewController::toggled(TRSVSwitch* toggle, const char* enabled, const char* disabled,
                                          DisplaySwitch which) {
     const bool on = toggle->isOn();
     TRAnalytics::logEvent(on ? enabled : disabled);
-    switches().setShows(which, on);
+    switches_->setShows(which, on);
 }
 
 void TRSVSettingsViewController::equinoxSwitchToggled() {

@@ -7,6 +7,8 @@
 
 #include <QAbstractButton>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QVBoxLayout;
@@ -33,7 +35,7 @@ class TRSVSettingsViewController : public TRPopupViewController {
 public:
     explicit TRSVSettingsViewController(QWidget* parent = nullptr);
 
-    // The screen's switches, handed before the popup shows; without them it binds its own.
+    // The screen's switches, handed before the popup shows (until then its own, on the same keys).
     void setDisplaySwitches(std::shared_ptr<SkyDisplaySwitches> switches) { switches_ = std::move(switches); }
 
     TRSVSwitch* equinoxPathSwitch() const { return equinoxPathSwitch_; }
@@ -54,8 +56,7 @@ protected:
     void viewDidLoad() override;
 
 private:
-    TRSVSwitch* addRow(const QString& title, std::uint32_t colour);
-    SkyDisplaySwitches& switches();
+    TRSVSwitch* addRow(DisplaySwitch which, const QString& title, std::uint32_t colour);
     void toggled(TRSVSwitch* toggle, const char* enabled, const char* disabled, DisplaySwitch which);
 
     TRSVSwitch* equinoxPathSwitch_ = nullptr;
@@ -65,6 +66,7 @@ private:
     TRSVSwitch* horizonSwitch_ = nullptr;
     TRDesignableButton* doneButton_ = nullptr;
     QVBoxLayout* column_ = nullptr;
+    std::vector<std::pair<TRSVSwitch*, DisplaySwitch>> rows_;
     std::shared_ptr<SkyDisplaySwitches> switches_;
 };
 

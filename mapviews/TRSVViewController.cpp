@@ -293,8 +293,7 @@ void TRSVViewController::viewDidLoad() {
     panoramaView_->setDelegate(this);
     movePanoramaToSelectedLocation();
     updateUI();
-    displaySwitches_ = std::make_shared<SkyDisplaySwitches>(SkyDisplaySwitches::Screen::Panorama,
-                                                            LocationScreenServices::settingsManager());
+    displaySwitches_ = LocationScreenServices::displaySwitches(SkyDisplaySwitches::Screen::Panorama);
     overlayView_->setDisplaySwitches(displaySwitches_);
 }
 

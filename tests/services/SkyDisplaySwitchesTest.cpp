@@ -10,22 +10,7 @@ namespace {
 
 using Screen = SkyDisplaySwitches::Screen;
 
-class SkyDisplaySwitchesTest : public ::testing::Test {
-protected:
-    SkyDisplaySwitchesTest()
-        : standard_(file()), group_(dir_.path() / "group.preferences.plist"), settings_(standard_, group_, center_) {
-        notices_ = center_.addObserver("", [this](const Notification& n) { names_.push_back(n.name); });
-    }
-    std::filesystem::path file() const { return dir_.path() / "preferences.plist"; }
-
-    testing::TempDir dir_;
-    PreferenceStore standard_;
-    PreferenceStore group_;
-    NotificationCenter center_;
-    TRSettingsManager settings_;
-    std::vector<std::string> names_;
-    ObservationToken notices_;
-};
+using SkyDisplaySwitchesTest = testing::SettingsServiceTest;
 
 // The keys and notices as the files on disk and the program's other parts know them.
 TEST_F(SkyDisplaySwitchesTest, EachScreenReadsWritesAndFollowsItsOwnKeys) {
@@ -80,14 +65,14 @@ TEST_F(SkyDisplaySwitchesTest, EachScreenReadsWritesAndFollowsItsOwnKeys) {
         EXPECT_FALSE(switches.shows(c.which));
         EXPECT_EQ(told, std::vector<DisplaySwitch>{c.which});
         EXPECT_EQ(names_, std::vector<std::string>{c.notice});
-        EXPECT_FALSE(PreferenceStore(file()).boolForKey(c.key)); // on disk, under its key
+        EXPECT_FALSE(PreferenceStore(standardFile()).boolForKey(c.key)); // on disk, under its key
 
         switches.setShows(c.which, false); // unchanged: announced, but nothing to redraw
         EXPECT_EQ(names_, std::vector<std::string>(2, c.notice));
         EXPECT_EQ(told.size(), 1u);
 
         // another copy of the program turns it on again; this one sees it when its store reloads
-        PreferenceStore(file()).setBool(c.key, true);
+        PreferenceStore(standardFile()).setBool(c.key, true);
         EXPECT_FALSE(switches.shows(c.which));
         standard_.reload();
         EXPECT_TRUE(switches.shows(c.which));
@@ -122,7 +107,7 @@ TEST_F(SkyDisplaySwitchesTest, InMemorySwitchesKeepWhatIsSetAndWriteNothing) {
     EXPECT_FALSE(switches.shows(DisplaySwitch::Horizon));
     EXPECT_EQ(told, 1);
     EXPECT_TRUE(names_.empty());
-    EXPECT_FALSE(std::filesystem::exists(file()));
+    EXPECT_FALSE(std::filesystem::exists(standardFile()));
 }
 
 } // namespace
