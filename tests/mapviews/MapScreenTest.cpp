@@ -421,6 +421,7 @@ TEST_F(MapScreenTest, SettingsSwitchesStoreTheirPreferenceAndTheMapFollows) {
     EXPECT_FALSE(services->settings.mapShouldShowCompassRing());
     EXPECT_TRUE(logged("map_view_disabled_compass_ring"));
     EXPECT_FALSE(map->mapOverlayView()->displaySwitches().shows(DisplaySwitch::CompassRing));
+    EXPECT_EQ(&map->mapOverlayView()->displaySwitches(), map->displaySwitches().get()); // one object, no copy
 
     const bool legendShown = !map->legendView()->isHidden();
     UiHarness::tap(settings->legendSwitch());

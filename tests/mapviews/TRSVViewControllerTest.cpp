@@ -432,7 +432,7 @@ TEST_F(PanoramaScreen, SettingsSwitchesStoreThePreferencesTheScreenFollows) {
     EXPECT_TRUE(popup->horizonSwitch()->isOn());
     UiHarness::tap(popup->horizonSwitch());
     EXPECT_FALSE(settings.svShouldShowHorizon());
-    EXPECT_FALSE(screen->displaySwitches()->shows(DisplaySwitch::Horizon));
+    EXPECT_EQ(&screen->overlayView()->displaySwitches(), screen->displaySwitches().get()); // one object, no copy
     EXPECT_FALSE(screen->overlayView()->displaySwitches().shows(DisplaySwitch::Horizon));
     EXPECT_EQ(events.back(), "street_view_disabled_horizon");
     UiHarness::tap(popup->horizonSwitch());
