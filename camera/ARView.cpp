@@ -36,6 +36,7 @@ ARView::ARView(QWidget* parent) : QWidget(parent), cameraFeed_(std::make_unique<
     arDrawingView_->setGeometry(rect());
     markerLayer_->setGeometry(rect());
     arDrawingView_->installEventFilter(this);
+    setDisplaySwitches(std::make_shared<SkyDisplaySwitches>());
 
     arrowBackground_ = std::make_shared<ARImageView>(QStringLiteral("sun_arrow_bg"));
     arrowBackground_->setPictureSize(QSizeF(kArrowSide, kArrowSide));
@@ -782,34 +783,10 @@ void ARView::hideArrow() {
 // ---------------------------------------------------------------------------------------------
 // Display switches
 
-void ARView::setShowsEquinoxPath(bool shows) {
+void ARView::setDisplaySwitches(std::shared_ptr<SkyDisplaySwitches> switches) {
+    displaySwitchesObservation_ = switches->observe([this](DisplaySwitch) { setNeedsFrame(); });
+    arDrawingView_->setDisplaySwitches(std::move(switches));
     setNeedsFrame();
-    showsEquinoxPath_ = shows;
-    arDrawingView_->setShowsEquinoxPath(shows);
-}
-
-void ARView::setShowsSummerSolsticePath(bool shows) {
-    setNeedsFrame();
-    showsSummerSolsticePath_ = shows;
-    arDrawingView_->setShowsSummerSolsticePath(shows);
-}
-
-void ARView::setShowsWinterSolsticePath(bool shows) {
-    setNeedsFrame();
-    showsWinterSolsticePath_ = shows;
-    arDrawingView_->setShowsWinterSolsticePath(shows);
-}
-
-void ARView::setShowsEquinoxSolsticeDates(bool shows) {
-    setNeedsFrame();
-    showsEquinoxSolsticeDates_ = shows;
-    arDrawingView_->setShowsEquinoxSolsticeDates(shows);
-}
-
-void ARView::setShowsHorizon(bool shows) {
-    setNeedsFrame();
-    showsHorizon_ = shows;
-    arDrawingView_->setShowsHorizon(shows);
 }
 
 } // namespace tarvo

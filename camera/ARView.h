@@ -215,17 +215,10 @@ public:
     void showArrowWithAngle(double radians);
     void hideArrow();
 
-    // ---- display switches, passed on to the overlay ----
-    bool showsEquinoxPath() const { return showsEquinoxPath_; }
-    void setShowsEquinoxPath(bool shows);
-    bool showsSummerSolsticePath() const { return showsSummerSolsticePath_; }
-    void setShowsSummerSolsticePath(bool shows);
-    bool showsWinterSolsticePath() const { return showsWinterSolsticePath_; }
-    void setShowsWinterSolsticePath(bool shows);
-    bool showsEquinoxSolsticeDates() const { return showsEquinoxSolsticeDates_; }
-    void setShowsEquinoxSolsticeDates(bool shows);
-    bool showsHorizon() const { return showsHorizon_; }
-    void setShowsHorizon(bool shows);
+    // ---- display switches: the overlay's; a change of one draws the next frame ----
+    SkyDisplaySwitches& displaySwitches() const { return arDrawingView_->displaySwitches(); }
+    // Hands the screen's switches to the overlay (the view starts with its own, all off).
+    void setDisplaySwitches(std::shared_ptr<SkyDisplaySwitches> switches);
 
     // The screen's rise and set refresh, called when the place changes.
     void setUpdateRiseSetTimes(std::function<void()> update) { updateRiseSetTimes_ = std::move(update); }
@@ -302,11 +295,7 @@ private:
     std::shared_ptr<SkyObjectView> currentSkyObjectView_;
     std::shared_ptr<SkyObjectView> currentSkyObjectHorizonProjection_;
     bool inForeground_ = false;
-    bool showsEquinoxPath_ = false;
-    bool showsSummerSolsticePath_ = false;
-    bool showsWinterSolsticePath_ = false;
-    bool showsEquinoxSolsticeDates_ = false;
-    bool showsHorizon_ = false;
+    ObservationToken displaySwitchesObservation_;
     std::shared_ptr<SkyObject> skyObject_;
     Calendar sampleCalendar_;
     std::shared_ptr<TRLocation> selectedLocation_;

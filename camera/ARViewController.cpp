@@ -1,5 +1,6 @@
 #include "camera/ARViewController.h"
 
+#include "camera/ARSettingsViewController.h"
 #include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/MinuteTicker.h"
 #include "skydrawing/ARScreenArithmetic.h"
@@ -21,7 +22,6 @@
 #include "platform/ui/Storyboard.h"
 #include "services/TRAnalytics.h"
 #include "services/TRLocation.h"
-#include "services/TRSettingsManager.h"
 #include "shell/CustomWalkthroughView.h"
 #include "shell/EphemerisPageOpening.h"
 #include "shell/LocationHeaderViewController.h"
@@ -174,7 +174,6 @@ ARViewController::~ARViewController() {
     arView_->setDelegate(nullptr);
     place_.reset();
     locationObservations_.clear();
-    displaySettingObservations_.clear();
     panGesture_.reset();
 }
 
@@ -556,15 +555,8 @@ void ARViewController::viewDidLoad() {
                 self->arView_->headingDidChange(*heading);
         }));
 
-    updateArDisplaySettings();
-    for (const char* notice :
-         {TRARShowEquinoxPreferenceChangedNotification, TRARShowSummerSolsticePreferenceChangedNotification,
-          TRARShowWinterSolsticePreferenceChangedNotification, TRARShowHorizonPreferenceChangedNotification,
-          TRARShowEquinoxSolsticeDatesPreferenceChangedNotification})
-        displaySettingObservations_.push_back(center.addObserver(notice, [self](const Notification&) {
-            if (self)
-                self->updateArDisplaySettings();
-        }));
+    displaySwitches_ = LocationScreenServices::displaySwitches(SkyDisplaySwitches::Screen::Camera);
+    arView_->setDisplaySwitches(displaySwitches_);
 }
 
 bool ARViewController::eventFilter(QObject* watched, QEvent* event) {
@@ -721,9 +713,11 @@ void ARViewController::detailsButtonTapped() {
 
 void ARViewController::settingsButtonTapped() {
     auto* popup = Storyboard::named(QString::fromLatin1(kStoryboardMain))
-                      ->instantiate<TRPopupViewController>(QString::fromLatin1(kSceneARSettingsViewController));
-    if (popup)
-        popup->presentFromViewController(this, true);
+                      ->instantiate<ARSettingsViewController>(QString::fromLatin1(kSceneARSettingsViewController));
+    if (!popup)
+        return;
+    popup->setDisplaySwitches(displaySwitches_);
+    popup->presentFromViewController(this, true);
 }
 
 void ARViewController::prepareForSegue(StoryboardSegue& segue, QObject* sender) {
@@ -735,43 +729,6 @@ void ARViewController::prepareForSegue(StoryboardSegue& segue, QObject* sender) 
 void ARViewController::revealButtonPressed() { LocationScreenServices::toggleSideMenu(this); }
 
 void ARViewController::goToSettings() { ApplicationLinks::openSettings(); }
-
-// ---------------------------------------------------------------------------------------------
-// Display switches
-
-void ARViewController::setShowsHorizon(bool shows) {
-    showsHorizon_ = shows;
-    arView_->setShowsHorizon(shows);
-}
-
-void ARViewController::setShowsEquinoxPath(bool shows) {
-    showsEquinoxPath_ = shows;
-    arView_->setShowsEquinoxPath(shows);
-}
-
-void ARViewController::setShowsSummerSolsticePath(bool shows) {
-    showsSummerSolsticePath_ = shows;
-    arView_->setShowsSummerSolsticePath(shows);
-}
-
-void ARViewController::setShowsWinterSolsticePath(bool shows) {
-    showsWinterSolsticePath_ = shows;
-    arView_->setShowsWinterSolsticePath(shows);
-}
-
-void ARViewController::setShowsEquinoxSolsticeDates(bool shows) {
-    showsEquinoxSolsticeDates_ = shows;
-    arView_->setShowsEquinoxSolsticeDates(shows);
-}
-
-void ARViewController::updateArDisplaySettings() {
-    const TRSettingsManager& settings = LocationScreenServices::settingsManager();
-    setShowsHorizon(settings.arShouldShowHorizon());
-    setShowsEquinoxPath(settings.arShouldShowEquinoxPath());
-    setShowsSummerSolsticePath(settings.arShouldShowSummerSolsticePath());
-    setShowsWinterSolsticePath(settings.arShouldShowWinterSolsticePath());
-    setShowsEquinoxSolsticeDates(settings.arShouldShowEquinoxSolsticeDates());
-}
 
 // ---------------------------------------------------------------------------------------------
 // Camera reports

@@ -91,17 +91,9 @@ public:
     // ---- display ----
     // The time panel's texts and readouts (elevation, azimuth, rise, set) again.
     void updateUI() { panel_->refresh(); }
-    void updateArDisplaySettings();
-    bool showsHorizon() const { return showsHorizon_; }
-    void setShowsHorizon(bool shows);
-    bool showsEquinoxPath() const { return showsEquinoxPath_; }
-    void setShowsEquinoxPath(bool shows);
-    bool showsSummerSolsticePath() const { return showsSummerSolsticePath_; }
-    void setShowsSummerSolsticePath(bool shows);
-    bool showsWinterSolsticePath() const { return showsWinterSolsticePath_; }
-    void setShowsWinterSolsticePath(bool shows);
-    bool showsEquinoxSolsticeDates() const { return showsEquinoxSolsticeDates_; }
-    void setShowsEquinoxSolsticeDates(bool shows);
+    // The overlay switches, bound to the camera view's preferences when the screen loads; the camera
+    // view draws by them and the settings popup writes through them.
+    const std::shared_ptr<SkyDisplaySwitches>& displaySwitches() const { return displaySwitches_; }
 
     // ---- camera reports ----
     // The camera is set up: the zoom button shows only when there is more than one lens.
@@ -300,15 +292,10 @@ private:
     bool cameraOpensSettings_ = false;
     bool whatsNewPending_ = false;
     LatestFrameSlot mostRecentFrame_;
-    bool showsEquinoxPath_ = false;
-    bool showsSummerSolsticePath_ = false;
-    bool showsWinterSolsticePath_ = false;
-    bool showsEquinoxSolsticeDates_ = false;
-    bool showsHorizon_ = false;
+    std::shared_ptr<SkyDisplaySwitches> displaySwitches_;
 
     // Last: observations end before anything they call into goes away.
     SelectedPlace place_;
-    std::vector<ObservationToken> displaySettingObservations_;
     std::vector<ObservationToken> locationObservations_; // the service's failures and headings, for the view
 };
 

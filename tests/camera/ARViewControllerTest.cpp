@@ -711,18 +711,20 @@ TEST(ARScreenSettings, EachSwitchStoresItsPreferencePostsItsNoticeAndTheScreenFo
         std::function<bool()> shown;
     } cases[] = {
         {popup->equinoxPathSwitch(), TRARShowEquinoxPreferenceChangedNotification, "ar_view_disabled_equinox",
-         [&] { return settings.arShouldShowEquinoxPath(); }, [&] { return bench.view().showsEquinoxPath(); }},
+         [&] { return settings.arShouldShowEquinoxPath(); },
+         [&] { return bench.view().displaySwitches().shows(DisplaySwitch::EquinoxPath); }},
         {popup->summerSolsticeSwitch(), TRARShowSummerSolsticePreferenceChangedNotification,
          "ar_view_disabled_summer_solstice", [&] { return settings.arShouldShowSummerSolsticePath(); },
-         [&] { return bench.view().showsSummerSolsticePath(); }},
+         [&] { return bench.view().displaySwitches().shows(DisplaySwitch::SummerSolsticePath); }},
         {popup->winterSolsticeSwitch(), TRARShowWinterSolsticePreferenceChangedNotification,
          "ar_view_disabled_winter_solstice", [&] { return settings.arShouldShowWinterSolsticePath(); },
-         [&] { return bench.view().showsWinterSolsticePath(); }},
+         [&] { return bench.view().displaySwitches().shows(DisplaySwitch::WinterSolsticePath); }},
         {popup->equinoxSolsticeDateSwitch(), TRARShowEquinoxSolsticeDatesPreferenceChangedNotification,
          "ar_view_disabled_date_labels", [&] { return settings.arShouldShowEquinoxSolsticeDates(); },
-         [&] { return bench.view().showsEquinoxSolsticeDates(); }},
+         [&] { return bench.view().displaySwitches().shows(DisplaySwitch::EquinoxSolsticeDates); }},
         {popup->horizonSwitch(), TRARShowHorizonPreferenceChangedNotification, "ar_view_disabled_horizon",
-         [&] { return settings.arShouldShowHorizon(); }, [&] { return bench.view().showsHorizon(); }},
+         [&] { return settings.arShouldShowHorizon(); },
+         [&] { return bench.view().displaySwitches().shows(DisplaySwitch::Horizon); }},
     };
     for (auto& c : cases) {
         notices.clear();
@@ -734,12 +736,19 @@ TEST(ARScreenSettings, EachSwitchStoresItsPreferencePostsItsNoticeAndTheScreenFo
         EXPECT_FALSE(c.stored());
         EXPECT_FALSE(c.shown());
     }
-    EXPECT_FALSE(screen.showsHorizon());
-    // and on again: the enabled events
+    // the camera view draws by the screen's own switches, not a copy of them
+    EXPECT_EQ(&bench.view().displaySwitches(), screen.displaySwitches().get());
+
+    // and on again: the enabled event, and the overlay draws the horizon at once
+    bench.device->setPose({0, 0, 0}); // facing north, level: the horizon across the middle
+    bench.showFrames();
+    const QImage withoutHorizon = UiHarness::render(bench.view().arDrawingView(), 1.0);
+    ASSERT_EQ(UiHarness::render(bench.view().arDrawingView(), 1.0), withoutHorizon); // the same drawn again
     UiHarness::tap(popup->horizonSwitch());
     EXPECT_EQ(bench.events.back().name, "ar_view_enabled_horizon");
-    EXPECT_TRUE(bench.view().showsHorizon());
-    EXPECT_FALSE(bench.view().showsEquinoxPath()); // the others keep their state
+    EXPECT_TRUE(bench.view().displaySwitches().shows(DisplaySwitch::Horizon));
+    EXPECT_FALSE(bench.view().displaySwitches().shows(DisplaySwitch::EquinoxPath)); // the others keep their state
+    EXPECT_NE(UiHarness::render(bench.view().arDrawingView(), 1.0), withoutHorizon);
 
     UiHarness::tap(popup->doneButton());
     UiHarness::settle();

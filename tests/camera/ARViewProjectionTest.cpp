@@ -78,7 +78,7 @@ TEST(SkyProjection, EveryDrawnPointFollowsTheViewAsItIsNowAfterEveryResize) {
         view.setSelectedLocation(place);
         view.setDate(pose.time);
         view.setSelectedPositionTime(pose.time);
-        view.setShowsHorizon(true);
+        view.displaySwitches().setShows(DisplaySwitch::Horizon, true);
         view.setInForeground(true);
         view.show(); // a window of its own (a real one under Xvfb)
         for (const QSize& size : sizes) {

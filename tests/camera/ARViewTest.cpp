@@ -401,7 +401,7 @@ TEST(ARViewFrames, OnlyAChangeDrawsAFrame) {
     view.setSelectedPositionTime(at("UTC", 2024, 6, 1, 12));
     rig.clock->step(3);
     EXPECT_EQ(view.framesDrawn(), drawn + 2);
-    view.setShowsHorizon(true);
+    view.displaySwitches().setShows(DisplaySwitch::Horizon, true);
     rig.clock->step(3);
     EXPECT_EQ(view.framesDrawn(), drawn + 3);
 }

@@ -42,11 +42,11 @@ TEST(CameraOverlayRender, ParisInJuneLookingSouthWest) {
     test::CameraRig rig;
     ARView& view = *rig.view;
     view.configureProjection(0.0f, 0.5); // the wide lens
-    view.setShowsHorizon(true);
-    view.setShowsEquinoxPath(true);
-    view.setShowsSummerSolsticePath(true);
-    view.setShowsWinterSolsticePath(true);
-    view.setShowsEquinoxSolsticeDates(true);
+    view.displaySwitches().setShows(DisplaySwitch::Horizon, true);
+    view.displaySwitches().setShows(DisplaySwitch::EquinoxPath, true);
+    view.displaySwitches().setShows(DisplaySwitch::SummerSolsticePath, true);
+    view.displaySwitches().setShows(DisplaySwitch::WinterSolsticePath, true);
+    view.displaySwitches().setShows(DisplaySwitch::EquinoxSolsticeDates, true);
     // the place is the service's selected place, so hour labels read in its zone
     TRLocationManager::sharedInstance().setSelectedLocation(test::placeIn("Europe/Paris", 48.8566, 2.3522));
     view.setSelectedLocation(TRLocationManager::sharedInstance().selectedLocation()); // as its screen hands it
@@ -107,7 +107,7 @@ TEST(CameraOverlayRender, MoonOnATiltedDeviceAndItsArrow) {
     test::CameraRig rig;
     ARView& view = *rig.view;
     view.configureProjection(0.0f, 0.5);
-    view.setShowsHorizon(true);
+    view.displaySwitches().setShows(DisplaySwitch::Horizon, true);
     TRLocationManager::sharedInstance().setSelectedLocation(test::placeIn("Europe/Paris", 48.8566, 2.3522));
     view.setSelectedLocation(TRLocationManager::sharedInstance().selectedLocation());
     view.setSkyObject(std::make_shared<MoonObject>());

@@ -199,10 +199,10 @@ TEST(SimulatedCamera, ItsHorizonMeetsTheProjectedHorizon) {
     }
     EXPECT_GE(checked, 5);
 
-    view.setShowsHorizon(true);
-    view.setShowsEquinoxPath(true);
-    view.setShowsSummerSolsticePath(true);
-    view.setShowsWinterSolsticePath(true);
+    view.displaySwitches().setShows(DisplaySwitch::Horizon, true);
+    view.displaySwitches().setShows(DisplaySwitch::EquinoxPath, true);
+    view.displaySwitches().setShows(DisplaySwitch::SummerSolsticePath, true);
+    view.displaySwitches().setShows(DisplaySwitch::WinterSolsticePath, true);
     // a place whose hours read as the process's (UTC), so the labels and the selected time agree
     view.setSelectedLocation(test::placeIn("UTC", 48.8566, 2.3522));
     view.setSkyObject(std::make_shared<SunObject>());
