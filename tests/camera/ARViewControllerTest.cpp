@@ -3,6 +3,8 @@
 #include "ARScreenTestSupport.h"
 #include "camera/ARScreenArithmetic.h"
 #include "camera/ARSettingsViewController.h"
+#include "platform/camera/CameraAuthorization.h"
+#include "platform/camera/CaptureDevice.h"
 #include "platform/recording/PhotoLibrary.h"
 #include "platform/recording/ScreenRecorder.h"
 #include "platform/system/ApplicationLinks.h"
@@ -293,26 +295,59 @@ TEST(ARScreenLifecycle, ResumingRestartsTheCameraOnlyWhileTheScreenIsInFront) {
     UiHarness::settle();
 }
 
+// Without permission the screen shows the "Camera Disabled" alert and covers the picture with a view
+// whose tap opens Settings; a camera that gives no picture is named instead, and Settings is not offered.
 TEST(ARScreenLifecycle, TheCameraDisabledViewSaysWhyAndOpensSettingsOnlyForAPermission) {
-    ScreenBench bench;
-    ARViewController& screen = *bench.screen;
+    auto authorization = std::make_shared<ScriptedCameraAuthorization>(AVAuthorizationStatusDenied);
+    CameraAuthorization::setShared(authorization);
     auto opener = std::make_shared<RecordingLinkOpener>();
     ApplicationLinks::setOpener(opener);
+    {
+        ScreenBench bench; // shown: its camera starts and may not be used
+        ARViewController& screen = *bench.screen;
+        ASSERT_TRUE(test::waitUntil([&] { return screen.presentedViewController() != nullptr; }));
+        auto* alert = qobject_cast<AlertController*>(screen.presentedViewController());
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->alert().title, std::optional<std::string>("Camera Disabled"));
+        EXPECT_EQ(alert->alert().message,
+                  std::optional<std::string>(
+                      "This application requires camera access in order to display the augmented reality overlay. "
+                      "Please enable camera access for Tarvo in Settings/Privacy/Camera.  The app may not function "
+                      "properly until this is done."));
+        ASSERT_EQ(alert->alert().actions.size(), 2u);
+        EXPECT_EQ(alert->alert().actions[0].title, "Okay");
+        EXPECT_EQ(alert->alert().actions[0].style, AlertActionStyle::Cancel);
+        EXPECT_EQ(alert->alert().actions[1].title, "Go To Settings");
+        EXPECT_EQ(alert->alert().actions[1].style, AlertActionStyle::Default);
+        alert->chooseAction(1);
+        UiHarness::settle();
+        EXPECT_EQ(opener->urls, std::vector<std::string>{kApplicationOpenSettingsURLString});
+        ASSERT_TRUE(screen.cameraDisabledView()->isVisible());
+        EXPECT_TRUE(screen.cameraDisabledMessageLabel()->text().contains(QStringLiteral("Settings")));
+        UiHarness::tap(screen.cameraDisabledView());
+        EXPECT_EQ(opener->urls.size(), 2u);
 
-    screen.arViewDidUpdateCameraAuthStatus(&bench.view(), 2);
-    ASSERT_TRUE(screen.cameraDisabledView()->isVisible());
-    EXPECT_TRUE(screen.cameraDisabledMessageLabel()->text().contains(QStringLiteral("Settings")));
-    UiHarness::tap(screen.cameraDisabledView());
-    EXPECT_EQ(opener->urls, std::vector<std::string>{kApplicationOpenSettingsURLString});
-    screen.arViewDidUpdateCameraAuthStatus(&bench.view(), 3);
-    EXPECT_FALSE(screen.cameraDisabledView()->isVisible());
+        // allowed in Settings: back from there, the picture shows
+        authorization->setStatus(AVAuthorizationStatusAuthorized);
+        screen.stop();
+        screen.resumedFromBackground();
+        EXPECT_TRUE(test::waitUntil([&] { return !screen.cameraDisabledView()->isVisible(); }));
+        EXPECT_EQ(screen.presentedViewController(), nullptr);
 
-    screen.arViewDidFailToStartCamera(&bench.view(), QStringLiteral("no back camera"));
-    ASSERT_TRUE(screen.cameraDisabledView()->isVisible());
-    EXPECT_TRUE(screen.cameraDisabledMessageLabel()->text().contains(QStringLiteral("no back camera")));
-    UiHarness::tap(screen.cameraDisabledView());
-    EXPECT_EQ(opener->urls.size(), 1u); // nothing in Settings mends a missing camera
+        // no camera at all: the view says so, and a tap opens nothing
+        CaptureDeviceProvider::setShared(std::make_shared<FixedCaptureDeviceProvider>(std::vector<CaptureDevicePtr>{}));
+        screen.stop();
+        screen.resumedFromBackground();
+        ASSERT_TRUE(test::waitUntil([&] { return screen.cameraDisabledView()->isVisible(); }));
+        EXPECT_TRUE(screen.cameraDisabledMessageLabel()->text().contains(QStringLiteral("No camera was found")))
+            << screen.cameraDisabledMessageLabel()->text().toStdString();
+        UiHarness::tap(screen.cameraDisabledView());
+        EXPECT_EQ(opener->urls.size(), 2u);
+        EXPECT_EQ(screen.presentedViewController(), nullptr);
+    }
+    CaptureDeviceProvider::setShared(nullptr);
     ApplicationLinks::setOpener(nullptr);
+    CameraAuthorization::setShared(nullptr);
 }
 
 TEST(ARScreenLifecycle, ZoomTitles) {
