@@ -184,6 +184,35 @@ TEST(ARScreenSlider, FollowingNowMovesOnAtEachMinuteThroughDayStepsAndPickedDays
 // ---------------------------------------------------------------------------------------------
 // Labels, place, body
 
+// The selected marker stands where the panel reads the body out, after each kind of change.
+TEST(ARScreenSelectedPosition, IsThePanelsReadoutAfterEveryChange) {
+    ScreenBench bench;
+    ARViewController& screen = *bench.screen;
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"start", [] {}},
+        {"slider", [&] { screen.timeSlider()->moveTo(18 * 60 + 20); }},
+        {"moon", [&] { screen.performSunMoonSwitch(); }},
+        {"next day", [&] { screen.incrementDate(); }},
+        {"place without an address",
+         [&] {
+             TRLocationManager::sharedInstance().setSelectedLocation(TRLocation::initWithCLLocation({10, -35}));
+         }},
+        {"place in another zone",
+         [&] { TRLocationManager::sharedInstance().setSelectedLocation(test::placeIn("Asia/Tokyo", 35.68, 139.69)); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        change();
+        // at once, and after what follows (an address found for a new place)
+        for (int settled = 0; settled < 2; ++settled) {
+            ASSERT_TRUE(screen.timePanel()->readout().position);
+            EXPECT_EQ(bench.view().selectedPositionTime(), std::optional(screen.timePanel()->instant()));
+            EXPECT_EQ(bench.view().currentSkyObjectPosition(), screen.timePanel()->readout().position);
+            UiHarness::settle();
+        }
+    }
+}
+
 TEST(ARScreenLabels, ElevationAzimuthRiseAndSetForLondonAtMidsummer) {
     ScreenBench bench;
     ARViewController& screen = *bench.screen;
