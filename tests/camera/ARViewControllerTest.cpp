@@ -379,6 +379,37 @@ TEST(ARScreenLifecycle, TheCameraDisabledViewSaysWhyAndOpensSettingsOnlyForAPerm
     CameraAuthorization::setShared(nullptr);
 }
 
+// With a dual-wide camera the zoom button shows, and each lens it switches to gives the camera view
+// that lens's field of view.
+TEST(ARScreenLifecycle, TheZoomButtonSwitchesLensesAndTheViewFollowsEachLens) {
+    struct RunningProducer : CaptureFrameProducer {
+        bool start(Deliver, std::string*) override { return true; }
+        void stop() override {}
+    };
+    auto camera = [](const char* id, CaptureDeviceType type, float fieldOfView, std::vector<double> factors = {}) {
+        auto device = std::make_shared<CaptureDevice>(id, id, type);
+        device->setFieldOfView(fieldOfView);
+        device->setVirtualDeviceSwitchOverVideoZoomFactors(std::move(factors));
+        device->setProducerFactory([](std::string*) { return std::make_unique<RunningProducer>(); });
+        return device;
+    };
+    CaptureDeviceProvider::setShared(std::make_shared<FixedCaptureDeviceProvider>(
+        std::vector<CaptureDevicePtr>{camera("dualwide", CaptureDeviceType::BuiltInDualWideCamera, 0, {2}),
+                                      camera("ultra", CaptureDeviceType::BuiltInUltraWideCamera, 100),
+                                      camera("wide", CaptureDeviceType::BuiltInWideAngleCamera, 60)}));
+    {
+        ScreenBench bench;
+        ARViewController& screen = *bench.screen;
+        ASSERT_TRUE(test::waitUntil([&] { return screen.zoomButton()->isVisible(); }));
+        EXPECT_FLOAT_EQ(bench.view().horizontalFOV(), 100); // the ultra-wide lens first
+        UiHarness::tap(screen.zoomButton());
+        EXPECT_EQ(screen.zoomButton()->titleForState(Button::ControlState::Normal), "2x");
+        EXPECT_FLOAT_EQ(bench.view().horizontalFOV(), 60);
+        EXPECT_EQ(bench.count("ar_view_toggled_zoom"), 1);
+    }
+    CaptureDeviceProvider::setShared(nullptr);
+}
+
 TEST(ARScreenLifecycle, ZoomTitles) {
     struct Case {
         double level;
