@@ -9,6 +9,7 @@
 // kept for the life of the process. The application stops it when it goes to the background
 // (stop) and calls resumedFromBackground when it is active again.
 #include "camera/ARView.h"
+#include "camera/CameraFeed.h"
 #include "platform/camera/CaptureSession.h"
 #include "platform/camera/LatestFrameSlot.h"
 #include "platform/recording/RecordingPreviewViewController.h"
@@ -45,8 +46,7 @@ class ARViewController : public ViewController,
                          public WalkthroughHandling,
                          public RecordingPreviewViewControllerDelegate,
                          public DateSelectionViewControllerDelegate,
-                         public CaptureVideoDataOutputSampleBufferDelegate,
-                         public ARViewDelegate {
+                         public CaptureVideoDataOutputSampleBufferDelegate {
     Q_OBJECT
 public:
     explicit ARViewController(QWidget* parent = nullptr);
@@ -95,14 +95,13 @@ public:
     // view draws by them and the settings popup writes through them.
     const std::shared_ptr<SkyDisplaySwitches>& displaySwitches() const { return displaySwitches_; }
 
-    // ---- camera reports ----
-    // The camera is set up: the zoom button shows only when there is more than one lens.
-    void arViewDidConfigureCamera(ARView* view) override;
-    // The camera permission: the camera-disabled view covers the picture unless it is authorised (3).
-    void arViewDidUpdateCameraAuthStatus(ARView* view, int status) override;
-    // Permission was given but no picture can be had: the camera-disabled view says why.
-    void arViewDidFailToStartCamera(ARView* view, const QString& reason) override;
-    static QString cameraPermissionMessage();
+    // ---- camera ----
+    // The camera whose frames this screen is handed and shows in the camera view. When it is set
+    // up, the view's perspective follows the lens and the zoom button shows only with several lenses.
+    CameraFeed& cameraFeed() const { return *camera_; }
+    // What the camera found: without permission the "Camera Disabled" alert and the camera-disabled
+    // view, whose tap opens Settings; with it the picture; without a picture the view says why.
+    void cameraStateReported(CameraState state);
 
     // ---- calibration, screenshots, recording ----
     void visualCalibrationButtonTapped();
@@ -222,13 +221,14 @@ private:
     // The camera view shows the selection's instant (its day's path drawn again only for another day,
     // or always when `newDay`).
     void showSelectedTime(bool newDay = false);
+    // The camera view's selected marker stands where the panel's readout has the body.
+    void showSelectedPosition();
     void logEvent(const char* name);
     void startWalkthroughIfNeeded();
     // The tutorial's check half a second after the switch or the day picker (the bubble shown again).
     void checkWalkthroughSoon();
     void showBubble(const QString& text, double height, QPointF center);
     void startCamera();
-    void showCameraDisabled(const QString& message, bool opensSettings);
     void setCalibrationColors(double panelAlpha, double pillAlpha);
     void applyAzimuthOffset(double radians);
     void setRecordButtonImage(const char* name);
@@ -280,6 +280,7 @@ private:
     QMetaObject::Connection pictureShapeConnection_;
 
     // state
+    std::unique_ptr<CameraFeed> camera_;
     TimePanel* panel_ = nullptr;
     QPointer<DateSelectionViewController> dateVC_;
     std::unique_ptr<PanGestureRecognizer> panGesture_;

@@ -31,7 +31,7 @@ void BM_CameraFrame(benchmark::State& state) {
     view.setSelectedLocation(test::placeIn("Europe/Paris", 48.8566, 2.3522));
     view.setSkyObject(std::make_shared<SunObject>());
     view.setDate(test::at("Europe/Paris", 2024, 6, 10, 12));
-    view.setSelectedPositionTime(test::at("Europe/Paris", 2024, 6, 10, 16, 30));
+    test::selectTime(view, test::at("Europe/Paris", 2024, 6, 10, 16, 30));
     view.setInForeground(true);
     rig.frameAt({225, 30, 0});
 

@@ -3,6 +3,8 @@
 #include "ARScreenTestSupport.h"
 #include "skydrawing/ARScreenArithmetic.h"
 #include "camera/ARSettingsViewController.h"
+#include "platform/camera/CameraAuthorization.h"
+#include "platform/camera/CaptureDevice.h"
 #include "platform/core/Angles.h"
 #include "platform/recording/PhotoLibrary.h"
 #include "platform/recording/ScreenRecorder.h"
@@ -184,6 +186,35 @@ TEST(ARScreenSlider, FollowingNowMovesOnAtEachMinuteThroughDayStepsAndPickedDays
 // ---------------------------------------------------------------------------------------------
 // Labels, place, body
 
+// The selected marker stands where the panel reads the body out, after each kind of change.
+TEST(ARScreenSelectedPosition, IsThePanelsReadoutAfterEveryChange) {
+    ScreenBench bench;
+    ARViewController& screen = *bench.screen;
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"start", [] {}},
+        {"slider", [&] { screen.timeSlider()->moveTo(18 * 60 + 20); }},
+        {"moon", [&] { screen.performSunMoonSwitch(); }},
+        {"next day", [&] { screen.incrementDate(); }},
+        {"place without an address",
+         [&] {
+             TRLocationManager::sharedInstance().setSelectedLocation(TRLocation::initWithCLLocation({10, -35}));
+         }},
+        {"place in another zone",
+         [&] { TRLocationManager::sharedInstance().setSelectedLocation(test::placeIn("Asia/Tokyo", 35.68, 139.69)); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        change();
+        // at once, and after what follows (an address found for a new place)
+        for (int settled = 0; settled < 2; ++settled) {
+            ASSERT_TRUE(screen.timePanel()->readout().position);
+            EXPECT_EQ(bench.view().selectedPositionTime(), std::optional(screen.timePanel()->instant()));
+            EXPECT_EQ(bench.view().currentSkyObjectPosition(), screen.timePanel()->readout().position);
+            UiHarness::settle();
+        }
+    }
+}
+
 TEST(ARScreenLabels, ElevationAzimuthRiseAndSetForLondonAtMidsummer) {
     ScreenBench bench;
     ARViewController& screen = *bench.screen;
@@ -295,26 +326,90 @@ TEST(ARScreenLifecycle, ResumingRestartsTheCameraOnlyWhileTheScreenIsInFront) {
     UiHarness::settle();
 }
 
+// Without permission the screen shows the "Camera Disabled" alert and covers the picture with a view
+// whose tap opens Settings; a camera that gives no picture is named instead, and Settings is not offered.
 TEST(ARScreenLifecycle, TheCameraDisabledViewSaysWhyAndOpensSettingsOnlyForAPermission) {
-    ScreenBench bench;
-    ARViewController& screen = *bench.screen;
+    auto authorization = std::make_shared<ScriptedCameraAuthorization>(AVAuthorizationStatusDenied);
+    CameraAuthorization::setShared(authorization);
     auto opener = std::make_shared<RecordingLinkOpener>();
     ApplicationLinks::setOpener(opener);
+    {
+        ScreenBench bench; // shown: its camera starts and may not be used
+        ARViewController& screen = *bench.screen;
+        ASSERT_TRUE(test::waitUntil([&] { return screen.presentedViewController() != nullptr; }));
+        auto* alert = qobject_cast<AlertController*>(screen.presentedViewController());
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->alert().title, std::optional<std::string>("Camera Disabled"));
+        EXPECT_EQ(alert->alert().message,
+                  std::optional<std::string>(
+                      "This application requires camera access in order to display the augmented reality overlay. "
+                      "Please enable camera access for Tarvo in Settings/Privacy/Camera.  The app may not function "
+                      "properly until this is done."));
+        ASSERT_EQ(alert->alert().actions.size(), 2u);
+        EXPECT_EQ(alert->alert().actions[0].title, "Okay");
+        EXPECT_EQ(alert->alert().actions[0].style, AlertActionStyle::Cancel);
+        EXPECT_EQ(alert->alert().actions[1].title, "Go To Settings");
+        EXPECT_EQ(alert->alert().actions[1].style, AlertActionStyle::Default);
+        alert->chooseAction(1);
+        UiHarness::settle();
+        EXPECT_EQ(opener->urls, std::vector<std::string>{kApplicationOpenSettingsURLString});
+        ASSERT_TRUE(screen.cameraDisabledView()->isVisible());
+        EXPECT_TRUE(screen.cameraDisabledMessageLabel()->text().contains(QStringLiteral("Settings")));
+        UiHarness::tap(screen.cameraDisabledView());
+        EXPECT_EQ(opener->urls.size(), 2u);
 
-    screen.arViewDidUpdateCameraAuthStatus(&bench.view(), 2);
-    ASSERT_TRUE(screen.cameraDisabledView()->isVisible());
-    EXPECT_TRUE(screen.cameraDisabledMessageLabel()->text().contains(QStringLiteral("Settings")));
-    UiHarness::tap(screen.cameraDisabledView());
-    EXPECT_EQ(opener->urls, std::vector<std::string>{kApplicationOpenSettingsURLString});
-    screen.arViewDidUpdateCameraAuthStatus(&bench.view(), 3);
-    EXPECT_FALSE(screen.cameraDisabledView()->isVisible());
+        // allowed in Settings: back from there, the picture shows
+        authorization->setStatus(AVAuthorizationStatusAuthorized);
+        screen.stop();
+        screen.resumedFromBackground();
+        EXPECT_TRUE(test::waitUntil([&] { return !screen.cameraDisabledView()->isVisible(); }));
+        EXPECT_EQ(screen.presentedViewController(), nullptr);
 
-    screen.arViewDidFailToStartCamera(&bench.view(), QStringLiteral("no back camera"));
-    ASSERT_TRUE(screen.cameraDisabledView()->isVisible());
-    EXPECT_TRUE(screen.cameraDisabledMessageLabel()->text().contains(QStringLiteral("no back camera")));
-    UiHarness::tap(screen.cameraDisabledView());
-    EXPECT_EQ(opener->urls.size(), 1u); // nothing in Settings mends a missing camera
+        // no camera at all: the view says so, and a tap opens nothing
+        CaptureDeviceProvider::setShared(std::make_shared<FixedCaptureDeviceProvider>(std::vector<CaptureDevicePtr>{}));
+        screen.stop();
+        screen.resumedFromBackground();
+        ASSERT_TRUE(test::waitUntil([&] { return screen.cameraDisabledView()->isVisible(); }));
+        EXPECT_TRUE(screen.cameraDisabledMessageLabel()->text().contains(QStringLiteral("No camera was found")))
+            << screen.cameraDisabledMessageLabel()->text().toStdString();
+        UiHarness::tap(screen.cameraDisabledView());
+        EXPECT_EQ(opener->urls.size(), 2u);
+        EXPECT_EQ(screen.presentedViewController(), nullptr);
+    }
+    CaptureDeviceProvider::setShared(nullptr);
     ApplicationLinks::setOpener(nullptr);
+    CameraAuthorization::setShared(nullptr);
+}
+
+// With a dual-wide camera the zoom button shows, and each lens it switches to gives the camera view
+// that lens's field of view.
+TEST(ARScreenLifecycle, TheZoomButtonSwitchesLensesAndTheViewFollowsEachLens) {
+    struct RunningProducer : CaptureFrameProducer {
+        bool start(Deliver, std::string*) override { return true; }
+        void stop() override {}
+    };
+    auto camera = [](const char* id, CaptureDeviceType type, float fieldOfView, std::vector<double> factors = {}) {
+        auto device = std::make_shared<CaptureDevice>(id, id, type);
+        device->setFieldOfView(fieldOfView);
+        device->setVirtualDeviceSwitchOverVideoZoomFactors(std::move(factors));
+        device->setProducerFactory([](std::string*) { return std::make_unique<RunningProducer>(); });
+        return device;
+    };
+    CaptureDeviceProvider::setShared(std::make_shared<FixedCaptureDeviceProvider>(
+        std::vector<CaptureDevicePtr>{camera("dualwide", CaptureDeviceType::BuiltInDualWideCamera, 0, {2}),
+                                      camera("ultra", CaptureDeviceType::BuiltInUltraWideCamera, 100),
+                                      camera("wide", CaptureDeviceType::BuiltInWideAngleCamera, 60)}));
+    {
+        ScreenBench bench;
+        ARViewController& screen = *bench.screen;
+        ASSERT_TRUE(test::waitUntil([&] { return screen.zoomButton()->isVisible(); }));
+        EXPECT_FLOAT_EQ(bench.view().horizontalFOV(), 100); // the ultra-wide lens first
+        UiHarness::tap(screen.zoomButton());
+        EXPECT_EQ(screen.zoomButton()->titleForState(Button::ControlState::Normal), "2x");
+        EXPECT_FLOAT_EQ(bench.view().horizontalFOV(), 60);
+        EXPECT_EQ(bench.count("ar_view_toggled_zoom"), 1);
+    }
+    CaptureDeviceProvider::setShared(nullptr);
 }
 
 TEST(ARScreenLifecycle, ZoomTitles) {
