@@ -12,6 +12,7 @@
 #include "mapviews/TimeScreenViewController.h"
 #include "platform/panorama/PanoramaView.h"
 #include "platform/system/NotificationCenter.h"
+#include "services/SkyDisplaySwitches.h"
 
 #include <filesystem>
 #include <memory>
@@ -54,20 +55,12 @@ public:
     bool skipLocationUpdate() const { return skipLocationUpdate_; }
     DisplayLink* displayLink() const { return displayLink_.get(); }
 
-    bool showsHorizon() const { return showsHorizon_; }
-    void setShowsHorizon(bool shows);
-    bool showsEquinoxPath() const { return showsEquinoxPath_; }
-    void setShowsEquinoxPath(bool shows);
-    bool showsSummerSolsticePath() const { return showsSummerSolsticePath_; }
-    void setShowsSummerSolsticePath(bool shows);
-    bool showsWinterSolsticePath() const { return showsWinterSolsticePath_; }
-    void setShowsWinterSolsticePath(bool shows);
-    bool showsEquinoxSolsticeDates() const { return showsEquinoxSolsticeDates_; }
-    void setShowsEquinoxSolsticeDates(bool shows);
+    // The overlay switches, bound to the panorama's preferences when the screen loads; the overlay
+    // draws by them and the settings popup writes through them.
+    const std::shared_ptr<SkyDisplaySwitches>& displaySwitches() const { return displaySwitches_; }
 
     // --- behaviour ----------------------------------------------------------------------------
     void displayLinkEvent();
-    void updateSvDisplaySettings();
     void settingsButtonTapped();
     void calculateSkyObjectPositions();
     void calculateEquinoxAndSolstices();
@@ -124,12 +117,7 @@ private:
     QWidget* controls_ = nullptr;
     QList<QLabel*> captions_;
     LocationHeaderViewController* header_ = nullptr;
-    bool showsEquinoxPath_ = false;
-    bool showsSummerSolsticePath_ = false;
-    bool showsWinterSolsticePath_ = false;
-    bool showsEquinoxSolsticeDates_ = false;
-    bool showsHorizon_ = false;
-    std::vector<ObservationToken> noticeObservations_;
+    std::shared_ptr<SkyDisplaySwitches> displaySwitches_;
 };
 
 } // namespace tarvo

@@ -217,8 +217,8 @@ TEST_F(MapOverlayTest, MoonHidesEverySeasonItem) {
     overlay.setSeasonRiseAndSet(MapOverlayView::Equinox, std::nullopt, std::nullopt);
     overlay.setEquinoxPathPositions(day(runs({{5, -10}, {15, 30}, {5, -10}})));
     overlay.setEquinoxCurrentPosition(sample(12, 30, 180));
-    overlay.setShowsEquinoxPath(true);
-    overlay.setShowsCompassRing(true);
+    overlay.displaySwitches().setShows(DisplaySwitch::EquinoxPath, true);
+    overlay.displaySwitches().setShows(DisplaySwitch::CompassRing, true);
     overlay.setCurrentPosition(body(30, 90));
 
     overlay.setSkyObjectType(SkyObjectTypeSun);
