@@ -43,27 +43,7 @@ constexpr int kHeaderHeight = 64;
 constexpr int kPanelHeight = 196;
 constexpr int kLegendHeight = 26;
 const QColor kSecondaryText(0xBE, 0xBE, 0xBE);
-
-QLabel* makeLabel(QWidget* parent, const char* face, double points, const QColor& colour, const char* name) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(Fonts::font(QString::fromLatin1(face), points));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
-Button* makeIconButton(QWidget* parent, const char* image, const char* name, const QString& accessibleName) {
-    auto* button = new Button(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setImage(AssetCatalog::icon(QString::fromLatin1(image)), Button::ControlState::Normal, QSizeF(26, 26));
-    button->setAccessibleName(accessibleName);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
+constexpr double kIconSide = 26;
 
 QWidget* makeSwatch(QWidget* parent, const QColor& colour) {
     auto* swatch = new QWidget(parent);
@@ -161,10 +141,10 @@ void MapViewController::buildLayout() {
         });
     });
 
-    decrementDateButton_ =
-        makeIconButton(panel_, kImageChevronLeftWhite, "decrementDateButton", QStringLiteral("Previous day"));
+    decrementDateButton_ = makeIconButton(panel_, kImageChevronLeftWhite, "decrementDateButton",
+                                          QStringLiteral("Previous day"), kIconSide);
     incrementDateButton_ =
-        makeIconButton(panel_, kImageChevronRightWhite, "incrementDateButton", QStringLiteral("Next day"));
+        makeIconButton(panel_, kImageChevronRightWhite, "incrementDateButton", QStringLiteral("Next day"), kIconSide);
     selectedDateButton_ = new Button(panel_);
     selectedDateButton_->setObjectName(QStringLiteral("selectedDateButton"));
     selectedDateButton_->setTitleFont(Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 16));
@@ -172,12 +152,14 @@ void MapViewController::buildLayout() {
     selectedDateButton_->setCursor(Qt::PointingHandCursor);
     selectedTimeLabel_ = makeLabel(panel_, "AvenirNext-Bold", 22, Qt::white, "selectedTimeLabel");
 
-    nowButton_ = makeIconButton(panel_, kImageNowWhite, "nowButton", QStringLiteral("Now"));
-    sunMoonSwitch_ = makeIconButton(panel_, kImageSunSelectedIcon, "sunMoonSwitch", QStringLiteral("Sun or moon"));
-    rotationButton_ =
-        makeIconButton(panel_, kImageCompassWhite, "rotationButton", QStringLiteral("Turn with the heading"));
-    detailsButton_ = makeIconButton(panel_, kImageDetailsWhite, "detailsButton", QStringLiteral("Details"));
-    settingsButton_ = makeIconButton(panel_, kImageOverlaySettingsWhite, "settingsButton", QStringLiteral("Settings"));
+    nowButton_ = makeIconButton(panel_, kImageNowWhite, "nowButton", QStringLiteral("Now"), kIconSide);
+    sunMoonSwitch_ =
+        makeIconButton(panel_, kImageSunSelectedIcon, "sunMoonSwitch", QStringLiteral("Sun or moon"), kIconSide);
+    rotationButton_ = makeIconButton(panel_, kImageCompassWhite, "rotationButton",
+                                     QStringLiteral("Turn with the heading"), kIconSide);
+    detailsButton_ = makeIconButton(panel_, kImageDetailsWhite, "detailsButton", QStringLiteral("Details"), kIconSide);
+    settingsButton_ =
+        makeIconButton(panel_, kImageOverlaySettingsWhite, "settingsButton", QStringLiteral("Settings"), kIconSide);
 
     TimePanel::Options options;
     options.bodyIconSize = QSizeF(26, 26);

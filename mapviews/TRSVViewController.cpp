@@ -38,29 +38,7 @@ TARVO_REGISTER_SCENE(kStoryboardMain, kSceneStreetViewViewController, TRSVViewCo
 namespace {
 
 constexpr int kControlsHeight = 150;
-
-QLabel* makeLabel(QWidget* parent, const char* face, double points, std::uint32_t colour, const char* name) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    QFont font = Fonts::font(QString::fromLatin1(face), points);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colorWithHex(colour));
-    label->setPalette(palette);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
-Button* makeIconButton(QWidget* parent, const char* image, const char* name, const QString& accessibleName) {
-    auto* button = new Button(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAccessibleName(accessibleName);
-    button->setToolTip(accessibleName);
-    button->setImage(AssetCatalog::icon(QString::fromLatin1(image)), Button::ControlState::Normal, QSizeF(24, 24));
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
+constexpr double kIconSide = 24;
 
 } // namespace
 
@@ -97,7 +75,7 @@ void TRSVViewController::buildLayout() {
     errorView_->setObjectName(QStringLiteral("errorView"));
     errorView_->setAttribute(Qt::WA_StyledBackground, true);
     errorView_->setStyleSheet(QStringLiteral("#errorView { background: #0F1C2C; }"));
-    errorLabel_ = makeLabel(errorView_, "AvenirNext-Medium", 17, 0xFFFFFF, "errorLabel");
+    errorLabel_ = makeLabel(errorView_, "AvenirNext-Medium", 17, Qt::white, "errorLabel");
     errorLabel_->setWordWrap(true);
     errorLabel_->setTextFormat(Qt::PlainText);
     openFolderButton_ = new Button(QString::fromLatin1(kOpenPanoramaFolderTitle), errorView_);
@@ -114,36 +92,38 @@ void TRSVViewController::buildLayout() {
     controls_ = new QWidget(this);
     controls_->setObjectName(QStringLiteral("controls"));
 
-    sunMoonSwitch_ = makeIconButton(controls_, kImageSunSelectedIcon, "sunMoonSwitch", QStringLiteral("Sun or moon"));
+    sunMoonSwitch_ =
+        makeIconButton(controls_, kImageSunSelectedIcon, "sunMoonSwitch", QStringLiteral("Sun or moon"), kIconSide);
     sunMoonSwitch_->setImage(AssetCatalog::icon(QString::fromLatin1(kImageSunSelectedIcon)),
                              Button::ControlState::Normal, QSizeF(30, 30));
-    decrementDateButton_ =
-        makeIconButton(controls_, kImageChevronLeftWhite, "decrementDateButton", QStringLiteral("Previous day"));
-    incrementDateButton_ =
-        makeIconButton(controls_, kImageChevronRightWhite, "incrementDateButton", QStringLiteral("Next day"));
+    decrementDateButton_ = makeIconButton(controls_, kImageChevronLeftWhite, "decrementDateButton",
+                                          QStringLiteral("Previous day"), kIconSide);
+    incrementDateButton_ = makeIconButton(controls_, kImageChevronRightWhite, "incrementDateButton",
+                                          QStringLiteral("Next day"), kIconSide);
     selectedDateButton_ = new Button(controls_);
     selectedDateButton_->setObjectName(QStringLiteral("selectedDateButton"));
     selectedDateButton_->setTitleFont(Fonts::font(QStringLiteral("AvenirNext-DemiBold"), 17));
     selectedDateButton_->setTitleColor(Qt::white);
-    nowButton_ = makeIconButton(controls_, kImageNowWhite, "nowButton", QStringLiteral("Now"));
-    detailsButton_ = makeIconButton(controls_, kImageDetailsWhite, "detailsButton", QStringLiteral("Details"));
+    nowButton_ = makeIconButton(controls_, kImageNowWhite, "nowButton", QStringLiteral("Now"), kIconSide);
+    detailsButton_ =
+        makeIconButton(controls_, kImageDetailsWhite, "detailsButton", QStringLiteral("Details"), kIconSide);
     settingsButton_ =
-        makeIconButton(controls_, kImageOverlaySettingsWhite, "settingsButton", QStringLiteral("Settings"));
+        makeIconButton(controls_, kImageOverlaySettingsWhite, "settingsButton", QStringLiteral("Settings"), kIconSide);
 
     timeSlider_ = new TimeOfDaySlider(controls_);
     timeSlider_->setObjectName(QStringLiteral("timeSlider"));
     timeSlider_->setMinimumTrackTintColor(colorWithHex(TRPalette::kBlue));
-    selectedTimeLabel_ = makeLabel(controls_, "AvenirNext-DemiBold", 17, 0xFFFFFF, "selectedTimeLabel");
+    selectedTimeLabel_ = makeLabel(controls_, "AvenirNext-DemiBold", 17, Qt::white, "selectedTimeLabel");
 
     for (const char* caption : {"ELEVATION", "AZIMUTH", "RISE", "SET"}) {
-        QLabel* label = makeLabel(controls_, "AvenirNext-Medium", 11, TRPalette::kMoon, "caption");
+        QLabel* label = makeLabel(controls_, "AvenirNext-Medium", 11, colorWithHex(TRPalette::kMoon), "caption");
         label->setText(QString::fromLatin1(caption));
         captions_.push_back(label);
     }
-    elevationLabel_ = makeLabel(controls_, "AvenirNext-DemiBold", 16, 0xFFFFFF, "elevationLabel");
-    angleLabel_ = makeLabel(controls_, "AvenirNext-DemiBold", 16, 0xFFFFFF, "angleLabel");
-    riseTimeLabel_ = makeLabel(controls_, "AvenirNext-DemiBold", 16, 0xFFFFFF, "riseTimeLabel");
-    setTimeLabel_ = makeLabel(controls_, "AvenirNext-DemiBold", 16, 0xFFFFFF, "setTimeLabel");
+    elevationLabel_ = makeLabel(controls_, "AvenirNext-DemiBold", 16, Qt::white, "elevationLabel");
+    angleLabel_ = makeLabel(controls_, "AvenirNext-DemiBold", 16, Qt::white, "angleLabel");
+    riseTimeLabel_ = makeLabel(controls_, "AvenirNext-DemiBold", 16, Qt::white, "riseTimeLabel");
+    setTimeLabel_ = makeLabel(controls_, "AvenirNext-DemiBold", 16, Qt::white, "setTimeLabel");
 
     connect(detailsButton_, &Button::clicked, this, [this] { detailsButtonTapped(); });
     connect(settingsButton_, &Button::clicked, this, [this] { settingsButtonTapped(); });

@@ -1,8 +1,12 @@
 #include "mapviews/TimeScreenViewController.h"
 
 #include "platform/assets/AssetCatalog.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Fonts.h"
 #include "services/TRAnalytics.h"
 #include "shell/EphemerisPageOpening.h"
+
+#include <QLabel>
 
 namespace tarvo {
 
@@ -18,6 +22,31 @@ void TimeScreenViewController::makeTimePanel(TimePanel::Options options) {
     connect(timePanel_, &TimePanel::timeChanged, this, [this](TimePanel::Change change) { timeChanged(change); });
     connect(timePanel_, &TimePanel::bodyChanged, this, [this] { bodyChanged(); });
     connect(timePanel_, &TimePanel::dateButtonPressed, this, [this] { dateButtonPressed(); });
+}
+
+QLabel* TimeScreenViewController::makeLabel(QWidget* parent, const char* face, double points, const QColor& colour,
+                                            const char* name) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(Fonts::font(QString::fromLatin1(face), points));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+Button* TimeScreenViewController::makeIconButton(QWidget* parent, const char* image, const char* name,
+                                                 const QString& accessibleName, double iconSide) {
+    auto* button = new Button(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAccessibleName(accessibleName);
+    button->setToolTip(accessibleName);
+    button->setImage(AssetCatalog::icon(QString::fromLatin1(image)), Button::ControlState::Normal,
+                     QSizeF(iconSide, iconSide));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
 }
 
 void TimeScreenViewController::dateButtonPressed() { presentDateSelection(this, this, selectedDate(), screenName_); }

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+class QColor;
 class QLabel;
 
 namespace tarvo {
@@ -75,6 +76,12 @@ protected:
     void makeTimePanel(TimePanel::Options options);
     virtual void timeChanged(TimePanel::Change change) = 0;
     virtual void bodyChanged() = 0;
+    // A centred plain-text label of the controls: `face` at `points`, in `colour`.
+    static QLabel* makeLabel(QWidget* parent, const char* face, double points, const QColor& colour, const char* name);
+    // An icon button of the controls, its picture `iconSide` points square; its accessible name is
+    // also its tip.
+    static Button* makeIconButton(QWidget* parent, const char* image, const char* name, const QString& accessibleName,
+                                  double iconSide);
 
     TimeOfDaySlider* timeSlider_ = nullptr;
     Button* incrementDateButton_ = nullptr;
