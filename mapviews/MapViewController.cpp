@@ -114,16 +114,7 @@ void MapViewController::buildLayout() {
 
     panel_ = new QWidget(this);
     panel_->setObjectName(QStringLiteral("controlPanel"));
-    const char* captions[] = {"ELEVATION", "AZIMUTH", "RISE", "SET"};
-    for (const char* caption : captions) {
-        QLabel* label = makeLabel(panel_, "AvenirNext-DemiBold", 10, kSecondaryText, "caption");
-        label->setText(QString::fromLatin1(caption));
-        captions_.push_back(label);
-    }
-    elevationLabel_ = makeLabel(panel_, "AvenirNext-DemiBold", 17, Qt::white, "elevationLabel");
-    angleLabel_ = makeLabel(panel_, "AvenirNext-DemiBold", 17, Qt::white, "angleLabel");
-    riseTimeLabel_ = makeLabel(panel_, "AvenirNext-DemiBold", 17, Qt::white, "riseTimeLabel");
-    setTimeLabel_ = makeLabel(panel_, "AvenirNext-DemiBold", 17, Qt::white, "setTimeLabel");
+    captions_ = makeReadouts(panel_, "AvenirNext-DemiBold", 10, kSecondaryText, 17);
 
     timeSlider_ = new TimeOfDaySlider(panel_);
     timeSlider_->setObjectName(QStringLiteral("timeSlider"));

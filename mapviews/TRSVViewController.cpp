@@ -115,15 +115,7 @@ void TRSVViewController::buildLayout() {
     timeSlider_->setMinimumTrackTintColor(colorWithHex(TRPalette::kBlue));
     selectedTimeLabel_ = makeLabel(controls_, "AvenirNext-DemiBold", 17, Qt::white, "selectedTimeLabel");
 
-    for (const char* caption : {"ELEVATION", "AZIMUTH", "RISE", "SET"}) {
-        QLabel* label = makeLabel(controls_, "AvenirNext-Medium", 11, colorWithHex(TRPalette::kMoon), "caption");
-        label->setText(QString::fromLatin1(caption));
-        captions_.push_back(label);
-    }
-    elevationLabel_ = makeLabel(controls_, "AvenirNext-DemiBold", 16, Qt::white, "elevationLabel");
-    angleLabel_ = makeLabel(controls_, "AvenirNext-DemiBold", 16, Qt::white, "angleLabel");
-    riseTimeLabel_ = makeLabel(controls_, "AvenirNext-DemiBold", 16, Qt::white, "riseTimeLabel");
-    setTimeLabel_ = makeLabel(controls_, "AvenirNext-DemiBold", 16, Qt::white, "setTimeLabel");
+    captions_ = makeReadouts(controls_, "AvenirNext-Medium", 11, colorWithHex(TRPalette::kMoon), 16);
 
     connect(detailsButton_, &Button::clicked, this, [this] { detailsButtonTapped(); });
     connect(settingsButton_, &Button::clicked, this, [this] { settingsButtonTapped(); });
@@ -177,7 +169,7 @@ void TRSVViewController::layoutParts() {
     const int cell = w / 4;
     QLabel* values[] = {elevationLabel_, angleLabel_, riseTimeLabel_, setTimeLabel_};
     for (int i = 0; i < 4; ++i) {
-        captions_[i]->setGeometry(i * cell, row3, cell, 16);
+        captions_[static_cast<std::size_t>(i)]->setGeometry(i * cell, row3, cell, 16);
         values[i]->setGeometry(i * cell, row3 + 16, cell, 24);
     }
 

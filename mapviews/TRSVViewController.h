@@ -115,7 +115,7 @@ private:
     bool overlayUpdateNeeded_ = false;
     bool skipLocationUpdate_ = false;
     QWidget* controls_ = nullptr;
-    QList<QLabel*> captions_;
+    std::vector<QLabel*> captions_;
     LocationHeaderViewController* header_ = nullptr;
     std::shared_ptr<SkyDisplaySwitches> displaySwitches_;
 };

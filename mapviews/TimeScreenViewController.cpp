@@ -49,6 +49,22 @@ Button* TimeScreenViewController::makeIconButton(QWidget* parent, const char* im
     return button;
 }
 
+std::vector<QLabel*> TimeScreenViewController::makeReadouts(QWidget* parent, const char* captionFace,
+                                                            double captionPoints, const QColor& captionColour,
+                                                            double valuePoints) {
+    std::vector<QLabel*> captions;
+    for (const char* caption : {"ELEVATION", "AZIMUTH", "RISE", "SET"}) {
+        captions.push_back(makeLabel(parent, captionFace, captionPoints, captionColour, "caption"));
+        captions.back()->setText(QString::fromLatin1(caption));
+    }
+    const char* face = "AvenirNext-DemiBold";
+    elevationLabel_ = makeLabel(parent, face, valuePoints, Qt::white, "elevationLabel");
+    angleLabel_ = makeLabel(parent, face, valuePoints, Qt::white, "angleLabel");
+    riseTimeLabel_ = makeLabel(parent, face, valuePoints, Qt::white, "riseTimeLabel");
+    setTimeLabel_ = makeLabel(parent, face, valuePoints, Qt::white, "setTimeLabel");
+    return captions;
+}
+
 void TimeScreenViewController::dateButtonPressed() { presentDateSelection(this, this, selectedDate(), screenName_); }
 
 void TimeScreenViewController::dateSelectionViewController(DateSelectionViewController* picker, Instant didSelectDate) {

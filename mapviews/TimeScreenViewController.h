@@ -11,6 +11,7 @@
 #include "shell/TimePanel.h"
 
 #include <memory>
+#include <vector>
 
 class QColor;
 class QLabel;
@@ -82,6 +83,11 @@ protected:
     // also its tip.
     static Button* makeIconButton(QWidget* parent, const char* image, const char* name, const QString& accessibleName,
                                   double iconSide);
+    // The four readouts (elevation, azimuth, rise, set) with their captions: the captions in
+    // `captionFace` at `captionPoints` and `captionColour`, then the values, white in AvenirNext-DemiBold
+    // at `valuePoints`. Gives the captions in that order.
+    std::vector<QLabel*> makeReadouts(QWidget* parent, const char* captionFace, double captionPoints,
+                                      const QColor& captionColour, double valuePoints);
 
     TimeOfDaySlider* timeSlider_ = nullptr;
     Button* incrementDateButton_ = nullptr;
