@@ -3,6 +3,8 @@
 // $TARVO_GRAB_DIR (default out/screens) as camera-*.png.
 #include "ARScreenTestSupport.h"
 #include "camera/ARSettingsViewController.h"
+#include "platform/ui/AlertController.h"
+#include "platform/core/Angles.h"
 #include "platform/ui/TimeOfDaySlider.h"
 #include "services/TRSettingsManager.h"
 
@@ -25,7 +27,7 @@ void lookAtSelectedBody(ScreenBench& bench, double pitchBelow = 8) {
                                                                           place->clLocation());
     ASSERT_TRUE(c);
     // the simulated camera's frames come from a timer
-    ASSERT_TRUE(bench.holdAt({c->azimuth() * 180 / M_PI, c->altitude() * 180 / M_PI - pitchBelow, 0}, 4));
+    ASSERT_TRUE(bench.holdAt({c->azimuth() * kDegreesPerRadian, c->altitude() * kDegreesPerRadian - pitchBelow, 0}, 4));
 }
 
 void setTime(ScreenBench& bench, int hour, int minute) {
@@ -85,7 +87,12 @@ TEST(CameraScreenGrabs, CameraNotAllowed) {
     allOverlaysOn();
     ScreenBench bench;
     setTime(bench, 18, 20);
-    bench.screen->arViewDidUpdateCameraAuthStatus(&bench.view(), 2);
+    bench.screen->cameraStateReported(CameraState::Denied);
+    // the alert's "Okay" leaves the camera-disabled view
+    auto* alert = qobject_cast<AlertController*>(bench.screen->presentedViewController());
+    ASSERT_NE(alert, nullptr);
+    alert->chooseAction(0);
+    UiHarness::settle();
     ASSERT_TRUE(UiHarness::grab(bench.window.get(), grabPath("camera-disabled.png")));
 }
 

@@ -4,6 +4,7 @@
 #include "astronomy/SunObject.h"
 #include "tests/camera/CameraTestSupport.h"
 #include "platform/camera/SimulatedCamera.h"
+#include "platform/core/Angles.h"
 #include "platform/motion/DeviceAttitude.h"
 #include "platform/motion/SimulatedDeviceMotionSource.h"
 #include "platform/recording/PhotoLibrary.h"
@@ -101,7 +102,7 @@ TEST(SimulatedCamera, TheHorizonFollowsTheDevicesPitchAndRoll) {
     for (const double pitch : {0.0, 20.0, -15.0}) {
         SCOPED_TRACE(pitch);
         draw({123, pitch, 0}); // the heading does not matter
-        const double expected = H / 2.0 + f * std::tan(pitch * M_PI / 180);
+        const double expected = H / 2.0 + f * std::tan(pitch * kRadiansPerDegree);
         EXPECT_NEAR(horizonRow(image, 10), expected, 2);
         EXPECT_NEAR(horizonRow(image, W - 10), expected, 2);
     }
@@ -109,7 +110,7 @@ TEST(SimulatedCamera, TheHorizonFollowsTheDevicesPitchAndRoll) {
     draw({0, 0, 10});
     const int left = horizonRow(image, 10);
     const int right = horizonRow(image, W - 10);
-    EXPECT_NEAR(left - right, (W - 20) * std::tan(10 * M_PI / 180), 3);
+    EXPECT_NEAR(left - right, (W - 20) * std::tan(10 * kRadiansPerDegree), 3);
     // straight up: all sky; straight down: all ground
     draw({0, 89, 0});
     EXPECT_EQ(horizonRow(image, W / 2), -1);
@@ -135,15 +136,11 @@ TEST(SimulatedCamera, StandsInForAMissingCameraAndGrabsTheCameraView) {
     EXPECT_EQ(cameras[0]->fieldOfView(), 0.0f);
 
     auto* screen = new test::FakeCameraScreen;
-    auto* view = new ARView(screen);
     auto window = UiHarness::showInWindow(screen);
-    view->setGeometry(screen->rect());
-    view->setDelegate(screen);
-    view->setViewController(screen);
-    view->startCameraPreview();
+    screen->feed.startCameraPreview();
     ASSERT_TRUE(processMainThreadEventsUntil([&] { return screen->frames.load() >= 1; }, 5000));
-    ASSERT_TRUE(processMainThreadEventsUntil(
-        [&] { return !view->captureView()->previewLayer()->currentImage().isNull(); }, 3000));
+    ASSERT_TRUE(
+        processMainThreadEventsUntil([&] { return !screen->preview().previewLayer()->currentImage().isNull(); }, 3000));
     const CameraFrame frame = screen->mostRecentFrame.load();
     EXPECT_EQ(frame.size(), QSize(SimulatedCamera::kFrameWidth, SimulatedCamera::kFrameHeight));
     EXPECT_TRUE(screen->failures.empty());
@@ -156,8 +153,7 @@ TEST(SimulatedCamera, StandsInForAMissingCameraAndGrabsTheCameraView) {
     device->setPose({180, 20, -8}); // a new pitch: another horizon
     EXPECT_TRUE(processMainThreadEventsUntil([&] { return screen->frames.load() > still; }, 3000));
 
-    view->setViewController(nullptr);
-    view->stopCameraPreview();
+    window.reset();
     DeviceMotionSource::setDefaultFactory({});
     qunsetenv(kSimulatedCameraEnvironmentVariable);
 }
@@ -173,7 +169,8 @@ TEST(SimulatedCamera, ItsHorizonMeetsTheProjectedHorizon) {
     view.setInForeground(true);
     const DevicePose pose{262, 22, 9};
     rig.frameAt(pose);
-    view.startCameraPreview(); // the simulated camera reads the rig's device
+    test::FakeCameraScreen screen(&view);
+    screen.feed.startCameraPreview(); // the simulated camera reads the rig's device
     ASSERT_TRUE(processMainThreadEventsUntil(
         [&] { return !view.captureView()->previewLayer()->currentImage().isNull(); }, 3000));
     EXPECT_FLOAT_EQ(view.horizontalFOV(), 55.7f);
@@ -188,7 +185,7 @@ TEST(SimulatedCamera, ItsHorizonMeetsTheProjectedHorizon) {
     int checked = 0;
     for (double azimuth = pose.yaw - 25; azimuth <= pose.yaw + 25; azimuth += 5) {
         const QPointF p =
-            view.getViewLocationOfHorizontalCoordinate(HorizontalCoordinate(0, azimuth * M_PI / 180), false);
+            view.getViewLocationOfHorizontalCoordinate(HorizontalCoordinate(0, azimuth * kRadiansPerDegree), false);
         if (!ARPointIsShown(p) || p.x() < 5 || p.x() > 385 || p.y() < 10 || p.y() > 834)
             continue;
         SCOPED_TRACE(azimuth);
@@ -198,19 +195,18 @@ TEST(SimulatedCamera, ItsHorizonMeetsTheProjectedHorizon) {
     }
     EXPECT_GE(checked, 5);
 
-    view.setShowsHorizon(true);
-    view.setShowsEquinoxPath(true);
-    view.setShowsSummerSolsticePath(true);
-    view.setShowsWinterSolsticePath(true);
+    view.displaySwitches().setShows(DisplaySwitch::Horizon, true);
+    view.displaySwitches().setShows(DisplaySwitch::EquinoxPath, true);
+    view.displaySwitches().setShows(DisplaySwitch::SummerSolsticePath, true);
+    view.displaySwitches().setShows(DisplaySwitch::WinterSolsticePath, true);
     // a place whose hours read as the process's (UTC), so the labels and the selected time agree
     view.setSelectedLocation(test::placeIn("UTC", 48.8566, 2.3522));
     view.setSkyObject(std::make_shared<SunObject>());
     view.setDate(test::at("UTC", 2024, 6, 10, 12));
-    view.setSelectedPositionTime(test::at("UTC", 2024, 6, 10, 15, 30));
+    test::selectTime(view, test::at("UTC", 2024, 6, 10, 15, 30));
     rig.clock->step(1);
     EXPECT_TRUE(UiHarness::grab(&view, UiHarness::grabDirectory() + "/camera-simulated.png"));
 
-    view.stopCameraPreview();
     qunsetenv(kSimulatedCameraEnvironmentVariable);
 }
 
