@@ -91,7 +91,11 @@ int runApplication(int argc, char** argv, std::int64_t start, SingleWindow& inst
     // Without a compass, the simulated one turns with the simulated device, as a real one would.
     SimulatedDevice::feedSimulatedCompass(SimulatedDevice::shared());
     auto window = std::make_unique<PhoneWindow>();
-    FirstFrame::watch(window.get()); // work queued behind the first frame waits for this window's first paint
+    // Work queued behind the first frame waits for this window's first paint; when that paint is
+    // measured, however long it takes (a profiler slows it past the limit that would let the work
+    // in front of it).
+    FirstFrame::watch(window.get(),
+                      FirstFrameReport::requested() ? FirstFrame::kNoDeadline : FirstFrame::kLatestMilliseconds);
     // The icon is drawn from its SVG for every size the window manager may show: after the first frame.
     FirstFrame::runAfter(&app, [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/tarvo/app/tarvo.svg"))); });
     settleAllocatorAfterTheStart();
