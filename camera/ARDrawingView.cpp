@@ -1,9 +1,9 @@
 #include "camera/ARDrawingView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/TRColors.h"
-#include "camera/OverlayLabelSpace.h"
-#include "camera/ARPolyline.h"
-#include "camera/ARShared.h"
+#include "skydrawing/OverlayLabelSpace.h"
+#include "skydrawing/ARPolyline.h"
+#include "skydrawing/ARShared.h"
 #include <QHideEvent>
 #include <QPaintDevice>
 #include <QPaintEvent>

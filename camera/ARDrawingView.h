@@ -3,10 +3,10 @@
 // projection matrix and redraws, turned with the device's tilt: the horizon line, the equinox and
 // solstice paths (sun only), the day path, and the compass, hour and season labels.
 #include "astronomy/SkyObject.h"
-#include "camera/ARUtilities.h"
-#include "camera/TRAROverlayPath.h"
-#include "camera/TRAROverlayText.h"
-#include "camera/TRARSkyObjectPosition.h"
+#include "skydrawing/ARUtilities.h"
+#include "skydrawing/TRAROverlayPath.h"
+#include "skydrawing/TRAROverlayText.h"
+#include "skydrawing/TRARSkyObjectPosition.h"
 #include "platform/motion/DeviceMotionManager.h"
 #include "services/DateFormatter.h"
 #include <QImage>

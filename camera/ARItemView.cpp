@@ -2,8 +2,8 @@
 #include "platform/assets/AssetCatalog.h"
 #include "platform/core/Angles.h"
 #include "platform/ui/RowBands.h"
-#include "camera/ARImageTurn.h"
-#include "camera/ARShared.h"
+#include "skydrawing/ARImageTurn.h"
+#include "skydrawing/ARShared.h"
 #include <QPaintDevice>
 #include <QTransform>
 #include <vector>
@@ -44,7 +44,7 @@ const QImage& turnedPicture(const QImage& picture, long step, qreal dpr) {
         if (e.key == picture.cacheKey() && e.step == step)
             return e.image;
     }
-    QImage turned = turnedImage(picture, static_cast<double>(step) * ARItemView::kRotationStep);
+    QImage turned = turnedImage(picture, static_cast<double>(step) * kImageTurnStep);
     turned.setDevicePixelRatio(dpr);
     if (cache.size() >= 32)
         cache.erase(cache.begin());
@@ -53,21 +53,12 @@ const QImage& turnedPicture(const QImage& picture, long step, qreal dpr) {
 }
 } // namespace
 
-long ARItemView::rotationStepFor(double radians, long currentStep) {
-    if (!std::isfinite(radians))
-        return 0;
-    const double a = std::remainder(radians, 2 * M_PI);
-    if (std::fabs(a - static_cast<double>(currentStep) * kRotationStep) <= 0.75 * kRotationStep)
-        return currentStep;
-    return std::lround(a / kRotationStep);
-}
-
 void ARItemView::paint(QPainter& painter) const {
     if (hidden_ || !(alpha_ > 0) || size_.isEmpty())
         return;
     if (!std::isfinite(center_.x()) || !std::isfinite(center_.y()))
         return;
-    turnStep_ = rotationStepFor(rotation_, turnStep_);
+    turnStep_ = imageTurnStepFor(rotation_, turnStep_);
     const long step = turnStep_;
     if (step != 0) {
         const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;

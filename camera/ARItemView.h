@@ -4,6 +4,7 @@
 // stacking list and paints them in order. Geometry follows the usual view model: a size (bounds)
 // centred on `center`, turned by `rotation` (radians, clockwise on screen) about that centre.
 #include "platform/core/Angles.h"
+#include "skydrawing/ARImageTurn.h"
 #include <QImage>
 #include <QPainter>
 #include <QPointF>
@@ -37,14 +38,6 @@ public:
 
     // Paints the view in its parent's coordinates; nothing while hidden or fully transparent.
     void paint(QPainter& painter) const;
-
-    // Turned pictures (views and labels) turn in whole degrees: a turned copy is made once per degree
-    // and reused, which a hand-held device's small tremor does not upset, and a label or marker half a
-    // degree off its exact angle does not show.
-    static constexpr double kRotationStep = kRadiansPerDegree;
-    // The step for an angle, keeping the current step while the angle stays within three quarters of
-    // a step of it.
-    static long rotationStepFor(double radians, long currentStep);
 
 protected:
     // Paints the content into `bounds`, a rectangle of the view's size centred on the origin.

@@ -16,7 +16,7 @@
 #include "camera/ARDrawingView.h"
 #include "camera/ARItemView.h"
 #include "camera/ARMarkerLayer.h"
-#include "camera/ARUtilities.h"
+#include "skydrawing/ARUtilities.h"
 #include "camera/CameraFeed.h"
 #include "camera/SkyObjectView.h"
 #include "camera/TRCameraPreviewView.h"

@@ -2,7 +2,7 @@
 
 #include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/MinuteTicker.h"
-#include "camera/ARScreenArithmetic.h"
+#include "skydrawing/ARScreenArithmetic.h"
 #include "platform/assets/AssetCatalog.h"
 #include "platform/assets/AssetNames.h"
 #include "platform/motion/SimulatedDevice.h"

@@ -1,6 +1,6 @@
 // The camera screen's tools: the visual azimuth calibration, screenshots with the camera picture
 // beneath the overlay, and screen recording.
-#include "camera/ARScreenArithmetic.h"
+#include "skydrawing/ARScreenArithmetic.h"
 #include "camera/ARViewController.h"
 #include "platform/assets/AssetCatalog.h"
 #include "platform/assets/AssetNames.h"

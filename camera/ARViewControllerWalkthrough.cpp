@@ -1,7 +1,7 @@
 // The camera screen's part of the tutorial (the place, the date, the sun/moon switch and the menu
 // button), the what's-new popup after an update, and the presentation overrides that keep the
 // tutorial going while popups open and close.
-#include "camera/ARScreenArithmetic.h"
+#include "skydrawing/ARScreenArithmetic.h"
 #include "camera/ARViewController.h"
 #include "platform/assets/SceneIdentifiers.h"
 #include "platform/system/PreferenceStore.h"

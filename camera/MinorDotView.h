@@ -1,7 +1,7 @@
 #pragma once
 // The half-hour dot of a day path: a small picture, nothing else. The sun's and the moon's dots
 // differ only in their picture.
-#include "camera/ARShared.h"
+#include "skydrawing/ARShared.h"
 #include "platform/assets/AssetCatalog.h"
 #include "camera/SkyObjectView.h"
 

@@ -2,8 +2,8 @@
 #include "platform/assets/AssetCatalog.h"
 #include "platform/ui/TRColors.h"
 #include "astronomy/AstroUtilities.h"
-#include "camera/ARLabelFormatters.h"
-#include "camera/ARShared.h"
+#include "skydrawing/ARLabelFormatters.h"
+#include "skydrawing/ARShared.h"
 #include "platform/ui/Fonts.h"
 #include <array>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "camera/SunLabelView.h"
 #include "platform/ui/Fonts.h"
 #include "platform/assets/AssetCatalog.h"
-#include "camera/ARLabelFormatters.h"
-#include "camera/ARShared.h"
+#include "skydrawing/ARLabelFormatters.h"
+#include "skydrawing/ARShared.h"
 
 namespace tarvo {
 

@@ -115,3 +115,24 @@ function(tarvo_add_screen_library name dir)
   add_library(${name} INTERFACE)
   target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_objects>")
 endfunction()
+
+# tarvo_check_includes(<target> LAYER <name> FILES ... MAY_INCLUDE <prefixes>...): the layers stay
+# as the library graph draws them. Before <target> builds, every file of FILES is read and the build
+# fails when one includes a header of the project outside the path prefixes MAY_INCLUDE gives
+# ("services/", "skydrawing/", or a file's own name stem such as "events/TRNotification"). The check
+# runs again when one of the files changes.
+function(tarvo_check_includes target)
+  cmake_parse_arguments(ARG "" "LAYER" "FILES;MAY_INCLUDE" ${ARGN})
+  set(_list "${CMAKE_CURRENT_BINARY_DIR}/${target}_layer_files.txt")
+  set(_stamp "${CMAKE_CURRENT_BINARY_DIR}/${target}_layer.stamp")
+  string(REPLACE ";" "\n" _lines "${ARG_FILES}")
+  file(GENERATE OUTPUT "${_list}" CONTENT "${_lines}\n")
+  string(REPLACE ";" "|" _allowed "${ARG_MAY_INCLUDE}")
+  add_custom_command(OUTPUT "${_stamp}"
+    COMMAND ${CMAKE_COMMAND} "-DFILES_LIST=${_list}" "-DALLOWED=${_allowed}" "-DLAYER=${ARG_LAYER}"
+            "-DSOURCE_ROOT=${PROJECT_SOURCE_DIR}" "-DSTAMP=${_stamp}" -P "${PROJECT_SOURCE_DIR}/cmake/CheckIncludes.cmake"
+    DEPENDS ${ARG_FILES} "${PROJECT_SOURCE_DIR}/cmake/CheckIncludes.cmake"
+    COMMENT "Checking the includes of ${ARG_LAYER}" VERBATIM)
+  add_custom_target(${target}_layer DEPENDS "${_stamp}")
+  add_dependencies(${target} ${target}_layer)
+endfunction()

@@ -10,8 +10,8 @@
 // Angles: a "screen angle" is an azimuth in degrees minus 90 (north -90 is up, east 0 is right);
 // a direction value above 360 means the event does not happen that day.
 #include "astronomy/SkyObject.h"
-#include "camera/TRAROverlayText.h"
-#include "camera/TRARSkyObjectPosition.h"
+#include "skydrawing/TRAROverlayText.h"
+#include "skydrawing/TRARSkyObjectPosition.h"
 #include "services/DateFormatter.h"
 #include <QColor>
 #include <QImage>

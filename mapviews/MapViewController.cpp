@@ -3,7 +3,7 @@
 #include "platform/ui/KeyboardNavigation.h"
 #include "astronomy/EventDay.h"
 #include "astronomy/SunObject.h"
-#include "camera/ARScreenArithmetic.h"
+#include "skydrawing/ARScreenArithmetic.h"
 #include "mapviews/MapOverlayView.h"
 #include "mapviews/MapSettingsViewController.h"
 #include "platform/assets/AssetCatalog.h"

@@ -6,7 +6,7 @@
 // azimuth, rise and set, and a legend of the path colours. Scene "MapViewController"; a front screen
 // of the side-menu container. Runs tutorial steps 6 to 8; a drag of the map selects a new place.
 #include "astronomy/SkyObject.h"
-#include "camera/TRARSkyObjectPosition.h"
+#include "skydrawing/TRARSkyObjectPosition.h"
 #include "platform/core/Instant.h"
 #include "platform/map/MapView.h"
 #include "platform/system/LocationProvider.h"

@@ -1,8 +1,8 @@
 #include "mapviews/TRSVOverlayItem.h"
 #include "platform/assets/AssetCatalog.h"
-#include "camera/ARPolyline.h"
-#include "camera/ARShared.h"
-#include "camera/TRAROverlayPath.h"
+#include "skydrawing/ARPolyline.h"
+#include "skydrawing/ARShared.h"
+#include "skydrawing/TRAROverlayPath.h"
 #include "platform/panorama/PanoramaView.h"
 #include "platform/ui/TRColors.h"
 

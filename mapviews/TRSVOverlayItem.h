@@ -2,7 +2,7 @@
 // What the panorama overlay draws. Every item is anchored at a direction (heading and pitch in
 // degrees), asks the panorama view for its screen point when the camera moves
 // (updateWithPanoramaView) and draws at the point it got; a direction with no point is not drawn.
-#include "camera/TRAROverlayText.h"
+#include "skydrawing/TRAROverlayText.h"
 #include "mapviews/TRSVSkyObjectPosition.h"
 
 #include <QColor>

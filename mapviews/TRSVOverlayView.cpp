@@ -1,8 +1,8 @@
 #include "mapviews/TRSVOverlayView.h"
 #include "platform/ui/Fonts.h"
-#include "camera/OverlayLabelSpace.h"
-#include "camera/ARLabelFormatters.h"
-#include "camera/ARShared.h"
+#include "skydrawing/OverlayLabelSpace.h"
+#include "skydrawing/ARLabelFormatters.h"
+#include "skydrawing/ARShared.h"
 #include "platform/panorama/PanoramaView.h"
 #include "platform/ui/TRColors.h"
 

@@ -1,6 +1,6 @@
 // Projection of sky positions, checked against an independent pinhole camera model.
 #include "CameraTestSupport.h"
-#include "camera/ARUtilities.h"
+#include "skydrawing/ARUtilities.h"
 #include "platform/core/Angles.h"
 #include "platform/motion/DeviceAttitude.h"
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // shows the new place's now; a planned day keeps its date and clock time.
 #include "ARScreenTestSupport.h"
 #include "astronomy/SunObject.h"
-#include "camera/ARScreenArithmetic.h"
+#include "skydrawing/ARScreenArithmetic.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/TimeOfDaySlider.h"

@@ -1,7 +1,7 @@
 // The camera screen: the time slider and the day steps, the labels, the lifecycle, the camera
 // reports, calibration, screenshots, recording and the settings popup.
 #include "ARScreenTestSupport.h"
-#include "camera/ARScreenArithmetic.h"
+#include "skydrawing/ARScreenArithmetic.h"
 #include "camera/ARSettingsViewController.h"
 #include "platform/recording/PhotoLibrary.h"
 #include "platform/recording/ScreenRecorder.h"

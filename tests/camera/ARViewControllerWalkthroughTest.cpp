@@ -1,6 +1,6 @@
 // The camera screen's tutorial steps and the what's-new check.
 #include "ARScreenTestSupport.h"
-#include "camera/ARScreenArithmetic.h"
+#include "skydrawing/ARScreenArithmetic.h"
 #include "platform/ui/Button.h"
 #include "shell/LocationHeaderViewController.h"
 #include "shell/LocationPopupViewController.h"

@@ -1,4 +1,4 @@
-#include "camera/ARPolyline.h"
+#include "skydrawing/ARPolyline.h"
 #include <cmath>
 
 namespace tarvo {

@@ -1,4 +1,4 @@
-#include "camera/ARShared.h"
+#include "skydrawing/ARShared.h"
 #include "services/TRDateFormatterProvider.h"
 #include "services/TRSettingsManager.h"
 

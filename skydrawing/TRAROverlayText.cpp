@@ -1,7 +1,6 @@
-#include "camera/TRAROverlayText.h"
-#include "camera/OverlayLabelSpace.h"
-#include "camera/ARImageTurn.h"
-#include "camera/ARItemView.h"
+#include "skydrawing/TRAROverlayText.h"
+#include "skydrawing/OverlayLabelSpace.h"
+#include "skydrawing/ARImageTurn.h"
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainterPath>
@@ -50,7 +49,7 @@ const QImage& TRAROverlayText::turnedSprite(qreal dpr, long step) {
     const QImage& plain = sprite(dpr);
     if (!turnedSprite_.isNull() && turnedStep_ == step && turnedSprite_.devicePixelRatio() == dpr)
         return turnedSprite_;
-    turnedSprite_ = turnedImage(plain, static_cast<double>(step) * ARItemView::kRotationStep);
+    turnedSprite_ = turnedImage(plain, static_cast<double>(step) * kImageTurnStep);
     turnedStep_ = step;
     return turnedSprite_;
 }
@@ -124,7 +123,7 @@ void TRAROverlayText::draw(QPainter& context, const QRectF& rect, const QPointF&
     // The label is drawn once into a picture for the screen's ratio and placed from there: filling
     // translucent shapes and laying out text at every frame costs far more.
     const qreal dpr = context.device() ? context.device()->devicePixelRatioF() : 1.0;
-    turnStep_ = ARItemView::rotationStepFor(theta, turnStep_);
+    turnStep_ = imageTurnStepFor(theta, turnStep_);
     const QImage& picture = turnStep_ == 0 ? sprite(dpr) : turnedSprite(dpr, turnStep_);
     const QSizeF size(picture.width() / dpr, picture.height() / dpr);
     const QRectF target(p.x() + dx - size.width() / 2, p.y() + dy - size.height() / 2, size.width(), size.height());

@@ -1,4 +1,4 @@
-#include "camera/ARUtilities.h"
+#include "skydrawing/ARUtilities.h"
 #include "platform/core/Angles.h"
 
 namespace tarvo {

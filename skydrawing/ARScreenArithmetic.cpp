@@ -1,4 +1,4 @@
-#include "camera/ARScreenArithmetic.h"
+#include "skydrawing/ARScreenArithmetic.h"
 #include "platform/core/Angles.h"
 
 #include <cmath>

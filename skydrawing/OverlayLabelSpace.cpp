@@ -1,4 +1,4 @@
-#include "camera/OverlayLabelSpace.h"
+#include "skydrawing/OverlayLabelSpace.h"
 
 namespace tarvo {
 

@@ -1,8 +1,8 @@
 #pragma once
 // A text label drawn at a sky position or at a screen point, on a translucent rounded background.
 // Shared by the camera and map overlays.
-#include "camera/TRAROverlayItem.h"
-#include "camera/TRARSkyObjectPosition.h"
+#include "skydrawing/TRAROverlayItem.h"
+#include "skydrawing/TRARSkyObjectPosition.h"
 #include <QColor>
 #include <QFont>
 #include <QImage>

@@ -1,9 +1,9 @@
 #pragma once
 // A sky path drawn as a projected polyline, 5 points wide, optionally with a dot at each major sample.
 // A sample that is not shown breaks the line; the next shown one starts a new piece.
-#include "camera/ARPolyline.h"
-#include "camera/TRAROverlayItem.h"
-#include "camera/TRARSkyObjectPosition.h"
+#include "skydrawing/ARPolyline.h"
+#include "skydrawing/TRAROverlayItem.h"
+#include "skydrawing/TRARSkyObjectPosition.h"
 #include <QColor>
 #include <QImage>
 #include <QPainterPath>

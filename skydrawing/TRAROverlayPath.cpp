@@ -1,4 +1,4 @@
-#include "camera/TRAROverlayPath.h"
+#include "skydrawing/TRAROverlayPath.h"
 #include <QImage>
 #include <QPaintDevice>
 #include <QPen>

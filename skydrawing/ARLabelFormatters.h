@@ -1,7 +1,7 @@
 #pragma once
 // Time formatters kept by a class of views for the whole process: a 12-hour one ("ha", "am"/"pm")
 // and a copy of the shared 24-hour one taken at first use. The label text helper drops every space.
-#include "camera/ARShared.h"
+#include "skydrawing/ARShared.h"
 #include "services/DateFormatter.h"
 #include <QString>
 #include <optional>

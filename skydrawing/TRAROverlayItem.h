@@ -1,6 +1,6 @@
 #pragma once
 // Something the sky overlays draw at projected sky positions: a path or a text label.
-#include "camera/ARUtilities.h"
+#include "skydrawing/ARUtilities.h"
 #include <QPainter>
 #include <QRectF>
 

@@ -1,4 +1,4 @@
-#include "camera/ARImageTurn.h"
+#include "skydrawing/ARImageTurn.h"
 #include <cmath>
 #include <cstdint>
 
@@ -70,6 +70,15 @@ QImage turnedImage(const QImage& picture, double radians) {
         startY += rowY;
     }
     return dst;
+}
+
+long imageTurnStepFor(double radians, long currentStep) {
+    if (!std::isfinite(radians))
+        return 0;
+    const double a = std::remainder(radians, 2 * M_PI);
+    if (std::fabs(a - static_cast<double>(currentStep) * kImageTurnStep) <= 0.75 * kImageTurnStep)
+        return currentStep;
+    return std::lround(a / kImageTurnStep);
 }
 
 } // namespace tarvo
