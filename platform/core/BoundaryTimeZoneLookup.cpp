@@ -1,4 +1,5 @@
 #include "platform/core/BoundaryTimeZoneLookup.h"
+#include "platform/core/Crc32.h"
 #include "platform/core/MappedFile.h"
 
 #include <algorithm>
@@ -13,7 +14,6 @@
 #include <mutex>
 #include <optional>
 #include <system_error>
-#include <zlib.h>
 
 #ifndef TARVO_ZONE_FILE_INSTALLED
 #define TARVO_ZONE_FILE_INSTALLED "/usr/share/tarvo/timezones.bin"
@@ -196,19 +196,8 @@ BoundaryTimeZoneLookup::BoundaryTimeZoneLookup(std::string file, std::shared_ptr
 BoundaryTimeZoneLookup::~BoundaryTimeZoneLookup() = default;
 
 std::uint32_t BoundaryTimeZoneLookup::gridChecksum(std::string_view grid) {
-    // The CRC-32 of ISO 3309 (zlib's, which reads several bytes a step), over the file with its
-    // checksum field taken as zero.
-    const auto* data = reinterpret_cast<const unsigned char*>(grid.data());
-    const auto sum = [](uLong crc, const unsigned char* from, std::size_t size) {
-        return ::crc32_z(crc, from, static_cast<z_size_t>(size));
-    };
-    if (grid.size() < kHeaderBytes)
-        return static_cast<std::uint32_t>(sum(0, data, grid.size()));
-    constexpr unsigned char zero[4] = {0, 0, 0, 0};
-    uLong crc = sum(0, data, kChecksumAt);
-    crc = sum(crc, zero, sizeof zero);
-    crc = sum(crc, data + kChecksumAt + 4, grid.size() - kChecksumAt - 4);
-    return static_cast<std::uint32_t>(crc);
+    // The CRC-32 of ISO 3309 over the file with its checksum field taken as zero.
+    return crc32WithFieldZeroed(grid, kChecksumAt);
 }
 
 std::vector<std::string> BoundaryTimeZoneLookup::candidateFiles() {
