@@ -10,25 +10,27 @@
 #include "app/WindowFit.h"
 #include "events/ReminderBackgroundMode.h"
 #include "platform/core/Gazetteer.h"
-#include "platform/ui/ApplicationDelegate.h"
-#include "platform/ui/FirstFrame.h"
+#include "platform/motion/SimulatedDevice.h"
 #include "platform/system/LocationProvider.h"
 #include "platform/system/TerminationSignals.h"
+#include "platform/ui/ApplicationDelegate.h"
+#include "platform/ui/FirstFrame.h"
 #include "platform/ui/PhoneWindow.h"
-#include "platform/motion/SimulatedDevice.h"
 
 #include <QApplication>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QLocale>
 #include <QThreadPool>
+
+#include <fontconfig/fontconfig.h>
+#include <unicode/locid.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fontconfig/fontconfig.h>
 #include <future>
 #include <memory>
-#include <unicode/locid.h>
 
 #ifndef TARVO_VERSION
 #define TARVO_VERSION "0"

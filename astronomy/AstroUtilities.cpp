@@ -145,7 +145,7 @@ HorizontalCoordinate equatorialToHorizontal(const EquatorialCoordinate& equatori
                                             const Location& observer) {
     const double phi = observer.latitude() * kRadiansPerDegree;
     const double delta = equatorial.declination();
-    const double h = localSiderealHours * 15.0 * kPi / 180.0 - equatorial.rightAscension();
+    const double h = localSiderealHours * 15.0 * kRadiansPerDegree - equatorial.rightAscension();
     const double sinPhi = std::sin(phi);
     const double cosPhi = std::cos(phi);
     const double cosH = std::cos(h);

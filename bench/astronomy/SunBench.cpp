@@ -2,6 +2,7 @@
 #include "astronomy/AstroUtilities.h"
 #include "astronomy/GmtCalendar.h"
 #include "astronomy/SunObject.h"
+#include "bench/astronomy/SteppedQueries.h"
 #if __has_include("platform/core/GazetteerTimeZoneLookup.h")
 #include "platform/core/GazetteerTimeZoneLookup.h"
 #define TARVO_BENCH_GAZETTEER 1
@@ -21,21 +22,16 @@ DayOffsets newYorkDay(Instant t) { return DayOffsets::forZone(TimeZone::fixedOff
 
 void BM_SunHorizontalPosition(benchmark::State& state) {
     const SunObject sun;
-    double seconds = GmtCalendar::dateFromComponents(2024, 6, 21, 0).secondsSince1970();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(sun.horizontalCoordinatesForTime(Instant(seconds), kNewYork));
-        seconds += 60.0;
-    }
+    bench::queryEachStep(state, GmtCalendar::dateFromComponents(2024, 6, 21, 0), 60.0,
+                         [&](Instant t) { benchmark::DoNotOptimize(sun.horizontalCoordinatesForTime(t, kNewYork)); });
 }
 BENCHMARK(BM_SunHorizontalPosition);
 
 void BM_SunRiseTransitSet(benchmark::State& state) {
     const SunObject sun;
-    double seconds = GmtCalendar::dateFromComponents(2024, 6, 21, 16).secondsSince1970();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(sun.riseSetTimesForDate(Instant(seconds), kNewYork, newYorkDay(Instant(seconds))));
-        seconds += 86400.0;
-    }
+    bench::queryEachStep(state, GmtCalendar::dateFromComponents(2024, 6, 21, 16), 86400.0, [&](Instant t) {
+        benchmark::DoNotOptimize(sun.riseSetTimesForDate(t, kNewYork, newYorkDay(t)));
+    });
 }
 BENCHMARK(BM_SunRiseTransitSet);
 
@@ -66,46 +62,37 @@ void BM_SunRiseTransitSetGazetteerZone(benchmark::State& state) {
         const auto zone = gazetteer.timeZoneForCoordinate(kNewYork.latitude(), kNewYork.longitude());
         return zone ? DayOffsets::forZone(*zone, t) : DayOffsets{};
     };
-    double seconds = GmtCalendar::dateFromComponents(2024, 6, 21, 16).secondsSince1970();
-    day(Instant(seconds)); // loads the data
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(sun.riseSetTimesForDate(Instant(seconds), kNewYork, day(Instant(seconds))));
-        seconds += 86400.0;
-    }
+    const Instant start = GmtCalendar::dateFromComponents(2024, 6, 21, 16);
+    day(start); // loads the data
+    bench::queryEachStep(state, start, 86400.0,
+                         [&](Instant t) { benchmark::DoNotOptimize(sun.riseSetTimesForDate(t, kNewYork, day(t))); });
 }
 BENCHMARK(BM_SunRiseTransitSetGazetteerZone);
 #endif
 
 void BM_SolarDayRecord(benchmark::State& state) {
     const SunObject sun;
-    double seconds = GmtCalendar::dateFromComponents(2024, 1, 1, 12).secondsSince1970();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(sun.fullEphemerisForDate(Instant(seconds), kNewYork, newYorkDay(Instant(seconds))));
-        seconds += 86400.0;
-    }
+    bench::queryEachStep(state, GmtCalendar::dateFromComponents(2024, 1, 1, 12), 86400.0, [&](Instant t) {
+        benchmark::DoNotOptimize(sun.fullEphemerisForDate(t, kNewYork, newYorkDay(t)));
+    });
 }
 BENCHMARK(BM_SolarDayRecord);
 
 void BM_SeasonsOfAYear(benchmark::State& state) {
-    double seconds = GmtCalendar::dateFromComponents(2024, 6, 1).secondsSince1970();
-    for (auto _ : state) {
-        const Instant t(seconds);
+    bench::queryEachStep(state, GmtCalendar::dateFromComponents(2024, 6, 1), 86400.0 * 365.0, [](Instant t) {
         benchmark::DoNotOptimize(SunObject::vernalEquinoxForYear(t));
         benchmark::DoNotOptimize(SunObject::summerSolsticeForYear(t));
         benchmark::DoNotOptimize(SunObject::autumnalEquinoxForYear(t));
         benchmark::DoNotOptimize(SunObject::winterSolsticeForYear(t));
-        seconds += 86400.0 * 365.0;
-    }
+    });
 }
 BENCHMARK(BM_SeasonsOfAYear);
 
 void BM_JulianDateRoundTrip(benchmark::State& state) {
-    double seconds = GmtCalendar::dateFromComponents(2024, 6, 1).secondsSince1970();
-    for (auto _ : state) {
-        const double jd = AstroUtilities::julianDateForDate(Instant(seconds));
+    bench::queryEachStep(state, GmtCalendar::dateFromComponents(2024, 6, 1), 3607.0, [](Instant t) {
+        const double jd = AstroUtilities::julianDateForDate(t);
         benchmark::DoNotOptimize(AstroUtilities::deltaTForTime(AstroUtilities::dateForJulianDate(jd)));
-        seconds += 3607.0;
-    }
+    });
 }
 BENCHMARK(BM_JulianDateRoundTrip);
 

@@ -2,6 +2,7 @@
 #include "astronomy/GmtCalendar.h"
 #include "astronomy/MoonObject.h"
 #include "astronomy/SunObject.h"
+#include "bench/astronomy/SteppedQueries.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,43 +18,31 @@ const Location kOslo(59.9139, 10.7522);
 
 void BM_MoonHorizontalPosition(benchmark::State& state) {
     const MoonObject moon;
-    double seconds = GmtCalendar::dateFromComponents(2024, 3, 20, 0).secondsSince1970();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(moon.horizontalCoordinatesForTime(Instant(seconds), kOslo));
-        seconds += 60.0;
-    }
+    bench::queryEachStep(state, GmtCalendar::dateFromComponents(2024, 3, 20, 0), 60.0,
+                         [&](Instant t) { benchmark::DoNotOptimize(moon.horizontalCoordinatesForTime(t, kOslo)); });
 }
 BENCHMARK(BM_MoonHorizontalPosition);
 
 void BM_MoonDistance(benchmark::State& state) {
-    double seconds = GmtCalendar::dateFromComponents(2024, 3, 20, 0).secondsSince1970();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(MoonObject::distanceFromEarthForDate(Instant(seconds)));
-        seconds += 60.0;
-    }
+    bench::queryEachStep(state, GmtCalendar::dateFromComponents(2024, 3, 20, 0), 60.0,
+                         [](Instant t) { benchmark::DoNotOptimize(MoonObject::distanceFromEarthForDate(t)); });
 }
 BENCHMARK(BM_MoonDistance);
 
 void BM_MoonNextPhases(benchmark::State& state) {
-    double seconds = GmtCalendar::dateFromComponents(2024, 3, 20, 12).secondsSince1970();
-    for (auto _ : state) {
-        const Instant t(seconds);
+    bench::queryEachStep(state, GmtCalendar::dateFromComponents(2024, 3, 20, 12), 86400.0, [](Instant t) {
         benchmark::DoNotOptimize(MoonObject::nextNewMoonForDate(t));
         benchmark::DoNotOptimize(MoonObject::nextFirstQuarterForDate(t));
         benchmark::DoNotOptimize(MoonObject::nextFullMoonForDate(t));
         benchmark::DoNotOptimize(MoonObject::nextLastQuarterForDate(t));
-        seconds += 86400.0;
-    }
+    });
 }
 BENCHMARK(BM_MoonNextPhases);
 
 void BM_LunarDayRecord(benchmark::State& state) {
     const MoonObject moon;
-    double seconds = GmtCalendar::dateFromComponents(2024, 1, 1, 12).secondsSince1970();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(moon.fullEphemerisForDate(Instant(seconds), kOslo, osloDay(Instant(seconds))));
-        seconds += 86400.0;
-    }
+    bench::queryEachStep(state, GmtCalendar::dateFromComponents(2024, 1, 1, 12), 86400.0,
+                         [&](Instant t) { benchmark::DoNotOptimize(moon.fullEphemerisForDate(t, kOslo, osloDay(t))); });
 }
 BENCHMARK(BM_LunarDayRecord)->Unit(benchmark::kMicrosecond);
 

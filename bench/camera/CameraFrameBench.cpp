@@ -3,8 +3,9 @@
 // dots, horizon, 108 labels) and the markers are painted into an image.
 #include "CameraTestSupport.h"
 #include "astronomy/SunObject.h"
+#include "bench/HeadlessBenchmarks.h"
+#include "platform/core/Angles.h"
 #include "platform/ui/Animation.h"
-#include "platform/ui/UiHarness.h"
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -72,17 +73,22 @@ BENCHMARK(BM_CameraFrame)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
 
-// The overlay's parts on their own: the four paths with their dots, and the 108 labels.
-void BM_OverlayParts(benchmark::State& state) {
-    test::CameraRig rig;
+// The sun's day over Paris on 10 June 2024, the device facing south-west 30 degrees up: one frame made.
+void showTheSunOverParis(test::CameraRig& rig) {
     ARView& view = *rig.view;
-    view.configureProjection(0.0f, 0.5);
     view.setSelectedLocation(test::placeIn("Europe/Paris", 48.8566, 2.3522));
     view.setSkyObject(std::make_shared<SunObject>());
     view.setDate(test::at("Europe/Paris", 2024, 6, 10, 12));
     view.setInForeground(true);
     rig.frameAt({225, 30, 0});
-    const ARDrawingView& overlay = *view.arDrawingView();
+}
+
+// The overlay's parts on their own: the four paths with their dots, and the 108 labels.
+void BM_OverlayParts(benchmark::State& state) {
+    test::CameraRig rig;
+    rig.view->configureProjection(0.0f, 0.5);
+    showTheSunOverParis(rig);
+    const ARDrawingView& overlay = *rig.view->arDrawingView();
     std::vector<TRAROverlayPath> paths{overlay.skyObjectPath(), overlay.equinoxPath(), overlay.summerSolsticePath(),
                                        overlay.winterSolsticePath()};
     std::vector<TRAROverlayText> labels = overlay.horizonLabels();
@@ -93,7 +99,7 @@ void BM_OverlayParts(benchmark::State& state) {
     QImage image(780, 1688, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);
     const QRectF rect(0, 0, 390, 844);
-    const float rotation = static_cast<float>(state.range(1)) * 0.01745f;
+    const float rotation = static_cast<float>(static_cast<double>(state.range(1)) * kRadiansPerDegree);
     for (auto _ : state) {
         std::memset(image.bits(), 0, static_cast<std::size_t>(image.sizeInBytes()));
         QPainter painter(&image);
@@ -116,13 +122,8 @@ BENCHMARK(BM_OverlayParts)
 // The projection alone: every sample of the four paths, the horizon and the labels.
 void BM_ProjectAllSamples(benchmark::State& state) {
     test::CameraRig rig;
-    ARView& view = *rig.view;
-    view.setSelectedLocation(test::placeIn("Europe/Paris", 48.8566, 2.3522));
-    view.setSkyObject(std::make_shared<SunObject>());
-    view.setDate(test::at("Europe/Paris", 2024, 6, 10, 12));
-    view.setInForeground(true);
-    rig.frameAt({225, 30, 0});
-    const ARDrawingView& overlay = *view.arDrawingView();
+    showTheSunOverParis(rig);
+    const ARDrawingView& overlay = *rig.view->arDrawingView();
     const ARMatrix4& m = overlay.projectionCameraTransform();
     for (auto _ : state) {
         double sum = 0;
@@ -141,11 +142,4 @@ BENCHMARK(BM_ProjectAllSamples)->Unit(benchmark::kMicrosecond)->MeasureProcessCP
 } // namespace
 } // namespace tarvo
 
-int main(int argc, char** argv) {
-    return tarvo::UiHarness::runHeadless(argc, argv, [&] {
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        return 0;
-    });
-}
+int main(int argc, char** argv) { return tarvo::bench::runBenchmarksHeadless(argc, argv); }

@@ -6,6 +6,8 @@
 // moving at 60 frames a second keeps under half a core (8.3 ms a frame). And the screen left alone:
 // how many times a second it paints while the device lies still (goal: none).
 #include "ARScreenTestSupport.h"
+#include "bench/HeadlessBenchmarks.h"
+#include "platform/core/Angles.h"
 #include "platform/ui/TimeOfDaySlider.h"
 
 #include <QCoreApplication>
@@ -32,8 +34,8 @@ void BM_CameraScreenFrame(benchmark::State& state) {
     const auto& place = bench.view().selectedLocation();
     const auto sun = bench.view().skyObject()->horizontalCoordinatesForTime(*bench.view().selectedPositionTime(),
                                                                             place->clLocation());
-    const double yaw0 = sun ? sun->azimuth() * 180 / M_PI : 280;
-    const double pitch = sun ? sun->altitude() * 180 / M_PI - 12 : 20;
+    const double yaw0 = sun ? sun->azimuth() * kDegreesPerRadian : 280;
+    const double pitch = sun ? sun->altitude() * kDegreesPerRadian - 12 : 20;
     bench.device->setPose({yaw0, pitch, 0});
     bench.clock->step(1);
     test::waitUntil([&] { return screen.mostRecentFrame().isValid(); });
@@ -70,16 +72,6 @@ BENCHMARK(BM_CameraScreenFrame)
     ->ComputeStatistics("min", fastest)
     ->Unit(benchmark::kMillisecond);
 
-// Counts the paints of the widgets it watches.
-struct PaintCounter : QObject {
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 // A second of display-link ticks (60) with the device lying still, the camera's own timer running:
 // the paints of the camera picture, the overlay and the markers per second.
 void BM_CameraScreenStill(benchmark::State& state) {
@@ -113,11 +105,4 @@ BENCHMARK(BM_CameraScreenStill)->Iterations(2)->Unit(benchmark::kMillisecond)->U
 } // namespace
 } // namespace tarvo
 
-int main(int argc, char** argv) {
-    return tarvo::UiHarness::runHeadless(argc, argv, [&] {
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        return 0;
-    });
-}
+int main(int argc, char** argv) { return tarvo::bench::runBenchmarksHeadless(argc, argv); }

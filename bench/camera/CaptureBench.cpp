@@ -1,11 +1,11 @@
 // Camera capture and recording costs: encoding one recorded frame of the 390 x 844 screen at twice
 // its points (780 x 1688: colour conversion and H.264), the simulated camera's backdrop, and a
 // frame through the latest-frame slot.
+#include "bench/HeadlessBenchmarks.h"
 #include "platform/camera/LatestFrameSlot.h"
 #include "platform/camera/SimulatedCamera.h"
 #include "platform/motion/DeviceAttitude.h"
 #include "platform/recording/VideoEncoder.h"
-#include "platform/ui/UiHarness.h"
 #include <QPainter>
 #include <QPainterPath>
 #include <QTemporaryDir>
@@ -97,10 +97,5 @@ BENCHMARK(BM_FrameSlotStore)->Unit(benchmark::kNanosecond);
 int main(int argc, char** argv) {
     // the modules of this build tree, unless the caller names another folder
     setenv("TARVO_MODULE_DIR", TARVO_MODULE_BUILD_DIR, 0);
-    return tarvo::UiHarness::runHeadless(argc, argv, [&] {
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        return 0;
-    });
+    return tarvo::bench::runBenchmarksHeadless(argc, argv);
 }

@@ -6,6 +6,7 @@
 // camera turned, the whole window painted: picture, overlay, labels, controls); BM_VisitEveryModule
 // visits all seven modules once and reports the process's resident memory and its high-water mark.
 // Each figure carries its goal (goal_ms, goal_MB) so that a regression shows.
+#include "bench/HeadlessBenchmarks.h"
 #include "platform/assets/SceneIdentifiers.h"
 #include "platform/map/MapTilePreferences.h"
 #include "platform/panorama/PanoramaView.h"
@@ -177,10 +178,5 @@ int main(int argc, char** argv) {
     // the ratio of a phone's screen, unless the run asks for another
     if (!qEnvironmentVariableIsSet("QT_SCALE_FACTOR") && !qEnvironmentVariableIsSet("QT_SCREEN_SCALE_FACTORS"))
         qputenv("QT_SCALE_FACTOR", "2");
-    return tarvo::UiHarness::runHeadless(argc, argv, [&] {
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        return 0;
-    });
+    return tarvo::bench::runBenchmarksHeadless(argc, argv);
 }

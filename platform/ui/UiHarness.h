@@ -11,7 +11,9 @@
 // let mouse events through), so an overlay above a control really decides whether it is reached.
 #include "platform/ui/PhoneWindow.h"
 
+#include <QEvent>
 #include <QImage>
+#include <QObject>
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -59,6 +61,16 @@ public:
     // platform was asked for, preferences and data in folders of this run (never the user's own), the
     // application object made and animations finishing at once; then `body`'s result.
     static int runHeadless(int& argc, char** argv, const std::function<int()>& body);
+};
+
+// Counts the paints of the widgets that take it as their event filter.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
 };
 
 } // namespace tarvo

@@ -59,6 +59,20 @@ bool waitFor(const std::function<bool()>& done, int ms) {
     return true;
 }
 
+// A launch over `stores` that shows its first frame and ends by itself: a window of its own.
+::testing::AssertionResult launchesAWindowOfItsOwn(const UserFolders& user, const QString& stores) {
+    QProcess launch;
+    QProcessEnvironment env = user.environment(stores);
+    env.insert(QStringLiteral("TARVO_EXIT_AFTER_FIRST_FRAME"), QStringLiteral("1"));
+    start(launch, env);
+    if (!launch.waitForFinished(30000))
+        return ::testing::AssertionFailure() << "the launch over " << stores.toStdString() << " did not end";
+    const QString output = QString::fromUtf8(launch.readAll());
+    if (!output.contains(QStringLiteral("first frame")))
+        return ::testing::AssertionFailure() << "no first frame: " << output.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 void stop(QProcess& process) {
     if (process.state() != QProcess::NotRunning) {
         process.kill();
@@ -99,21 +113,11 @@ TEST(SingleWindow, ASecondLaunchBringsTheOpenWindowForwardAndEndsWhileTheReminde
     stop(reminders);
 
     // Other stores (another configuration folder) have a window of their own.
-    QProcess other;
-    QProcessEnvironment otherEnv = user.environment(QStringLiteral("other"));
-    otherEnv.insert(QStringLiteral("TARVO_EXIT_AFTER_FIRST_FRAME"), QStringLiteral("1"));
-    start(other, otherEnv);
-    ASSERT_TRUE(other.waitForFinished(30000));
-    EXPECT_TRUE(QString::fromUtf8(other.readAll()).contains(QStringLiteral("first frame")));
+    EXPECT_TRUE(launchesAWindowOfItsOwn(user, QStringLiteral("other")));
 
     // A window that ended without tidying up (killed) leaves nothing that holds the next launch back.
     stop(first);
-    QProcess again;
-    QProcessEnvironment againEnv = user.environment(QStringLiteral("stores"));
-    againEnv.insert(QStringLiteral("TARVO_EXIT_AFTER_FIRST_FRAME"), QStringLiteral("1"));
-    start(again, againEnv);
-    ASSERT_TRUE(again.waitForFinished(30000));
-    EXPECT_TRUE(QString::fromUtf8(again.readAll()).contains(QStringLiteral("first frame")));
+    EXPECT_TRUE(launchesAWindowOfItsOwn(user, QStringLiteral("stores")));
 }
 
 TEST(SingleWindow, TheSocketLiesOnlyInAFolderPrivateToTheUserAndNamesTheStores) {

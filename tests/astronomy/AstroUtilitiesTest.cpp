@@ -1,6 +1,16 @@
+// Time scales, sidereal time, frames and small helpers. Where the reference values come from:
+// - Julian dates and sidereal times: the worked examples of Meeus, Astronomical Algorithms (2nd ed.):
+//   7.a (1957 October 4.81), 12.a and 12.b (1987 April 10); the sidereal time at J2000 is the
+//   constant term of the Astronomical Almanac's GMST formula (18.697374558 h).
+// - ΔT: the polynomial expressions of Espenak and Meeus (Five Millennium Canon of Solar Eclipses,
+//   NASA/TP-2006-214141) for 1986-2005 and 2005-2050, and their long-term parabola -20 + 32 u^2 elsewhere,
+//   evaluated by hand at the middle of the month.
+// - Obliquity: the Astronomical Almanac's low-precision 23.439 - 0.0000004 n degrees, with 23.4393 at J2000.
+// - Shadow ratios: the cotangent of the altitude (cot 1 degree = 57.28996163).
 #include "astronomy/AstroUtilities.h"
 #include "astronomy/GmtCalendar.h"
 #include "SunTestSupport.h"
+#include "platform/core/Angles.h"
 
 #include <gtest/gtest.h>
 
@@ -143,15 +153,15 @@ TEST(AstroUtilitiesAngles, ReductionsKeepTheirRangesAndBothEndsOf180) {
 }
 
 TEST(AstroUtilitiesObliquity, ByJulianDateAndByWholeDaysOfAnInstant) {
-    constexpr double kDeg = 0.017453292519943295;
-    EXPECT_DOUBLE_EQ(AstroUtilities::obliquityForJulianDate(2451545.0), 23.4393 * kDeg);
-    EXPECT_DOUBLE_EQ(AstroUtilities::obliquityForJulianDate(2451545.0 + 36525.0), (23.4393 - 0.01461) * kDeg);
+    EXPECT_DOUBLE_EQ(AstroUtilities::obliquityForJulianDate(2451545.0), 23.4393 * kRadiansPerDegree);
+    EXPECT_DOUBLE_EQ(AstroUtilities::obliquityForJulianDate(2451545.0 + 36525.0),
+                     (23.4393 - 0.01461) * kRadiansPerDegree);
     // Started days do not count, in both directions from 2000-01-01 12:00 GMT.
     EXPECT_DOUBLE_EQ(AstroUtilities::obliquityForTime(gmtInstant(2000, 1, 3, 0)),
                      AstroUtilities::obliquityForJulianDate(2451546.0));
     EXPECT_DOUBLE_EQ(AstroUtilities::obliquityForTime(gmtInstant(1999, 12, 31, 0)),
                      AstroUtilities::obliquityForJulianDate(2451544.0));
-    EXPECT_DOUBLE_EQ(AstroUtilities::obliquityForTime(gmtInstant(2000, 1, 1, 0)), 23.4393 * kDeg);
+    EXPECT_DOUBLE_EQ(AstroUtilities::obliquityForTime(gmtInstant(2000, 1, 1, 0)), 23.4393 * kRadiansPerDegree);
 }
 
 TEST(AstroUtilitiesSiderealTime, GreenwichLocalAndMidnight) {
@@ -203,7 +213,7 @@ TEST(AstroUtilitiesFrames, EclipticToEquatorialRightAscensionRanges) {
 
 TEST(AstroUtilitiesFrames, HorizonDirectionsAndBothForms) {
     const double jd = 2451545.0;
-    const double lstRadians = AstroUtilities::localSiderealTimeForJulianDate(jd, 0.0) * 15.0 * kPi / 180.0;
+    const double lstRadians = AstroUtilities::localSiderealTimeForJulianDate(jd, 0.0) * 15.0 * kRadiansPerDegree;
     // Hour angle -90 degrees on the equator: rising due east.
     const HorizontalCoordinate east = AstroUtilities::horizontalCoordinatesForEquatorialCoordinate(
         EquatorialCoordinate(lstRadians + kPi / 2.0, 0.0), jd, Location(0.0, 0.0));
@@ -221,7 +231,7 @@ TEST(AstroUtilitiesFrames, HorizonDirectionsAndBothForms) {
     EXPECT_NEAR(south.altitude(), kPi / 4.0, 1e-9);
     // A body exactly in the zenith has altitude 90 degrees, not NaN.
     const HorizontalCoordinate zenith = AstroUtilities::horizontalCoordinatesForEquatorialCoordinate(
-        EquatorialCoordinate(lstRadians, 51.4779 * kPi / 180.0), jd, Location(51.4779, 0.0));
+        EquatorialCoordinate(lstRadians, 51.4779 * kRadiansPerDegree), jd, Location(51.4779, 0.0));
     EXPECT_NEAR(zenith.altitude(), kPi / 2.0, 1e-7);
 
     // The instant form gives the same as the Julian-date form for the same moment.
@@ -243,7 +253,7 @@ TEST(AstroUtilitiesHelpers, ShadowRatioOfACoordinateIsNeverNaNOrNegative) {
         double ratio; // expected; kInf for an endless shadow
     };
     const Case cases[] = {
-        {kPi / 4.0, 1.0}, {1.0 * kPi / 180.0, 57.28996163},
+        {kPi / 4.0, 1.0}, {kRadiansPerDegree, 57.28996163},
         {0.0, kInf},      {-0.0, kInf},
         {-0.1, 0.0},      {kNaN, 0.0},
         {kInf, 0.0},      {-kInf, 0.0},

@@ -3,8 +3,9 @@
 // two sunsets, and a year of days at five places in which every event lands on exactly one day.
 //
 // Where the reference values come from:
-// - "ref:" times are published by an independent ephemeris (astronomy-engine, checked against
-//   JPL Horizons), local clock times as given there, converted to GMT in the comments. The moon's
+// - "ref:" times are published by an independent ephemeris (astronomy-engine 2.1.19 from npm,
+//   checked against JPL Horizons; astronomy_engine_reference.mjs beside this file prints them),
+//   local clock times as given there, converted to GMT in the comments. The moon's
 //   agree within 1.5 minutes with the Astronomical Almanac's low-precision formulas for the Moon
 //   (section D), topocentric, worked out apart from this code.
 // - The sun's altitude for day lengths and for the year scan is computed here from the

@@ -1,5 +1,7 @@
 // The moon's day near the poles, on the days the clocks change and far east, and the next apsis:
-// each checked against a brute-force walk over the engine's own position and distance series.
+// each checked against a brute-force walk over the engine's own position and distance series. The
+// Tromso and New York times and the Anadyr age are astronomy-engine 2.1.19 from npm, printed by
+// astronomy_engine_reference.mjs beside this file.
 #include "SunTestSupport.h"
 #include "astronomy/AstroUtilities.h"
 #include "astronomy/MoonObject.h"

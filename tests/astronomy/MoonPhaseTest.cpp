@@ -1,4 +1,13 @@
 // The moon's phases, illuminated fraction, age, phase names and pictures, and apsides.
+//
+// Where the reference values come from:
+// - The worked examples are those of Meeus, Astronomical Algorithms (2nd ed.): 49.a, 49.b and 50.a.
+// - Phase instants, illuminated fractions and ages are astronomy-engine 2.1.19 from npm (an
+//   independent ephemeris), printed by astronomy_engine_reference.mjs beside this file; they agree
+//   with the engine's series to the minute.
+// - Apsis instants and distances are the series of Meeus chapters 50 and 47 evaluated from the
+//   book's tables apart from the engine (meeus_moon_reference.py beside this file); astronomy-engine
+//   puts the same apsides within three minutes and 11 km.
 #include "SunTestSupport.h"
 #include "astronomy/AstroUtilities.h"
 #include "astronomy/GmtCalendar.h"
@@ -22,7 +31,7 @@ TEST(MoonPhases, PhaseSeriesReproducesTheWorkedExamples) {
 }
 
 TEST(MoonPhases, PrincipalPhasesAroundTheMarch2024Equinox) {
-    // The published instants, in universal time (the series' dynamical time less ΔT).
+    // astronomy-engine's instants, in universal time: the engine's series gives dynamical time and takes ΔT off.
     const Instant from = gmtInstant(2024, 3, 20, 12);
     const struct {
         const char* what;
@@ -168,9 +177,9 @@ TEST(MoonApsides, NextApogeeAndPerigee) {
     const Instant from = gmtInstant(2024, 3, 20, 12);
     const Instant apogee = MoonObject::timeOfNextApogeeFromDate(from);
     const Instant perigee = MoonObject::timeOfNextPerigeeFromDate(from);
-    EXPECT_NEAR(apogee - gmtInstant(2024, 3, 23, 15, 46), 0.0, 120.0);
+    EXPECT_NEAR(apogee - gmtInstant(2024, 3, 23, 15, 44), 0.0, 60.0);
     EXPECT_NEAR(MoonObject::distanceFromEarthForDate(apogee), 406295.0, 1.0);
-    EXPECT_NEAR(perigee - gmtInstant(2024, 4, 7, 17, 54), 0.0, 60.0);
+    EXPECT_NEAR(perigee - gmtInstant(2024, 4, 7, 17, 53), 0.0, 60.0);
     EXPECT_NEAR(MoonObject::distanceFromEarthForDate(perigee), 358851.0, 1.0);
 
     // The apogee of October 1988 (mean lunation k = -148.5): JDE 2447442.3543, ΔT before it in universal time.

@@ -1,4 +1,11 @@
 // The moon's position, distance, rise/set altitude and its rise, transit and set.
+//
+// Where the reference values come from: the 1992 distance is Meeus' worked example 47.a
+// (Astronomical Algorithms, 2nd ed.); the position at J2000 is the low-precision method of
+// P. Schlyter ("How to compute planetary positions"), which the engine follows, worked out apart
+// from it by meeus_moon_reference.py beside this file (astronomy-engine puts the moon 0.03 degrees
+// further east); the Greenwich rise, transit and set are astronomy-engine 2.1.19 from npm, printed
+// by astronomy_engine_reference.mjs.
 #include "platform/core/Angles.h"
 #include "SunTestSupport.h"
 #include "astronomy/AstroUtilities.h"
@@ -125,7 +132,7 @@ TEST_F(MoonPosition, KeplersEquationIsSolvedAndAlwaysEnds) {
     for (double e : {0.0, 0.0549, 0.3, 0.9}) {
         for (double M = 0.0; M < 360.0; M += 15.0) {
             const double E = MoonObject::eccentricAnomalyForMeanAnomaly(M, e);
-            EXPECT_NEAR(E - 57.29577951308232 * e * std::sin(E * kRadiansPerDegree), M, e > 0.5 ? 0.01 : 0.001)
+            EXPECT_NEAR(E - kDegreesPerRadian * e * std::sin(E * kRadiansPerDegree), M, e > 0.5 ? 0.01 : 0.001)
                 << e << " " << M;
         }
     }

@@ -1,4 +1,6 @@
-// The lunar day record: its reference instant and fields, and random input.
+// The lunar day record: its reference instant and fields, and random input. The moon's times and
+// its fraction at the transit are astronomy-engine 2.1.19 from npm (astronomy_engine_reference.mjs
+// beside this file); the apsis instants are Meeus' chapter 50 series (meeus_moon_reference.py).
 #include "SunTestSupport.h"
 #include "astronomy/MoonObject.h"
 #include "platform/core/TimeZone.h"
@@ -72,10 +74,10 @@ TEST_F(LunarDayRecord, TakesTheMoonsStateAtTheTransit) {
     expectStateAt(record, *record.transit());
 
     EXPECT_EQ(record.phaseName(), "Waxing Gibbous");
-    EXPECT_NEAR(record.illuminatedFraction(), 0.83, 0.01); // nine hours after noon
+    EXPECT_NEAR(record.illuminatedFraction(), 0.835, 0.01); // nine hours after noon
     EXPECT_TRUE(testing::eventNear(record.nextFullMoon(), gmtInstant(2024, 3, 25, 7, 0)));
-    EXPECT_TRUE(testing::eventNear(record.apogeeDate(), gmtInstant(2024, 3, 23, 15, 46), 120.0));
-    EXPECT_TRUE(testing::eventNear(record.perigeeDate(), gmtInstant(2024, 4, 7, 17, 54)));
+    EXPECT_TRUE(testing::eventNear(record.apogeeDate(), gmtInstant(2024, 3, 23, 15, 44)));
+    EXPECT_TRUE(testing::eventNear(record.perigeeDate(), gmtInstant(2024, 4, 7, 17, 53)));
 }
 
 TEST_F(LunarDayRecord, WithoutATransitTakesTheMiddleBetweenRiseAndSet) {

@@ -1,3 +1,7 @@
+// The sun's kind and position. The longitude at J2000 is the Astronomical Almanac's low-precision
+// formula for the Sun (section C; almanac_sun_reference.py beside this file); the equatorial position
+// is Meeus' worked example 25.a (Astronomical Algorithms, 2nd ed.: right ascension 198.38083 degrees,
+// declination -7.78507 degrees); at an equinox noon the sun stands 90 degrees less the latitude high.
 #include "platform/core/Angles.h"
 #include "astronomy/AstroUtilities.h"
 #include "astronomy/SunObject.h"

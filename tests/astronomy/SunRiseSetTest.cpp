@@ -6,6 +6,7 @@
 #include "astronomy/RiseSetSearch.h"
 #include "astronomy/SunObject.h"
 #include "SunTestSupport.h"
+#include "platform/core/Angles.h"
 
 #include <gtest/gtest.h>
 
@@ -121,7 +122,7 @@ public:
     std::optional<EquatorialCoordinate> equatorialCoordinatesForJulianDate(double julianDate,
                                                                            const Location&) const override {
         const double degrees = normalizedAngle360(40.0 + 12.2 * (julianDate - 2451545.0));
-        return EquatorialCoordinate(degrees * kPi / 180.0, 0.0);
+        return EquatorialCoordinate(degrees * kRadiansPerDegree, 0.0);
     }
 };
 

@@ -1,8 +1,8 @@
-# Reproduces the sun's reference times in SunRiseSetTest, SunRealZoneTest and SolarEphemerisTest
-# apart from the engine: the Astronomical Almanac's low-precision formulas for the Sun (section C,
-# good to 0.01 degree between 1950 and 2050) with the sidereal time of Meeus (eq. 12.4), the same
-# formulas EdgeDaysTest samples in C++, sampled every 20 s with the crossings interpolated. The
-# tests' times agree with these to the minute.
+# Reproduces the sun's reference times in SunRiseSetTest, SunRealZoneTest, SolarEphemerisTest and
+# tests/services/SkyReadoutTest apart from the engine: the Astronomical Almanac's low-precision
+# formulas for the Sun (section C, good to 0.01 degree between 1950 and 2050) with the sidereal time
+# of Meeus (eq. 12.4), the same formulas EdgeDaysTest samples in C++, sampled every 20 s with the
+# crossings interpolated. The tests' times agree with these to the minute.
 #   python3 tests/astronomy/almanac_sun_reference.py
 import math, datetime as dt
 def alt(lat, lon, t):
@@ -38,6 +38,9 @@ print('Sydney', events(-33.8688,151.2093,ts(2023,12,31,13),ts(2024,1,1,13)))
 print('Svalbard Dec', events(78.2232,15.6267,ts(2024,12,20,23),ts(2024,12,21,23)))
 print('Svalbard Jun', events(78.2232,15.6267,ts(2024,6,20,22),ts(2024,6,21,22)))
 print('London 31 Mar', events(51.5074,-0.1278,ts(2024,3,31),ts(2024,3,31,23)))
+print('Greenwich midsummer', events(51.4779,0.0,ts(2024,6,20,23),ts(2024,6,21,23)))
+print('London midsummer', events(51.5074,-0.1278,ts(2024,6,20,23),ts(2024,6,21,23)))
+print('Tromso 14 Dec', events(69.65,18.96,ts(2024,12,13,23),ts(2024,12,14,23)))
 print('Sydney GMT day', events(-33.8688,151.2093,ts(2024,1,1),ts(2024,1,2)))
 for h0,name in [(-18,'astro'),(-12,'naut')]:
     print('Svalbard Dec',name, events(78.2232,15.6267,ts(2024,12,20,23),ts(2024,12,21,23),h0))

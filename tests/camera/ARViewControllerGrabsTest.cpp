@@ -3,6 +3,7 @@
 // $TARVO_GRAB_DIR (default out/screens) as camera-*.png.
 #include "ARScreenTestSupport.h"
 #include "camera/ARSettingsViewController.h"
+#include "platform/core/Angles.h"
 #include "platform/ui/TimeOfDaySlider.h"
 #include "services/TRSettingsManager.h"
 
@@ -25,7 +26,7 @@ void lookAtSelectedBody(ScreenBench& bench, double pitchBelow = 8) {
                                                                           place->clLocation());
     ASSERT_TRUE(c);
     // the simulated camera's frames come from a timer
-    ASSERT_TRUE(bench.holdAt({c->azimuth() * 180 / M_PI, c->altitude() * 180 / M_PI - pitchBelow, 0}, 4));
+    ASSERT_TRUE(bench.holdAt({c->azimuth() * kDegreesPerRadian, c->altitude() * kDegreesPerRadian - pitchBelow, 0}, 4));
 }
 
 void setTime(ScreenBench& bench, int hour, int minute) {

@@ -2,6 +2,7 @@
 // shows the new place's now; a planned day keeps its date and clock time.
 #include "ARScreenTestSupport.h"
 #include "astronomy/SunObject.h"
+#include "platform/core/Angles.h"
 #include "skydrawing/ARScreenArithmetic.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
@@ -79,7 +80,7 @@ TEST(ARScreenPlace, FollowingNowAChangeOfZoneKeepsTheInstant) {
         << screen.selectedTimeLabel()->text().toStdString();
     const auto sun = SunObject().horizontalCoordinatesForTime(bench.now, Location(1.87, -157.40));
     ASSERT_TRUE(sun);
-    EXPECT_EQ(screen.elevationLabel()->text(), QString::asprintf("%.1f\u00B0", sun->altitude() * 180.0 / M_PI));
+    EXPECT_EQ(screen.elevationLabel()->text(), QString::asprintf("%.1f\u00B0", sun->altitude() * kDegreesPerRadian));
     EXPECT_EQ(componentsIn("Pacific/Kiritimati", *bench.view().date()).day, 22); // its local day is drawn
 
     // another place chosen while following now: still the same instant

@@ -3,6 +3,7 @@
 #include "ARScreenTestSupport.h"
 #include "skydrawing/ARScreenArithmetic.h"
 #include "camera/ARSettingsViewController.h"
+#include "platform/core/Angles.h"
 #include "platform/recording/PhotoLibrary.h"
 #include "platform/recording/ScreenRecorder.h"
 #include "platform/system/ApplicationLinks.h"
@@ -328,7 +329,6 @@ TEST(ARScreenLifecycle, ZoomTitles) {
 // Calibration
 
 TEST(ARScreenCalibration, DragTableAndWrap) {
-    const double deg = M_PI / 180;
     struct Case {
         double fromDegrees, translation, width, wantDegrees;
     } cases[] = {
@@ -340,9 +340,11 @@ TEST(ARScreenCalibration, DragTableAndWrap) {
         {30, 50, 0, 30},                   // no width: no change
     };
     for (const auto& c : cases)
-        EXPECT_NEAR(calibrationOffsetAfterDrag(c.fromDegrees * deg, c.translation, c.width) / deg, c.wantDegrees, 1e-9)
+        EXPECT_NEAR(calibrationOffsetAfterDrag(c.fromDegrees * kRadiansPerDegree, c.translation, c.width) *
+                        kDegreesPerRadian,
+                    c.wantDegrees, 1e-9)
             << c.fromDegrees << " " << c.translation;
-    EXPECT_EQ(calibrationOffsetText(27.5 * deg), "\u0394: 27.5\u00B0");
+    EXPECT_EQ(calibrationOffsetText(27.5 * kRadiansPerDegree), "\u0394: 27.5\u00B0");
     EXPECT_EQ(calibrationOffsetText(0), "\u0394: 0.0\u00B0");
 }
 
@@ -366,13 +368,14 @@ TEST(ARScreenCalibration, DraggingTheSkyTurnsTheDrawingAndClosingLogsTheDegrees)
     QTest::mouseMove(target, end);
     QTest::mouseRelease(target, Qt::LeftButton, {}, end);
     const double expected = 55.0 / w * (end.x() - start.x());
-    EXPECT_NEAR(bench.view().azimuthOffset() * 180 / M_PI, expected, 1e-6);
-    EXPECT_EQ(screen.calibrationOffsetLabel()->text().toStdString(), calibrationOffsetText(expected * M_PI / 180));
+    EXPECT_NEAR(bench.view().azimuthOffset() * kDegreesPerRadian, expected, 1e-6);
+    EXPECT_EQ(screen.calibrationOffsetLabel()->text().toStdString(),
+              calibrationOffsetText(expected * kRadiansPerDegree));
     EXPECT_EQ(screen.calibrationOffsetLabel()->palette().color(QPalette::WindowText), QColor(Qt::white));
     // the overlay's paths move with the markers: both project a direction to the same point
     bench.clock->step(1);
     for (double azimuth : {0.0, 90.0, 200.0}) {
-        const HorizontalCoordinate c(0.1, azimuth * M_PI / 180);
+        const HorizontalCoordinate c(0.1, azimuth * kRadiansPerDegree);
         const QPointF marker = bench.view().getViewLocationOfHorizontalCoordinate(c, true);
         const QPointF path = bench.view().arDrawingView()->getViewLocationOfHorizontalCoordinate(c, true);
         EXPECT_NEAR(marker.x(), path.x(), 1e-6) << azimuth;
@@ -384,7 +387,7 @@ TEST(ARScreenCalibration, DraggingTheSkyTurnsTheDrawingAndClosingLogsTheDegrees)
     EXPECT_EQ(screen.calibrationOffsetLabel()->text(), QStringLiteral("\u0394: 0.0\u00B0"));
     EXPECT_EQ(screen.calibrationOffsetLabel()->palette().color(QPalette::WindowText), QColor(0xBE, 0xBE, 0xBE));
 
-    bench.view().setAzimuthOffset(12.5 * M_PI / 180);
+    bench.view().setAzimuthOffset(12.5 * kRadiansPerDegree);
     UiHarness::tap(screen.closeCalibrationButton());
     EXPECT_FALSE(screen.isCalibrating());
     EXPECT_FALSE(screen.visualCalibrationInstructionLabel()->isVisible());
@@ -395,7 +398,7 @@ TEST(ARScreenCalibration, DraggingTheSkyTurnsTheDrawingAndClosingLogsTheDegrees)
     QTest::mouseMove(target, end);
     QTest::mouseRelease(target, Qt::LeftButton, {}, end);
     screen.performSunMoonSwitch();
-    EXPECT_NEAR(bench.view().azimuthOffset(), 12.5 * M_PI / 180, 1e-12);
+    EXPECT_NEAR(bench.view().azimuthOffset(), 12.5 * kRadiansPerDegree, 1e-12);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -407,7 +410,7 @@ TEST(ARScreenScreenshot, TheLatestFrameLiesBeneathTheOverlay) {
     // the sun straight ahead: level toward its azimuth at the chosen time
     const auto sun = bench.view().skyObject()->horizontalCoordinatesForTime(bench.now, test::london()->clLocation());
     ASSERT_TRUE(sun);
-    bench.device->setPose({sun->azimuth() * 180 / M_PI, sun->altitude() * 180 / M_PI, 0});
+    bench.device->setPose({sun->azimuth() * kDegreesPerRadian, sun->altitude() * kDegreesPerRadian, 0});
     bench.clock->step(1);
     bench.clock->step(1);
 

@@ -4,6 +4,7 @@
 // marker, where a move repaints the whole view; a camera frame waits for the display's next frame and
 // is painted in the same pass as the overlay's move.
 #include "ARScreenTestSupport.h"
+#include "platform/core/Angles.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TimeOfDaySlider.h"
 
@@ -71,7 +72,7 @@ TEST(ARViewLabelRoom, NoLabelIsDrawnUnderTheMarkerTheArrowOrTheTools) {
     const auto sun = view.skyObject()->horizontalCoordinatesForTime(*view.selectedPositionTime(),
                                                                     view.selectedLocation()->clLocation());
     ASSERT_TRUE(sun);
-    const DevicePose facing{sun->azimuth() * 180 / M_PI, sun->altitude() * 180 / M_PI - 8, 0};
+    const DevicePose facing{sun->azimuth() * kDegreesPerRadian, sun->altitude() * kDegreesPerRadian - 8, 0};
 
     // Without the room kept, a label of this pose lies under the marker: the pose tests something.
     labelsAt(bench, facing);
@@ -130,7 +131,7 @@ TEST(ARViewRepaint, ANewTimeRepaintsAroundTheMarkerAndAMoveRepaintsTheWholeView)
     ASSERT_TRUE(sun);
     // the camera's picture for this pose has come and is shown (later ones share its pixels and paint
     // nothing)
-    ASSERT_TRUE(bench.holdAt({sun->azimuth() * 180 / M_PI, sun->altitude() * 180 / M_PI, 0}));
+    ASSERT_TRUE(bench.holdAt({sun->azimuth() * kDegreesPerRadian, sun->altitude() * kDegreesPerRadian, 0}));
     const QRectF was = paintedRect(*view.currentSkyObjectView());
     ASSERT_TRUE(view.rect().contains(was.toAlignedRect()));
     PaintedAreas markers, overlay;
@@ -160,7 +161,7 @@ TEST(ARViewRepaint, ANewTimeRepaintsAroundTheMarkerAndAMoveRepaintsTheWholeView)
 
     // a move of the device paints everything again
     markers.painted = overlay.painted = QRegion();
-    bench.device->setPose({sun->azimuth() * 180 / M_PI + 2, sun->altitude() * 180 / M_PI, 0});
+    bench.device->setPose({sun->azimuth() * kDegreesPerRadian + 2, sun->altitude() * kDegreesPerRadian, 0});
     bench.showFrames();
     // (all of it that no opaque part of the screen covers)
     EXPECT_GT(area(markers.painted), all * 3 / 4);

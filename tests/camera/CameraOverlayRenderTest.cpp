@@ -6,6 +6,7 @@
 #include "astronomy/MoonObject.h"
 #include "platform/assets/AssetNames.h"
 #include "astronomy/SunObject.h"
+#include "platform/core/Angles.h"
 #include "services/TRLocationManager.h"
 #include <QDir>
 #include <QImage>
@@ -73,8 +74,8 @@ TEST(CameraOverlayRender, ParisInJuneLookingSouthWest) {
 
     auto px = [&](QPointF p) { return image.pixel(static_cast<int>(p.x() * dpr), static_cast<int>(p.y() * dpr)); };
     // the horizon line (0x2486F8 at 0.8 over the ground) a little right of south
-    const QPointF h =
-        view.arDrawingView()->getViewLocationOfHorizontalCoordinate(HorizontalCoordinate(0, 222 * M_PI / 180), false);
+    const QPointF h = view.arDrawingView()->getViewLocationOfHorizontalCoordinate(
+        HorizontalCoordinate(0, 222 * kRadiansPerDegree), false);
     const QColor horizonOverGround =
         QColor::fromRgbF(0.8f * 0x24 / 255.f + 0.2f * 0x4A / 255.f, 0.8f * 0x86 / 255.f + 0.2f * 0x55 / 255.f,
                          0.8f * 0xF8 / 255.f + 0.2f * 0x3C / 255.f);

@@ -33,6 +33,12 @@ struct ShownCameraScreen {
         view->stopCameraPreview();
     }
     AlertController* alert() const { return qobject_cast<AlertController*>(screen->presentedViewController()); }
+    // Starts the camera preview; whether its session runs within 3 s.
+    bool previewStarts() {
+        view->startCameraPreview();
+        return processMainThreadEventsUntil(
+            [this] { return view->captureSession() && view->captureSession()->isRunning(); }, 3000);
+    }
 };
 
 void expectCameraDisabledAlert(AlertController* alert) {
@@ -129,9 +135,7 @@ TEST(CameraFrames, ReachTheScreenOnMyQueueAndStopWithTheCamera) {
     AuthorizationScope scope(AVAuthorizationStatusAuthorized);
     FakeCameras cameras({{"webcam", T::BuiltInWideAngleCamera}});
     ShownCameraScreen shown;
-    shown.view->startCameraPreview();
-    ASSERT_TRUE(processMainThreadEventsUntil(
-        [&] { return shown.view->captureSession() && shown.view->captureSession()->isRunning(); }, 3000));
+    ASSERT_TRUE(shown.previewStarts());
     ASSERT_EQ(cameras.producers.size(), 1u);
 
     QImage picture(64, 48, QImage::Format_RGB32);
@@ -215,9 +219,7 @@ TEST(CameraFrames, TheScreenGoingAwayDetachesItFromTheCamera) {
     AuthorizationScope scope(AVAuthorizationStatusAuthorized);
     FakeCameras cameras({{"webcam", T::BuiltInWideAngleCamera}});
     ShownCameraScreen shown;
-    shown.view->startCameraPreview();
-    ASSERT_TRUE(processMainThreadEventsUntil(
-        [&] { return shown.view->captureSession() && shown.view->captureSession()->isRunning(); }, 3000));
+    ASSERT_TRUE(shown.previewStarts());
     shown.view->setViewController(nullptr);
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(Qt::blue);

@@ -4,6 +4,7 @@
 #include "astronomy/SunObject.h"
 #include "tests/camera/CameraTestSupport.h"
 #include "platform/camera/SimulatedCamera.h"
+#include "platform/core/Angles.h"
 #include "platform/motion/DeviceAttitude.h"
 #include "platform/motion/SimulatedDeviceMotionSource.h"
 #include "platform/recording/PhotoLibrary.h"
@@ -101,7 +102,7 @@ TEST(SimulatedCamera, TheHorizonFollowsTheDevicesPitchAndRoll) {
     for (const double pitch : {0.0, 20.0, -15.0}) {
         SCOPED_TRACE(pitch);
         draw({123, pitch, 0}); // the heading does not matter
-        const double expected = H / 2.0 + f * std::tan(pitch * M_PI / 180);
+        const double expected = H / 2.0 + f * std::tan(pitch * kRadiansPerDegree);
         EXPECT_NEAR(horizonRow(image, 10), expected, 2);
         EXPECT_NEAR(horizonRow(image, W - 10), expected, 2);
     }
@@ -109,7 +110,7 @@ TEST(SimulatedCamera, TheHorizonFollowsTheDevicesPitchAndRoll) {
     draw({0, 0, 10});
     const int left = horizonRow(image, 10);
     const int right = horizonRow(image, W - 10);
-    EXPECT_NEAR(left - right, (W - 20) * std::tan(10 * M_PI / 180), 3);
+    EXPECT_NEAR(left - right, (W - 20) * std::tan(10 * kRadiansPerDegree), 3);
     // straight up: all sky; straight down: all ground
     draw({0, 89, 0});
     EXPECT_EQ(horizonRow(image, W / 2), -1);
@@ -188,7 +189,7 @@ TEST(SimulatedCamera, ItsHorizonMeetsTheProjectedHorizon) {
     int checked = 0;
     for (double azimuth = pose.yaw - 25; azimuth <= pose.yaw + 25; azimuth += 5) {
         const QPointF p =
-            view.getViewLocationOfHorizontalCoordinate(HorizontalCoordinate(0, azimuth * M_PI / 180), false);
+            view.getViewLocationOfHorizontalCoordinate(HorizontalCoordinate(0, azimuth * kRadiansPerDegree), false);
         if (!ARPointIsShown(p) || p.x() < 5 || p.x() > 385 || p.y() < 10 || p.y() > 834)
             continue;
         SCOPED_TRACE(azimuth);

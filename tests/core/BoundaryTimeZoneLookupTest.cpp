@@ -27,7 +27,8 @@ constexpr Instant kJuly{1815652800.0};    // 2027-07-15 12:00 UTC
 } // namespace
 
 // Places far from big towns, where a zone guessed from the nearest town goes wrong: the offset in
-// minutes in January and in July.
+// minutes in January and in July, as the IANA tz database (2025b) gives them for the zone whose
+// boundary holds the place; at sea, the nautical zone of the longitude (15 degrees an hour).
 TEST(BoundaryTimeZoneLookup, HardPlacesInJanuaryAndJuly) {
     ASSERT_TRUE(shippedLookup().preload()) << shippedLookup().error();
     struct Case {

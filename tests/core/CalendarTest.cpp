@@ -13,16 +13,7 @@
 namespace tarvo {
 namespace {
 
-DateComponents date(int y, int m, int d, int h = 0, int mi = 0, int s = 0) {
-    DateComponents c;
-    c.year = y;
-    c.month = m;
-    c.day = d;
-    c.hour = h;
-    c.minute = mi;
-    c.second = s;
-    return c;
-}
+DateComponents date(int y, int m, int d, int h = 0, int mi = 0, int s = 0) { return {y, m, d, h, mi, s}; }
 
 // Only the fields that describe the clock reading.
 void expectClock(const DateComponents& got, const DateComponents& want) {

@@ -1,3 +1,4 @@
+#include "platform/core/Angles.h"
 #include "platform/core/Gazetteer.h"
 #include "platform/core/GazetteerTimeZoneLookup.h"
 #include "platform/core/Location.h"
@@ -108,7 +109,7 @@ TEST(Gazetteer, NearestAgreesWithAnExhaustiveSearch) {
     std::vector<std::pair<double, double>> points = {{90, 0},         {-90, 0},         {0, 180},       {0, -180},
                                                      {-16.4, 179.99}, {-16.4, -179.99}, {78.22, 15.63}, {51.48, 0}};
     for (int i = 0; i < 400; ++i)
-        points.emplace_back(std::asin(unit(rng)) * 180.0 / std::numbers::pi, lon(rng));
+        points.emplace_back(std::asin(unit(rng)) * kDegreesPerRadian, lon(rng));
     for (const auto& [lat, lng] : points) {
         const auto found = g.nearest(lat, lng);
         ASSERT_TRUE(found);

@@ -12,7 +12,8 @@
 namespace tarvo {
 namespace {
 
-// 2024-01-15 12:00 UTC and 2024-07-15 12:00 UTC.
+// Offsets and transitions are those of the IANA tz database for 2024 (`zdump -v -c 2024,2025 Europe/Paris`
+// lists them). 2024-01-15 12:00 UTC and 2024-07-15 12:00 UTC.
 constexpr Instant kJanuary(1705320000.0);
 constexpr Instant kJuly(1721044800.0);
 

@@ -57,7 +57,8 @@ TEST(CalendarYear, LeapYearHasARecordPerDayEqualToTheDaysOwnSearch) {
 
 // A clock-change day's row holds that local day's events only: New York's 10 March 2030 (23 hours)
 // does not show the moonset of the evening before again, and 7 November 2027 (25 hours, from
-// 04:00 GMT) shows the moonset at 00:51 EDT. A transit just after midnight is on its own day's row.
+// 04:00 GMT) shows the moonset at 00:51 EDT (astronomy-engine 2.1.19,
+// tests/astronomy/astronomy_engine_reference.mjs). A transit just after midnight is on its own day's row.
 TEST(CalendarYear, ClockChangeDaysHoldTheirOwnEvents) {
     const Location newYork(40.7128, -74.0060);
     const Calendar calendar(*TimeZone::named("America/New_York"));
@@ -78,8 +79,9 @@ TEST(CalendarYear, ClockChangeDaysHoldTheirOwnEvents) {
     EXPECT_EQ(set.day, 7);
     EXPECT_EQ(set.hour, 0);
     EXPECT_NEAR(set.minute, 51, 1);
-    // March 2028 (ref.: moon transits at 00:08 EST on the 11th and 01:00 on the 12th; the one
-    // before at 23:16 on the 9th): the 10th's row has none, the 11th's the one at 00:08.
+    // March 2028 (astronomy-engine 2.1.19, tests/astronomy/astronomy_engine_reference.mjs: moon
+    // transits at 00:08 EST on the 11th and 01:00 on the 12th; the one before at 23:15 on the 9th):
+    // the 10th's row has none, the 11th's the one at 00:08.
     const auto year2028 = CalendarYear::compute(MoonObject(), 2028, newYork, calendar, false);
     EXPECT_FALSE(year2028[31 + 29 + 10 - 1].times.transit());
     const auto transit11 = year2028[31 + 29 + 11 - 1].times.transit();

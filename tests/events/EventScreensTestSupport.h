@@ -6,6 +6,7 @@
 #include "platform/core/Calendar.h"
 #include "platform/core/TimeZoneLookup.h"
 #include "tests/shell/LocationTestSupport.h"
+#include "tests/support/LocalTime.h"
 
 #include <QPixmap>
 
@@ -86,13 +87,7 @@ protected:
     std::shared_ptr<TRLocation> selectLondon() { return selectPlace("London", 51.5072, -0.1276, "Europe/London"); }
 
     static Instant at(const char* zone, int year, int month, int day, int hour = 0, int minute = 0) {
-        DateComponents c;
-        c.year = year;
-        c.month = month;
-        c.day = day;
-        c.hour = hour;
-        c.minute = minute;
-        return Calendar(*TimeZone::named(zone)).dateFromComponents(c);
+        return test::instantIn(zone, year, month, day, hour, minute);
     }
 
     // Shows `screen` as the window's root.

@@ -59,9 +59,9 @@ TEST_F(LunarPageTest, ADayWithoutMoonriseStillShowsTransitAndSet) {
     EXPECT_TRUE(matches(page->setLabel(), "^\\d\\d:\\d\\d$")) << text(page->setLabel());
 }
 
-// New York, March 2028 (ref., an independent ephemeris: moon transits at 00:08 EST on the 11th
-// and 01:00 on the 12th; the Almanac's low-precision moon puts the one before at 23:16 on the
-// 9th): the transit eight minutes after midnight is the 11th's, and the 10th has none.
+// New York, March 2028 (astronomy-engine 2.1.19, tests/astronomy/astronomy_engine_reference.mjs:
+// moon transits at 00:08 EST on the 11th and 01:00 on the 12th, the one before at 23:15 on the 9th):
+// the transit eight minutes after midnight is the 11th's, and the 10th has none.
 TEST_F(LunarPageTest, ATransitJustAfterMidnightIsShownOnItsDay) {
     useTimeFormat(TRTimeFormat24Hour);
     auto newYork = placeIn("America/New_York", 40.7128, -74.0060, "New York");

@@ -84,7 +84,7 @@ TEST_F(ReminderDesktopDeliveryTest, WhatTheBackgroundModeCannotShowIsLeftForTheA
         alerts->alerts.clear();
         std::unique_ptr<Helper> server;
         if (failingService)
-            server = startServer(true);
+            server = startServer("--failing-notification-server");
         QTemporaryDir storeDir;
         auto store = allowedStoreWith(storeDir, sunriseIn(*engine, 1, "left"));
         ASSERT_TRUE(store);

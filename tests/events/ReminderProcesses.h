@@ -121,11 +121,9 @@ protected:
         ASSERT_TRUE(QDBusConnection::connectToBus(bus.address(), QString::fromLatin1(kBusName)).isConnected());
         log = logDir.filePath(QStringLiteral("shown.log"));
     }
-    std::unique_ptr<Helper> startServer(bool failing = false) {
-        auto server = std::make_unique<Helper>(QStringList{failing ? QStringLiteral("--failing-notification-server")
-                                                                   : QStringLiteral("--notification-server"),
-                                                           log},
-                                               bus.environment());
+    // A notification server of the helper's `kind` (its option, as reminders_helper/main.cpp lists them).
+    std::unique_ptr<Helper> startServer(const char* kind = "--notification-server") {
+        auto server = std::make_unique<Helper>(QStringList{QString::fromLatin1(kind), log}, bus.environment());
         EXPECT_TRUE(server->waitForLine("ready"));
         return server;
     }

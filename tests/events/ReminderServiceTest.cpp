@@ -164,9 +164,7 @@ TEST_F(ReminderServiceTest, SigtermAndSigintQuitCleanlyAndGiveTheLeasesBack) {
     for (const int signalNumber : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signalNumber == SIGTERM ? "SIGTERM" : "SIGINT");
         QFile::remove(log);
-        auto server =
-            std::make_unique<Helper>(QStringList{QStringLiteral("--hung-notification-server"), log}, bus.environment());
-        ASSERT_TRUE(server->waitForLine("ready"));
+        auto server = startServer("--hung-notification-server");
         QTemporaryDir storeDir;
         ASSERT_TRUE(allowedStoreWith(storeDir, sunriseIn(*engine, 1, "held")));
         auto service = startService(storeDir);
@@ -192,11 +190,7 @@ TEST_F(ReminderServiceTest, TheBodyIsEscapedOnlyForAServerThatReadsMarkup) {
     for (const bool markup : {false, true}) {
         SCOPED_TRACE(markup ? "body-markup" : "plain");
         QFile::remove(log);
-        auto server = std::make_unique<Helper>(QStringList{markup ? QStringLiteral("--markup-notification-server")
-                                                                  : QStringLiteral("--notification-server"),
-                                                           log},
-                                               bus.environment());
-        ASSERT_TRUE(server->waitForLine("ready"));
+        auto server = startServer(markup ? "--markup-notification-server" : "--notification-server");
         QTemporaryDir storeDir;
         NotificationRequest request = sunriseIn(*engine, 1, "place");
         request.content = engine->notificationContentForType(TRNotificationTypeSunrise, TRNotificationEvent(),

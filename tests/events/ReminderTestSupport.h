@@ -10,6 +10,7 @@
 #include "platform/system/AlertPresenter.h"
 #include "platform/system/PreferenceStore.h"
 #include "services/TRSettingsManager.h"
+#include "tests/support/LocalTime.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -37,11 +38,6 @@ public:
     std::vector<DeliveredNotification> shown;
     std::vector<bool> sounds;
 };
-
-// Components of an instant in a named zone.
-inline Instant instantIn(const char* zone, int year, int month, int day, int hour, int minute, int second = 0) {
-    return Calendar(*TimeZone::named(zone)).dateFromComponents({year, month, day, hour, minute, second});
-}
 
 // A one-off request named `id` that falls due at `at`, on the Paris clock.
 inline NotificationRequest requestDueAt(const std::string& id, Instant at) {

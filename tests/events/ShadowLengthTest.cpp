@@ -264,8 +264,8 @@ TEST_F(ShadowScreen, ShowsTheBodyAtTheChosenTimeAndTheDaysEvents) {
     EXPECT_NE(vc->elevationLabel()->text(), QString::asprintf("%.1f°", hc.altitude() / kRadiansPerDegree));
 }
 
-// A low sun: the shadow is cast by the sun as seen, lifted by refraction. Reference: an
-// independent ephemeris (astronomy-engine) puts the sun at Tromso on 2024-05-12 20:28 UTC at
+// A low sun: the shadow is cast by the sun as seen, lifted by refraction. Reference: astronomy-engine
+// 2.1.19 (tests/astronomy/astronomy_engine_reference.mjs) puts the sun at Tromso on 2024-05-12 20:28 UTC at
 // 1.14 degrees geometric and 1.49 degrees apparent altitude, so a 10 m object casts
 // 10 / tan(1.49 degrees) = 384 m; the geometric altitude would give 503 m (held at "500.0+").
 // Refraction by apparent altitude (Nautical Almanac table, 10 C and 1010 hPa): 34.5' at the

@@ -45,6 +45,7 @@ TEST_F(SolarPageTest, LondonMidsummerInBothTimeFormats) {
     auto* page = openSolar(placeIn("Europe/London", 51.5074, -0.1278, "London"), at("Europe/London", 2024, 6, 21, 12));
     ASSERT_NE(page, nullptr);
     const QRegularExpression hhmm(QStringLiteral("^\\d\\d:\\d\\d$"));
+    // The Astronomical Almanac's low-precision sun (tests/astronomy/almanac_sun_reference.py).
     EXPECT_EQ(text(page->eventLabel(4)), "04:43"); // sunrise, BST
     EXPECT_EQ(text(page->eventLabel(8)), "21:21"); // sunset
     EXPECT_EQ(text(page->dayLengthLabel()), "16h 38m");

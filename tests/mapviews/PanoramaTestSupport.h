@@ -2,6 +2,7 @@
 // The panorama tests' bench: a folder of generated 360-degree photos, the panorama service over it
 // with its own index file, and location services over a private folder with a fake device and
 // address lookups answered by the test.
+#include "platform/core/Angles.h"
 #include "platform/panorama/PanoramaCamera.h"
 #include "platform/panorama/PanoramaGenerator.h"
 #include "platform/panorama/PanoramaService.h"
@@ -25,11 +26,12 @@ namespace tarvo::panoramatest {
 // The place `metres` away from (lat, lon) toward `bearing` degrees.
 inline std::pair<double, double> offset(double lat, double lon, double bearing, double metres) {
     constexpr double R = 6371008.8;
-    const double d = metres / R, b = bearing * M_PI / 180, p1 = lat * M_PI / 180, l1 = lon * M_PI / 180;
+    const double d = metres / R, b = bearing * kRadiansPerDegree, p1 = lat * kRadiansPerDegree,
+                 l1 = lon * kRadiansPerDegree;
     const double p2 = std::asin(std::sin(p1) * std::cos(d) + std::cos(p1) * std::sin(d) * std::cos(b));
     const double l2 =
         l1 + std::atan2(std::sin(b) * std::sin(d) * std::cos(p1), std::cos(d) - std::sin(p1) * std::sin(p2));
-    return {p2 * 180 / M_PI, l2 * 180 / M_PI};
+    return {p2 * kDegreesPerRadian, l2 * kDegreesPerRadian};
 }
 
 // Runs the event loop until `done` holds (false after `ms` milliseconds).

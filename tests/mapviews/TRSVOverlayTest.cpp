@@ -5,6 +5,7 @@
 #include "astronomy/SunObject.h"
 #include "mapviews/TRSVOverlayView.h"
 #include "mapviews/TRSVViewController.h"
+#include "platform/core/Angles.h"
 #include "platform/core/Calendar.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/UiHarness.h"
@@ -194,8 +195,8 @@ protected:
 };
 
 TEST_F(PanoramaFrame, TheSunIsDrawnAtTheAzimuthThePanoramasCompassGridShows) {
-    const double azimuth = sun.azimuth() * 180 / M_PI;
-    const double altitude = sun.altitude() * 180 / M_PI;
+    const double azimuth = sun.azimuth() * kDegreesPerRadian;
+    const double altitude = sun.altitude() * kDegreesPerRadian;
     ASSERT_GT(altitude, 10);
     for (double turn : {-17.0, 0.0, 23.0}) {
         SCOPED_TRACE(turn);
@@ -211,9 +212,10 @@ TEST_F(PanoramaFrame, TheSunIsDrawnAtTheAzimuthThePanoramasCompassGridShows) {
 
         // The sun's picture: the longest sun-coloured run near the row a plain pinhole camera puts
         // it on (the hourly dots stand higher or lower).
-        const double f = view->width() / 2.0 / std::tan(45 * M_PI / 180);
-        const double off = (azimuth - camera.heading) * M_PI / 180;
-        const double sunRow = origin.y() + view->height() / 2.0 - f * std::tan(altitude * M_PI / 180) / std::cos(off);
+        const double f = view->width() / 2.0 / std::tan(45 * kRadiansPerDegree);
+        const double off = (azimuth - camera.heading) * kRadiansPerDegree;
+        const double sunRow =
+            origin.y() + view->height() / 2.0 - f * std::tan(altitude * kRadiansPerDegree) / std::cos(off);
         int bestRun = 0;
         double sunX = 0;
         for (int y = static_cast<int>((sunRow - 4) * dpr); y <= static_cast<int>((sunRow + 4) * dpr); ++y) {
@@ -239,7 +241,7 @@ TEST_F(PanoramaFrame, TheSunIsDrawnAtTheAzimuthThePanoramasCompassGridShows) {
         ASSERT_GT(right, 0u);
         ASSERT_LT(right, lines.size());
         auto headingOf = [&](double x) {
-            const double h = camera.heading + std::atan((x - origin.x() - view->width() / 2.0) / f) * 180 / M_PI;
+            const double h = camera.heading + std::atan((x - origin.x() - view->width() / 2.0) / f) * kDegreesPerRadian;
             return std::round(h / 10) * 10;
         };
         const double leftHeading = headingOf(lines[right - 1]);

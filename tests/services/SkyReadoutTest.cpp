@@ -1,6 +1,9 @@
 // The time screens' readout: position, the shown local day's rise and set, the day's path samples
-// and the readout texts. Reference values from the engine's own almanac checks (London midsummer noon
-// about 62 degrees high due south; no sunrise at Tromso in mid December).
+// and the readout texts. Reference values from the sun's geometry: at the June solstice noon stands
+// 90 - 51.48 + 23.44 = 61.96 degrees high at Greenwich, due south; in mid December (declination about
+// -23.2 degrees) the sun's highest altitude at Tromso is about -2.9 degrees, below the -0.83 of a
+// sunrise. London's sunrise (04:43 BST) and sunset (21:21 BST) that day are the Astronomical Almanac's
+// low-precision formulas (tests/astronomy/almanac_sun_reference.py).
 #include "platform/core/Angles.h"
 #include "services/SkyReadout.h"
 

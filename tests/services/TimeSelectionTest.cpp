@@ -1,6 +1,7 @@
 // The time a time screen shows: following now through day steps and picked days, a chosen time of
 // day, and a change of the place's zone; read from an injected clock.
 #include "services/TimeSelection.h"
+#include "tests/support/LocalTime.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -8,12 +9,10 @@
 namespace tarvo {
 namespace {
 
-Instant local(const char* zone, int y, int mo, int d, int h, int mi, int s = 0) {
-    return Calendar(*TimeZone::named(zone)).dateFromComponents({y, mo, d, h, mi, s});
-}
+using test::instantIn;
 
 struct Clock {
-    Instant now = local("Europe/London", 2024, 3, 30, 6, 20, 30);
+    Instant now = instantIn("Europe/London", 2024, 3, 30, 6, 20, 30);
     TimeSelection::Clock source() {
         return [this] { return now; };
     }
@@ -35,10 +34,10 @@ TEST(TimeSelection, FollowingNowMovesOnWithTheClockThroughDayStepsAndPickedDays)
     // a day step keeps following: tomorrow (the spring-forward day) at the current clock time
     time.stepDays(1);
     EXPECT_TRUE(time.followsNow());
-    EXPECT_EQ(time.instant(), local("Europe/London", 2024, 3, 31, 6, 21, 30));
+    EXPECT_EQ(time.instant(), instantIn("Europe/London", 2024, 3, 31, 6, 21, 30));
     clock.now = clock.now + 120;
     EXPECT_TRUE(time.clockAdvanced());
-    EXPECT_EQ(time.instant(), local("Europe/London", 2024, 3, 31, 6, 23, 30));
+    EXPECT_EQ(time.instant(), instantIn("Europe/London", 2024, 3, 31, 6, 23, 30));
     // and back to today: the current instant again, moving on (never frozen on a past minute)
     time.stepDays(-1);
     EXPECT_EQ(time.instant(), clock.now);
@@ -47,7 +46,7 @@ TEST(TimeSelection, FollowingNowMovesOnWithTheClockThroughDayStepsAndPickedDays)
     EXPECT_EQ(time.instant(), clock.now);
 
     // a picked day keeps the clock time and following; the clock moves it on that day
-    time.pickDay(local("Europe/London", 2024, 12, 24, 0, 0));
+    time.pickDay(instantIn("Europe/London", 2024, 12, 24, 0, 0));
     EXPECT_TRUE(time.followsNow());
     EXPECT_EQ(in("Europe/London", time.instant()).day, 24);
     EXPECT_EQ(time.minuteOfDay(), 6 * 60 + 24);
@@ -60,14 +59,14 @@ TEST(TimeSelection, FollowingNowMovesOnWithTheClockThroughDayStepsAndPickedDays)
     time.setMinuteOfDay(19 * 60 + 45);
     EXPECT_FALSE(time.followsNow());
     const Instant chosen = time.instant();
-    EXPECT_EQ(chosen, local("Europe/London", 2024, 12, 24, 19, 45));
+    EXPECT_EQ(chosen, instantIn("Europe/London", 2024, 12, 24, 19, 45));
     clock.now = clock.now + 3600;
     EXPECT_FALSE(time.clockAdvanced());
     EXPECT_EQ(time.instant(), chosen);
     time.stepDays(1);
-    time.pickDay(local("Europe/London", 2025, 1, 2, 0, 0));
+    time.pickDay(instantIn("Europe/London", 2025, 1, 2, 0, 0));
     EXPECT_FALSE(time.followsNow()) << "day steps and picked days leave following as it was";
-    EXPECT_EQ(time.instant(), local("Europe/London", 2025, 1, 2, 19, 45));
+    EXPECT_EQ(time.instant(), instantIn("Europe/London", 2025, 1, 2, 19, 45));
 
     // now follows again, from today
     time.showNow();
@@ -85,14 +84,14 @@ TEST(TimeSelection, AZoneChangeKeepsTheInstantWhileFollowingElseTheLocalDayAndCl
     // following a day ahead: still a day ahead of today in the new zone
     time.stepDays(1);
     time.setTimeZone(*TimeZone::named("America/New_York"));
-    EXPECT_EQ(time.instant(), local("America/New_York", 2024, 3, 31, 2, 20, 30));
+    EXPECT_EQ(time.instant(), instantIn("America/New_York", 2024, 3, 31, 2, 20, 30));
 
     // planned: 20:22 on 20 December stays 20:22 on 20 December in the new zone
     time.setMinuteOfDay({2024, 12, 20, 0, 0, 0}, 20 * 60 + 22);
     time.setTimeZone(*TimeZone::named("Australia/Sydney"));
-    EXPECT_EQ(time.instant(), local("Australia/Sydney", 2024, 12, 20, 20, 22));
+    EXPECT_EQ(time.instant(), instantIn("Australia/Sydney", 2024, 12, 20, 20, 22));
     time.setTimeZone(*TimeZone::named("America/Fortaleza"));
-    EXPECT_EQ(time.instant(), local("America/Fortaleza", 2024, 12, 20, 20, 22));
+    EXPECT_EQ(time.instant(), instantIn("America/Fortaleza", 2024, 12, 20, 20, 22));
 
     // out-of-range minutes stay inside the day; a non-finite instant is refused
     time.setMinuteOfDay(24 * 60);

@@ -144,16 +144,6 @@ TEST_F(AlertFixture, AnAlertOpensWithItsDefaultButtonFocusedSoReturnAnswersIt) {
 
 namespace {
 
-// Counts the paints a widget receives.
-struct PaintCounter : QObject {
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 void runEventsFor(int ms) {
     QElapsedTimer timer;
     timer.start();
