@@ -195,14 +195,16 @@ float ARDrawingView::labelRotation() const {
 
 void ARDrawingView::drawRect(QPainter& context, const QRectF& r) {
     const ARMatrix4& m = projectionCameraTransform_;
-    if (showsHorizon_)
+    using enum DisplaySwitch;
+    const SkyDisplaySwitches& switches = *displaySwitches_;
+    if (switches.shows(Horizon))
         drawHorizon(context);
     std::vector<TRAROverlayPath*> paths;
-    if (showsEquinoxPath_)
+    if (switches.shows(EquinoxPath))
         paths.push_back(&equinoxPath_);
-    if (showsSummerSolsticePath_)
+    if (switches.shows(SummerSolsticePath))
         paths.push_back(&summerSolsticePath_);
-    if (showsWinterSolsticePath_)
+    if (switches.shows(WinterSolsticePath))
         paths.push_back(&winterSolsticePath_);
     paths.push_back(&skyObjectPath_);
     drawPaths(context, r, paths);
@@ -212,27 +214,27 @@ void ARDrawingView::drawRect(QPainter& context, const QRectF& r) {
     // markers and controls over the overlay), then the degrees, the hours and the dates, which make
     // way for everything before them.
     OverlayLabelSpace labelSpace;
-    if (showsHorizon_) {
+    if (switches.shows(Horizon)) {
         for (std::size_t i = 0; i < kCompassLetterCount; ++i)
             horizonLabels_[i].draw(context, r, m, theta, 0, 0);
     }
     for (const QRectF& reserved : reservedLabelRects_)
         labelSpace.reserve(reserved);
-    if (showsHorizon_) {
+    if (switches.shows(Horizon)) {
         for (std::size_t i = kCompassLetterCount; i < horizonLabels_.size(); ++i)
             horizonLabels_[i].draw(context, r, m, theta, 0, 0);
     }
     for (TRAROverlayText& label : skyObjectLabels_)
         label.draw(context, r, m, theta, 0, 30);
-    if (showsEquinoxPath_ && showsEquinoxSolsticeDates_) {
+    if (switches.shows(EquinoxPath) && switches.shows(EquinoxSolsticeDates)) {
         for (TRAROverlayText& label : equinoxLabels_)
             label.draw(context, r, m, theta, 0, 20);
     }
-    if (showsSummerSolsticePath_ && showsEquinoxSolsticeDates_) {
+    if (switches.shows(SummerSolsticePath) && switches.shows(EquinoxSolsticeDates)) {
         for (TRAROverlayText& label : summerSolsticeLabels_)
             label.draw(context, r, m, theta, 40, 0);
     }
-    if (showsWinterSolsticePath_ && showsEquinoxSolsticeDates_) {
+    if (switches.shows(WinterSolsticePath) && switches.shows(EquinoxSolsticeDates)) {
         for (TRAROverlayText& label : winterSolsticeLabels_)
             label.draw(context, r, m, theta, -40, 0);
     }

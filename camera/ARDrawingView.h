@@ -9,6 +9,7 @@
 #include "skydrawing/TRARSkyObjectPosition.h"
 #include "platform/motion/DeviceMotionManager.h"
 #include "services/DateFormatter.h"
+#include "services/SkyDisplaySwitches.h"
 #include <QImage>
 #include <QWidget>
 #include <functional>
@@ -71,16 +72,10 @@ public:
     const std::shared_ptr<DeviceMotionManager>& motionManager() const { return motionManager_; }
     void setMotionManager(std::shared_ptr<DeviceMotionManager> manager) { motionManager_ = std::move(manager); }
 
-    bool showsEquinoxPath() const { return showsEquinoxPath_; }
-    void setShowsEquinoxPath(bool shows) { showsEquinoxPath_ = shows; }
-    bool showsSummerSolsticePath() const { return showsSummerSolsticePath_; }
-    void setShowsSummerSolsticePath(bool shows) { showsSummerSolsticePath_ = shows; }
-    bool showsWinterSolsticePath() const { return showsWinterSolsticePath_; }
-    void setShowsWinterSolsticePath(bool shows) { showsWinterSolsticePath_ = shows; }
-    bool showsEquinoxSolsticeDates() const { return showsEquinoxSolsticeDates_; }
-    void setShowsEquinoxSolsticeDates(bool shows) { showsEquinoxSolsticeDates_ = shows; }
-    bool showsHorizon() const { return showsHorizon_; }
-    void setShowsHorizon(bool shows) { showsHorizon_ = shows; }
+    // What the overlay draws: the screen's switches, handed by the camera view (until then its own,
+    // in memory, all off).
+    SkyDisplaySwitches& displaySwitches() const { return *displaySwitches_; }
+    void setDisplaySwitches(std::shared_ptr<SkyDisplaySwitches> switches) { displaySwitches_ = std::move(switches); }
 
     // The drawing items, for those who look at what is drawn.
     const TRAROverlayPath& skyObjectPath() const { return skyObjectPath_; }
@@ -126,11 +121,7 @@ private:
     std::vector<TRAROverlayText> summerSolsticeLabels_;
     std::vector<TRAROverlayText> winterSolsticeLabels_;
     std::vector<TRAROverlayText> horizonLabels_;
-    bool showsEquinoxPath_ = false;
-    bool showsSummerSolsticePath_ = false;
-    bool showsWinterSolsticePath_ = false;
-    bool showsEquinoxSolsticeDates_ = false;
-    bool showsHorizon_ = false;
+    std::shared_ptr<SkyDisplaySwitches> displaySwitches_ = std::make_shared<SkyDisplaySwitches>();
     std::optional<TimeZone> timeZone_;
     SkyObjectType skyObjectType_ = SkyObjectTypeSun;
     std::vector<TRARSkyObjectPosition> skyObjectPositions_;

@@ -5,7 +5,6 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Switch.h"
 #include "services/TRAnalytics.h"
-#include "services/TRSettingsManager.h"
 #include "shell/LocationPopupStyle.h"
 #include "shell/LocationScreenServices.h"
 #include "platform/ui/TRColors.h"
@@ -63,17 +62,21 @@ ARSettingsViewController::ARSettingsViewController(QWidget* parent) : TRPopupVie
     QVBoxLayout* column = locationpopupstyle::makeFormColumn(panel);
     column->addWidget(locationpopupstyle::makeTitle(QStringLiteral("Camera Overlay"), panel));
     column->addSpacing(2);
-    equinoxPathSwitch_ = addRow(QStringLiteral("Equinox path"), QStringLiteral("equinoxPathSwitch"),
+    using enum DisplaySwitch;
+    equinoxPathSwitch_ = addRow(EquinoxPath, QStringLiteral("Equinox path"), QStringLiteral("equinoxPathSwitch"),
                                 colorWithHex(TRPalette::kEquinox), false);
-    summerSolsticeSwitch_ = addRow(QStringLiteral("June solstice path"), QStringLiteral("summerSolsticeSwitch"),
-                                   colorWithHex(TRPalette::kJuneSolstice), false);
-    winterSolsticeSwitch_ = addRow(QStringLiteral("December solstice path"), QStringLiteral("winterSolsticeSwitch"),
-                                   colorWithHex(TRPalette::kDecemberSolstice), false);
+    summerSolsticeSwitch_ =
+        addRow(SummerSolsticePath, QStringLiteral("June solstice path"), QStringLiteral("summerSolsticeSwitch"),
+               colorWithHex(TRPalette::kJuneSolstice), false);
+    winterSolsticeSwitch_ =
+        addRow(WinterSolsticePath, QStringLiteral("December solstice path"), QStringLiteral("winterSolsticeSwitch"),
+               colorWithHex(TRPalette::kDecemberSolstice), false);
     equinoxSolsticeDateSwitch_ =
-        addRow(QStringLiteral("Season dates on the paths"), QStringLiteral("equinoxSolsticeDateSwitch"),
-               colorWithHexAlpha(TRPalette::kNavy, 0.7), true);
-    horizonSwitch_ = addRow(QStringLiteral("Horizon and compass"), QStringLiteral("horizonSwitch"),
+        addRow(EquinoxSolsticeDates, QStringLiteral("Season dates on the paths"),
+               QStringLiteral("equinoxSolsticeDateSwitch"), colorWithHexAlpha(TRPalette::kNavy, 0.7), true);
+    horizonSwitch_ = addRow(Horizon, QStringLiteral("Horizon and compass"), QStringLiteral("horizonSwitch"),
                             colorWithHex(TRPalette::kBlue), false);
+    switches_ = LocationScreenServices::displaySwitches(SkyDisplaySwitches::Screen::Camera);
     column->addSpacing(6);
     doneButton_ = locationpopupstyle::makeActionButton(QStringLiteral("Done"), true, panel);
     doneButton_->setObjectName(QStringLiteral("doneButton"));
@@ -90,7 +93,8 @@ ARSettingsViewController::ARSettingsViewController(QWidget* parent) : TRPopupVie
     connect(doneButton_, &TRDesignableButton::clicked, this, [this] { doneButtonAction(); });
 }
 
-Switch* ARSettingsViewController::addRow(const QString& title, const QString& name, const QColor& swatch, bool dashed) {
+Switch* ARSettingsViewController::addRow(DisplaySwitch which, const QString& title, const QString& name,
+                                         const QColor& swatch, bool dashed) {
     QWidget* panel = contentView();
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
@@ -107,42 +111,39 @@ Switch* ARSettingsViewController::addRow(const QString& title, const QString& na
     toggle->setAccessibleName(title);
     row->addWidget(toggle);
     static_cast<QVBoxLayout*>(panel->layout())->addLayout(row);
+    rows_.emplace_back(toggle, which);
     return toggle;
 }
 
 void ARSettingsViewController::viewDidLoad() {
     TRPopupViewController::viewDidLoad();
-    const TRSettingsManager& settings = LocationScreenServices::settingsManager();
-    equinoxPathSwitch_->setOn(settings.arShouldShowEquinoxPath());
-    summerSolsticeSwitch_->setOn(settings.arShouldShowSummerSolsticePath());
-    winterSolsticeSwitch_->setOn(settings.arShouldShowWinterSolsticePath());
-    horizonSwitch_->setOn(settings.arShouldShowHorizon());
-    equinoxSolsticeDateSwitch_->setOn(settings.arShouldShowEquinoxSolsticeDates());
+    for (const auto& [toggle, which] : rows_)
+        toggle->setOn(switches_->shows(which));
 }
 
 void ARSettingsViewController::equinoxSwitchToggled(Switch* sender) {
     logSwitch("equinox", sender->isOn());
-    LocationScreenServices::settingsManager().setArShouldShowEquinoxPath(sender->isOn());
+    switches_->setShows(DisplaySwitch::EquinoxPath, sender->isOn());
 }
 
 void ARSettingsViewController::summerSolsticeSwitchToggled(Switch* sender) {
     logSwitch("summer_solstice", sender->isOn());
-    LocationScreenServices::settingsManager().setArShouldShowSummerSolsticePath(sender->isOn());
+    switches_->setShows(DisplaySwitch::SummerSolsticePath, sender->isOn());
 }
 
 void ARSettingsViewController::winterSolsticeSwitchToggled(Switch* sender) {
     logSwitch("winter_solstice", sender->isOn());
-    LocationScreenServices::settingsManager().setArShouldShowWinterSolsticePath(sender->isOn());
+    switches_->setShows(DisplaySwitch::WinterSolsticePath, sender->isOn());
 }
 
 void ARSettingsViewController::equinoxSolsticeDateSwitchToggled(Switch* sender) {
     logSwitch("date_labels", sender->isOn());
-    LocationScreenServices::settingsManager().setArShouldShowEquinoxSolsticeDates(sender->isOn());
+    switches_->setShows(DisplaySwitch::EquinoxSolsticeDates, sender->isOn());
 }
 
 void ARSettingsViewController::horizonSwitchToggled(Switch* sender) {
     logSwitch("horizon", sender->isOn());
-    LocationScreenServices::settingsManager().setArShouldShowHorizon(sender->isOn());
+    switches_->setShows(DisplaySwitch::Horizon, sender->isOn());
 }
 
 void ARSettingsViewController::doneButtonAction() {

@@ -28,14 +28,16 @@ QSizeF lerp(const QSizeF& a, const QSizeF& b, double t) {
 double lerp(double a, double b, double t) { return a + (b - a) * t; }
 } // namespace
 
-ARView::ARView(QWidget* parent) : QWidget(parent), cameraFeed_(std::make_unique<CameraFeed>()) {
-    setCaptureView(new TRCameraPreviewView(this));
-    connectCameraFeed();
+ARView::ARView(QWidget* parent) : QWidget(parent) {
+    captureView_ = new TRCameraPreviewView(this);
+    captureView_->setGeometry(rect());
+    captureView_->lower();
     arDrawingView_ = new ARDrawingView(this);
     markerLayer_ = new ARMarkerLayer(this);
     arDrawingView_->setGeometry(rect());
     markerLayer_->setGeometry(rect());
     arDrawingView_->installEventFilter(this);
+    setDisplaySwitches(std::make_shared<SkyDisplaySwitches>());
 
     arrowBackground_ = std::make_shared<ARImageView>(QStringLiteral("sun_arrow_bg"));
     arrowBackground_->setPictureSize(QSizeF(kArrowSide, kArrowSide));
@@ -53,7 +55,6 @@ ARView::ARView(QWidget* parent) : QWidget(parent), cameraFeed_(std::make_unique<
 }
 
 ARView::~ARView() {
-    cameraFeed_->stopCameraPreview();
     displayLink_.reset();
     if (motionManager_)
         motionManager_->stopDeviceMotionUpdates();
@@ -137,8 +138,7 @@ bool ARView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ARView::layoutSubviews() {
-    if (TRCameraPreviewView* preview = captureView())
-        preview->setGeometry(rect());
+    captureView_->setGeometry(rect());
     arDrawingView_->setGeometry(rect());
     markerLayer_->setGeometry(rect());
     placeArrow();
@@ -177,49 +177,15 @@ void ARView::configureProjection(float fieldOfView, double zoomFactor) {
 // Running
 
 void ARView::start() {
-    const bool wasStarted = started_;
     startDeviceMotion();
     startDisplayLink();
     started_ = true;
-    if (!wasStarted)
-        cameraFeed_->start();
 }
 
 void ARView::stop() {
-    cameraFeed_->stop();
     stopDeviceMotion();
     stopDisplayLink();
     started_ = false;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Camera
-
-void ARView::connectCameraFeed() {
-    connect(cameraFeed_.get(), &CameraFeed::cameraConfigured, this, [this] {
-        const CaptureDevicePtr& lens = activeCamera();
-        configureProjection(lens->fieldOfView(), lens->videoZoomFactor());
-        if (delegate_)
-            delegate_->arViewDidConfigureCamera(this);
-    });
-    connect(cameraFeed_.get(), &CameraFeed::authorizationStatusReported, this, [this](int status) {
-        if (delegate_)
-            delegate_->arViewDidUpdateCameraAuthStatus(this, status);
-    });
-    connect(cameraFeed_.get(), &CameraFeed::failedToStart, this, [this](const QString& reason) {
-        if (delegate_)
-            delegate_->arViewDidFailToStartCamera(this, reason);
-    });
-}
-
-void ARView::setCaptureView(TRCameraPreviewView* view) {
-    if (view == captureView())
-        return;
-    cameraFeed_->setCaptureView(view);
-    if (view && view->parentWidget() == this) {
-        view->setGeometry(rect());
-        view->lower();
-    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -490,9 +456,10 @@ void ARView::setDate(std::optional<Instant> date) {
     setNeedsPaths();
 }
 
-void ARView::setSelectedPositionTime(std::optional<Instant> time) {
+void ARView::setSelectedPosition(Instant time, std::optional<HorizontalCoordinate> position) {
     setNeedsMarkerFrame();
     selectedPositionTime_ = time;
+    currentSkyObjectPosition_ = position;
     if (!pathsStale_) // else the marker is placed with the paths
         calculatePositionForSelectedTime();
 }
@@ -607,10 +574,7 @@ void ARView::calculatePositionForSelectedTime() {
             markerLayer_->insertSubviewBelow(currentSkyObjectHorizonProjection_, arrowBackground_.get());
         }
     }
-    std::optional<HorizontalCoordinate> c;
-    if (selectedPositionTime_)
-        c = body.horizontalCoordinatesForTime(*selectedPositionTime_, selectedLocation_->clLocation());
-    currentSkyObjectPosition_ = c;
+    const std::optional<HorizontalCoordinate>& c = currentSkyObjectPosition_;
     if (currentSkyObjectView_)
         currentSkyObjectView_->setCoord(c);
     if (currentSkyObjectHorizonProjection_)
@@ -782,34 +746,10 @@ void ARView::hideArrow() {
 // ---------------------------------------------------------------------------------------------
 // Display switches
 
-void ARView::setShowsEquinoxPath(bool shows) {
+void ARView::setDisplaySwitches(std::shared_ptr<SkyDisplaySwitches> switches) {
+    displaySwitchesObservation_ = switches->observe([this](DisplaySwitch) { setNeedsFrame(); });
+    arDrawingView_->setDisplaySwitches(std::move(switches));
     setNeedsFrame();
-    showsEquinoxPath_ = shows;
-    arDrawingView_->setShowsEquinoxPath(shows);
-}
-
-void ARView::setShowsSummerSolsticePath(bool shows) {
-    setNeedsFrame();
-    showsSummerSolsticePath_ = shows;
-    arDrawingView_->setShowsSummerSolsticePath(shows);
-}
-
-void ARView::setShowsWinterSolsticePath(bool shows) {
-    setNeedsFrame();
-    showsWinterSolsticePath_ = shows;
-    arDrawingView_->setShowsWinterSolsticePath(shows);
-}
-
-void ARView::setShowsEquinoxSolsticeDates(bool shows) {
-    setNeedsFrame();
-    showsEquinoxSolsticeDates_ = shows;
-    arDrawingView_->setShowsEquinoxSolsticeDates(shows);
-}
-
-void ARView::setShowsHorizon(bool shows) {
-    setNeedsFrame();
-    showsHorizon_ = shows;
-    arDrawingView_->setShowsHorizon(shows);
 }
 
 } // namespace tarvo

@@ -10,21 +10,18 @@
 // the overlay (ARDrawingView) and the marker layer, which paints the foot marker, the arrow
 // background, the arrow, the day's markers and the selected marker in that order.
 //
-// Camera: `start` starts the view's CameraFeed (permission, lens choice and the capture session, whose
-// frames go to the screen and to the preview); the view passes what the feed reports to its delegate.
+// The view owns no camera: the screen sets the picture's frame source (captureView) and the lens's
+// perspective (configureProjection); without them the view paints its sky over no picture.
 #include "astronomy/SkyObject.h"
 #include "camera/ARDrawingView.h"
 #include "camera/ARItemView.h"
 #include "camera/ARMarkerLayer.h"
 #include "skydrawing/ARUtilities.h"
-#include "camera/CameraFeed.h"
 #include "camera/SkyObjectView.h"
 #include "camera/TRCameraPreviewView.h"
-#include "platform/camera/CaptureSession.h"
 #include "platform/core/Calendar.h"
 #include "platform/motion/DeviceMotionManager.h"
 #include "platform/motion/DisplayLink.h"
-#include "platform/ui/ViewController.h"
 #include "platform/system/LocationProvider.h"
 #include "services/TRLocation.h"
 #include <QPointer>
@@ -36,28 +33,6 @@
 #include <vector>
 
 namespace tarvo {
-
-class ARView;
-
-// The screen that holds a camera view hears from it here.
-class ARViewDelegate {
-public:
-    virtual ~ARViewDelegate() = default;
-    // After every session configuration, before the session starts: read hasMultipleCameras.
-    virtual void arViewDidConfigureCamera(ARView* arView) { (void)arView; }
-    // After every start attempt: 1 restricted, 2 denied (also for any value above 3), 3 authorised.
-    virtual void arViewDidUpdateCameraAuthStatus(ARView* arView, int status) {
-        (void)arView;
-        (void)status;
-    }
-    // Permission was given but no picture can be had: no back camera, no input for the chosen one,
-    // or the camera failed while starting or running. Sent after the status report; the screen
-    // shows its camera-disabled view with `reason`.
-    virtual void arViewDidFailToStartCamera(ARView* arView, const QString& reason) {
-        (void)arView;
-        (void)reason;
-    }
-};
 
 class ARView : public QWidget {
     Q_OBJECT
@@ -97,47 +72,14 @@ public:
     const ARMatrix4& projectionCameraTransform() const { return projectionCameraTransform_; }
 
     // ---- running ----
-    // start: the camera (when not started), device motion and the display link. stop: the camera,
-    // motion and the link. The place comes from the screen (setSelectedLocation, setPlaceTimeZone).
+    // start: device motion and the display link. stop: motion and the link. The place comes from
+    // the screen (setSelectedLocation, setPlaceTimeZone).
     void start();
     void stop();
     bool isStarted() const { return started_; }
 
-    // ---- camera ----
-    // The camera behind the view (permission, lens choice, zoom, the session); the view shows its
-    // preview (captureView), turns its perspective to the lens and tells the delegate what it reports.
-    CameraFeed& cameraFeed() const { return *cameraFeed_; }
-    void startCameraPreview() { cameraFeed_->startCameraPreview(); }
-    bool activateCamera() { return cameraFeed_->activateCamera(); }
-    void stopCameraPreview() { cameraFeed_->stopCameraPreview(); }
-    CaptureDevicePtr bestAvailableCamera() const { return cameraFeed_->bestAvailableCamera(); }
-    std::vector<CaptureDevicePtr> allIndividualCameras() const { return cameraFeed_->allIndividualCameras(); }
-    bool setActiveCamera(CaptureDevicePtr device) { return cameraFeed_->setActiveCamera(std::move(device)); }
-    const CaptureDevicePtr& activeCamera() const { return cameraFeed_->activeCamera(); }
-    double toggleZoom() { return cameraFeed_->toggleZoom(); }
-    void goToSettings() { cameraFeed_->goToSettings(); }
-    CaptureSession* captureSession() const { return cameraFeed_->captureSession(); }
-    CaptureVideoPreviewLayer* captureLayer() const { return cameraFeed_->captureLayer(); }
-    TRCameraPreviewView* captureView() const { return cameraFeed_->captureView(); }
-    // The preview view; one made a child of this view is kept below every other child.
-    void setCaptureView(TRCameraPreviewView* view);
-    bool hasMultipleCameras() const { return cameraFeed_->hasMultipleCameras(); }
-    void setHasMultipleCameras(bool has) { cameraFeed_->setHasMultipleCameras(has); }
-    ARViewDelegate* delegate() const { return delegate_; }
-    void setDelegate(ARViewDelegate* delegate) { delegate_ = delegate; }
-    // The screen: presents the alerts and, when it is a CaptureVideoDataOutputSampleBufferDelegate,
-    // receives the camera frames (CameraFeed::setViewController); a screen that goes away while the
-    // camera may run sets nullptr first.
-    ViewController* viewController() const { return cameraFeed_->viewController(); }
-    void setViewController(ViewController* controller) { cameraFeed_->setViewController(controller); }
-    const std::vector<double>& availableZoomLevels() const { return cameraFeed_->availableZoomLevels(); }
-    const std::vector<CaptureDevicePtr>& availableIndividualCameras() const {
-        return cameraFeed_->availableIndividualCameras();
-    }
-    int zoomLevelIndex() const { return cameraFeed_->zoomLevelIndex(); }
-    double zoomUITranslationFactor() const { return cameraFeed_->zoomUITranslationFactor(); }
-    const QString& cameraFailureReason() const { return cameraFeed_->cameraFailureReason(); }
-    const std::shared_ptr<SerialQueue>& captureQueue() const { return cameraFeed_->captureQueue(); }
+    // The camera picture, kept below every other child; the screen's camera shows its frames here.
+    TRCameraPreviewView* captureView() const { return captureView_; }
 
     void startDeviceMotion();
     void stopDeviceMotion();
@@ -191,7 +133,9 @@ public:
     const std::optional<Instant>& date() const { return date_; }
     void setDate(std::optional<Instant> date);
     const std::optional<Instant>& selectedPositionTime() const { return selectedPositionTime_; }
-    void setSelectedPositionTime(std::optional<Instant> time);
+    // The selected instant and the body's position then, as the screen's readout has it (none where
+    // the body has no position): the selected marker and its foot stand there.
+    void setSelectedPosition(Instant time, std::optional<HorizontalCoordinate> position);
     bool inForeground() const { return inForeground_; }
     void setInForeground(bool inForeground) {
         inForeground_ = inForeground;
@@ -203,6 +147,7 @@ public:
     // once when next needed (before the window paints, at a frame, or when one of the parts below
     // is read). These compute at once.
     void calculateSkyObjectPositions();
+    // (the selected marker and its foot, made when missing, placed at the handed position)
     void calculatePositionForSelectedTime();
     void calculateEquinoxAndSolstices();
     // Computes the stale paths now (nothing when they are up to date).
@@ -215,17 +160,10 @@ public:
     void showArrowWithAngle(double radians);
     void hideArrow();
 
-    // ---- display switches, passed on to the overlay ----
-    bool showsEquinoxPath() const { return showsEquinoxPath_; }
-    void setShowsEquinoxPath(bool shows);
-    bool showsSummerSolsticePath() const { return showsSummerSolsticePath_; }
-    void setShowsSummerSolsticePath(bool shows);
-    bool showsWinterSolsticePath() const { return showsWinterSolsticePath_; }
-    void setShowsWinterSolsticePath(bool shows);
-    bool showsEquinoxSolsticeDates() const { return showsEquinoxSolsticeDates_; }
-    void setShowsEquinoxSolsticeDates(bool shows);
-    bool showsHorizon() const { return showsHorizon_; }
-    void setShowsHorizon(bool shows);
+    // ---- display switches: the overlay's; a change of one draws the next frame ----
+    SkyDisplaySwitches& displaySwitches() const { return arDrawingView_->displaySwitches(); }
+    // Hands the screen's switches to the overlay (the view starts with its own, all off).
+    void setDisplaySwitches(std::shared_ptr<SkyDisplaySwitches> switches);
 
     // The screen's rise and set refresh, called when the place changes.
     void setUpdateRiseSetTimes(std::function<void()> update) { updateRiseSetTimes_ = std::move(update); }
@@ -278,8 +216,6 @@ private:
     void layoutSubviews();
     void placeArrow();
     void applySampleCalendarZone();
-    // What the camera feed reports: the perspective follows a newly configured lens; the delegate hears it all.
-    void connectCameraFeed();
     std::vector<TRARSkyObjectPosition> daySamples(const DateComponents& day,
                                                   std::vector<std::shared_ptr<SkyObjectView>>* views);
     void removeSelectedMarkers();
@@ -302,11 +238,7 @@ private:
     std::shared_ptr<SkyObjectView> currentSkyObjectView_;
     std::shared_ptr<SkyObjectView> currentSkyObjectHorizonProjection_;
     bool inForeground_ = false;
-    bool showsEquinoxPath_ = false;
-    bool showsSummerSolsticePath_ = false;
-    bool showsWinterSolsticePath_ = false;
-    bool showsEquinoxSolsticeDates_ = false;
-    bool showsHorizon_ = false;
+    ObservationToken displaySwitchesObservation_;
     std::shared_ptr<SkyObject> skyObject_;
     Calendar sampleCalendar_;
     std::shared_ptr<TRLocation> selectedLocation_;
@@ -356,8 +288,7 @@ private:
     bool overlayChanged_ = true;
     int framesDrawn_ = 0;
 
-    std::unique_ptr<CameraFeed> cameraFeed_;
-    ARViewDelegate* delegate_ = nullptr;
+    TRCameraPreviewView* captureView_ = nullptr;
     std::optional<std::pair<float, double>> projectionSetting_; // the lens the perspective is made for
     QSize projectionSize_;                                      // and the view size it was made for
     std::optional<QRectF> visibleRect_;

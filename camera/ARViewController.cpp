@@ -1,5 +1,6 @@
 #include "camera/ARViewController.h"
 
+#include "camera/ARSettingsViewController.h"
 #include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/MinuteTicker.h"
 #include "skydrawing/ARScreenArithmetic.h"
@@ -8,6 +9,7 @@
 #include "platform/motion/SimulatedDevice.h"
 #include "platform/motion/SimulatedDeviceController.h"
 #include "platform/system/ApplicationLinks.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/Button.h"
@@ -21,7 +23,6 @@
 #include "platform/ui/Storyboard.h"
 #include "services/TRAnalytics.h"
 #include "services/TRLocation.h"
-#include "services/TRSettingsManager.h"
 #include "shell/CustomWalkthroughView.h"
 #include "shell/EphemerisPageOpening.h"
 #include "shell/LocationHeaderViewController.h"
@@ -45,6 +46,11 @@ TARVO_REGISTER_SCENE(kStoryboardMain, kSceneARViewController, ARViewController);
 namespace {
 
 constexpr const char* kScreenName = "AR_view";
+constexpr const char* kCameraDisabledAlertTitle = "Camera Disabled";
+constexpr const char* kCameraDisabledAlertMessage =
+    "This application requires camera access in order to display the augmented reality overlay. Please "
+    "enable camera access for Tarvo in Settings/Privacy/Camera.  The app may not function properly until "
+    "this is done.";
 constexpr int kHeaderHeight = LocationHeaderViewController::kPreferredHeight;
 constexpr int kInfoBarHeight = 50;
 constexpr int kToolButtonSide = 44;
@@ -172,11 +178,9 @@ ARViewController::~ARViewController() {
     // the camera view (a child, deleted after this) reports its last picture change while it goes
     disconnect(pictureShapeConnection_);
     // the camera stops handing frames to this screen before it goes
-    arView_->setViewController(nullptr);
-    arView_->setDelegate(nullptr);
+    camera_->setFrameReceiver(nullptr);
     place_.reset();
     locationObservations_.clear();
-    displaySettingObservations_.clear();
     panGesture_.reset();
 }
 
@@ -313,10 +317,18 @@ void ARViewController::buildLayout() {
     screenshotConfirmationView_->setFixedSize(200, 108);
     screenshotConfirmationView_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    // the camera view takes the shape of the camera's picture
-    if (TRCameraPreviewView* preview = arView_->captureView())
-        pictureShapeConnection_ = connect(preview->previewLayer(), &CaptureVideoPreviewLayer::frameChanged, this,
-                                          [this] { pictureShapeMayHaveChanged(); });
+    // the camera shows its frames in the camera view, which takes the shape of the camera's picture
+    camera_ = std::make_unique<CameraFeed>();
+    camera_->setCaptureView(arView_->captureView());
+    pictureShapeConnection_ = connect(arView_->captureView()->previewLayer(), &CaptureVideoPreviewLayer::frameChanged,
+                                      this, [this] { pictureShapeMayHaveChanged(); });
+    connect(camera_.get(), &CameraFeed::cameraConfigured, this, [this] {
+        const CaptureDevicePtr& lens = camera_->activeCamera();
+        arView_->configureProjection(lens->fieldOfView(), lens->videoZoomFactor());
+        zoomButton_->setHidden(!camera_->hasMultipleCameras()); // the lens switch needs several lenses
+        layoutParts();
+    });
+    connect(camera_.get(), &CameraFeed::stateReported, this, [this](CameraState state) { cameraStateReported(state); });
 
     // ---- the controls' actions
     TimePanel::Options options;
@@ -463,8 +475,7 @@ void ARViewController::applyCalibrationLayout(double openness) {
 }
 
 void ARViewController::pictureShapeMayHaveChanged() {
-    TRCameraPreviewView* preview = arView_->captureView();
-    const QImage& picture = preview ? preview->previewLayer()->currentImage() : QImage();
+    const QImage& picture = arView_->captureView()->previewLayer()->currentImage();
     if (picture.isNull() || picture.height() <= 0)
         return;
     const double aspect = static_cast<double>(picture.width()) / picture.height();
@@ -516,9 +527,13 @@ void ARViewController::viewDidLoad() {
 
     if (ApplicationDelegate* delegate = ApplicationDelegate::shared())
         delegate->setArViewController(this); // stopped in the background, resumed on activation
-    arView_->setViewController(this);
-    arView_->setDelegate(this);
-    arView_->setUpdateRiseSetTimes([this] { updateUI(); });
+    camera_->setFrameReceiver(this);
+    // a new place: its readouts, and the selected marker where its readout has the body
+    arView_->setUpdateRiseSetTimes([this] {
+        updateUI();
+        if (arView_->date())
+            showSelectedPosition();
+    });
     // the floating tools and the calibration's pill or panel, where shown
     arView_->setCoveringControls([this] {
         std::vector<QRectF> covered;
@@ -558,22 +573,15 @@ void ARViewController::viewDidLoad() {
                 self->arView_->headingDidChange(*heading);
         }));
 
-    updateArDisplaySettings();
-    for (const char* notice :
-         {TRARShowEquinoxPreferenceChangedNotification, TRARShowSummerSolsticePreferenceChangedNotification,
-          TRARShowWinterSolsticePreferenceChangedNotification, TRARShowHorizonPreferenceChangedNotification,
-          TRARShowEquinoxSolsticeDatesPreferenceChangedNotification})
-        displaySettingObservations_.push_back(center.addObserver(notice, [self](const Notification&) {
-            if (self)
-                self->updateArDisplaySettings();
-        }));
+    displaySwitches_ = LocationScreenServices::displaySwitches(SkyDisplaySwitches::Screen::Camera);
+    arView_->setDisplaySwitches(displaySwitches_);
 }
 
 bool ARViewController::eventFilter(QObject* watched, QEvent* event) {
     // a tap on the camera-disabled view opens the settings page
     if (watched == cameraDisabledView_ && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        if (cameraOpensSettings_) // only a missing permission is mended in Settings
+        if (cameraOpensSettings_)
             goToSettings();
         return true;
     }
@@ -590,6 +598,7 @@ void ARViewController::startCamera() {
     LocationScreenServices::locationManager().startUpdatingLocation();
     arView_->setSelectedLocation(place_.place());
     arView_->start();
+    camera_->start();
     arView_->setInForeground(true);
 }
 
@@ -611,6 +620,7 @@ void ARViewController::viewWillDisappear(bool animated) {
 
 void ARViewController::viewDidDisappear(bool animated) {
     ViewController::viewDidDisappear(animated);
+    camera_->stop();
     arView_->stop();
     arView_->setInForeground(false);
     // the camera is closed: its last frame (a few MiB) is not kept behind another module
@@ -618,6 +628,7 @@ void ARViewController::viewDidDisappear(bool animated) {
 }
 
 void ARViewController::stop() {
+    camera_->stop();
     arView_->stop();
     arView_->setInForeground(false);
 }
@@ -650,13 +661,17 @@ void ARViewController::showSelectedTime(bool newDay) {
     const auto drawn = arView_->date();
     if (newDay || !drawn || calendar().startOfDay(*drawn) != calendar().startOfDay(t))
         arView_->setDate(t);
-    arView_->setSelectedPositionTime(t);
+    showSelectedPosition();
+}
+
+void ARViewController::showSelectedPosition() {
+    arView_->setSelectedPosition(panel_->instant(), panel_->readout().position);
 }
 
 void ARViewController::timeChanged(TimePanel::Change change) {
     switch (change) {
     case TimePanel::Change::Minute:
-        arView_->setSelectedPositionTime(panel_->instant()); // the day's path is not drawn again
+        showSelectedPosition(); // the day's path is not drawn again
         return;
     case TimePanel::Change::Day:
     case TimePanel::Change::Now:
@@ -704,6 +719,7 @@ void ARViewController::bodyChanged() {
     arView_->setArrowImage(QString::fromLatin1(moon ? kImageMoonArrow : kImageSunArrow));
     arView_->setArrowBackground(QString::fromLatin1(moon ? kImageMoonArrowBackground : kImageSunArrowBackground));
     arView_->setSkyObject(panel_->bodyObject());
+    showSelectedPosition();
     visualCalibrationInstructionLabel_->setText(
         moon ? QStringLiteral("Drag left or right to align the moon projection with the real moon.")
              : QStringLiteral("Drag left or right to align the sun projection with the real sun."));
@@ -723,9 +739,11 @@ void ARViewController::detailsButtonTapped() {
 
 void ARViewController::settingsButtonTapped() {
     auto* popup = Storyboard::named(QString::fromLatin1(kStoryboardMain))
-                      ->instantiate<TRPopupViewController>(QString::fromLatin1(kSceneARSettingsViewController));
-    if (popup)
-        popup->presentFromViewController(this, true);
+                      ->instantiate<ARSettingsViewController>(QString::fromLatin1(kSceneARSettingsViewController));
+    if (!popup)
+        return;
+    popup->setDisplaySwitches(displaySwitches_);
+    popup->presentFromViewController(this, true);
 }
 
 void ARViewController::prepareForSegue(StoryboardSegue& segue, QObject* sender) {
@@ -739,82 +757,49 @@ void ARViewController::revealButtonPressed() { LocationScreenServices::toggleSid
 void ARViewController::goToSettings() { ApplicationLinks::openSettings(); }
 
 // ---------------------------------------------------------------------------------------------
-// Display switches
-
-void ARViewController::setShowsHorizon(bool shows) {
-    showsHorizon_ = shows;
-    arView_->setShowsHorizon(shows);
-}
-
-void ARViewController::setShowsEquinoxPath(bool shows) {
-    showsEquinoxPath_ = shows;
-    arView_->setShowsEquinoxPath(shows);
-}
-
-void ARViewController::setShowsSummerSolsticePath(bool shows) {
-    showsSummerSolsticePath_ = shows;
-    arView_->setShowsSummerSolsticePath(shows);
-}
-
-void ARViewController::setShowsWinterSolsticePath(bool shows) {
-    showsWinterSolsticePath_ = shows;
-    arView_->setShowsWinterSolsticePath(shows);
-}
-
-void ARViewController::setShowsEquinoxSolsticeDates(bool shows) {
-    showsEquinoxSolsticeDates_ = shows;
-    arView_->setShowsEquinoxSolsticeDates(shows);
-}
-
-void ARViewController::updateArDisplaySettings() {
-    const TRSettingsManager& settings = LocationScreenServices::settingsManager();
-    setShowsHorizon(settings.arShouldShowHorizon());
-    setShowsEquinoxPath(settings.arShouldShowEquinoxPath());
-    setShowsSummerSolsticePath(settings.arShouldShowSummerSolsticePath());
-    setShowsWinterSolsticePath(settings.arShouldShowWinterSolsticePath());
-    setShowsEquinoxSolsticeDates(settings.arShouldShowEquinoxSolsticeDates());
-}
-
-// ---------------------------------------------------------------------------------------------
 // Camera reports
 
-QString ARViewController::cameraPermissionMessage() {
-    return QStringLiteral("Tarvo may not use the camera. Tap here to allow camera access in Settings.");
-}
-
-void ARViewController::showCameraDisabled(const QString& message, bool opensSettings) {
-    cameraOpensSettings_ = opensSettings;
+void ARViewController::cameraStateReported(CameraState state) {
+    if (state == CameraState::Authorized) {
+        cameraDisabledView_->hide();
+        return;
+    }
+    // only a missing permission is mended in Settings
+    cameraOpensSettings_ = state != CameraState::Unavailable;
+    QString message;
+    if (cameraOpensSettings_) {
+        QPointer<ARViewController> self(this);
+        Alert alert;
+        alert.title = kCameraDisabledAlertTitle;
+        alert.message = kCameraDisabledAlertMessage;
+        alert.addAction("Okay", AlertActionStyle::Cancel);
+        alert.addAction("Go To Settings", AlertActionStyle::Default, [self] {
+            if (self)
+                self->goToSettings();
+        });
+        // while this screen presents something else the global presenter shows the alert
+        if (!presentedViewController())
+            presentViewController(new AlertController(std::move(alert)), true);
+        else
+            AlertPresenter::shared().present(std::move(alert));
+        message = QStringLiteral("Tarvo may not use the camera. Tap here to allow camera access in Settings.");
+    } else {
+        const QString reason = camera_->cameraFailureReason().trimmed();
+        message = QStringLiteral("No camera picture can be shown");
+        message += reason.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + reason;
+        if (!message.endsWith(QLatin1Char('.')))
+            message += QLatin1Char('.');
+        message += QStringLiteral(" Connect a camera and open this view again.");
+    }
     cameraDisabledMessageLabel_->setText(message);
-    cameraDisabledView_->setCursor(opensSettings ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    cameraDisabledView_->setCursor(cameraOpensSettings_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
     cameraDisabledView_->show();
     layoutParts();
 }
 
-void ARViewController::arViewDidConfigureCamera(ARView*) {
-    // the lens switch exists only with more than one camera
-    zoomButton_->setHidden(!arView_->hasMultipleCameras());
-    layoutParts();
-}
-
-void ARViewController::arViewDidUpdateCameraAuthStatus(ARView*, int status) {
-    if (status == 3)
-        cameraDisabledView_->hide();
-    else
-        showCameraDisabled(cameraPermissionMessage(), true);
-}
-
-void ARViewController::arViewDidFailToStartCamera(ARView*, const QString& reason) {
-    QString message = QStringLiteral("No camera picture can be shown");
-    message += reason.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + reason.trimmed();
-    if (!message.endsWith(QLatin1Char('.')))
-        message += QLatin1Char('.');
-    message += QStringLiteral(" Connect a camera and open this view again.");
-    showCameraDisabled(message, false);
-}
-
 void ARViewController::zoomButtonTapped() {
     TRAnalytics::logEvent("ar_view_toggled_zoom");
-    const double z = arView_->toggleZoom();
+    const double z = camera_->toggleZoom();
     zoomButton_->setTitle(zoomButtonTitle(z));
 }
 

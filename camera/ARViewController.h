@@ -9,6 +9,7 @@
 // kept for the life of the process. The application stops it when it goes to the background
 // (stop) and calls resumedFromBackground when it is active again.
 #include "camera/ARView.h"
+#include "camera/CameraFeed.h"
 #include "platform/camera/CaptureSession.h"
 #include "platform/camera/LatestFrameSlot.h"
 #include "platform/recording/RecordingPreviewViewController.h"
@@ -45,8 +46,7 @@ class ARViewController : public ViewController,
                          public WalkthroughHandling,
                          public RecordingPreviewViewControllerDelegate,
                          public DateSelectionViewControllerDelegate,
-                         public CaptureVideoDataOutputSampleBufferDelegate,
-                         public ARViewDelegate {
+                         public CaptureVideoDataOutputSampleBufferDelegate {
     Q_OBJECT
 public:
     explicit ARViewController(QWidget* parent = nullptr);
@@ -91,26 +91,17 @@ public:
     // ---- display ----
     // The time panel's texts and readouts (elevation, azimuth, rise, set) again.
     void updateUI() { panel_->refresh(); }
-    void updateArDisplaySettings();
-    bool showsHorizon() const { return showsHorizon_; }
-    void setShowsHorizon(bool shows);
-    bool showsEquinoxPath() const { return showsEquinoxPath_; }
-    void setShowsEquinoxPath(bool shows);
-    bool showsSummerSolsticePath() const { return showsSummerSolsticePath_; }
-    void setShowsSummerSolsticePath(bool shows);
-    bool showsWinterSolsticePath() const { return showsWinterSolsticePath_; }
-    void setShowsWinterSolsticePath(bool shows);
-    bool showsEquinoxSolsticeDates() const { return showsEquinoxSolsticeDates_; }
-    void setShowsEquinoxSolsticeDates(bool shows);
+    // The overlay switches, bound to the camera view's preferences when the screen loads; the camera
+    // view draws by them and the settings popup writes through them.
+    const std::shared_ptr<SkyDisplaySwitches>& displaySwitches() const { return displaySwitches_; }
 
-    // ---- camera reports ----
-    // The camera is set up: the zoom button shows only when there is more than one lens.
-    void arViewDidConfigureCamera(ARView* view) override;
-    // The camera permission: the camera-disabled view covers the picture unless it is authorised (3).
-    void arViewDidUpdateCameraAuthStatus(ARView* view, int status) override;
-    // Permission was given but no picture can be had: the camera-disabled view says why.
-    void arViewDidFailToStartCamera(ARView* view, const QString& reason) override;
-    static QString cameraPermissionMessage();
+    // ---- camera ----
+    // The camera whose frames this screen is handed and shows in the camera view. When it is set
+    // up, the view's perspective follows the lens and the zoom button shows only with several lenses.
+    CameraFeed& cameraFeed() const { return *camera_; }
+    // What the camera found: without permission the "Camera Disabled" alert and the camera-disabled
+    // view, whose tap opens Settings; with it the picture; without a picture the view says why.
+    void cameraStateReported(CameraState state);
 
     // ---- calibration, screenshots, recording ----
     void visualCalibrationButtonTapped();
@@ -230,13 +221,14 @@ private:
     // The camera view shows the selection's instant (its day's path drawn again only for another day,
     // or always when `newDay`).
     void showSelectedTime(bool newDay = false);
+    // The camera view's selected marker stands where the panel's readout has the body.
+    void showSelectedPosition();
     void logEvent(const char* name);
     void startWalkthroughIfNeeded();
     // The tutorial's check half a second after the switch or the day picker (the bubble shown again).
     void checkWalkthroughSoon();
     void showBubble(const QString& text, double height, QPointF center);
     void startCamera();
-    void showCameraDisabled(const QString& message, bool opensSettings);
     void setCalibrationColors(double panelAlpha, double pillAlpha);
     void applyAzimuthOffset(double radians);
     void setRecordButtonImage(const char* name);
@@ -288,6 +280,7 @@ private:
     QMetaObject::Connection pictureShapeConnection_;
 
     // state
+    std::unique_ptr<CameraFeed> camera_;
     TimePanel* panel_ = nullptr;
     QPointer<DateSelectionViewController> dateVC_;
     std::unique_ptr<PanGestureRecognizer> panGesture_;
@@ -300,15 +293,10 @@ private:
     bool cameraOpensSettings_ = false;
     bool whatsNewPending_ = false;
     LatestFrameSlot mostRecentFrame_;
-    bool showsEquinoxPath_ = false;
-    bool showsSummerSolsticePath_ = false;
-    bool showsWinterSolsticePath_ = false;
-    bool showsEquinoxSolsticeDates_ = false;
-    bool showsHorizon_ = false;
+    std::shared_ptr<SkyDisplaySwitches> displaySwitches_;
 
     // Last: observations end before anything they call into goes away.
     SelectedPlace place_;
-    std::vector<ObservationToken> displaySettingObservations_;
     std::vector<ObservationToken> locationObservations_; // the service's failures and headings, for the view
 };
 

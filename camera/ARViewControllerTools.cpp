@@ -328,6 +328,10 @@ void ARViewController::startRecording() {
     ScreenRecorder& recorder = ScreenRecorder::sharedRecorder();
     recorder.setMicrophoneEnabled(false);
     recorder.setFramesPerSecond(kRecordingFramesPerSecond);
+    // The video has the size of the pictures it is made of (the window in points, see
+    // appendRecordingFrame): scaled up, the encoder would hold pictures of four times the size for no
+    // more detail.
+    recorder.setFrameSize(window()->size());
     if (!recorderFailure_)
         recorderFailure_ = connect(&recorder, &ScreenRecorder::recordingFailed, this, [this](const QString& message) {
             if (currentlyRecording_)

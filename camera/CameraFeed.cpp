@@ -1,8 +1,6 @@
 #include "camera/CameraFeed.h"
 #include "platform/camera/CameraAuthorization.h"
-#include "platform/system/ApplicationLinks.h"
 #include "platform/system/MainThread.h"
-#include "platform/ui/AlertController.h"
 #include "platform/ui/FirstFrame.h"
 #include "platform/ui/UiLog.h"
 #include <QThread>
@@ -52,8 +50,7 @@ void CameraFeed::stopCameraPreview() { releaseCaptureSession(); }
 // Permission
 
 void CameraFeed::startCameraPreview() {
-    const int status = CameraAuthorization::authorizationStatusForVideo();
-    switch (status) {
+    switch (CameraAuthorization::authorizationStatusForVideo()) {
     case AVAuthorizationStatusNotDetermined: {
         QPointer<CameraFeed> self(this);
         CameraAuthorization::requestAccessForVideo([self](bool granted) {
@@ -61,8 +58,7 @@ void CameraFeed::startCameraPreview() {
                 if (!self)
                     return;
                 if (!granted) {
-                    self->presentCameraDisabledAlert();
-                    emit self->authorizationStatusReported(AVAuthorizationStatusDenied);
+                    emit self->stateReported(CameraState::Denied);
                     return;
                 }
                 QTimer::singleShot(100, self.data(), [self] {
@@ -70,7 +66,7 @@ void CameraFeed::startCameraPreview() {
                         return;
                     // a feed stopped while the user answered starts its camera at the next start
                     const bool active = self->started_ && self->activateCamera();
-                    emit self->authorizationStatusReported(AVAuthorizationStatusAuthorized);
+                    emit self->stateReported(CameraState::Authorized);
                     if (self->started_ && !active)
                         self->reportCameraFailure();
                 });
@@ -79,19 +75,17 @@ void CameraFeed::startCameraPreview() {
         break;
     }
     case AVAuthorizationStatusRestricted:
-        presentCameraDisabledAlert();
-        emit authorizationStatusReported(AVAuthorizationStatusRestricted);
+        emit stateReported(CameraState::Restricted);
         break;
     case AVAuthorizationStatusAuthorized: {
         const bool active = activateCamera();
-        emit authorizationStatusReported(AVAuthorizationStatusAuthorized);
+        emit stateReported(CameraState::Authorized);
         if (!active)
             reportCameraFailure();
         break;
     }
     default: // denied, and any status this code does not know
-        presentCameraDisabledAlert();
-        emit authorizationStatusReported(AVAuthorizationStatusDenied);
+        emit stateReported(CameraState::Denied);
         break;
     }
 }
@@ -103,27 +97,8 @@ void CameraFeed::cameraFailed(const QString& reason) {
 
 void CameraFeed::reportCameraFailure() {
     if (!cameraFailureReason_.isEmpty())
-        emit failedToStart(cameraFailureReason_);
+        emit stateReported(CameraState::Unavailable);
 }
-
-void CameraFeed::presentCameraDisabledAlert() {
-    QPointer<CameraFeed> self(this);
-    Alert alert;
-    alert.title = kCameraDisabledAlertTitle;
-    alert.message = kCameraDisabledAlertMessage;
-    alert.addAction("Okay", AlertActionStyle::Cancel);
-    alert.addAction("Go To Settings", AlertActionStyle::Default, [self] {
-        if (self)
-            self->goToSettings();
-    });
-    // a screen already presenting something cannot present the alert; the global presenter can
-    if (viewController_ && !viewController_->presentedViewController())
-        viewController_->presentViewController(new AlertController(std::move(alert)), true);
-    else
-        AlertPresenter::shared().present(std::move(alert));
-}
-
-void CameraFeed::goToSettings() { ApplicationLinks::openSettings(); }
 
 // ---------------------------------------------------------------------------------------------
 // Lens choice
@@ -207,14 +182,10 @@ bool CameraFeed::activateCamera() {
     return setActiveCamera(device);
 }
 
-CaptureVideoDataOutputSampleBufferDelegate* CameraFeed::sampleBufferDelegate() const {
-    return dynamic_cast<CaptureVideoDataOutputSampleBufferDelegate*>(viewController_.data());
-}
-
-void CameraFeed::setViewController(ViewController* controller) {
-    viewController_ = controller;
+void CameraFeed::setFrameReceiver(CaptureVideoDataOutputSampleBufferDelegate* receiver) {
+    frameReceiver_ = receiver;
     if (videoOutput_)
-        videoOutput_->setSampleBufferDelegate(sampleBufferDelegate(), captureQueue_);
+        videoOutput_->setSampleBufferDelegate(frameReceiver_, captureQueue_);
 }
 
 void CameraFeed::setCaptureView(TRCameraPreviewView* view) {
@@ -274,7 +245,7 @@ bool CameraFeed::setActiveCamera(CaptureDevicePtr device) {
     session->addInput(input);
     videoOutput_ = std::make_shared<CaptureVideoDataOutput>();
     captureQueue_ = std::make_shared<SerialQueue>("myQueue");
-    videoOutput_->setSampleBufferDelegate(sampleBufferDelegate(), captureQueue_);
+    videoOutput_->setSampleBufferDelegate(frameReceiver_, captureQueue_);
     session->addOutput(videoOutput_);
     captureSession_ = session;
     // A device that fails says so more than once (Qt's camera reports a failed start as an error
@@ -292,7 +263,7 @@ bool CameraFeed::setActiveCamera(CaptureDevicePtr device) {
         captureLayer_->setVideoGravity(LayerVideoGravity::ResizeAspectFill);
         captureView_->setSession(raw);
     }
-    emit cameraConfigured(); // the view's perspective follows the lens, then the screen hears of it
+    emit cameraConfigured(); // the screen turns the view's perspective to the lens
 
     if (FirstFrame::isPainted())
         QThreadPool::globalInstance()->start([session] { session->startRunning(); });

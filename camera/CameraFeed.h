@@ -1,12 +1,11 @@
 #pragma once
-// The camera behind the sky view: it asks for camera permission (and shows the "Camera Disabled"
-// alert without it), chooses the back camera's lens, switches lenses for zoom, and runs the capture
-// session whose frames go to the screen (the view controller, when it is a
-// CaptureVideoDataOutputSampleBufferDelegate) on the serial queue "myQueue" and to the preview view
-// it is given. It tells what happens through its signals; the camera view only shows the preview.
+// The camera behind the sky view, owned by the camera screen: it asks for camera permission,
+// chooses the back camera's lens, switches lenses for zoom, and runs the capture session whose
+// frames go to its frame receiver (the screen) on the serial queue "myQueue" and to the preview
+// view it is given (the camera view's picture). It shows nothing itself: it tells what happens
+// through its signals, and the screen shows the alerts.
 #include "camera/TRCameraPreviewView.h"
 #include "platform/camera/CaptureSession.h"
-#include "platform/ui/ViewController.h"
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -19,12 +18,11 @@ namespace tarvo {
 // truncated.
 QString zoomButtonTitle(double zoomLevel);
 
-// The camera alert's texts.
-inline constexpr const char* kCameraDisabledAlertTitle = "Camera Disabled";
-inline constexpr const char* kCameraDisabledAlertMessage =
-    "This application requires camera access in order to display the augmented reality overlay. Please "
-    "enable camera access for Tarvo in Settings/Privacy/Camera.  The app may not function properly until "
-    "this is done.";
+// What a start attempt found: the camera may not be used (Restricted: the user cannot allow it;
+// Denied: the user refused, or a status this code does not know), it may (Authorized), or it may but
+// no picture can be had (Unavailable: no back camera, no input for the chosen one, or the camera
+// failed while starting or running; cameraFailureReason says which).
+enum class CameraState { Restricted, Denied, Authorized, Unavailable };
 
 class CameraFeed : public QObject {
     Q_OBJECT
@@ -57,8 +55,6 @@ public:
     // The next lens; returns its zoom level divided by the zoom translation factor (1.0 and no
     // change with a single lens).
     double toggleZoom();
-    // Opens the application's settings page.
-    void goToSettings();
 
     CaptureSession* captureSession() const { return captureSession_.get(); }
     CaptureVideoPreviewLayer* captureLayer() const { return captureLayer_; }
@@ -66,12 +62,10 @@ public:
     TRCameraPreviewView* captureView() const { return captureView_; }
     void setCaptureView(TRCameraPreviewView* view);
     bool hasMultipleCameras() const { return hasMultipleCameras_; }
-    void setHasMultipleCameras(bool has) { hasMultipleCameras_ = has; }
-    // The screen: presents the alerts and, when it is a CaptureVideoDataOutputSampleBufferDelegate,
-    // receives the camera frames. Setting another (or nullptr) detaches the running session's frame
-    // delivery from the old one and waits for a frame being handed to it.
-    ViewController* viewController() const { return viewController_; }
-    void setViewController(ViewController* controller);
+    // Who is handed the camera frames (the screen). Setting another (or nullptr) detaches the running
+    // session's frame delivery from the old one and waits for a frame being handed to it.
+    CaptureVideoDataOutputSampleBufferDelegate* frameReceiver() const { return frameReceiver_; }
+    void setFrameReceiver(CaptureVideoDataOutputSampleBufferDelegate* receiver);
     const std::vector<double>& availableZoomLevels() const { return availableZoomLevels_; }
     const std::vector<CaptureDevicePtr>& availableIndividualCameras() const { return availableIndividualCameras_; }
     int zoomLevelIndex() const { return zoomLevelIndex_; }
@@ -84,17 +78,13 @@ public:
 signals:
     // A session was built for activeCamera(), before it starts running: read hasMultipleCameras.
     void cameraConfigured();
-    // After every start attempt: 1 restricted, 2 denied (also for any value above 3), 3 authorised.
-    void authorizationStatusReported(int status);
-    // Permission was given but no picture can be had: no back camera, no input for the chosen one,
-    // or the camera failed while starting or running. Sent after the status report.
-    void failedToStart(const QString& reason);
+    // After every start attempt: Restricted, Denied or Authorized; Unavailable follows Authorized
+    // when no picture can be had, and comes alone when a running camera fails.
+    void stateReported(tarvo::CameraState state);
 
 private:
-    void presentCameraDisabledAlert();
     void cameraFailed(const QString& reason);
     void reportCameraFailure();
-    CaptureVideoDataOutputSampleBufferDelegate* sampleBufferDelegate() const;
     void releaseCaptureSession();
     // The back video devices over all lens types, best first.
     static std::vector<CaptureDevicePtr> backCameras();
@@ -108,7 +98,7 @@ private:
     int zoomLevelIndex_ = 0;
     double zoomUITranslationFactor_ = 1.0;
     bool hasMultipleCameras_ = false;
-    QPointer<ViewController> viewController_;
+    CaptureVideoDataOutputSampleBufferDelegate* frameReceiver_ = nullptr;
     QPointer<TRCameraPreviewView> captureView_;
     CaptureDevicePtr activeCamera_;
     std::shared_ptr<CaptureVideoDataOutput> videoOutput_;

@@ -77,6 +77,19 @@ MapOverlayView::MapOverlayView(QWidget* parent) : QWidget(parent) {
     }
     for (TRAROverlayText& label : compassPositionLabels_)
         label.setHideBackground(true);
+    setDisplaySwitches(std::make_shared<SkyDisplaySwitches>());
+}
+
+void MapOverlayView::setDisplaySwitches(std::shared_ptr<SkyDisplaySwitches> switches) {
+    displaySwitchesObservation_ = switches->observe([this](DisplaySwitch) { update(); });
+    displaySwitches_ = std::move(switches);
+    update();
+}
+
+bool MapOverlayView::showsSeason(Season s) const {
+    static constexpr DisplaySwitch kSwitches[] = {DisplaySwitch::EquinoxPath, DisplaySwitch::SummerSolsticePath,
+                                                  DisplaySwitch::WinterSolsticePath};
+    return displaySwitches_->shows(kSwitches[s]);
 }
 
 DateFormatter& MapOverlayView::timeFormatter() const { return labelFormatters().forZone(timeZone_); }
@@ -434,7 +447,7 @@ void MapOverlayView::drawCompassRing(QPainter& context, const QRectF& rect, cons
     const QColor seasonColours[3] = {equinoxPathColor, summerSolsticePathColor, winterSolsticePathColor};
     if (skyObjectType_ == SkyObjectTypeSun) {
         for (Season s : {Equinox, SummerSolstice, WinterSolstice}) {
-            if (!showsSeason_[s] || !seasonCurrent_[s] || !seasonCurrent_[s]->coordinate())
+            if (!showsSeason(s) || !seasonCurrent_[s] || !seasonCurrent_[s]->coordinate())
                 continue;
             const TRARSkyObjectPosition& p = *seasonCurrent_[s];
             ringDot(screenAngle(p), altitudeDegrees(p) > hValue_ ? seasonColours[s] : belowHorizonObjectColor);
@@ -454,7 +467,7 @@ void MapOverlayView::drawRect(QPainter& context, const QRectF& rect) {
     const bool sun = skyObjectType_ == SkyObjectTypeSun;
     const QColor seasonColours[3] = {equinoxPathColor, summerSolsticePathColor, winterSolsticePathColor};
 
-    if (showsCompassRing_)
+    if (displaySwitches_->shows(DisplaySwitch::CompassRing))
         drawCompassRing(context, rect, c, r);
 
     auto stroke = [&](const MapBezierPath& p, const QColor& colour) {
@@ -466,7 +479,7 @@ void MapOverlayView::drawRect(QPainter& context, const QRectF& rect) {
     };
     if (sun) {
         for (Season s : {Equinox, SummerSolstice, WinterSolstice}) {
-            if (!showsSeason_[s])
+            if (!showsSeason(s))
                 continue;
             stroke(rotatedSeason_[s].belowHorizonPathOne, belowHorizonPathColor);
             stroke(rotatedSeason_[s].belowHorizonPathTwo, belowHorizonPathColor);
@@ -476,7 +489,7 @@ void MapOverlayView::drawRect(QPainter& context, const QRectF& rect) {
     stroke(rotatedDay_[3], belowHorizonPathColor);
     if (sun) {
         for (Season s : {Equinox, SummerSolstice, WinterSolstice}) {
-            if (showsSeason_[s])
+            if (showsSeason(s))
                 stroke(rotatedSeason_[s].path, seasonColours[s]);
         }
     }
@@ -500,7 +513,7 @@ void MapOverlayView::drawRect(QPainter& context, const QRectF& rect) {
     };
     if (sun) {
         for (Season s : {Equinox, WinterSolstice, SummerSolstice}) {
-            if (!showsSeason_[s])
+            if (!showsSeason(s))
                 continue;
             for (const TRARSkyObjectPosition& p : seasonPositions_[s]) {
                 if (p.coordinate() && altitudeDegrees(p) >= h)

@@ -13,11 +13,13 @@
 #include "skydrawing/TRAROverlayText.h"
 #include "skydrawing/TRARSkyObjectPosition.h"
 #include "services/DateFormatter.h"
+#include "services/SkyDisplaySwitches.h"
 #include <QColor>
 #include <QImage>
 #include <QPainterPath>
 #include <QPointF>
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -100,15 +102,11 @@ public:
     // --- plain properties ---------------------------------------------------------------------------
     bool setBeforeRise() const { return setBeforeRise_; }
     void setSetBeforeRise(bool v) { setBeforeRise_ = v; }
-    bool showsEquinoxPath() const { return showsSeason_[Equinox]; }
-    void setShowsEquinoxPath(bool v) { showsSeason_[Equinox] = v; }
-    bool showsSummerSolsticePath() const { return showsSeason_[SummerSolstice]; }
-    void setShowsSummerSolsticePath(bool v) { showsSeason_[SummerSolstice] = v; }
-    bool showsWinterSolsticePath() const { return showsSeason_[WinterSolstice]; }
-    void setShowsWinterSolsticePath(bool v) { showsSeason_[WinterSolstice] = v; }
-    bool showsSeason(Season s) const { return showsSeason_[s]; }
-    bool showsCompassRing() const { return showsCompassRing_; }
-    void setShowsCompassRing(bool v) { showsCompassRing_ = v; }
+    // What the overlay draws: the map screen's switches once handed (until then its own, in memory,
+    // all off); a change of one redraws.
+    SkyDisplaySwitches& displaySwitches() const { return *displaySwitches_; }
+    void setDisplaySwitches(std::shared_ptr<SkyDisplaySwitches> switches);
+    bool showsSeason(Season s) const;
     SkyObjectType skyObjectType() const { return skyObjectType_; }
     void setSkyObjectType(SkyObjectType t) { skyObjectType_ = t; }
     double margin() const { return margin_; }
@@ -216,8 +214,8 @@ private:
     std::vector<TRAROverlayText> compassPositionLabels_;
 
     bool setBeforeRise_ = false;
-    bool showsSeason_[3] = {false, false, false};
-    bool showsCompassRing_ = false;
+    std::shared_ptr<SkyDisplaySwitches> displaySwitches_;
+    ObservationToken displaySwitchesObservation_;
     SkyObjectType skyObjectType_ = SkyObjectTypeSun;
     std::optional<TimeZone> timeZone_;
     double margin_ = 0.0;

@@ -4,7 +4,6 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Switch.h"
 #include "services/TRAnalytics.h"
-#include "services/TRSettingsManager.h"
 #include "shell/LocationPopupStyle.h"
 #include "shell/LocationScreenServices.h"
 #include "shell/TRDesignableButton.h"
@@ -24,9 +23,10 @@ void logSwitch(bool on, const char* enabled, const char* disabled) { TRAnalytics
 
 MapSettingsViewController::MapSettingsViewController(QWidget* parent) : TRPopupViewController(parent) {
     setObjectName(QStringLiteral("MapSettingsViewController"));
+    switches_ = LocationScreenServices::displaySwitches(SkyDisplaySwitches::Screen::Map);
 }
 
-Switch* MapSettingsViewController::addRow(const QString& title, const char* name) {
+Switch* MapSettingsViewController::addRow(DisplaySwitch which, const QString& title, const char* name) {
     QWidget* panel = contentView();
     auto* row = new QHBoxLayout;
     row->setContentsMargins(4, 2, 4, 2);
@@ -42,6 +42,7 @@ Switch* MapSettingsViewController::addRow(const QString& title, const char* name
     row->addWidget(label, 1);
     row->addWidget(toggle, 0, Qt::AlignVCenter);
     static_cast<QVBoxLayout*>(panel->layout())->addLayout(row);
+    rows_.emplace_back(toggle, which);
     return toggle;
 }
 
@@ -51,23 +52,21 @@ void MapSettingsViewController::viewDidLoad() {
     QVBoxLayout* column = style::makeFormColumn(panel);
     column->addWidget(style::makeTitle(QStringLiteral("Map Settings"), panel));
     column->addSpacing(6);
-    equinoxPathSwitch_ = addRow(QStringLiteral("Equinox path"), "equinoxPathSwitch");
-    summerSolsticeSwitch_ = addRow(QStringLiteral("June solstice path"), "summerSolsticeSwitch");
-    winterSolsticeSwitch_ = addRow(QStringLiteral("December solstice path"), "winterSolsticeSwitch");
-    compassRingSwitch_ = addRow(QStringLiteral("Compass ring"), "compassRingSwitch");
-    legendSwitch_ = addRow(QStringLiteral("Legend"), "legendSwitch");
+    using enum DisplaySwitch;
+    equinoxPathSwitch_ = addRow(EquinoxPath, QStringLiteral("Equinox path"), "equinoxPathSwitch");
+    summerSolsticeSwitch_ = addRow(SummerSolsticePath, QStringLiteral("June solstice path"), "summerSolsticeSwitch");
+    winterSolsticeSwitch_ =
+        addRow(WinterSolsticePath, QStringLiteral("December solstice path"), "winterSolsticeSwitch");
+    compassRingSwitch_ = addRow(CompassRing, QStringLiteral("Compass ring"), "compassRingSwitch");
+    legendSwitch_ = addRow(Legend, QStringLiteral("Legend"), "legendSwitch");
     column->addSpacing(8);
     doneButton_ = style::makeActionButton(QStringLiteral("Done"), true, panel);
     doneButton_->setObjectName(QStringLiteral("doneButton"));
     doneButton_->setFixedHeight(style::kActionButtonHeight);
     column->addWidget(doneButton_);
 
-    const TRSettingsManager& settings = LocationScreenServices::settingsManager();
-    equinoxPathSwitch_->setOn(settings.mapShouldShowEquinoxPath());
-    summerSolsticeSwitch_->setOn(settings.mapShouldShowSummerSolsticePath());
-    winterSolsticeSwitch_->setOn(settings.mapShouldShowWinterSolsticePath());
-    compassRingSwitch_->setOn(settings.mapShouldShowCompassRing());
-    legendSwitch_->setOn(settings.mapShouldShowLegend());
+    for (const auto& [toggle, which] : rows_)
+        toggle->setOn(switches_->shows(which));
 
     connect(equinoxPathSwitch_, &Switch::toggledByUser, this, [this] { equinoxSwitchToggled(); });
     connect(summerSolsticeSwitch_, &Switch::toggledByUser, this, [this] { summerSolsticeSwitchToggled(); });
@@ -80,31 +79,31 @@ void MapSettingsViewController::viewDidLoad() {
 void MapSettingsViewController::equinoxSwitchToggled() {
     const bool on = equinoxPathSwitch_->isOn();
     logSwitch(on, "map_view_enabled_equinox", "map_view_disabled_equinox");
-    LocationScreenServices::settingsManager().setMapShouldShowEquinoxPath(on);
+    switches_->setShows(DisplaySwitch::EquinoxPath, on);
 }
 
 void MapSettingsViewController::summerSolsticeSwitchToggled() {
     const bool on = summerSolsticeSwitch_->isOn();
     logSwitch(on, "map_view_enabled_summer_solstice", "map_view_disabled_summer_solstice");
-    LocationScreenServices::settingsManager().setMapShouldShowSummerSolsticePath(on);
+    switches_->setShows(DisplaySwitch::SummerSolsticePath, on);
 }
 
 void MapSettingsViewController::winterSolsticeSwitchToggled() {
     const bool on = winterSolsticeSwitch_->isOn();
     logSwitch(on, "map_view_enabled_winter_solstice", "map_view_disabled_winter_solstice");
-    LocationScreenServices::settingsManager().setMapShouldShowWinterSolsticePath(on);
+    switches_->setShows(DisplaySwitch::WinterSolsticePath, on);
 }
 
 void MapSettingsViewController::compassRingSwitchToggled() {
     const bool on = compassRingSwitch_->isOn();
     logSwitch(on, "map_view_enabled_compass_ring", "map_view_disabled_compass_ring");
-    LocationScreenServices::settingsManager().setMapShouldShowCompassRing(on);
+    switches_->setShows(DisplaySwitch::CompassRing, on);
 }
 
 void MapSettingsViewController::legendSwitchToggled() {
     const bool on = legendSwitch_->isOn();
     logSwitch(on, "map_view_enabled_legend", "map_view_disabled_legend");
-    LocationScreenServices::settingsManager().setMapShouldShowLegend(on);
+    switches_->setShows(DisplaySwitch::Legend, on);
 }
 
 void MapSettingsViewController::doneButtonAction() { dismiss(); }

@@ -1,8 +1,13 @@
 #pragma once
 // The map screen's display settings: switches for the equinox, June and December solstice paths, the
-// compass ring and the legend. Each switch logs its event and stores its preference, whose change
-// notice the map screen follows. Scene "MapSettingsViewController".
+// compass ring and the legend. Each switch logs its event and writes through the map screen's
+// switches, which store its preference. Scene "MapSettingsViewController".
+#include "services/SkyDisplaySwitches.h"
 #include "shell/TRPopupViewController.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace tarvo {
 
@@ -13,6 +18,9 @@ class MapSettingsViewController : public TRPopupViewController {
     Q_OBJECT
 public:
     explicit MapSettingsViewController(QWidget* parent = nullptr);
+
+    // The screen's switches, handed before the popup shows (until then its own, on the same keys).
+    void setDisplaySwitches(std::shared_ptr<SkyDisplaySwitches> switches) { switches_ = std::move(switches); }
 
     Switch* equinoxPathSwitch() const { return equinoxPathSwitch_; }
     Switch* summerSolsticeSwitch() const { return summerSolsticeSwitch_; }
@@ -32,7 +40,7 @@ protected:
     void viewDidLoad() override;
 
 private:
-    Switch* addRow(const QString& title, const char* name);
+    Switch* addRow(DisplaySwitch which, const QString& title, const char* name);
 
     Switch* equinoxPathSwitch_ = nullptr;
     Switch* summerSolsticeSwitch_ = nullptr;
@@ -40,6 +48,8 @@ private:
     Switch* compassRingSwitch_ = nullptr;
     Switch* legendSwitch_ = nullptr;
     TRDesignableButton* doneButton_ = nullptr;
+    std::vector<std::pair<Switch*, DisplaySwitch>> rows_;
+    std::shared_ptr<SkyDisplaySwitches> switches_;
 };
 
 } // namespace tarvo

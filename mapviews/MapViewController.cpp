@@ -325,18 +325,12 @@ void MapViewController::viewDidLoad() {
             overlay->setNoticeRoom(room);
     });
 
+    displaySwitches_ = LocationScreenServices::displaySwitches(SkyDisplaySwitches::Screen::Map);
+    mapOverlayView_->setDisplaySwitches(displaySwitches_);
     updateMapDisplaySettings();
+    observations_.push_back(displaySwitches_->observe([this](DisplaySwitch) { updateMapDisplaySettings(); }));
     QPointer<MapViewController> self(this);
     NotificationCenter& center = NotificationCenter::defaultCenter();
-    for (const char* notice :
-         {TRMapShowEquinoxPreferenceChangedNotification, TRMapShowSummerSolsticePreferenceChangedNotification,
-          TRMapShowWinterSolsticePreferenceChangedNotification, TRMapShowCompassRingPreferenceChangedNotification,
-          TRMapShowLegendPreferenceChangedNotification}) {
-        observations_.push_back(center.addObserver(notice, [self](const Notification&) {
-            if (self)
-                self->updateMapDisplaySettings();
-        }));
-    }
     observations_.push_back(
         center.addObserver(TRLocationManagerDidUpdateHeadingNotification, [self](const Notification& n) {
             if (self)
@@ -421,35 +415,9 @@ void MapViewController::revealButtonPressed() { LocationScreenServices::toggleSi
 
 // --- preferences --------------------------------------------------------------------------------------
 
-void MapViewController::setShowsEquinoxPath(bool shows) {
-    showsEquinoxPath_ = shows;
-    mapOverlayView_->setShowsEquinoxPath(shows);
-}
-
-void MapViewController::setShowsSummerSolsticePath(bool shows) {
-    showsSummerSolsticePath_ = shows;
-    mapOverlayView_->setShowsSummerSolsticePath(shows);
-}
-
-void MapViewController::setShowsWinterSolsticePath(bool shows) {
-    showsWinterSolsticePath_ = shows;
-    mapOverlayView_->setShowsWinterSolsticePath(shows);
-}
-
-void MapViewController::setShowsCompassRing(bool shows) {
-    showsCompassRing_ = shows;
-    mapOverlayView_->setShowsCompassRing(shows);
-}
-
 void MapViewController::updateMapDisplaySettings() {
-    const TRSettingsManager& settings = LocationScreenServices::settingsManager();
-    setShowsEquinoxPath(settings.mapShouldShowEquinoxPath());
-    setShowsSummerSolsticePath(settings.mapShouldShowSummerSolsticePath());
-    setShowsWinterSolsticePath(settings.mapShouldShowWinterSolsticePath());
-    setShowsCompassRing(settings.mapShouldShowCompassRing());
-    legendView_->setHidden(!settings.mapShouldShowLegend());
+    legendView_->setHidden(!displaySwitches_->shows(DisplaySwitch::Legend));
     layoutViews();
-    mapOverlayView_->update();
     update();
 }
 
@@ -622,8 +590,10 @@ void MapViewController::detailsButtonTapped() {
 void MapViewController::settingsButtonTapped() {
     auto* settings = Storyboard::named(QString::fromLatin1(kStoryboardMain))
                          ->instantiate<MapSettingsViewController>(QString::fromLatin1(kSceneMapSettingsViewController));
-    if (settings)
-        settings->presentFromViewController(this, true);
+    if (!settings)
+        return;
+    settings->setDisplaySwitches(displaySwitches_);
+    settings->presentFromViewController(this, true);
 }
 
 void MapViewController::rotationButtonPressed() {

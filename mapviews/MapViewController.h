@@ -13,6 +13,7 @@
 #include "platform/system/NotificationCenter.h"
 #include "platform/ui/ViewController.h"
 #include "services/SelectedPlace.h"
+#include "services/SkyDisplaySwitches.h"
 #include "shell/DateSelectionViewController.h"
 #include "shell/TimePanel.h"
 #include "shell/SkipTutorialDelegate.h"
@@ -82,14 +83,9 @@ public:
     bool trackingDeviceRotation() const { return trackingDeviceRotation_; }
     void setTrackingDeviceRotation(bool tracking);
 
-    bool showsEquinoxPath() const { return showsEquinoxPath_; }
-    void setShowsEquinoxPath(bool shows);
-    bool showsSummerSolsticePath() const { return showsSummerSolsticePath_; }
-    void setShowsSummerSolsticePath(bool shows);
-    bool showsWinterSolsticePath() const { return showsWinterSolsticePath_; }
-    void setShowsWinterSolsticePath(bool shows);
-    bool showsCompassRing() const { return showsCompassRing_; }
-    void setShowsCompassRing(bool shows);
+    // The display switches, bound to the map's preferences when the screen loads; the overlay draws
+    // by them, the screen shows the legend by them and the settings popup writes through them.
+    const std::shared_ptr<SkyDisplaySwitches>& displaySwitches() const { return displaySwitches_; }
 
     // --- operations -------------------------------------------------------------------------------
     void handleWalkthrough();
@@ -181,10 +177,7 @@ private:
     Instant summerSolsticeDate_;
     Instant winterSolsticeDate_;
     std::optional<Heading> currentDeviceHeading_;
-    bool showsEquinoxPath_ = false;
-    bool showsSummerSolsticePath_ = false;
-    bool showsWinterSolsticePath_ = false;
-    bool showsCompassRing_ = false;
+    std::shared_ptr<SkyDisplaySwitches> displaySwitches_;
     bool trackingDeviceRotation_ = false;
     // The first region is fitted again while the screen is laid out, until it first appears.
     bool defaultRegionPending_ = false;

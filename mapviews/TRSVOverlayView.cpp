@@ -30,9 +30,16 @@ TRSVOverlayView::TRSVOverlayView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TranslucentBackground);
     initialize();
+    setDisplaySwitches(std::make_shared<SkyDisplaySwitches>());
 }
 
 TRSVOverlayView::~TRSVOverlayView() = default;
+
+void TRSVOverlayView::setDisplaySwitches(std::shared_ptr<SkyDisplaySwitches> switches) {
+    displaySwitchesObservation_ = switches->observe([this](DisplaySwitch) { setNeedsDisplay(); });
+    displaySwitches_ = std::move(switches);
+    setNeedsDisplay();
+}
 
 void TRSVOverlayView::initialize() {
     skyObjectOverlayItems_.reserve(24);
@@ -185,35 +192,37 @@ void TRSVOverlayView::drawRect(QPainter& context, const QRectF& rect) {
             item.draw(context, rect);
     };
 
-    if (showsHorizon_)
+    using enum DisplaySwitch;
+    const SkyDisplaySwitches& switches = *displaySwitches_;
+    if (switches.shows(Horizon))
         horizon_.draw(context, rect);
     if (sun) {
-        if (showsEquinoxPath_)
+        if (switches.shows(EquinoxPath))
             equinoxSkyObjectPath_.draw(context, rect);
-        if (showsSummerSolsticePath_)
+        if (switches.shows(SummerSolsticePath))
             summerSolsticeSkyObjectPath_.draw(context, rect);
-        if (showsWinterSolsticePath_)
+        if (switches.shows(WinterSolsticePath))
             winterSolsticeSkyObjectPath_.draw(context, rect);
     }
     skyObjectPath_.draw(context, rect);
     OverlayLabelSpace labelSpace; // no label over another: the compass first, then the hours, then the dates
     drawAll(horizonTextOverlayItems_, 0, 0);
     if (sun) {
-        if (showsEquinoxPath_)
+        if (switches.shows(EquinoxPath))
             drawDots(equinoxSkyObjectOverlayItems_);
-        if (showsSummerSolsticePath_)
+        if (switches.shows(SummerSolsticePath))
             drawDots(summerSolsticeSkyObjectOverlayItems_);
-        if (showsWinterSolsticePath_)
+        if (switches.shows(WinterSolsticePath))
             drawDots(winterSolsticeSkyObjectOverlayItems_);
     }
     drawDots(skyObjectOverlayItems_);
     drawAll(skyObjectTextOverlayItems_, 0, 20);
-    if (sun && showsEquinoxSolsticeDates_) {
-        if (showsEquinoxPath_)
+    if (sun && switches.shows(EquinoxSolsticeDates)) {
+        if (switches.shows(EquinoxPath))
             drawAll(equinoxSkyObjectTextOverlayItems_, 0, 20);
-        if (showsWinterSolsticePath_)
+        if (switches.shows(WinterSolsticePath))
             drawAll(winterSolsticeSkyObjectTextOverlayItems_, -40, 0);
-        if (showsSummerSolsticePath_)
+        if (switches.shows(SummerSolsticePath))
             drawAll(summerSolsticeSkyObjectTextOverlayItems_, 40, 0);
     }
     if (currentPositionOverlay_)

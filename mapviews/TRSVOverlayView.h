@@ -7,6 +7,7 @@
 #include "mapviews/TRSVOverlayItem.h"
 #include "mapviews/TRSVSkyObjectPosition.h"
 #include "services/DateFormatter.h"
+#include "services/SkyDisplaySwitches.h"
 
 #include <QWidget>
 #include <memory>
@@ -48,16 +49,10 @@ public:
     // Draws the whole overlay into `context` over `rect` (what a paint does).
     void drawRect(QPainter& context, const QRectF& rect);
 
-    bool showsEquinoxPath() const { return showsEquinoxPath_; }
-    void setShowsEquinoxPath(bool shows) { showsEquinoxPath_ = shows; }
-    bool showsSummerSolsticePath() const { return showsSummerSolsticePath_; }
-    void setShowsSummerSolsticePath(bool shows) { showsSummerSolsticePath_ = shows; }
-    bool showsWinterSolsticePath() const { return showsWinterSolsticePath_; }
-    void setShowsWinterSolsticePath(bool shows) { showsWinterSolsticePath_ = shows; }
-    bool showsEquinoxSolsticeDates() const { return showsEquinoxSolsticeDates_; }
-    void setShowsEquinoxSolsticeDates(bool shows) { showsEquinoxSolsticeDates_ = shows; }
-    bool showsHorizon() const { return showsHorizon_; }
-    void setShowsHorizon(bool shows) { showsHorizon_ = shows; }
+    // What the overlay draws: the screen's switches once handed (until then its own, in memory, all
+    // off); a change of one asks for a redraw.
+    SkyDisplaySwitches& displaySwitches() const { return *displaySwitches_; }
+    void setDisplaySwitches(std::shared_ptr<SkyDisplaySwitches> switches);
     SkyObjectType skyObjectType() const { return skyObjectType_; }
     void setSkyObjectType(SkyObjectType type) { skyObjectType_ = type; }
     const QString& skyObjectImage() const { return skyObjectImage_; }
@@ -115,11 +110,8 @@ private:
     TRSVOverlayPath summerSolsticeSkyObjectPath_;
     std::optional<TRSVOverlayImage> currentPositionOverlay_;
     std::optional<TRSVOverlayCircle> currentPositionProjectionOverlay_;
-    bool showsEquinoxPath_ = false;
-    bool showsSummerSolsticePath_ = false;
-    bool showsWinterSolsticePath_ = false;
-    bool showsEquinoxSolsticeDates_ = false;
-    bool showsHorizon_ = false;
+    std::shared_ptr<SkyDisplaySwitches> displaySwitches_;
+    ObservationToken displaySwitchesObservation_;
     SkyObjectType skyObjectType_ = SkyObjectTypeSun;
     Positions skyObjectPositions_;
     Positions equinoxSkyObjectPositions_;

@@ -3,7 +3,6 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Storyboard.h"
 #include "services/TRAnalytics.h"
-#include "services/TRSettingsManager.h"
 #include "shell/LocationPopupStyle.h"
 #include "shell/LocationScreenServices.h"
 #include "platform/ui/TRColors.h"
@@ -45,11 +44,14 @@ void TRSVSwitch::paintEvent(QPaintEvent*) {
 TRSVSettingsViewController::TRSVSettingsViewController(QWidget* parent) : TRPopupViewController(parent) {
     column_ = locationpopupstyle::makeFormColumn(contentView());
     column_->addWidget(locationpopupstyle::makeTitle(QStringLiteral("Panorama Settings"), contentView()));
-    equinoxPathSwitch_ = addRow(QStringLiteral("Equinox path"), TRPalette::kEquinox);
-    summerSolsticeSwitch_ = addRow(QStringLiteral("June solstice path"), TRPalette::kJuneSolstice);
-    winterSolsticeSwitch_ = addRow(QStringLiteral("December solstice path"), TRPalette::kDecemberSolstice);
-    equinoxSolsticeDateSwitch_ = addRow(QStringLiteral("Equinox and solstice dates"), 0xFFFFFF);
-    horizonSwitch_ = addRow(QStringLiteral("Horizon"), TRPalette::kBlue);
+    using enum DisplaySwitch;
+    equinoxPathSwitch_ = addRow(EquinoxPath, QStringLiteral("Equinox path"), TRPalette::kEquinox);
+    summerSolsticeSwitch_ = addRow(SummerSolsticePath, QStringLiteral("June solstice path"), TRPalette::kJuneSolstice);
+    winterSolsticeSwitch_ =
+        addRow(WinterSolsticePath, QStringLiteral("December solstice path"), TRPalette::kDecemberSolstice);
+    equinoxSolsticeDateSwitch_ = addRow(EquinoxSolsticeDates, QStringLiteral("Equinox and solstice dates"), 0xFFFFFF);
+    horizonSwitch_ = addRow(Horizon, QStringLiteral("Horizon"), TRPalette::kBlue);
+    switches_ = LocationScreenServices::displaySwitches(SkyDisplaySwitches::Screen::Panorama);
     doneButton_ = locationpopupstyle::makeActionButton(QStringLiteral("Done"), true, contentView());
     doneButton_->setObjectName(QStringLiteral("doneButton"));
     column_->addSpacing(6);
@@ -64,7 +66,7 @@ TRSVSettingsViewController::TRSVSettingsViewController(QWidget* parent) : TRPopu
     connect(doneButton_, &QAbstractButton::clicked, this, [this] { doneButtonAction(); });
 }
 
-TRSVSwitch* TRSVSettingsViewController::addRow(const QString& title, std::uint32_t colour) {
+TRSVSwitch* TRSVSettingsViewController::addRow(DisplaySwitch which, const QString& title, std::uint32_t colour) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 2, 0, 2);
     auto* swatch = new QLabel(contentView());
@@ -80,50 +82,45 @@ TRSVSwitch* TRSVSettingsViewController::addRow(const QString& title, std::uint32
     row->addWidget(label, 1);
     row->addWidget(toggle);
     column_->addLayout(row);
+    rows_.emplace_back(toggle, which);
     return toggle;
 }
 
 void TRSVSettingsViewController::viewDidLoad() {
     TRPopupViewController::viewDidLoad();
-    const TRSettingsManager& settings = LocationScreenServices::settingsManager();
-    equinoxPathSwitch_->setOn(settings.svShouldShowEquinoxPath());
-    summerSolsticeSwitch_->setOn(settings.svShouldShowSummerSolsticePath());
-    winterSolsticeSwitch_->setOn(settings.svShouldShowWinterSolsticePath());
-    horizonSwitch_->setOn(settings.svShouldShowHorizon());
-    equinoxSolsticeDateSwitch_->setOn(settings.svShouldShowEquinoxSolsticeDates());
+    for (const auto& [toggle, which] : rows_)
+        toggle->setOn(switches_->shows(which));
 }
 
-namespace {
-void toggled(TRSVSwitch* toggle, const char* enabled, const char* disabled, void (TRSettingsManager::*store)(bool)) {
+void TRSVSettingsViewController::toggled(TRSVSwitch* toggle, const char* enabled, const char* disabled,
+                                         DisplaySwitch which) {
     const bool on = toggle->isOn();
     TRAnalytics::logEvent(on ? enabled : disabled);
-    (LocationScreenServices::settingsManager().*store)(on);
+    switches_->setShows(which, on);
 }
-} // namespace
 
 void TRSVSettingsViewController::equinoxSwitchToggled() {
     toggled(equinoxPathSwitch_, "street_view_enabled_equinox", "street_view_disabled_equinox",
-            &TRSettingsManager::setSvShouldShowEquinoxPath);
+            DisplaySwitch::EquinoxPath);
 }
 
 void TRSVSettingsViewController::summerSolsticeSwitchToggled() {
     toggled(summerSolsticeSwitch_, "street_view_enabled_summer_solstice", "street_view_disabled_summer_solstice",
-            &TRSettingsManager::setSvShouldShowSummerSolsticePath);
+            DisplaySwitch::SummerSolsticePath);
 }
 
 void TRSVSettingsViewController::winterSolsticeSwitchToggled() {
     toggled(winterSolsticeSwitch_, "street_view_enabled_winter_solstice", "street_view_disabled_winter_solstice",
-            &TRSettingsManager::setSvShouldShowWinterSolsticePath);
+            DisplaySwitch::WinterSolsticePath);
 }
 
 void TRSVSettingsViewController::equinoxSolsticeDateSwitchToggled() {
     toggled(equinoxSolsticeDateSwitch_, "street_view_enabled_date_labels", "street_view_disabled_date_labels",
-            &TRSettingsManager::setSvShouldShowEquinoxSolsticeDates);
+            DisplaySwitch::EquinoxSolsticeDates);
 }
 
 void TRSVSettingsViewController::horizonSwitchToggled() {
-    toggled(horizonSwitch_, "street_view_enabled_horizon", "street_view_disabled_horizon",
-            &TRSettingsManager::setSvShouldShowHorizon);
+    toggled(horizonSwitch_, "street_view_enabled_horizon", "street_view_disabled_horizon", DisplaySwitch::Horizon);
 }
 
 void TRSVSettingsViewController::doneButtonAction() { dismissViewControllerAnimated(true); }

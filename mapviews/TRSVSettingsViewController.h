@@ -1,10 +1,14 @@
 #pragma once
 // The panorama screen's display settings: five switches (equinox path, June solstice path,
-// December solstice path, their date labels, the horizon) stored as preferences, whose change
-// notices the panorama screen follows. Scene "SVSettingsViewController".
+// December solstice path, their date labels, the horizon) written through the panorama screen's
+// switches, which store them as preferences. Scene "SVSettingsViewController".
+#include "services/SkyDisplaySwitches.h"
 #include "shell/TRPopupViewController.h"
 
 #include <QAbstractButton>
+#include <memory>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QVBoxLayout;
@@ -31,6 +35,9 @@ class TRSVSettingsViewController : public TRPopupViewController {
 public:
     explicit TRSVSettingsViewController(QWidget* parent = nullptr);
 
+    // The screen's switches, handed before the popup shows (until then its own, on the same keys).
+    void setDisplaySwitches(std::shared_ptr<SkyDisplaySwitches> switches) { switches_ = std::move(switches); }
+
     TRSVSwitch* equinoxPathSwitch() const { return equinoxPathSwitch_; }
     TRSVSwitch* summerSolsticeSwitch() const { return summerSolsticeSwitch_; }
     TRSVSwitch* winterSolsticeSwitch() const { return winterSolsticeSwitch_; }
@@ -49,7 +56,8 @@ protected:
     void viewDidLoad() override;
 
 private:
-    TRSVSwitch* addRow(const QString& title, std::uint32_t colour);
+    TRSVSwitch* addRow(DisplaySwitch which, const QString& title, std::uint32_t colour);
+    void toggled(TRSVSwitch* toggle, const char* enabled, const char* disabled, DisplaySwitch which);
 
     TRSVSwitch* equinoxPathSwitch_ = nullptr;
     TRSVSwitch* summerSolsticeSwitch_ = nullptr;
@@ -58,6 +66,8 @@ private:
     TRSVSwitch* horizonSwitch_ = nullptr;
     TRDesignableButton* doneButton_ = nullptr;
     QVBoxLayout* column_ = nullptr;
+    std::vector<std::pair<TRSVSwitch*, DisplaySwitch>> rows_;
+    std::shared_ptr<SkyDisplaySwitches> switches_;
 };
 
 } // namespace tarvo

@@ -293,21 +293,8 @@ void TRSVViewController::viewDidLoad() {
     panoramaView_->setDelegate(this);
     movePanoramaToSelectedLocation();
     updateUI();
-    updateSvDisplaySettings();
-
-    QPointer<TRSVViewController> self(this);
-    auto observe = [&](const char* name, void (TRSVViewController::*action)()) {
-        noticeObservations_.push_back(
-            NotificationCenter::defaultCenter().addObserver(name, [self, action](const Notification&) {
-                if (self)
-                    (self->*action)();
-            }));
-    };
-    observe(TRSVShowEquinoxPreferenceChangedNotification, &TRSVViewController::updateSvDisplaySettings);
-    observe(TRSVShowSummerSolsticePreferenceChangedNotification, &TRSVViewController::updateSvDisplaySettings);
-    observe(TRSVShowWinterSolsticePreferenceChangedNotification, &TRSVViewController::updateSvDisplaySettings);
-    observe(TRSVShowHorizonPreferenceChangedNotification, &TRSVViewController::updateSvDisplaySettings);
-    observe(TRSVShowEquinoxSolsticeDatesPreferenceChangedNotification, &TRSVViewController::updateSvDisplaySettings);
+    displaySwitches_ = LocationScreenServices::displaySwitches(SkyDisplaySwitches::Screen::Panorama);
+    overlayView_->setDisplaySwitches(displaySwitches_);
 }
 
 // --- redraw coalescing ----------------------------------------------------------------------------
@@ -448,47 +435,12 @@ void TRSVViewController::selectedLocationChanged(const std::shared_ptr<TRLocatio
     updateUI();
 }
 
-// --- display switches -----------------------------------------------------------------------------
-
-void TRSVViewController::setShowsHorizon(bool shows) {
-    showsHorizon_ = shows;
-    overlayView_->setShowsHorizon(shows);
-}
-
-void TRSVViewController::setShowsEquinoxPath(bool shows) {
-    showsEquinoxPath_ = shows;
-    overlayView_->setShowsEquinoxPath(shows);
-}
-
-void TRSVViewController::setShowsSummerSolsticePath(bool shows) {
-    showsSummerSolsticePath_ = shows;
-    overlayView_->setShowsSummerSolsticePath(shows);
-}
-
-void TRSVViewController::setShowsWinterSolsticePath(bool shows) {
-    showsWinterSolsticePath_ = shows;
-    overlayView_->setShowsWinterSolsticePath(shows);
-}
-
-void TRSVViewController::setShowsEquinoxSolsticeDates(bool shows) {
-    showsEquinoxSolsticeDates_ = shows;
-    overlayView_->setShowsEquinoxSolsticeDates(shows);
-}
-
-void TRSVViewController::updateSvDisplaySettings() {
-    const TRSettingsManager& settings = LocationScreenServices::settingsManager();
-    setShowsHorizon(settings.svShouldShowHorizon());
-    setShowsEquinoxPath(settings.svShouldShowEquinoxPath());
-    setShowsSummerSolsticePath(settings.svShouldShowSummerSolsticePath());
-    setShowsWinterSolsticePath(settings.svShouldShowWinterSolsticePath());
-    setShowsEquinoxSolsticeDates(settings.svShouldShowEquinoxSolsticeDates());
-    overlayView_->setNeedsDisplay();
-}
-
 void TRSVViewController::settingsButtonTapped() {
     auto* popup = storyboard()->instantiate<TRSVSettingsViewController>(kSceneSVSettingsViewController);
-    if (popup)
-        popup->presentFromViewController(this, true);
+    if (!popup)
+        return;
+    popup->setDisplaySwitches(displaySwitches_);
+    popup->presentFromViewController(this, true);
 }
 
 // --- positions ------------------------------------------------------------------------------------

@@ -85,21 +85,13 @@ public:
     bool skipLocationUpdate() const { return skipLocationUpdate_; }
     DisplayLink* displayLink() const { return displayLink_.get(); }
 
-    bool showsHorizon() const { return showsHorizon_; }
-    void setShowsHorizon(bool shows);
-    bool showsEquinoxPath() const { return showsEquinoxPath_; }
-    void setShowsEquinoxPath(bool shows);
-    bool showsSummerSolsticePath() const { return showsSummerSolsticePath_; }
-    void setShowsSummerSolsticePath(bool shows);
-    bool showsWinterSolsticePath() const { return showsWinterSolsticePath_; }
-    void setShowsWinterSolsticePath(bool shows);
-    bool showsEquinoxSolsticeDates() const { return showsEquinoxSolsticeDates_; }
-    void setShowsEquinoxSolsticeDates(bool shows);
+    // The overlay switches, bound to the panorama's preferences when the screen loads; the overlay
+    // draws by them and the settings popup writes through them.
+    const std::shared_ptr<SkyDisplaySwitches>& displaySwitches() const { return displaySwitches_; }
     const std::shared_ptr<TRLocation>& selectedLocation() const { return place_.place(); }
 
     // --- behaviour ----------------------------------------------------------------------------
     void displayLinkEvent();
-    void updateSvDisplaySettings();
     void settingsButtonTapped();
     void calculateSkyObjectPositions();
     void calculateEquinoxAndSolstices();
@@ -180,13 +172,8 @@ private:
     QList<QLabel*> captions_;
     LocationHeaderViewController* header_ = nullptr;
     TimePanel* panel_ = nullptr;
-    bool showsEquinoxPath_ = false;
-    bool showsSummerSolsticePath_ = false;
-    bool showsWinterSolsticePath_ = false;
-    bool showsEquinoxSolsticeDates_ = false;
-    bool showsHorizon_ = false;
+    std::shared_ptr<SkyDisplaySwitches> displaySwitches_;
     SelectedPlace place_;
-    std::vector<ObservationToken> noticeObservations_;
 };
 
 } // namespace tarvo

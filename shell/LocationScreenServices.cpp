@@ -39,6 +39,10 @@ TRSettingsManager& LocationScreenServices::settingsManager() {
     return m ? *m : TRSettingsManager::sharedInstance();
 }
 
+std::shared_ptr<SkyDisplaySwitches> LocationScreenServices::displaySwitches(SkyDisplaySwitches::Screen screen) {
+    return std::make_shared<SkyDisplaySwitches>(screen, settingsManager());
+}
+
 void LocationScreenServices::install(TRLocationManager* locationManager,
                                      TRLocationPersistenceManager* persistenceManager,
                                      TRSettingsManager* settingsManager) {

@@ -1,6 +1,8 @@
 #pragma once
 // The services the location screens work with: the shared instances unless others are installed
 // (tests install services over temporary folders, and "restart" them with fresh instances).
+#include "services/SkyDisplaySwitches.h"
+
 #include <memory>
 #include <string>
 
@@ -17,6 +19,8 @@ public:
     static TRLocationManager& locationManager();
     static TRLocationPersistenceManager& persistenceManager();
     static TRSettingsManager& settingsManager();
+    // The display switches of `screen`, bound to the settings service's store.
+    static std::shared_ptr<SkyDisplaySwitches> displaySwitches(SkyDisplaySwitches::Screen screen);
 
     // Installs services; nullptr goes back to the shared instance of that service. The installed
     // objects must outlive their use by the screens.

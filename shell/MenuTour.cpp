@@ -14,10 +14,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QPixmap>
+#include <QtMath>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace tarvo {
 
@@ -148,6 +152,36 @@ void closePage(NavigationMenuTableViewController* menu, int page) {
             navigation->popToRootViewControllerAnimated(false);
 }
 
+// The window as the display shows it, taken in bands of rows: a grab of the whole window holds the
+// display's answer and its copy at once, two pictures of some 12 MiB each when it is maximised, while
+// bands hold one picture of the window and a band. Three bytes a pixel: the screenshots have no alpha.
+QImage grabInBands(QScreen* screen, QWidget* window) {
+    constexpr int kBandRows = 64;
+    const int width = window->width();
+    const int height = window->height();
+    QImage whole;
+    int row = 0; // in the device's pixels
+    for (int y = 0; y < height; y += kBandRows) {
+        const QImage band = screen->grabWindow(window->winId(), 0, y, width, std::min(kBandRows, height - y))
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB888);
+        if (band.isNull())
+            return {};
+        if (whole.isNull()) {
+            whole = QImage(band.width(), qCeil(height * band.devicePixelRatio()), QImage::Format_RGB888);
+            if (whole.isNull())
+                return {};
+            whole.fill(Qt::black);
+        }
+        const int rows = std::min(band.height(), whole.height() - row);
+        const int bytes = static_cast<int>(std::min(band.bytesPerLine(), whole.bytesPerLine()));
+        for (int i = 0; i < rows; ++i)
+            std::memcpy(whole.scanLine(row + i), band.constScanLine(i), bytes);
+        row += rows;
+    }
+    return whole;
+}
+
 } // namespace
 
 void MenuTour::startIfAsked(NavigationMenuTableViewController* menu) {
@@ -177,11 +211,11 @@ void MenuTour::shoot(const QString& name) {
     PhoneWindow* window = PhoneWindow::current();
     if (!window)
         return;
-    QPixmap shot;
+    QImage shot;
     if (QScreen* screen = window->screen(); screen && window->winId())
-        shot = screen->grabWindow(window->winId()); // the window as the display shows it
+        shot = grabInBands(screen, window); // the window as the display shows it
     if (shot.isNull())
-        shot = window->grab();
+        shot = window->grab().toImage();
     const QString path = directory_ + QLatin1Char('/') + name + QStringLiteral(".png");
     std::fprintf(stderr, "tarvo tour: %s %s\n", qPrintable(path), shot.save(path, "PNG") ? "written" : "NOT written");
 }

@@ -23,15 +23,15 @@ void BM_CameraFrame(benchmark::State& state) {
     test::CameraRig rig;
     ARView& view = *rig.view;
     view.configureProjection(0.0f, 0.5);
-    view.setShowsHorizon(true);
-    view.setShowsEquinoxPath(true);
-    view.setShowsSummerSolsticePath(true);
-    view.setShowsWinterSolsticePath(true);
-    view.setShowsEquinoxSolsticeDates(true);
+    view.displaySwitches().setShows(DisplaySwitch::Horizon, true);
+    view.displaySwitches().setShows(DisplaySwitch::EquinoxPath, true);
+    view.displaySwitches().setShows(DisplaySwitch::SummerSolsticePath, true);
+    view.displaySwitches().setShows(DisplaySwitch::WinterSolsticePath, true);
+    view.displaySwitches().setShows(DisplaySwitch::EquinoxSolsticeDates, true);
     view.setSelectedLocation(test::placeIn("Europe/Paris", 48.8566, 2.3522));
     view.setSkyObject(std::make_shared<SunObject>());
     view.setDate(test::at("Europe/Paris", 2024, 6, 10, 12));
-    view.setSelectedPositionTime(test::at("Europe/Paris", 2024, 6, 10, 16, 30));
+    test::selectTime(view, test::at("Europe/Paris", 2024, 6, 10, 16, 30));
     view.setInForeground(true);
     rig.frameAt({225, 30, 0});
 

@@ -61,10 +61,10 @@ struct Scene {
     Scene() {
         overlay.resize(kOverlaySize);
         applyMapScreenStyle(overlay);
-        overlay.setShowsCompassRing(true);
-        overlay.setShowsEquinoxPath(true);
-        overlay.setShowsSummerSolsticePath(true);
-        overlay.setShowsWinterSolsticePath(true);
+        overlay.displaySwitches().setShows(DisplaySwitch::CompassRing, true);
+        overlay.displaySwitches().setShows(DisplaySwitch::EquinoxPath, true);
+        overlay.displaySwitches().setShows(DisplaySwitch::SummerSolsticePath, true);
+        overlay.displaySwitches().setShows(DisplaySwitch::WinterSolsticePath, true);
         day = hourly(1781308800);      // 2026-06-13
         equinox = hourly(1773964800);  // 2026-03-20
         june = hourly(1782000000);     // 2026-06-21

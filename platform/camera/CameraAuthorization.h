@@ -1,6 +1,6 @@
 #pragma once
-// Permission to use the camera. The status values are those the camera view reports to its
-// delegate: 0 not yet asked, 1 restricted, 2 denied, 3 authorised.
+// Permission to use the camera. The status values are the platform's: 0 not yet asked, 1 restricted,
+// 2 denied, 3 authorised (the camera feed reports them to its screen as typed states).
 //
 // The system source asks Qt's permission API where the Qt build has one (Qt 6.5 and later);
 // elsewhere a desktop program may use the camera, so the status is authorised. Tests install a

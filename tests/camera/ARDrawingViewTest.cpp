@@ -125,7 +125,7 @@ TEST(TRAROverlayPath, HiddenSamplesBreakTheLine) {
 TEST(ARDrawingView, HorizonClosesWhenBothEndsAreUsedAndVanishesOffScreen) {
     ARDrawingView overlay;
     overlay.resize(static_cast<int>(W), static_cast<int>(H));
-    overlay.setShowsHorizon(true);
+    overlay.displaySwitches().setShows(DisplaySwitch::Horizon, true);
 
     overlay.setProjectionCameraTransform(viewMatrix({0, 0, 0}));
     QImage image = blank();
@@ -154,7 +154,7 @@ TEST(ARDrawingView, HorizonClosesWhenBothEndsAreUsedAndVanishesOffScreen) {
 TEST(ARDrawingView, CompassLettersStayWhereOtherLabelsAndMarkersCrowdThem) {
     ARDrawingView overlay;
     overlay.resize(static_cast<int>(W), static_cast<int>(H));
-    overlay.setShowsHorizon(true);
+    overlay.displaySwitches().setShows(DisplaySwitch::Horizon, true);
     overlay.setProjectionCameraTransform(viewMatrix({180, 0, 0})); // facing south: "S" in the middle
     const QPointF s(W / 2, H / 2);
     // an hour label (drawn 30 points below its sample) that would stand on the letter
@@ -224,11 +224,11 @@ TEST(ARDrawingView, DisplaySwitchesChooseWhatIsDrawn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.horizon << c.equinox << c.june << c.december << c.dates);
-        overlay.setShowsHorizon(c.horizon);
-        overlay.setShowsEquinoxPath(c.equinox);
-        overlay.setShowsSummerSolsticePath(c.june);
-        overlay.setShowsWinterSolsticePath(c.december);
-        overlay.setShowsEquinoxSolsticeDates(c.dates);
+        overlay.displaySwitches().setShows(DisplaySwitch::Horizon, c.horizon);
+        overlay.displaySwitches().setShows(DisplaySwitch::EquinoxPath, c.equinox);
+        overlay.displaySwitches().setShows(DisplaySwitch::SummerSolsticePath, c.june);
+        overlay.displaySwitches().setShows(DisplaySwitch::WinterSolsticePath, c.december);
+        overlay.displaySwitches().setShows(DisplaySwitch::EquinoxSolsticeDates, c.dates);
         QImage image = blank();
         QPainter painter(&image);
         overlay.drawRect(painter, QRectF(0, 0, W, H));

@@ -3,6 +3,7 @@
 // $TARVO_GRAB_DIR (default out/screens) as camera-*.png.
 #include "ARScreenTestSupport.h"
 #include "camera/ARSettingsViewController.h"
+#include "platform/ui/AlertController.h"
 #include "platform/core/Angles.h"
 #include "platform/ui/TimeOfDaySlider.h"
 #include "services/TRSettingsManager.h"
@@ -87,7 +88,12 @@ TEST(CameraScreenGrabs, CameraNotAllowed) {
     allOverlaysOn();
     ScreenBench bench;
     setTime(bench, 18, 20);
-    bench.screen->arViewDidUpdateCameraAuthStatus(&bench.view(), 2);
+    bench.screen->cameraStateReported(CameraState::Denied);
+    // the alert's "Okay" leaves the camera-disabled view
+    auto* alert = qobject_cast<AlertController*>(bench.screen->presentedViewController());
+    ASSERT_NE(alert, nullptr);
+    alert->chooseAction(0);
+    UiHarness::settle();
     ASSERT_TRUE(UiHarness::grab(bench.window.get(), grabPath("camera-disabled.png")));
 }
 

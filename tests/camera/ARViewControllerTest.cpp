@@ -3,9 +3,12 @@
 #include "ARScreenTestSupport.h"
 #include "skydrawing/ARScreenArithmetic.h"
 #include "camera/ARSettingsViewController.h"
+#include "platform/camera/CameraAuthorization.h"
+#include "platform/camera/CaptureDevice.h"
 #include "platform/core/Angles.h"
 #include "platform/recording/PhotoLibrary.h"
 #include "platform/recording/ScreenRecorder.h"
+#include "platform/recording/VideoFileReader.h"
 #include "platform/system/ApplicationLinks.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
@@ -183,6 +186,35 @@ TEST(ARScreenSlider, FollowingNowMovesOnAtEachMinuteThroughDayStepsAndPickedDays
 // ---------------------------------------------------------------------------------------------
 // Labels, place, body
 
+// The selected marker stands where the panel reads the body out, after each kind of change.
+TEST(ARScreenSelectedPosition, IsThePanelsReadoutAfterEveryChange) {
+    ScreenBench bench;
+    ARViewController& screen = *bench.screen;
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"start", [] {}},
+        {"slider", [&] { screen.timeSlider()->moveTo(18 * 60 + 20); }},
+        {"moon", [&] { screen.performSunMoonSwitch(); }},
+        {"next day", [&] { screen.incrementDate(); }},
+        {"place without an address",
+         [&] {
+             TRLocationManager::sharedInstance().setSelectedLocation(TRLocation::initWithCLLocation({10, -35}));
+         }},
+        {"place in another zone",
+         [&] { TRLocationManager::sharedInstance().setSelectedLocation(test::placeIn("Asia/Tokyo", 35.68, 139.69)); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        change();
+        // at once, and after what follows (an address found for a new place)
+        for (int settled = 0; settled < 2; ++settled) {
+            ASSERT_TRUE(screen.timePanel()->readout().position);
+            EXPECT_EQ(bench.view().selectedPositionTime(), std::optional(screen.timePanel()->instant()));
+            EXPECT_EQ(bench.view().currentSkyObjectPosition(), screen.timePanel()->readout().position);
+            UiHarness::settle();
+        }
+    }
+}
+
 TEST(ARScreenLabels, ElevationAzimuthRiseAndSetForLondonAtMidsummer) {
     ScreenBench bench;
     ARViewController& screen = *bench.screen;
@@ -294,26 +326,90 @@ TEST(ARScreenLifecycle, ResumingRestartsTheCameraOnlyWhileTheScreenIsInFront) {
     UiHarness::settle();
 }
 
+// Without permission the screen shows the "Camera Disabled" alert and covers the picture with a view
+// whose tap opens Settings; a camera that gives no picture is named instead, and Settings is not offered.
 TEST(ARScreenLifecycle, TheCameraDisabledViewSaysWhyAndOpensSettingsOnlyForAPermission) {
-    ScreenBench bench;
-    ARViewController& screen = *bench.screen;
+    auto authorization = std::make_shared<ScriptedCameraAuthorization>(AVAuthorizationStatusDenied);
+    CameraAuthorization::setShared(authorization);
     auto opener = std::make_shared<RecordingLinkOpener>();
     ApplicationLinks::setOpener(opener);
+    {
+        ScreenBench bench; // shown: its camera starts and may not be used
+        ARViewController& screen = *bench.screen;
+        ASSERT_TRUE(test::waitUntil([&] { return screen.presentedViewController() != nullptr; }));
+        auto* alert = qobject_cast<AlertController*>(screen.presentedViewController());
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->alert().title, std::optional<std::string>("Camera Disabled"));
+        EXPECT_EQ(alert->alert().message,
+                  std::optional<std::string>(
+                      "This application requires camera access in order to display the augmented reality overlay. "
+                      "Please enable camera access for Tarvo in Settings/Privacy/Camera.  The app may not function "
+                      "properly until this is done."));
+        ASSERT_EQ(alert->alert().actions.size(), 2u);
+        EXPECT_EQ(alert->alert().actions[0].title, "Okay");
+        EXPECT_EQ(alert->alert().actions[0].style, AlertActionStyle::Cancel);
+        EXPECT_EQ(alert->alert().actions[1].title, "Go To Settings");
+        EXPECT_EQ(alert->alert().actions[1].style, AlertActionStyle::Default);
+        alert->chooseAction(1);
+        UiHarness::settle();
+        EXPECT_EQ(opener->urls, std::vector<std::string>{kApplicationOpenSettingsURLString});
+        ASSERT_TRUE(screen.cameraDisabledView()->isVisible());
+        EXPECT_TRUE(screen.cameraDisabledMessageLabel()->text().contains(QStringLiteral("Settings")));
+        UiHarness::tap(screen.cameraDisabledView());
+        EXPECT_EQ(opener->urls.size(), 2u);
 
-    screen.arViewDidUpdateCameraAuthStatus(&bench.view(), 2);
-    ASSERT_TRUE(screen.cameraDisabledView()->isVisible());
-    EXPECT_TRUE(screen.cameraDisabledMessageLabel()->text().contains(QStringLiteral("Settings")));
-    UiHarness::tap(screen.cameraDisabledView());
-    EXPECT_EQ(opener->urls, std::vector<std::string>{kApplicationOpenSettingsURLString});
-    screen.arViewDidUpdateCameraAuthStatus(&bench.view(), 3);
-    EXPECT_FALSE(screen.cameraDisabledView()->isVisible());
+        // allowed in Settings: back from there, the picture shows
+        authorization->setStatus(AVAuthorizationStatusAuthorized);
+        screen.stop();
+        screen.resumedFromBackground();
+        EXPECT_TRUE(test::waitUntil([&] { return !screen.cameraDisabledView()->isVisible(); }));
+        EXPECT_EQ(screen.presentedViewController(), nullptr);
 
-    screen.arViewDidFailToStartCamera(&bench.view(), QStringLiteral("no back camera"));
-    ASSERT_TRUE(screen.cameraDisabledView()->isVisible());
-    EXPECT_TRUE(screen.cameraDisabledMessageLabel()->text().contains(QStringLiteral("no back camera")));
-    UiHarness::tap(screen.cameraDisabledView());
-    EXPECT_EQ(opener->urls.size(), 1u); // nothing in Settings mends a missing camera
+        // no camera at all: the view says so, and a tap opens nothing
+        CaptureDeviceProvider::setShared(std::make_shared<FixedCaptureDeviceProvider>(std::vector<CaptureDevicePtr>{}));
+        screen.stop();
+        screen.resumedFromBackground();
+        ASSERT_TRUE(test::waitUntil([&] { return screen.cameraDisabledView()->isVisible(); }));
+        EXPECT_TRUE(screen.cameraDisabledMessageLabel()->text().contains(QStringLiteral("No camera was found")))
+            << screen.cameraDisabledMessageLabel()->text().toStdString();
+        UiHarness::tap(screen.cameraDisabledView());
+        EXPECT_EQ(opener->urls.size(), 2u);
+        EXPECT_EQ(screen.presentedViewController(), nullptr);
+    }
+    CaptureDeviceProvider::setShared(nullptr);
     ApplicationLinks::setOpener(nullptr);
+    CameraAuthorization::setShared(nullptr);
+}
+
+// With a dual-wide camera the zoom button shows, and each lens it switches to gives the camera view
+// that lens's field of view.
+TEST(ARScreenLifecycle, TheZoomButtonSwitchesLensesAndTheViewFollowsEachLens) {
+    struct RunningProducer : CaptureFrameProducer {
+        bool start(Deliver, std::string*) override { return true; }
+        void stop() override {}
+    };
+    auto camera = [](const char* id, CaptureDeviceType type, float fieldOfView, std::vector<double> factors = {}) {
+        auto device = std::make_shared<CaptureDevice>(id, id, type);
+        device->setFieldOfView(fieldOfView);
+        device->setVirtualDeviceSwitchOverVideoZoomFactors(std::move(factors));
+        device->setProducerFactory([](std::string*) { return std::make_unique<RunningProducer>(); });
+        return device;
+    };
+    CaptureDeviceProvider::setShared(std::make_shared<FixedCaptureDeviceProvider>(
+        std::vector<CaptureDevicePtr>{camera("dualwide", CaptureDeviceType::BuiltInDualWideCamera, 0, {2}),
+                                      camera("ultra", CaptureDeviceType::BuiltInUltraWideCamera, 100),
+                                      camera("wide", CaptureDeviceType::BuiltInWideAngleCamera, 60)}));
+    {
+        ScreenBench bench;
+        ARViewController& screen = *bench.screen;
+        ASSERT_TRUE(test::waitUntil([&] { return screen.zoomButton()->isVisible(); }));
+        EXPECT_FLOAT_EQ(bench.view().horizontalFOV(), 100); // the ultra-wide lens first
+        UiHarness::tap(screen.zoomButton());
+        EXPECT_EQ(screen.zoomButton()->titleForState(Button::ControlState::Normal), "2x");
+        EXPECT_FLOAT_EQ(bench.view().horizontalFOV(), 60);
+        EXPECT_EQ(bench.count("ar_view_toggled_zoom"), 1);
+    }
+    CaptureDeviceProvider::setShared(nullptr);
 }
 
 TEST(ARScreenLifecycle, ZoomTitles) {
@@ -539,6 +635,15 @@ TEST(ARScreenRecording, ASecondTapStopsAndShowsThePreviewFullScreenInTheDarkStyl
     EXPECT_EQ(preview->modalPresentationStyle(), ModalPresentationStyle::FullScreen);
     EXPECT_EQ(preview->previewControllerDelegate(), &screen);
     EXPECT_GT(ScreenRecorder::sharedRecorder().encodedFrameCount(), 0);
+    // the video has the size of the pictures taken of the window (its points), not scaled up
+    VideoFileReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.open(preview->recordingFile(), &error)) << error;
+    QImage first;
+    double seconds = 0;
+    ASSERT_TRUE(reader.readFrame(&first, &seconds, &error)) << error;
+    EXPECT_EQ(first.size(), QSize(screen.window()->width() & ~1, screen.window()->height() & ~1));
+    reader.close();
     UiHarness::tap(preview->discardButton());
     ASSERT_TRUE(test::waitUntil([&] { return screen.presentedViewController() == nullptr; }));
     EXPECT_EQ(bench.count("ar_view_user_tapped_screen_recording"), 2);
@@ -701,18 +806,20 @@ TEST(ARScreenSettings, EachSwitchStoresItsPreferencePostsItsNoticeAndTheScreenFo
         std::function<bool()> shown;
     } cases[] = {
         {popup->equinoxPathSwitch(), TRARShowEquinoxPreferenceChangedNotification, "ar_view_disabled_equinox",
-         [&] { return settings.arShouldShowEquinoxPath(); }, [&] { return bench.view().showsEquinoxPath(); }},
+         [&] { return settings.arShouldShowEquinoxPath(); },
+         [&] { return bench.view().displaySwitches().shows(DisplaySwitch::EquinoxPath); }},
         {popup->summerSolsticeSwitch(), TRARShowSummerSolsticePreferenceChangedNotification,
          "ar_view_disabled_summer_solstice", [&] { return settings.arShouldShowSummerSolsticePath(); },
-         [&] { return bench.view().showsSummerSolsticePath(); }},
+         [&] { return bench.view().displaySwitches().shows(DisplaySwitch::SummerSolsticePath); }},
         {popup->winterSolsticeSwitch(), TRARShowWinterSolsticePreferenceChangedNotification,
          "ar_view_disabled_winter_solstice", [&] { return settings.arShouldShowWinterSolsticePath(); },
-         [&] { return bench.view().showsWinterSolsticePath(); }},
+         [&] { return bench.view().displaySwitches().shows(DisplaySwitch::WinterSolsticePath); }},
         {popup->equinoxSolsticeDateSwitch(), TRARShowEquinoxSolsticeDatesPreferenceChangedNotification,
          "ar_view_disabled_date_labels", [&] { return settings.arShouldShowEquinoxSolsticeDates(); },
-         [&] { return bench.view().showsEquinoxSolsticeDates(); }},
+         [&] { return bench.view().displaySwitches().shows(DisplaySwitch::EquinoxSolsticeDates); }},
         {popup->horizonSwitch(), TRARShowHorizonPreferenceChangedNotification, "ar_view_disabled_horizon",
-         [&] { return settings.arShouldShowHorizon(); }, [&] { return bench.view().showsHorizon(); }},
+         [&] { return settings.arShouldShowHorizon(); },
+         [&] { return bench.view().displaySwitches().shows(DisplaySwitch::Horizon); }},
     };
     for (auto& c : cases) {
         notices.clear();
@@ -724,12 +831,19 @@ TEST(ARScreenSettings, EachSwitchStoresItsPreferencePostsItsNoticeAndTheScreenFo
         EXPECT_FALSE(c.stored());
         EXPECT_FALSE(c.shown());
     }
-    EXPECT_FALSE(screen.showsHorizon());
-    // and on again: the enabled events
+    // the camera view draws by the screen's own switches, not a copy of them
+    EXPECT_EQ(&bench.view().displaySwitches(), screen.displaySwitches().get());
+
+    // and on again: the enabled event, and the overlay draws the horizon at once
+    bench.device->setPose({0, 0, 0}); // facing north, level: the horizon across the middle
+    bench.showFrames();
+    const QImage withoutHorizon = UiHarness::render(bench.view().arDrawingView(), 1.0);
+    ASSERT_EQ(UiHarness::render(bench.view().arDrawingView(), 1.0), withoutHorizon); // the same drawn again
     UiHarness::tap(popup->horizonSwitch());
     EXPECT_EQ(bench.events.back().name, "ar_view_enabled_horizon");
-    EXPECT_TRUE(bench.view().showsHorizon());
-    EXPECT_FALSE(bench.view().showsEquinoxPath()); // the others keep their state
+    EXPECT_TRUE(bench.view().displaySwitches().shows(DisplaySwitch::Horizon));
+    EXPECT_FALSE(bench.view().displaySwitches().shows(DisplaySwitch::EquinoxPath)); // the others keep their state
+    EXPECT_NE(UiHarness::render(bench.view().arDrawingView(), 1.0), withoutHorizon);
 
     UiHarness::tap(popup->doneButton());
     UiHarness::settle();

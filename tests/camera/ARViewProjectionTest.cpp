@@ -77,8 +77,8 @@ TEST(SkyProjection, EveryDrawnPointFollowsTheViewAsItIsNowAfterEveryResize) {
         auto place = TRLocation::initWithPlacemark(std::make_shared<Placemark>(kPagoPago));
         view.setSelectedLocation(place);
         view.setDate(pose.time);
-        view.setSelectedPositionTime(pose.time);
-        view.setShowsHorizon(true);
+        test::selectTime(view, pose.time);
+        view.displaySwitches().setShows(DisplaySwitch::Horizon, true);
         view.setInForeground(true);
         view.show(); // a window of its own (a real one under Xvfb)
         for (const QSize& size : sizes) {

@@ -4,10 +4,12 @@
 #include "astronomy/SunObject.h"
 #include "camera/MoonLabelView.h"
 #include "camera/SunLabelView.h"
+#include "platform/camera/CaptureDevice.h"
 #include "platform/system/LocationProvider.h"
 #include "services/TRLocationManager.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/FirstFrame.h"
+#include <QPainter>
 #include <QTest>
 #include "platform/ui/UiHarness.h"
 #include <gtest/gtest.h>
@@ -165,7 +167,7 @@ TEST(ARViewDayPath, MovingTheSelectedInstantMovesOnlyTheSelectedMarkerAndItsFoot
     const int calls = body->calls;
 
     const Instant later = at("UTC", 2024, 6, 1, 17, 45);
-    view.setSelectedPositionTime(later);
+    test::selectTime(view, later);
     EXPECT_EQ(body->calls, calls + 1);
     EXPECT_EQ(view.skyObjectViews(), views);
     EXPECT_EQ(view.arDrawingView()->skyObjectPositions(), path);
@@ -225,6 +227,48 @@ TEST(ARViewDayPath, NothingIsComputedWithoutBodyDayAndPlace) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// No camera
+
+// The view owns no device: started, drawn and painted onto an image, it never asks for a camera.
+TEST(ARViewWithoutCamera, StartsAndPaintsOntoAnImageWithoutAskingForACamera) {
+    struct CountingProvider : CaptureDeviceProvider {
+        int asked = 0;
+        std::vector<CaptureDevicePtr> devices() override {
+            ++asked;
+            return {};
+        }
+    };
+    auto provider = std::make_shared<CountingProvider>();
+    CaptureDeviceProvider::setShared(provider);
+    {
+        CameraRig rig;
+        ARView& view = *rig.view;
+        const QPointF ahead(195, 300);
+        view.setSkyObject(std::make_shared<ScriptedBody>([&](Instant) { return test::coordinateAt(ahead); }));
+        view.setSelectedLocation(placeIn("UTC", 0, 1));
+        view.setDate(at("UTC", 2024, 6, 1, 9));
+        test::selectTime(view, at("UTC", 2024, 6, 1, 9));
+        view.setInForeground(true);
+        view.start();
+        rig.frameAt({0, 0, 0});
+        UiHarness::settle();
+        EXPECT_EQ(view.captureView()->session(), nullptr);
+
+        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            view.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        }
+        EXPECT_GT(image.pixelColor(ahead.toPoint()).alpha(), 0); // the markers stand there
+        EXPECT_EQ(image.pixelColor(5, 5).alpha(), 0);            // and no picture lies beneath
+        view.stop();
+    }
+    EXPECT_EQ(provider->asked, 0);
+    CaptureDeviceProvider::setShared(nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
 // The frame loop
 
 TEST(ARViewFrames, MarkersFollowTheAttitudeAndTheCalibrationOffset) {
@@ -235,6 +279,7 @@ TEST(ARViewFrames, MarkersFollowTheAttitudeAndTheCalibrationOffset) {
         std::make_shared<ScriptedBody>([](Instant) { return HorizontalCoordinate(10 * kRadiansPerDegree, M_PI / 2); }));
     view.setSelectedLocation(placeIn("UTC", 0, 1));
     view.setDate(at("UTC", 2024, 6, 1, 9));
+    test::selectTime(view, at("UTC", 2024, 6, 1, 9)); // as the screen hands it
 
     // not in the foreground: the frame step does nothing
     rig.frameAt({90, 10, 0});
@@ -363,6 +408,7 @@ TEST(ARViewFrames, ArrowHysteresis) {
         view.setSkyObject(std::make_shared<ScriptedBody>([&target](Instant) { return target; }));
         view.setSelectedLocation(placeIn("UTC", 0, 1));
         view.setDate(at("UTC", 2024, 6, 1, 9));
+        test::selectTime(view, at("UTC", 2024, 6, 1, 9)); // as the screen hands it
         view.setInForeground(true);
 
         rig.frameAt({0, 0, 0});
@@ -398,10 +444,10 @@ TEST(ARViewFrames, OnlyAChangeDrawsAFrame) {
 
     rig.frameAt({121, 10, 0});
     EXPECT_EQ(view.framesDrawn(), drawn + 1);
-    view.setSelectedPositionTime(at("UTC", 2024, 6, 1, 12));
+    test::selectTime(view, at("UTC", 2024, 6, 1, 12));
     rig.clock->step(3);
     EXPECT_EQ(view.framesDrawn(), drawn + 2);
-    view.setShowsHorizon(true);
+    view.displaySwitches().setShows(DisplaySwitch::Horizon, true);
     rig.clock->step(3);
     EXPECT_EQ(view.framesDrawn(), drawn + 3);
 }
@@ -414,6 +460,7 @@ TEST(ARViewFrames, ArrowPointsTowardTheBodyAlsoBehindTheCamera) {
     view.setSkyObject(std::make_shared<ScriptedBody>([&target](Instant) { return target; }));
     view.setSelectedLocation(placeIn("UTC", 0, 1));
     view.setDate(at("UTC", 2024, 6, 1, 9));
+    test::selectTime(view, at("UTC", 2024, 6, 1, 9)); // as the screen hands it
     view.setInForeground(true);
     rig.frameAt({300, 0, 0});
     ASSERT_FALSE(view.arrowView()->isHidden());
@@ -424,7 +471,7 @@ TEST(ARViewFrames, ArrowPointsTowardTheBodyAlsoBehindTheCamera) {
     EXPECT_GT(std::cos(angle), 0.9);
 
     target = HorizontalCoordinate(5 * kRadiansPerDegree, 180 * kRadiansPerDegree); // behind on the left
-    view.setSelectedPositionTime(at("UTC", 2024, 6, 1, 10));
+    test::selectTime(view, at("UTC", 2024, 6, 1, 10));
     rig.frameAt({300, 0, 0});
     EXPECT_LT(std::cos(view.arrowView()->rotation()), -0.9);
 
@@ -468,6 +515,7 @@ TEST(ARViewFrames, ArrowIsInTheFirstFrameAsItStandsAndGrowsInLater) {
             [](Instant) { return HorizontalCoordinate(5 * kRadiansPerDegree, 60 * kRadiansPerDegree); }));
         view.setSelectedLocation(placeIn("UTC", 0, 1));
         view.setDate(at("UTC", 2024, 6, 1, 9));
+        test::selectTime(view, at("UTC", 2024, 6, 1, 9)); // as the screen hands it
         view.setInForeground(true);
         rig.frameAt({300, 0, 0});
     };
@@ -512,6 +560,7 @@ TEST(ARViewFrames, TheArrowGoesOverOnScreenMarkersAlsoWithAStillDevice) {
     view.setSkyObject(std::make_shared<ScriptedBody>([&ahead](Instant) { return ahead; }));
     view.setSelectedLocation(placeIn("UTC", 0, 1));
     view.setDate(at("UTC", 2024, 6, 1, 9));
+    test::selectTime(view, at("UTC", 2024, 6, 1, 9)); // as the screen hands it
     view.setInForeground(true);
     view.start();
     rig.frameAt({0, 0, 0});

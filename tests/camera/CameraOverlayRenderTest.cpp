@@ -42,17 +42,17 @@ TEST(CameraOverlayRender, ParisInJuneLookingSouthWest) {
     test::CameraRig rig;
     ARView& view = *rig.view;
     view.configureProjection(0.0f, 0.5); // the wide lens
-    view.setShowsHorizon(true);
-    view.setShowsEquinoxPath(true);
-    view.setShowsSummerSolsticePath(true);
-    view.setShowsWinterSolsticePath(true);
-    view.setShowsEquinoxSolsticeDates(true);
+    view.displaySwitches().setShows(DisplaySwitch::Horizon, true);
+    view.displaySwitches().setShows(DisplaySwitch::EquinoxPath, true);
+    view.displaySwitches().setShows(DisplaySwitch::SummerSolsticePath, true);
+    view.displaySwitches().setShows(DisplaySwitch::WinterSolsticePath, true);
+    view.displaySwitches().setShows(DisplaySwitch::EquinoxSolsticeDates, true);
     // the place is the service's selected place, so hour labels read in its zone
     TRLocationManager::sharedInstance().setSelectedLocation(test::placeIn("Europe/Paris", 48.8566, 2.3522));
     view.setSelectedLocation(TRLocationManager::sharedInstance().selectedLocation()); // as its screen hands it
     view.setSkyObject(std::make_shared<SunObject>());
     view.setDate(test::at("Europe/Paris", 2024, 6, 10, 12));
-    view.setSelectedPositionTime(test::at("Europe/Paris", 2024, 6, 10, 16, 30));
+    test::selectTime(view, test::at("Europe/Paris", 2024, 6, 10, 16, 30));
     view.setInForeground(true);
     const DevicePose pose{225, 30, 0};
     rig.frameAt(pose);
@@ -107,7 +107,7 @@ TEST(CameraOverlayRender, MoonOnATiltedDeviceAndItsArrow) {
     test::CameraRig rig;
     ARView& view = *rig.view;
     view.configureProjection(0.0f, 0.5);
-    view.setShowsHorizon(true);
+    view.displaySwitches().setShows(DisplaySwitch::Horizon, true);
     TRLocationManager::sharedInstance().setSelectedLocation(test::placeIn("Europe/Paris", 48.8566, 2.3522));
     view.setSelectedLocation(TRLocationManager::sharedInstance().selectedLocation());
     view.setSkyObject(std::make_shared<MoonObject>());
@@ -115,7 +115,7 @@ TEST(CameraOverlayRender, MoonOnATiltedDeviceAndItsArrow) {
     view.setArrowBackground(QString::fromLatin1(kImageMoonArrowBackground));
     view.setArrowImage(QString::fromLatin1(kImageMoonArrow));
     view.setDate(test::at("Europe/Paris", 2024, 6, 10, 12));
-    view.setSelectedPositionTime(test::at("Europe/Paris", 2024, 6, 10, 20, 0));
+    test::selectTime(view, test::at("Europe/Paris", 2024, 6, 10, 20, 0));
     view.setInForeground(true);
 
     const double W = 390, H = 844, dpr = 2;
@@ -148,7 +148,7 @@ TEST(CameraOverlayRender, MoonOnATiltedDeviceAndItsArrow) {
     // Near the June full moon its whole path stays low in the south; looking up toward the north no
     // marker is in view, so the arrow points the way.
     view.setDate(test::at("Europe/Paris", 2024, 6, 21, 12));
-    view.setSelectedPositionTime(test::at("Europe/Paris", 2024, 6, 21, 23, 30));
+    test::selectTime(view, test::at("Europe/Paris", 2024, 6, 21, 23, 30));
     render(DevicePose{10, 60, -10}, "camera-overlay-moon-arrow.png");
     EXPECT_FALSE(view.arrowView()->isHidden()); // animations are instant in tests
 

@@ -51,6 +51,15 @@ inline Instant at(const char* zone, int y, int mo, int d, int h, int mi = 0) {
     return c.dateFromComponents(comps);
 }
 
+// Selects `time` on the view with the body's position then from the view's place, as the screen
+// hands it over from its readout.
+inline void selectTime(ARView& view, Instant time) {
+    std::optional<HorizontalCoordinate> position;
+    if (view.skyObject() && view.selectedLocation())
+        position = view.skyObject()->horizontalCoordinatesForTime(time, view.selectedLocation()->clLocation());
+    view.setSelectedPosition(time, position);
+}
+
 // A camera view of the given size on a manual clock, reading a simulated device held level toward
 // north; the perspective is set up for a camera of 55.7 degrees.
 struct CameraRig {

@@ -23,10 +23,12 @@ struct FeedRig {
         feed->setCaptureView(&preview);
         QObject::connect(feed.get(), &CameraFeed::cameraConfigured,
                          [this] { reports.push_back("configured " + feed->activeCamera()->uniqueID()); });
-        QObject::connect(feed.get(), &CameraFeed::authorizationStatusReported,
-                         [this](int status) { reports.push_back("status " + std::to_string(status)); });
-        QObject::connect(feed.get(), &CameraFeed::failedToStart,
-                         [this](const QString& reason) { reports.push_back("failed " + reason.toStdString()); });
+        QObject::connect(feed.get(), &CameraFeed::stateReported, [this](CameraState state) {
+            if (state == CameraState::Unavailable)
+                reports.push_back("unavailable: " + feed->cameraFailureReason().toStdString());
+            else
+                reports.push_back(state == CameraState::Authorized ? "authorized" : "not allowed");
+        });
     }
     bool waitUntilRunning() {
         return processMainThreadEventsUntil(
@@ -57,8 +59,9 @@ TEST(CameraFeed, ALensThatWentAwayIsForgottenAndTheNextStartChoosesAgain) {
     UiHarness::settle();
     EXPECT_EQ(rig.feed->activeCamera(), nullptr);
     EXPECT_EQ(rig.feed->captureSession(), nullptr);
-    EXPECT_EQ(rig.reports, (std::vector<std::string>{"configured usb", "status 3", "configured builtin", "status 3",
-                                                     "status 3", "failed No camera was found on this computer."}));
+    EXPECT_EQ(rig.reports,
+              (std::vector<std::string>{"configured usb", "authorized", "configured builtin", "authorized",
+                                        "authorized", "unavailable: No camera was found on this computer."}));
 }
 
 TEST(CameraFeed, StopAndDestructionLetGoOfTheCameraAndThePreview) {
@@ -117,7 +120,8 @@ TEST(CameraFeed, ACameraThatFailsTwiceWhileStartingIsReportedOnce) {
     ASSERT_TRUE(processMainThreadEventsUntil([&] { return rig.reports.size() >= 3; }, 3000));
     QThreadPool::globalInstance()->waitForDone();
     UiHarness::settle();
-    EXPECT_EQ(rig.reports, (std::vector<std::string>{"configured gone", "status 3", "failed The camera is gone."}));
+    EXPECT_EQ(rig.reports,
+              (std::vector<std::string>{"configured gone", "authorized", "unavailable: The camera is gone."}));
     EXPECT_EQ(rig.feed->cameraFailureReason(), "The camera is gone.");
 }
 

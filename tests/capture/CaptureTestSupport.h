@@ -1,7 +1,8 @@
 #pragma once
 // Fakes of the capture tests: cameras described by the test whose inputs log what happens to them,
-// a screen that is the camera view's delegate and frame receiver, and folders that cannot be written.
+// a screen that owns a camera feed and receives its frames, and folders that cannot be written.
 #include "camera/ARView.h"
+#include "camera/CameraFeed.h"
 #include "platform/camera/CameraAuthorization.h"
 #include "platform/camera/CaptureDevice.h"
 #include "platform/camera/LatestFrameSlot.h"
@@ -106,14 +107,34 @@ struct FakeCameras {
     ~FakeCameras() { CaptureDeviceProvider::setShared(nullptr); }
 };
 
-// The screen of the camera view: its delegate, and the receiver of frames, kept in a frame slot.
-class FakeCameraScreen : public ViewController,
-                         public ARViewDelegate,
-                         public CaptureVideoDataOutputSampleBufferDelegate {
+// The camera screen's part in the capture tests: a camera feed showing into a preview view (the
+// camera view's, when one is given, whose perspective then follows the lens as on the screen), the
+// frames it hands over kept in a frame slot, and what it reports in order.
+class FakeCameraScreen : public ViewController, public CaptureVideoDataOutputSampleBufferDelegate {
 public:
-    void arViewDidConfigureCamera(ARView* view) override { configured.push_back(view->hasMultipleCameras()); }
-    void arViewDidUpdateCameraAuthStatus(ARView*, int status) override { statuses.push_back(status); }
-    void arViewDidFailToStartCamera(ARView*, const QString& reason) override { failures.push_back(reason); }
+    explicit FakeCameraScreen(ARView* view = nullptr) : view_(view) {
+        feed.setCaptureView(view ? view->captureView() : &ownPreview_);
+        feed.setFrameReceiver(this);
+        QObject::connect(&feed, &CameraFeed::cameraConfigured, this, [this] {
+            configured.push_back(feed.hasMultipleCameras());
+            if (view_)
+                view_->configureProjection(feed.activeCamera()->fieldOfView(), feed.activeCamera()->videoZoomFactor());
+        });
+        QObject::connect(&feed, &CameraFeed::stateReported, this, [this](CameraState state) {
+            states.push_back(state);
+            if (state == CameraState::Unavailable)
+                failures.push_back(feed.cameraFailureReason());
+        });
+    }
+    ~FakeCameraScreen() override {
+        feed.setFrameReceiver(nullptr);
+        feed.stop();
+    }
+    TRCameraPreviewView& preview() const { return *feed.captureView(); }
+    bool waitUntilRunning() {
+        return processMainThreadEventsUntil(
+            [this] { return feed.captureSession() && feed.captureSession()->isRunning(); }, 3000);
+    }
     void captureOutput(CaptureVideoDataOutput&, const CameraFrame& frame, const CaptureConnection&) override {
         const std::string label = SerialQueue::currentQueueLabel();
         {
@@ -125,12 +146,19 @@ public:
     }
 
     std::vector<bool> configured;
-    std::vector<int> statuses;
+    std::vector<CameraState> states;
     std::vector<QString> failures;
     LatestFrameSlot mostRecentFrame;
     std::atomic<int> frames = 0;
     std::mutex labelMutex;
     std::vector<std::string> queueLabels;
+
+private:
+    ARView* view_;
+    TRCameraPreviewView ownPreview_;
+
+public:
+    CameraFeed feed; // last: it lets go of the preview and of this receiver first
 };
 
 // Installs a camera authorisation for a test and removes it afterwards.

@@ -1,5 +1,5 @@
-// Which lens the camera view picks on each kind of device, the zoom button's titles, lens switching,
-// and what the view tells its screen when no picture can be had.
+// Which lens the camera picks on each kind of device, the zoom button's titles, lens switching,
+// and what the camera tells its screen when no picture can be had.
 #include "CaptureTestSupport.h"
 #include "platform/ui/UiHarness.h"
 #include <QThreadPool>
@@ -13,19 +13,13 @@ using test::FakeCameras;
 using test::FakeCameraScreen;
 using T = CaptureDeviceType;
 
+// The camera showing into a camera view, whose perspective follows the lens.
 struct CameraViewRig {
-    FakeCameraScreen screen;
     ARView view;
-    CameraViewRig() {
-        view.resize(390, 844);
-        view.setDelegate(&screen);
-        view.setViewController(&screen);
-    }
-    ~CameraViewRig() { view.setViewController(nullptr); }
-    bool waitUntilRunning() {
-        return processMainThreadEventsUntil(
-            [this] { return view.captureSession() && view.captureSession()->isRunning(); }, 3000);
-    }
+    FakeCameraScreen screen{&view};
+    CameraFeed& feed = screen.feed;
+    CameraViewRig() { view.resize(390, 844); }
+    bool waitUntilRunning() { return screen.waitUntilRunning(); }
 };
 
 std::vector<std::string> ids(const std::vector<CaptureDevicePtr>& devices) {
@@ -95,39 +89,39 @@ TEST(LensChoice, EachKindOfDeviceGetsItsLensesFirstLensAndToggleTitles) {
         AuthorizationScope authorised(AVAuthorizationStatusAuthorized);
         FakeCameras cameras(c.cameras);
         CameraViewRig rig;
-        rig.view.startCameraPreview();
+        rig.feed.startCameraPreview();
         ASSERT_TRUE(rig.waitUntilRunning());
 
-        EXPECT_EQ(rig.view.availableZoomLevels(), c.zoomLevels);
-        EXPECT_EQ(ids(rig.view.availableIndividualCameras()), c.individualCameras);
-        EXPECT_EQ(rig.view.zoomUITranslationFactor(), c.translationFactor);
-        ASSERT_TRUE(rig.view.activeCamera());
-        EXPECT_EQ(rig.view.activeCamera()->uniqueID(), c.firstLens);
+        EXPECT_EQ(rig.feed.availableZoomLevels(), c.zoomLevels);
+        EXPECT_EQ(ids(rig.feed.availableIndividualCameras()), c.individualCameras);
+        EXPECT_EQ(rig.feed.zoomUITranslationFactor(), c.translationFactor);
+        ASSERT_TRUE(rig.feed.activeCamera());
+        EXPECT_EQ(rig.feed.activeCamera()->uniqueID(), c.firstLens);
         const bool multiple = c.zoomLevels.size() > 1;
-        EXPECT_EQ(rig.view.hasMultipleCameras(), multiple);
+        EXPECT_EQ(rig.feed.hasMultipleCameras(), multiple);
         EXPECT_EQ(rig.screen.configured, std::vector<bool>{multiple});
-        EXPECT_EQ(rig.screen.statuses, std::vector<int>{AVAuthorizationStatusAuthorized});
+        EXPECT_EQ(rig.screen.states, std::vector<CameraState>{CameraState::Authorized});
         EXPECT_TRUE(rig.screen.failures.empty());
 
         for (const auto& [lens, title] : c.toggles) {
-            const double level = rig.view.toggleZoom();
+            const double level = rig.feed.toggleZoom();
             EXPECT_EQ(zoomButtonTitle(level), title) << lens;
-            ASSERT_TRUE(rig.view.activeCamera());
-            EXPECT_EQ(rig.view.activeCamera()->uniqueID(), lens);
+            ASSERT_TRUE(rig.feed.activeCamera());
+            EXPECT_EQ(rig.feed.activeCamera()->uniqueID(), lens);
             // the perspective follows the lens's field of view
-            const float fov = rig.view.activeCamera()->fieldOfView();
+            const float fov = rig.feed.activeCamera()->fieldOfView();
             EXPECT_FLOAT_EQ(rig.view.horizontalFOV(), fov == 0 ? 55.7f : fov);
             ASSERT_TRUE(rig.waitUntilRunning());
         }
         if (!multiple) {
-            const CaptureSession* session = rig.view.captureSession();
-            EXPECT_EQ(rig.view.toggleZoom(), 1.0);
-            EXPECT_EQ(rig.view.captureSession(), session); // nothing rebuilt
+            const CaptureSession* session = rig.feed.captureSession();
+            EXPECT_EQ(rig.feed.toggleZoom(), 1.0);
+            EXPECT_EQ(rig.feed.captureSession(), session); // nothing rebuilt
             EXPECT_EQ(rig.screen.configured.size(), 1u);
         } else {
             EXPECT_EQ(rig.screen.configured.size(), 1 + c.toggles.size());
         }
-        rig.view.stopCameraPreview();
+        rig.feed.stopCameraPreview();
     }
 }
 
@@ -138,35 +132,35 @@ TEST(LensChoice, SwitchingStopsTheOldLensBeforeTheNextOpensAndStopStartKeepsTheL
                          {"wide", T::BuiltInWideAngleCamera},
                          {"tele", T::BuiltInTelephotoCamera}});
     CameraViewRig rig;
-    rig.view.startCameraPreview();
+    rig.feed.startCameraPreview();
     ASSERT_TRUE(rig.waitUntilRunning());
     EXPECT_EQ(cameras.log->take(), (std::vector<std::string>{"make wide", "start wide"}));
 
-    EXPECT_EQ(zoomButtonTitle(rig.view.toggleZoom()), "3x");
+    EXPECT_EQ(zoomButtonTitle(rig.feed.toggleZoom()), "3x");
     ASSERT_TRUE(rig.waitUntilRunning());
     EXPECT_EQ(cameras.log->take(), (std::vector<std::string>{"stop wide", "make tele", "start tele"}));
 
     // stop drops the session and keeps the lens, the lists and the index
-    rig.view.stopCameraPreview();
-    EXPECT_EQ(rig.view.captureSession(), nullptr);
-    EXPECT_EQ(rig.view.captureLayer(), nullptr);
+    rig.feed.stopCameraPreview();
+    EXPECT_EQ(rig.feed.captureSession(), nullptr);
+    EXPECT_EQ(rig.feed.captureLayer(), nullptr);
     EXPECT_EQ(cameras.log->take(), std::vector<std::string>{"stop tele"});
-    rig.view.startCameraPreview();
+    rig.feed.startCameraPreview();
     ASSERT_TRUE(rig.waitUntilRunning());
-    EXPECT_EQ(rig.view.activeCamera()->uniqueID(), "tele");
-    EXPECT_EQ(rig.view.zoomLevelIndex(), 2);
+    EXPECT_EQ(rig.feed.activeCamera()->uniqueID(), "tele");
+    EXPECT_EQ(rig.feed.zoomLevelIndex(), 2);
     EXPECT_EQ(cameras.log->take(), (std::vector<std::string>{"make tele", "start tele"}));
     // the cycle goes on from where it was
-    EXPECT_EQ(zoomButtonTitle(rig.view.toggleZoom()), "0.5x");
-    EXPECT_EQ(rig.view.activeCamera()->uniqueID(), "ultra");
+    EXPECT_EQ(zoomButtonTitle(rig.feed.toggleZoom()), "0.5x");
+    EXPECT_EQ(rig.feed.activeCamera()->uniqueID(), "ultra");
 }
 
 TEST(LensChoice, AStopBeforeThePooledStartArrivesLeavesTheCameraOff) {
     AuthorizationScope authorised(AVAuthorizationStatusAuthorized);
     FakeCameras cameras({{"webcam", T::BuiltInWideAngleCamera}});
     CameraViewRig rig;
-    rig.view.startCameraPreview();
-    rig.view.stopCameraPreview(); // before the pool's start reaches the GUI thread
+    rig.feed.startCameraPreview();
+    rig.feed.stopCameraPreview(); // before the pool's start reaches the GUI thread
     UiHarness::settle();
     QThreadPool::globalInstance()->waitForDone();
     UiHarness::settle();
@@ -198,15 +192,15 @@ TEST(LensChoice, NoPictureIsReportedAsAFailureAfterTheStatus) {
                 std::make_shared<FixedCaptureDeviceProvider>(std::vector<CaptureDevicePtr>{front}));
         }
         CameraViewRig rig;
-        rig.view.startCameraPreview();
+        rig.feed.startCameraPreview();
         ASSERT_TRUE(processMainThreadEventsUntil([&] { return !rig.screen.failures.empty(); }, 3000));
-        EXPECT_EQ(rig.screen.statuses, std::vector<int>{AVAuthorizationStatusAuthorized});
+        EXPECT_EQ(rig.screen.states, (std::vector<CameraState>{CameraState::Authorized, CameraState::Unavailable}));
         EXPECT_EQ(rig.screen.failures.size(), 1u);
         EXPECT_TRUE(rig.screen.failures.front().contains(QLatin1String(c.reasonPart)))
             << rig.screen.failures.front().toStdString();
         EXPECT_EQ(rig.screen.configured.size(), c.configured ? 1u : 0u);
-        EXPECT_FALSE(rig.view.captureSession() && rig.view.captureSession()->isRunning());
-        rig.view.stopCameraPreview();
+        EXPECT_FALSE(rig.feed.captureSession() && rig.feed.captureSession()->isRunning());
+        rig.feed.stopCameraPreview();
     }
 }
 

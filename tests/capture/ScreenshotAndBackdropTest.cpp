@@ -136,15 +136,11 @@ TEST(SimulatedCamera, StandsInForAMissingCameraAndGrabsTheCameraView) {
     EXPECT_EQ(cameras[0]->fieldOfView(), 0.0f);
 
     auto* screen = new test::FakeCameraScreen;
-    auto* view = new ARView(screen);
     auto window = UiHarness::showInWindow(screen);
-    view->setGeometry(screen->rect());
-    view->setDelegate(screen);
-    view->setViewController(screen);
-    view->startCameraPreview();
+    screen->feed.startCameraPreview();
     ASSERT_TRUE(processMainThreadEventsUntil([&] { return screen->frames.load() >= 1; }, 5000));
-    ASSERT_TRUE(processMainThreadEventsUntil(
-        [&] { return !view->captureView()->previewLayer()->currentImage().isNull(); }, 3000));
+    ASSERT_TRUE(
+        processMainThreadEventsUntil([&] { return !screen->preview().previewLayer()->currentImage().isNull(); }, 3000));
     const CameraFrame frame = screen->mostRecentFrame.load();
     EXPECT_EQ(frame.size(), QSize(SimulatedCamera::kFrameWidth, SimulatedCamera::kFrameHeight));
     EXPECT_TRUE(screen->failures.empty());
@@ -157,8 +153,7 @@ TEST(SimulatedCamera, StandsInForAMissingCameraAndGrabsTheCameraView) {
     device->setPose({180, 20, -8}); // a new pitch: another horizon
     EXPECT_TRUE(processMainThreadEventsUntil([&] { return screen->frames.load() > still; }, 3000));
 
-    view->setViewController(nullptr);
-    view->stopCameraPreview();
+    window.reset();
     DeviceMotionSource::setDefaultFactory({});
     qunsetenv(kSimulatedCameraEnvironmentVariable);
 }
@@ -174,7 +169,8 @@ TEST(SimulatedCamera, ItsHorizonMeetsTheProjectedHorizon) {
     view.setInForeground(true);
     const DevicePose pose{262, 22, 9};
     rig.frameAt(pose);
-    view.startCameraPreview(); // the simulated camera reads the rig's device
+    test::FakeCameraScreen screen(&view);
+    screen.feed.startCameraPreview(); // the simulated camera reads the rig's device
     ASSERT_TRUE(processMainThreadEventsUntil(
         [&] { return !view.captureView()->previewLayer()->currentImage().isNull(); }, 3000));
     EXPECT_FLOAT_EQ(view.horizontalFOV(), 55.7f);
@@ -199,19 +195,18 @@ TEST(SimulatedCamera, ItsHorizonMeetsTheProjectedHorizon) {
     }
     EXPECT_GE(checked, 5);
 
-    view.setShowsHorizon(true);
-    view.setShowsEquinoxPath(true);
-    view.setShowsSummerSolsticePath(true);
-    view.setShowsWinterSolsticePath(true);
+    view.displaySwitches().setShows(DisplaySwitch::Horizon, true);
+    view.displaySwitches().setShows(DisplaySwitch::EquinoxPath, true);
+    view.displaySwitches().setShows(DisplaySwitch::SummerSolsticePath, true);
+    view.displaySwitches().setShows(DisplaySwitch::WinterSolsticePath, true);
     // a place whose hours read as the process's (UTC), so the labels and the selected time agree
     view.setSelectedLocation(test::placeIn("UTC", 48.8566, 2.3522));
     view.setSkyObject(std::make_shared<SunObject>());
     view.setDate(test::at("UTC", 2024, 6, 10, 12));
-    view.setSelectedPositionTime(test::at("UTC", 2024, 6, 10, 15, 30));
+    test::selectTime(view, test::at("UTC", 2024, 6, 10, 15, 30));
     rig.clock->step(1);
     EXPECT_TRUE(UiHarness::grab(&view, UiHarness::grabDirectory() + "/camera-simulated.png"));
 
-    view.stopCameraPreview();
     qunsetenv(kSimulatedCameraEnvironmentVariable);
 }
 

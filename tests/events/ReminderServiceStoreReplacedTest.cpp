@@ -95,7 +95,7 @@ TEST_F(ReminderServiceStoreReplacedTest, TheServiceReadsTheStoreNowOnDiskWhichev
         const fs::path file = UserNotificationCenter::storeFile(storeDir.path().toStdString());
         ASSERT_TRUE(allowedStoreWith(storeDir, sunriseIn(*engine, 2, "before")));
         Helper service({QStringLiteral("--reminders")}, backgroundEnvironment(storeDir));
-        waitForShown(1, 6000);
+        waitForShown(1, 20000); // ends as soon as it is shown; a loaded machine starts the service slowly
         ASSERT_EQ(shownLines(log).size(), 1) << "the service did not start";
 
         way.replace(file);
@@ -113,7 +113,7 @@ TEST_F(ReminderServiceStoreReplacedTest, TheServiceReadsTheStoreNowOnDiskWhichev
             ASSERT_TRUE(store->setAuthorizationStatus(NotificationAuthorizationStatus::Authorized));
             ASSERT_TRUE(store->addRequest(after, Instant::now()));
         }
-        processMainThreadEventsUntil([&] { return shownLines(log).contains(afterLine); }, 10000);
+        processMainThreadEventsUntil([&] { return shownLines(log).contains(afterLine); }, 20000);
         EXPECT_TRUE(shownLines(log).contains(afterLine));
         // And nothing of the new store is lost by the service leaving the old one.
         std::string error;

@@ -204,8 +204,8 @@ TEST_F(MapOverlayTest, MoonHidesEverySeasonItem) {
     overlay.setEquinoxSetAngle(361);
     overlay.setEquinoxPathPositions(day(runs({{5, -10}, {15, 30}, {5, -10}})));
     overlay.setEquinoxCurrentPosition(sample(12, 30, 180));
-    overlay.setShowsEquinoxPath(true);
-    overlay.setShowsCompassRing(true);
+    overlay.displaySwitches().setShows(DisplaySwitch::EquinoxPath, true);
+    overlay.displaySwitches().setShows(DisplaySwitch::CompassRing, true);
     overlay.setCurrentAngle(90);
     overlay.setCurrentAltitude(30);
 

@@ -102,7 +102,7 @@ TEST_F(MapScreenTest, OpensCentredOnThePlaceAtTheDefaultSpan) {
     EXPECT_GE(resized.span.longitudeDelta, 0.0025 - 1e-9);
     EXPECT_LT(std::min(resized.span.latitudeDelta, resized.span.longitudeDelta), 0.0026);
     EXPECT_FALSE(map->trackingDeviceRotation());
-    EXPECT_TRUE(map->showsCompassRing());
+    EXPECT_TRUE(map->displaySwitches()->shows(DisplaySwitch::CompassRing));
     EXPECT_EQ(map->mapOverlayView()->skyObjectPositions().size(), 25u);
 }
 
@@ -276,7 +276,7 @@ TEST_F(MapScreenTest, EachDrawnHourLabelBelongsToItsOwnDot) {
     showMap();
     showDay(2026, 12, 14, 12, 0);
     MapOverlayView* overlay = map->mapOverlayView();
-    overlay->setShowsCompassRing(true);
+    overlay->displaySwitches().setShows(DisplaySwitch::CompassRing, true);
     for (const QSize size : {QSize(390, 844), QSize(320, 568)}) {
         SCOPED_TRACE(size.width());
         mapWindow->resize(size);
@@ -420,14 +420,15 @@ TEST_F(MapScreenTest, SettingsSwitchesStoreTheirPreferenceAndTheMapFollows) {
     UiHarness::tap(settings->compassRingSwitch());
     EXPECT_FALSE(services->settings.mapShouldShowCompassRing());
     EXPECT_TRUE(logged("map_view_disabled_compass_ring"));
-    EXPECT_FALSE(map->mapOverlayView()->showsCompassRing());
+    EXPECT_FALSE(map->mapOverlayView()->displaySwitches().shows(DisplaySwitch::CompassRing));
+    EXPECT_EQ(&map->mapOverlayView()->displaySwitches(), map->displaySwitches().get()); // one object, no copy
 
     const bool legendShown = !map->legendView()->isHidden();
     UiHarness::tap(settings->legendSwitch());
     EXPECT_EQ(map->legendView()->isHidden(), legendShown);
     UiHarness::tap(settings->equinoxPathSwitch());
     EXPECT_TRUE(logged("map_view_disabled_equinox"));
-    EXPECT_FALSE(map->mapOverlayView()->showsEquinoxPath());
+    EXPECT_FALSE(map->mapOverlayView()->displaySwitches().shows(DisplaySwitch::EquinoxPath));
 
     UiHarness::tap(settings->doneButton());
     UiHarness::settle();

@@ -432,11 +432,11 @@ TEST_F(PanoramaScreen, SettingsSwitchesStoreThePreferencesTheScreenFollows) {
     EXPECT_TRUE(popup->horizonSwitch()->isOn());
     UiHarness::tap(popup->horizonSwitch());
     EXPECT_FALSE(settings.svShouldShowHorizon());
-    EXPECT_FALSE(screen->showsHorizon());
-    EXPECT_FALSE(screen->overlayView()->showsHorizon());
+    EXPECT_EQ(&screen->overlayView()->displaySwitches(), screen->displaySwitches().get()); // one object, no copy
+    EXPECT_FALSE(screen->overlayView()->displaySwitches().shows(DisplaySwitch::Horizon));
     EXPECT_EQ(events.back(), "street_view_disabled_horizon");
     UiHarness::tap(popup->horizonSwitch());
-    EXPECT_TRUE(screen->overlayView()->showsHorizon());
+    EXPECT_TRUE(screen->overlayView()->displaySwitches().shows(DisplaySwitch::Horizon));
     EXPECT_EQ(events.back(), "street_view_enabled_horizon");
     UiHarness::tap(popup->doneButton());
     UiHarness::settle();

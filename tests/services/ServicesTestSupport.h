@@ -3,6 +3,7 @@
 #include "platform/system/AlertPresenter.h"
 #include "platform/system/Placemark.h"
 #include "services/TRGeocoding.h"
+#include "services/TRSettingsManager.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,24 @@ public:
 
 private:
     std::shared_ptr<RecordingAlertPresenter> presenter_;
+};
+
+// A preference service on two stores of its own in a fresh folder, every notice it posts recorded.
+class SettingsServiceTest : public ::testing::Test {
+protected:
+    SettingsServiceTest()
+        : standard_(standardFile()), group_(dir_.path() / "group.plist"), settings_(standard_, group_, center_) {
+        notices_ = center_.addObserver("", [this](const Notification& n) { names_.push_back(n.name); });
+    }
+    std::filesystem::path standardFile() const { return dir_.path() / "preferences.plist"; }
+
+    TempDir dir_;
+    PreferenceStore standard_;
+    PreferenceStore group_;
+    NotificationCenter center_;
+    TRSettingsManager settings_;
+    std::vector<std::string> names_;
+    ObservationToken notices_;
 };
 
 } // namespace tarvo::testing

@@ -8,22 +8,7 @@
 namespace tarvo {
 namespace {
 
-class TRSettingsManagerTest : public ::testing::Test {
-protected:
-    TRSettingsManagerTest()
-        : standard_(dir_.path() / "preferences.plist"), group_(dir_.path() / "group.plist"),
-          settings_(standard_, group_, center_) {
-        notices_ = center_.addObserver("", [this](const Notification& n) { names_.push_back(n.name); });
-    }
-
-    testing::TempDir dir_;
-    PreferenceStore standard_;
-    PreferenceStore group_;
-    NotificationCenter center_;
-    TRSettingsManager settings_;
-    std::vector<std::string> names_;
-    ObservationToken notices_;
-};
+using TRSettingsManagerTest = testing::SettingsServiceTest;
 
 TEST_F(TRSettingsManagerTest, DisplaySwitchesStoreAndAlwaysAnnounce) {
     struct Switch {
