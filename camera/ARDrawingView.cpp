@@ -46,6 +46,77 @@ OverlayFormatters& formatters() {
 QString labelText(const DateFormatter& formatter, Instant t) {
     return QString::fromStdString(formatter.stringFromDate(t));
 }
+
+// The bounds of every straight piece of `path` (and of every lone point), widened by `reach`: where
+// a stroke of the path can paint, with `reach` covering its width and its joins.
+void appendPieceBounds(std::vector<QRectF>& areas, const QPainterPath& path, double reach) {
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        QRectF piece(QPointF(e.x, e.y), QSizeF(0, 0));
+        if (i > 0 && e.isLineTo()) {
+            const QPainterPath::Element from = path.elementAt(i - 1);
+            piece = QRectF(QPointF(from.x, from.y), QPointF(e.x, e.y)).normalized();
+        }
+        areas.push_back(piece.adjusted(-reach, -reach, reach, reach));
+    }
+}
+
+// The layer in square tiles of device pixels: a path across the view meets few of the tiles of its
+// bounds, and only those are cleared and laid over.
+class LayerTiles {
+public:
+    static constexpr int kSide = 64;
+
+    LayerTiles(QSize pixels, qreal dpr, QPointF origin)
+        : pixels_(pixels), dpr_(dpr), origin_(origin), columns_((pixels.width() + kSide - 1) / kSide),
+          rows_((pixels.height() + kSide - 1) / kSide), marked_(static_cast<std::size_t>(columns_ * rows_), false) {}
+
+    // Marks the tiles that `area` (in the layer's points) meets.
+    void mark(const QRectF& area) {
+        const double left = (area.left() - origin_.x()) * dpr_;
+        const double top = (area.top() - origin_.y()) * dpr_;
+        const double right = (area.right() - origin_.x()) * dpr_;
+        const double bottom = (area.bottom() - origin_.y()) * dpr_;
+        // (also false for a NaN)
+        if (!(right >= 0 && bottom >= 0 && left < pixels_.width() && top < pixels_.height()))
+            return;
+        const int c0 = tile(left, columns_), c1 = tile(right, columns_);
+        const int r0 = tile(top, rows_), r1 = tile(bottom, rows_);
+        for (int r = r0; r <= r1; ++r)
+            std::fill_n(marked_.begin() + r * columns_ + c0, c1 - c0 + 1, true);
+    }
+
+    // The marked tiles as runs along each row of tiles, in device pixels of the layer.
+    std::vector<QRect> runs() const {
+        std::vector<QRect> runs;
+        for (int r = 0; r < rows_; ++r) {
+            for (int c = 0; c < columns_;) {
+                if (!marked_[static_cast<std::size_t>(r * columns_ + c)]) {
+                    ++c;
+                    continue;
+                }
+                const int start = c;
+                while (c < columns_ && marked_[static_cast<std::size_t>(r * columns_ + c)])
+                    ++c;
+                runs.push_back(QRect(start * kSide, r * kSide, (c - start) * kSide, kSide) &
+                               QRect(QPoint(0, 0), pixels_));
+            }
+        }
+        return runs;
+    }
+
+private:
+    static int tile(double pixel, int count) {
+        return std::clamp(static_cast<int>(std::floor(std::clamp(pixel, 0.0, 1e9) / kSide)), 0, count - 1);
+    }
+
+    QSize pixels_;
+    qreal dpr_;
+    QPointF origin_;
+    int columns_;
+    int rows_;
+    std::vector<bool> marked_;
+};
 } // namespace
 
 ARDrawingView::ARDrawingView(QWidget* parent) : QWidget(parent) {
@@ -274,8 +345,8 @@ void ARDrawingView::hideEvent(QHideEvent* event) {
         pathLayer_ = QImage();
 }
 
-void ARDrawingView::drawThroughLayer(QPainter& context, const QRectF& view, const QRectF& area, double alpha,
-                                     const std::function<void(QPainter&)>& paint) {
+void ARDrawingView::drawThroughLayer(QPainter& context, const QRectF& view, const std::vector<QRectF>& areas,
+                                     double alpha, const std::function<void(QPainter&)>& paint) {
     const qreal dpr = context.device() ? context.device()->devicePixelRatioF() : 1.0;
     const QSize pixels(static_cast<int>(std::ceil(view.width() * dpr)),
                        static_cast<int>(std::ceil(view.height() * dpr)));
@@ -290,14 +361,18 @@ void ARDrawingView::drawThroughLayer(QPainter& context, const QRectF& view, cons
         pathLayer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         pathLayer_.setDevicePixelRatio(dpr);
     }
-    const QRect used =
-        QRectF((area.x() - view.x()) * dpr, (area.y() - view.y()) * dpr, area.width() * dpr, area.height() * dpr)
-            .toAlignedRect() &
-        QRect(QPoint(0, 0), pixels);
-    if (used.isEmpty())
+    LayerTiles tiles(pixels, dpr, view.topLeft());
+    for (const QRectF& area : areas)
+        tiles.mark(area);
+    const std::vector<QRect> used = tiles.runs();
+    if (used.empty())
         return;
-    for (int y = used.top(); y <= used.bottom(); ++y)
-        std::memset(pathLayer_.scanLine(y) + used.left() * 4, 0, static_cast<std::size_t>(used.width()) * 4);
+    // the layer is clear where this drawing is laid over; what earlier drawings left elsewhere is not
+    // laid over (and is cleared before a later one lays its tile over)
+    for (const QRect& run : used) {
+        for (int y = run.top(); y <= run.bottom(); ++y)
+            std::memset(pathLayer_.scanLine(y) + run.left() * 4, 0, static_cast<std::size_t>(run.width()) * 4);
+    }
     {
         QPainter layer(&pathLayer_);
         layer.setRenderHint(QPainter::Antialiasing);
@@ -306,20 +381,21 @@ void ARDrawingView::drawThroughLayer(QPainter& context, const QRectF& view, cons
     }
     context.save();
     context.setOpacity(context.opacity() * alpha);
-    context.drawImage(
-        QRectF(view.x() + used.x() / dpr, view.y() + used.y() / dpr, used.width() / dpr, used.height() / dpr),
-        pathLayer_, QRectF(used));
+    for (const QRect& run : used) {
+        context.drawImage(
+            QRectF(view.x() + run.x() / dpr, view.y() + run.y() / dpr, run.width() / dpr, run.height() / dpr),
+            pathLayer_, QRectF(run));
+    }
     context.restore();
 }
 
 void ARDrawingView::drawPaths(QPainter& context, const QRectF& r, const std::vector<TRAROverlayPath*>& paths) {
     const ARMatrix4& m = projectionCameraTransform_;
     std::vector<TRAROverlayPath*> drawn;
-    QRectF area;
     for (TRAROverlayPath* path : paths) {
         if (path->pathPositions().empty())
             continue;
-        area |= path->prepare(r, m);
+        path->prepare(r, m);
         drawn.push_back(path);
     }
     if (drawn.empty())
@@ -340,7 +416,16 @@ void ARDrawingView::drawPaths(QPainter& context, const QRectF& r, const std::vec
         c.setAlphaF(1.0f);
         return c;
     };
-    drawThroughLayer(context, r, area, static_cast<double>(alpha), [&](QPainter& layer) {
+    // where the lines (with their mitred joins) and the dots may paint
+    std::vector<QRectF> areas;
+    for (const TRAROverlayPath* path : drawn) {
+        if (path->pathVisible())
+            appendPieceBounds(areas, path->bezierPath(), 2 * TRAROverlayPath::kLineWidth + 1);
+        const double dot = static_cast<double>(path->majorPositionRadius()) + 2;
+        for (const QPointF& c : path->dots())
+            areas.emplace_back(c.x() - dot, c.y() - dot, 2 * dot, 2 * dot);
+    }
+    drawThroughLayer(context, r, areas, static_cast<double>(alpha), [&](QPainter& layer) {
         for (TRAROverlayPath* path : drawn) {
             const QColor color = path->pathColor();
             const std::optional<QColor> major = path->majorPositionColor();
@@ -390,14 +475,16 @@ void ARDrawingView::drawHorizon(QPainter& context) {
     if (first < 0 || horizonPath_.isEmpty())
         return;
     // drawn opaque through a layer laid over at 0.8 (see drawPaths)
-    drawThroughLayer(context, bounds, horizonPath_.controlPointRect().adjusted(-10, -10, 10, 10), 0.8,
-                     [this](QPainter& layer) {
-                         QPen pen(colorWithHex(kHorizonColor), 5);
-                         pen.setCapStyle(Qt::FlatCap);
-                         layer.setPen(pen);
-                         layer.setBrush(Qt::NoBrush);
-                         layer.drawPath(horizonPath_);
-                     });
+    constexpr double kHorizonWidth = 5;
+    std::vector<QRectF> areas;
+    appendPieceBounds(areas, horizonPath_, 2 * kHorizonWidth + 1);
+    drawThroughLayer(context, bounds, areas, 0.8, [this](QPainter& layer) {
+        QPen pen(colorWithHex(kHorizonColor), kHorizonWidth);
+        pen.setCapStyle(Qt::FlatCap);
+        layer.setPen(pen);
+        layer.setBrush(Qt::NoBrush);
+        layer.drawPath(horizonPath_);
+    });
 }
 
 } // namespace tarvo

@@ -102,8 +102,9 @@ private:
     // is then laid over at that translucency: much faster than translucent antialiased strokes, and
     // crossings of the paths show the later path instead of a blend of the two.
     void drawPaths(QPainter& context, const QRectF& rect, const std::vector<TRAROverlayPath*>& paths);
-    // Paints opaque drawing into the layer over `area` only, then lays that part over the context at `alpha`.
-    void drawThroughLayer(QPainter& context, const QRectF& view, const QRectF& area, double alpha,
+    // Paints opaque drawing into the layer, then lays it over the context at `alpha`: only the tiles
+    // of the layer that `areas` (in the view's coordinates) meet are cleared and laid over.
+    void drawThroughLayer(QPainter& context, const QRectF& view, const std::vector<QRectF>& areas, double alpha,
                           const std::function<void(QPainter&)>& paint);
 
     std::vector<TRAROverlayText> seasonLabels(const std::vector<TRARSkyObjectPosition>& positions) const;

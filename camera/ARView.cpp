@@ -17,6 +17,11 @@ constexpr double kArrowBackgroundTransitionSeconds = static_cast<double>(0.2f);
 constexpr double kArrowImageTransitionSeconds = 0.25;
 constexpr double kArrowSide = 105.0;
 const QSizeF kArrowSize(100, 35);
+// In a low window the disc keeps this far below the middle of the shown part, where a level
+// device's horizon and its compass letters (plates about 25 points high) are drawn; it is never
+// made smaller than kSmallestArrowSide.
+constexpr double kCompassLetterRoom = 16.0;
+constexpr double kSmallestArrowSide = 64.0;
 
 QRectF lerp(const QRectF& a, const QRectF& b, double t) {
     return QRectF(a.x() + (b.x() - a.x()) * t, a.y() + (b.y() - a.y()) * t, a.width() + (b.width() - a.width()) * t,
@@ -84,16 +89,26 @@ void ARView::setCoveredBottom(double points) {
     layoutSubviews();
 }
 
-QPointF ARView::arrowCenter() const {
+ARView::ArrowPlace ARView::arrowPlace() const {
     const QRectF shown = visibleRect();
     const double y = shown.top() + std::min(0.67 * shown.height(), shown.height() - 72.5);
-    const double clear = std::max(shown.top() + kArrowSide / 2, shown.bottom() - coveredBottom_ - kArrowSide / 2 - 4);
-    return QPointF(shown.center().x(), std::min(y, clear));
+    const double low = shown.bottom() - coveredBottom_ - 4; // the disc's lowest edge, above the panel
+    if (y + kArrowSide / 2 <= low)
+        return {QPointF(shown.center().x(), y), kArrowSide};
+    // raised above the panel, and in a band too short for it under the horizon's letters, smaller
+    const double side = std::clamp(low - (shown.center().y() + kCompassLetterRoom), kSmallestArrowSide, kArrowSide);
+    return {QPointF(shown.center().x(), std::max(shown.top() + side / 2, low - side / 2)), side};
 }
 
+QPointF ARView::arrowCenter() const { return arrowPlace().center; }
+
+double ARView::arrowDiscSide() const { return arrowPlace().side; }
+
+QSizeF ARView::arrowSize() const { return kArrowSize * (arrowDiscSide() / kArrowSide); }
+
 QRectF ARView::arrowDiscFrame() const {
-    const QPointF c = arrowCenter();
-    return QRectF(c.x() - kArrowSide / 2, c.y() - kArrowSide / 2, kArrowSide, kArrowSide);
+    const auto [c, side] = arrowPlace();
+    return QRectF(c.x() - side / 2, c.y() - side / 2, side, side);
 }
 
 QRectF ARView::arrowDiscHiddenFrame() const {
@@ -150,6 +165,8 @@ void ARView::placeArrow() {
     arrowView_->setCenter(arrowCenter());
     if (arrowAppearing_ || arrowHiding_)
         return;
+    if (!arrowView_->isHidden())
+        arrowView_->setSize(arrowSize());
     arrowBackground_->setFrame(arrowView_->isHidden() ? arrowDiscHiddenFrame() : arrowDiscFrame());
 }
 
@@ -385,7 +402,8 @@ void ARView::reserveLabelRoom() {
     }
     if (!arrowView_->isHidden() || arrowAppearing_) {
         const QPointF c = arrowCenter();
-        const double reach = std::max(kArrowSide, std::hypot(kArrowSize.width(), kArrowSize.height())) / 2 + 1;
+        const QSizeF arrow = arrowSize();
+        const double reach = std::max(arrowDiscSide(), std::hypot(arrow.width(), arrow.height())) / 2 + 1;
         taken.emplace_back(c.x() - reach, c.y() - reach, 2 * reach, 2 * reach);
     }
     if (coveringControls_) {
@@ -664,7 +682,7 @@ void ARView::showArrowWithAngle(double radians) {
         ++arrowAnimation_;
         arrowBackground_->setFrame(arrowDiscFrame());
         arrowBackground_->setAlpha(1.0);
-        arrowView_->setSize(kArrowSize);
+        arrowView_->setSize(arrowSize());
         arrowView_->setAlpha(1.0);
         arrowView_->setHidden(false);
         arrowBackground_->setHidden(false);
@@ -690,7 +708,7 @@ void ARView::showArrowWithAngle(double radians) {
                 arrowBackground_->setAlpha(lerp(backgroundAlphaFrom, 1.0, t));
             }
             if (arrowId == arrowAnimation_) {
-                arrowView_->setSize(lerp(QSizeF(0, 0), kArrowSize, t));
+                arrowView_->setSize(lerp(QSizeF(0, 0), arrowSize(), t));
                 arrowView_->setAlpha(t);
             }
             markerLayer_->update();

@@ -63,8 +63,12 @@ public:
     void setCoveredBottom(double points);
     // Where the arrow and its disc stand: at the middle of the shown part, 0.67 of its height
     // down or 72.5 points above its bottom, whichever is higher; in a low window, the disc whole
-    // above the covered bottom where there is room for it.
+    // above the covered bottom where there is room for it, and smaller (with its arrow) where the
+    // band between the middle, where a level device's horizon and compass letters are, and the
+    // covered bottom is too short for it.
     QPointF arrowCenter() const;
+    // The disc's side: 105 points, less in a low window.
+    double arrowDiscSide() const;
     double horizontalFOV() const { return horizontalFOV_; }
     const ARMatrix4& projectionTransform() const { return projectionTransform_; }
     void setProjectionTransform(const ARMatrix4& m) { projectionTransform_ = m; }
@@ -219,6 +223,13 @@ private:
     std::vector<TRARSkyObjectPosition> daySamples(const DateComponents& day,
                                                   std::vector<std::shared_ptr<SkyObjectView>>* views);
     void removeSelectedMarkers();
+    struct ArrowPlace {
+        QPointF center;
+        double side;
+    };
+    ArrowPlace arrowPlace() const;
+    // The arrow's size on a disc of the current side.
+    QSizeF arrowSize() const;
     // The disc's frame behind the arrow at the arrow's place.
     QRectF arrowDiscFrame() const;
     // Where the disc shrinks to while the arrow is hidden: the middle of the shown part.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Figures of the real program in a real window on a virtual X display, each printed with its
 # goal, as a new user meets it (fresh folders, the simulated camera, position and motion device), the
-# program on two cores (taskset -c 0,1):
+# program on two cores (taskset -c 0,1, or the two TARVO_FIGURES_CORES names, e.g. 4,5 on a machine
+# whose first cores are busy):
 #   - the camera screen left alone: the share of one core the process uses while the simulated
 #     device lies still, and how often its threads wake (measured over 10 s after a settling time);
 #   - the camera screen while the simulated device keeps looking around (TARVO_SIMULATED_MOTION=sweep):
@@ -17,6 +18,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scale=${TARVO_FIGURES_SCALE:-2}
+cores=${TARVO_FIGURES_CORES:-0,1}
 idle_goal_percent=1
 idle_wakeups_goal=30
 reminders_wakeups_goal=20
@@ -48,7 +50,7 @@ camera_share() {
     HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" \
     XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" DBUS_SESSION_BUS_ADDRESS=disabled: \
     TZ=Europe/Helsinki TARVO_SIMULATED_LOCATION="60.1699,24.9384" QT_SCALE_FACTOR="$scale" "$@" \
-    taskset -c 0,1 "$binary" >"$home/stdout" 2>"$home/stderr" &
+    taskset -c "$cores" "$binary" >"$home/stdout" 2>"$home/stderr" &
   local app=$!
   sleep 6
   kill -0 "$app" 2>/dev/null || { echo "xvfb-figures: the program ended early" >&2; cat "$home/stderr" >&2; exit 1; }
@@ -73,7 +75,7 @@ kill "$wm" 2>/dev/null || true
 reminders_home="$home/reminders"
 mkdir -p "$reminders_home"
 env -u TARVO_CONFIG_HOME -u TARVO_STATE_HOME DBUS_SESSION_BUS_ADDRESS=disabled: HOME="$reminders_home" \
-  TARVO_DATA_HOME="$reminders_home/data" taskset -c 0,1 "$binary" --reminders >/dev/null 2>&1 &
+  TARVO_DATA_HOME="$reminders_home/data" taskset -c "$cores" "$binary" --reminders >/dev/null 2>&1 &
 reminders=$!
 sleep 3
 woken=$(wakeups "$reminders")

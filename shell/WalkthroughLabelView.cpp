@@ -2,6 +2,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/StaticLabel.h"
 #include "shell/CustomWalkthroughView.h"
 #include "platform/ui/TRColors.h"
 
@@ -18,7 +19,8 @@ void WalkthroughLabelView::commonInit() {
     setObjectName(QStringLiteral("WalkthroughLabelView"));
     setAttribute(Qt::WA_TranslucentBackground, true);
 
-    textLabel_ = new QLabel(this);
+    // laid over the moving camera picture, the text is painted once and its picture copied after
+    textLabel_ = new StaticLabel(this);
     textLabel_->setObjectName(QStringLiteral("WalkthroughText"));
     textLabel_->setTextFormat(Qt::PlainText);
     textLabel_->setWordWrap(true);
@@ -49,14 +51,17 @@ void WalkthroughLabelView::skipTutorial() {
 
 void WalkthroughLabelView::paintEvent(QPaintEvent*) {
     // Navy card, corner radius 5, a 1-point border in the moon grey (drawn inside the bounds).
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath path;
-    path.addRoundedRect(r, 4.5, 4.5);
-    p.fillPath(path, colorWithHex(TRPalette::kNavy));
-    p.setPen(QPen(colorWithHex(TRPalette::kMoon), 1));
-    p.drawPath(path);
+    // (painted again at every frame of a moving picture under it: the look is kept)
+    QPainter painter(this);
+    look_.draw(painter, size(), QString(), [this](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing, true);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath path;
+        path.addRoundedRect(r, 4.5, 4.5);
+        p.fillPath(path, colorWithHex(TRPalette::kNavy));
+        p.setPen(QPen(colorWithHex(TRPalette::kMoon), 1));
+        p.drawPath(path);
+    });
 }
 
 void WalkthroughLabelView::resizeEvent(QResizeEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 // The tutorial's help bubble: a text and a "Skip Tutorial" button on a navy rounded card.
+#include "platform/ui/PaintCache.h"
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -38,6 +39,7 @@ private:
     Button* skipButton_ = nullptr;
     QString text_;
     QPointer<CustomWalkthroughView> walkthroughView_;
+    PaintCache look_;
 };
 
 } // namespace tarvo

@@ -41,6 +41,8 @@ public:
     // The polyline of the last drawing and whether it placed at least one sample.
     const QPainterPath& bezierPath() const { return bezierPath_; }
     bool pathVisible() const { return pathVisible_; }
+    // The centres of the dots of the last drawing (each as wide as the dot picture).
+    const std::vector<QPointF>& dots() const { return dots_; }
 
     static constexpr double kLineWidth = 5.0;
 

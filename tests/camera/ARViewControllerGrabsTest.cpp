@@ -78,8 +78,7 @@ TEST(CameraScreenGrabs, ArrowOverTheSeasonPaths) {
     allOverlaysOn();
     ScreenBench bench;
     setTime(bench, 18, 0);
-    bench.device->setPose({90, -20, 0});
-    bench.showFrames(4);
+    ASSERT_TRUE(bench.holdAt({90, -20, 0}, 4)); // (with the camera's picture of that pose)
     ASSERT_FALSE(bench.view().arrowView()->isHidden());
     ASSERT_TRUE(UiHarness::grab(bench.window.get(), grabPath("camera-arrow.png")));
 }

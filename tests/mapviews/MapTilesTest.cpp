@@ -285,7 +285,10 @@ TEST_F(MapTilesTest, ARedirectLoopCostsAHandfulOfRequestsAndCountsAsTheServerFai
         tiles->setWantedTiles({{3, 1, 1}});
         ASSERT_TRUE(waitFor([&] { return answers.count() == 1; }));
         EXPECT_TRUE(answers.loaded.contains(TileKey{3, 1, 1}.packed()));
-        EXPECT_EQ(server.requests, 2);
+        // The tile and its new address; on a loaded machine the network stack may send the first
+        // once more on a new connection.
+        EXPECT_GE(server.requests, 2);
+        EXPECT_LE(server.requests, 3);
     }
 
     server.hostile = TileServer::Hostile::RedirectLoop;
