@@ -28,7 +28,7 @@ void useStartAllocatorSettings() {
 
 void prepareHeapForTheStart() {
 #if defined(M_ARENA_MAX) && defined(MADV_POPULATE_WRITE)
-    constexpr std::size_t kBytes = 8u << 20;
+    constexpr std::size_t kBytes = 14u << 20;
     void* block = std::malloc(kBytes);
     if (!block)
         return;

@@ -10,6 +10,7 @@
 #include "app/WindowFit.h"
 #include "events/ReminderBackgroundMode.h"
 #include "platform/core/Gazetteer.h"
+#include "platform/core/TimeZone.h"
 #include "platform/motion/SimulatedDevice.h"
 #include "platform/system/LocationProvider.h"
 #include "platform/system/TerminationSignals.h"
@@ -50,7 +51,8 @@ bool environmentSet(const char* name) {
 
 // Reading that the first screen waits for and that needs no application object starts at once, on
 // the pool, beside the application's own start: the font configuration (the first text measured
-// waits for it) and the towns (the name of the place in the header).
+// waits for it), the towns (the name of the place in the header) and the system's time zone from the
+// tz database (the first time shown; asked for while it is read, it is waited for).
 std::shared_future<void> startEarlyLoads() {
     QThreadPool* pool = QThreadPool::globalInstance();
     auto fontConfiguration = std::make_shared<std::promise<void>>();
@@ -61,6 +63,7 @@ std::shared_future<void> startEarlyLoads() {
         fontConfiguration->set_value();
     });
     pool->start([] { Gazetteer::sharedPointer(); });
+    pool->start([] { TimeZone::defaultZone(); });
     return loaded;
 }
 
@@ -93,7 +96,11 @@ int runApplication(int argc, char** argv, std::int64_t start, SingleWindow& inst
     // Without a compass, the simulated one turns with the simulated device, as a real one would.
     SimulatedDevice::feedSimulatedCompass(SimulatedDevice::shared());
     auto window = std::make_unique<PhoneWindow>();
-    FirstFrame::watch(window.get()); // work queued behind the first frame waits for this window's first paint
+    // Work queued behind the first frame waits for this window's first paint; when that paint is
+    // measured, however long it takes (a profiler slows it past the limit that would let the work
+    // in front of it).
+    FirstFrame::watch(window.get(),
+                      FirstFrameReport::requested() ? FirstFrame::kNoDeadline : FirstFrame::kLatestMilliseconds);
     // The icon is drawn from its SVG for every size the window manager may show: after the first frame.
     FirstFrame::runAfter(&app, [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/tarvo/app/tarvo.svg"))); });
     settleAllocatorAfterTheStart();

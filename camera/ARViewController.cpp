@@ -100,7 +100,8 @@ Button* makeIconButton(QWidget* parent, const char* image, const QString& name, 
     b->setObjectName(name);
     b->setAccessibleName(accessible);
     b->setToolTip(accessible);
-    b->setImage(AssetCatalog::icon(QString::fromLatin1(image)), Button::ControlState::Normal, imageSize);
+    b->setImage(AssetCatalog::preparedIcon(QString::fromLatin1(image), imageSize.toSize()),
+                Button::ControlState::Normal, imageSize);
     return b;
 }
 
@@ -157,7 +158,8 @@ Button* makeRoundToolButton(QWidget* parent, const char* image, const QString& n
     b->setAccessibleName(accessible);
     b->setToolTip(accessible);
     if (image)
-        b->setImage(AssetCatalog::icon(QString::fromLatin1(image)), Button::ControlState::Normal, QSizeF(24, 24));
+        b->setImage(AssetCatalog::preparedIcon(QString::fromLatin1(image), QSize(24, 24)), Button::ControlState::Normal,
+                    QSizeF(24, 24));
     b->setBackgroundColor(colorWithHexAlpha(TRPalette::kNavy, 0.72));
     b->setFixedSize(kToolButtonSide, kToolButtonSide);
     b->setTitleColor(Qt::white);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The start as the user sees it, beside a bare Qt window measured in the same run: from the moment a
 # program is launched to what the X server shows in its window (Xvfb, with a window manager), the
-# program on two cores (taskset -c 0,1). Each run starts a new user's program in fresh folders, with
+# program on two cores (taskset -c 0,1; TARVO_BENCH_CORES=2,3 picks others on a machine whose first
+# cores are busy). Each run starts a new user's program in fresh folders, with
 # the simulated devices, and just before it the bare window (build/bench/app/tarvo_bare_window, a
 # gradient and a line of text), so both see the same load. A watcher
 # (build/bench/app/tarvo_window_watch, on the other cores) reads the window's pixels and reports
@@ -35,8 +36,10 @@ runs=$3
 watcher=$4
 bare=$5
 cores=$(nproc)
-watch_cores="2-$((cores - 1))"
-[ "$cores" -gt 2 ] || watch_cores="0-$((cores - 1))"
+program_cores=${TARVO_BENCH_CORES:-0,1}
+# the watcher on every other core (on all of them when there are no others)
+watch_cores=$(seq -s, 0 $((cores - 1)) | tr , '\n' | grep -vxF -f <(tr , '\n' <<<"$program_cores") | paste -sd, -)
+[ -n "$watch_cores" ] || watch_cores="0-$((cores - 1))"
 wm=""
 if command -v openbox >/dev/null; then
   source scripts/window-manager.sh
@@ -55,7 +58,7 @@ measure() {
   # The subshell takes the two cores and the environment, then becomes the program: the moment
   # written just before is the program's launch, with no other program started in between.
   (
-    taskset -p -c 0,1 "$BASHPID" >/dev/null
+    taskset -p -c "$program_cores" "$BASHPID" >/dev/null
     unset QT_QPA_PLATFORM TARVO_CONFIG_HOME TARVO_DATA_HOME TARVO_STATE_HOME TARVO_EXIT_AFTER_FIRST_FRAME
     export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" \
       XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" DBUS_SESSION_BUS_ADDRESS=disabled: \
@@ -107,7 +110,7 @@ report() {
   r=$(tr ' ' '\n' <<<"$ratios" | median)
   verdict=$(awk -v r="$r" -v g="$goal" 'BEGIN { print (r <= g) ? "within the goal" : "OVER THE GOAL" }')
   [ "$verdict" = "within the goal" ] || status=1
-  echo "$name under Xvfb on two cores: median $m ms, bare window $b ms: ${r}x (goal: within ${goal}x; $verdict)"
+  echo "$name under Xvfb on cores $program_cores: median $m ms, bare window $b ms: ${r}x (goal: within ${goal}x; $verdict)"
 }
 report "first content" $CONTENT_GOAL_RATIO "${contents[*]}" "${bare_contents[*]}" "${content_ratios[*]}"
 report "complete first screen" $COMPLETE_GOAL_RATIO "${completes[*]}" "${bare_completes[*]}" "${complete_ratios[*]}"

@@ -81,8 +81,8 @@ void LocationHeaderViewController::buildLayout() {
     // The arrow only shows whether the place follows the device; taps on it reach the place button.
     locationArrowButton_ = new Button(this);
     locationArrowButton_->setObjectName(QStringLiteral("locationArrowButton"));
-    locationArrowButton_->setImage(AssetCatalog::icon(kImageLocationArrowOff), Button::ControlState::Normal,
-                                   QSizeF(kArrowSize, kArrowSize));
+    locationArrowButton_->setImage(AssetCatalog::preparedIcon(kImageLocationArrowOff, QSize(kArrowSize, kArrowSize)),
+                                   Button::ControlState::Normal, QSizeF(kArrowSize, kArrowSize));
     locationArrowButton_->setImage(AssetCatalog::icon(kImageLocationArrowOn), Button::ControlState::Selected,
                                    QSizeF(kArrowSize, kArrowSize));
     locationArrowButton_->setAttribute(Qt::WA_TransparentForMouseEvents, true);

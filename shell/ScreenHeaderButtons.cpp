@@ -12,8 +12,8 @@ Button* makeGlyphButton(QWidget* parent, const char* name, const char* image, co
     auto* button = new Button(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setAccessibleName(QString::fromLatin1(accessibleName));
-    button->setImage(AssetCatalog::icon(QString::fromLatin1(image)), Button::ControlState::Normal,
-                     QSizeF(ScreenHeader::kIconSide, ScreenHeader::kIconSide));
+    const QSize side(ScreenHeader::kIconSide, ScreenHeader::kIconSide);
+    button->setImage(AssetCatalog::preparedIcon(QString::fromLatin1(image), side), Button::ControlState::Normal, side);
     button->setFixedSize(ScreenHeader::leadingRect().size());
     ScreenHeader::setRole(button, ScreenHeader::Role::Leading);
     return button;

@@ -11,10 +11,12 @@
 #include <QScreen>
 #include <QSet>
 #include <QSvgRenderer>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
@@ -148,6 +150,18 @@ QCache<QString, QImage>& renderCache() {
     return cache;
 }
 
+// The renders being drawn (guarded by stateMutex): a request for one of them waits for it rather
+// than drawing it a second time; `drawn` is told when one is done.
+QSet<QString>& beingDrawn() {
+    static QSet<QString> keys;
+    return keys;
+}
+
+std::condition_variable& drawn() {
+    static std::condition_variable condition;
+    return condition;
+}
+
 std::atomic<double> gDefaultDpr{0.0};
 
 void warnOnce(const QString& key, const QString& message) {
@@ -279,16 +293,22 @@ QImage cachedRender(const QString& name, QSize logical, qreal dpr, AssetCatalog:
                             .arg(tint.isValid() ? tint.name() : QString())
                             .arg(opacity, 0, 'g', 4);
     {
-        std::lock_guard<std::mutex> lock(stateMutex());
+        std::unique_lock<std::mutex> lock(stateMutex());
+        drawn().wait(lock, [&] { return !beingDrawn().contains(key); });
         if (QImage* hit = renderCache().object(key))
             return *hit;
+        beingDrawn().insert(key);
     }
     QImage img = render(name, *e, logical, dpr, mode, tint, opacity);
-    if (!img.isNull()) {
+    {
         std::lock_guard<std::mutex> lock(stateMutex());
-        const qsizetype cost = std::max<qsizetype>(1, img.sizeInBytes());
-        renderCache().insert(key, new QImage(img), cost);
+        if (!img.isNull()) {
+            const qsizetype cost = std::max<qsizetype>(1, img.sizeInBytes());
+            renderCache().insert(key, new QImage(img), cost);
+        }
+        beingDrawn().remove(key);
     }
+    drawn().notify_all();
     return img;
 }
 
@@ -446,6 +466,17 @@ QIcon AssetCatalog::icon(const QString& name) {
         return QIcon();
     }
     return QIcon(new CatalogIconEngine(name));
+}
+
+QIcon AssetCatalog::preparedIcon(const QString& name, QSize logicalSize) {
+    QIcon icon = AssetCatalog::icon(name);
+    if (icon.isNull() || logicalSize.isEmpty() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return icon;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal dpr = screen ? screen->devicePixelRatio() : 1.0;
+    QThreadPool::globalInstance()->start(
+        [name, logicalSize, dpr] { cachedRender(name, logicalSize, dpr, AssetCatalog::AspectMode::Fit); });
+    return icon;
 }
 
 bool AssetCatalog::contains(const QString& name) { return find(name) != nullptr; }

@@ -6,7 +6,8 @@
 //
 // Unknown names give a null image and one warning per name; bad sizes or
 // ratios give a null image too. Nothing here throws. image() and
-// renderMoonPhase() may be called from any thread; pixmap() and icon() need a
+// renderMoonPhase() may be called from any thread (a picture being drawn for
+// one caller is waited for by another, not drawn twice); pixmap() and icon() need a
 // QGuiApplication and belong on the GUI thread, like every QPixmap.
 
 #include <QIcon>
@@ -50,6 +51,10 @@ public:
     // selected mode and the on state show the blue variant; the disabled mode is
     // faded. Null icon for an unknown name.
     static QIcon icon(const QString& name);
+    // The same icon, whose picture at `logicalSize` (in the normal mode, for the primary screen's
+    // ratio) starts being drawn at once on the pool: a screen made before its first paint finds its
+    // icons drawn, or waits for the one being drawn, rather than drawing them in that paint.
+    static QIcon preparedIcon(const QString& name, QSize logicalSize);
 
     static bool contains(const QString& name);
 

@@ -1,4 +1,5 @@
 #include "platform/core/BoundaryTimeZoneLookup.h"
+#include "platform/core/Crc32.h"
 #include "platform/core/MappedFile.h"
 
 #include <algorithm>
@@ -13,7 +14,11 @@
 #include <mutex>
 #include <optional>
 #include <system_error>
-#include <zlib.h>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define TARVO_ENTRIES_FOUR_AT_A_TIME 1
+#endif
 
 #ifndef TARVO_ZONE_FILE_INSTALLED
 #define TARVO_ZONE_FILE_INSTALLED "/usr/share/tarvo/timezones.bin"
@@ -40,6 +45,54 @@ std::uint32_t readEntry(const unsigned char* entries, std::size_t i) {
     const unsigned char* at = entries + i * kEntryBytes;
     return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16;
 }
+#if TARVO_ENTRIES_FOUR_AT_A_TIME
+// The entries from the first on, four at a time (12 bytes widened to four 32-bit lanes), as far as a
+// 16-byte read stays inside the run; `checked` is how many were looked at. Entries are below 2^24,
+// so signed comparisons serve.
+__attribute__((target("ssse3,sse4.1"))) bool anyOutsideFourAtATime(const unsigned char* entries, std::size_t count,
+                                                                   std::uint32_t zoneCount, std::uint32_t nodeCount,
+                                                                   std::size_t& checked) {
+    const __m128i widen = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i nodeBit = _mm_set1_epi32(static_cast<int>(kNodeBit));
+    const __m128i lastZone = _mm_set1_epi32(static_cast<int>(zoneCount - 1));
+    const __m128i lastNode = _mm_set1_epi32(static_cast<int>(kNodeBit + nodeCount - 1));
+    __m128i outside = _mm_setzero_si128();
+    std::size_t i = 0;
+    for (; (i * kEntryBytes) + 16 <= count * kEntryBytes; i += 4) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entries + i * kEntryBytes));
+        const __m128i e = _mm_shuffle_epi8(bytes, widen);
+        const __m128i isNode = _mm_cmpeq_epi32(_mm_and_si128(e, nodeBit), nodeBit);
+        outside = _mm_or_si128(outside, _mm_cmpgt_epi32(e, _mm_blendv_epi8(lastZone, lastNode, isNode)));
+    }
+    checked = i;
+    return !_mm_testz_si128(outside, outside);
+}
+#endif
+
+// Whether any of `count` entries names neither a zone below `zoneCount` nor a node below
+// `nodeCount` (`zoneCount` is at least 1, `nodeCount` below kNodeBit). The whole run is looked at
+// without a branch and judged once.
+bool anyEntryOutside(const unsigned char* entries, std::size_t count, std::uint32_t zoneCount,
+                     std::uint32_t nodeCount) {
+    if (count == 0)
+        return false;
+    // A node entry is kNodeBit plus the node's index, so both checks are one comparison each.
+    const auto isOutside = [&](std::uint32_t e) { return e >= ((e & kNodeBit) ? kNodeBit + nodeCount : zoneCount); };
+    bool outside = isOutside(readEntry(entries, count - 1));
+    std::size_t i = 0;
+#if TARVO_ENTRIES_FOUR_AT_A_TIME
+    static const bool widens = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1");
+    if (widens)
+        outside |= anyOutsideFourAtATime(entries, count, zoneCount, nodeCount, i);
+#endif
+    for (; i + 1 < count; ++i) { // four bytes read at once, but the last entry
+        std::uint32_t e;
+        std::memcpy(&e, entries + i * kEntryBytes, sizeof e);
+        outside |= isOutside(std::endian::native == std::endian::little ? e & 0xFFFFFFu : readEntry(entries, i));
+    }
+    return outside;
+}
+
 constexpr std::uintmax_t kMaxFileBytes = 64u << 20; // far above any real grid; refuses a wrong file early
 
 bool onTheGlobe(double latitude, double longitude) {
@@ -155,18 +208,7 @@ struct BoundaryTimeZoneLookup::Grid {
 
         // Every entry must name a zone or a node of the file, so that no lookup reads outside it.
         const unsigned char* entries = raw + kHeaderBytes + namesBytes + sourceBytes;
-        // A node entry is kNodeBit plus the node's index, so both checks are one comparison each;
-        // the whole run is looked at without a branch and judged once.
-        const auto isOutside = [&](std::uint32_t e) {
-            return e >= ((e & kNodeBit) ? kNodeBit + nodeCount : zoneCount);
-        };
-        bool outside = isOutside(readEntry(entries, entryCount - 1));
-        for (std::size_t i = 0; i + 1 < entryCount; ++i) { // four bytes read at once, but the last entry
-            std::uint32_t e;
-            std::memcpy(&e, entries + i * kEntryBytes, sizeof e);
-            outside |= isOutside(std::endian::native == std::endian::little ? e & 0xFFFFFFu : readEntry(entries, i));
-        }
-        if (outside)
+        if (anyEntryOutside(entries, static_cast<std::size_t>(entryCount), zoneCount, nodeCount))
             return fail("is damaged (an entry points outside it).");
         grid->entries = entries;
         grid->nodes = entries + std::size_t{kTileColumns} * kTileRows * kEntryBytes;
@@ -196,19 +238,8 @@ BoundaryTimeZoneLookup::BoundaryTimeZoneLookup(std::string file, std::shared_ptr
 BoundaryTimeZoneLookup::~BoundaryTimeZoneLookup() = default;
 
 std::uint32_t BoundaryTimeZoneLookup::gridChecksum(std::string_view grid) {
-    // The CRC-32 of ISO 3309 (zlib's, which reads several bytes a step), over the file with its
-    // checksum field taken as zero.
-    const auto* data = reinterpret_cast<const unsigned char*>(grid.data());
-    const auto sum = [](uLong crc, const unsigned char* from, std::size_t size) {
-        return ::crc32_z(crc, from, static_cast<z_size_t>(size));
-    };
-    if (grid.size() < kHeaderBytes)
-        return static_cast<std::uint32_t>(sum(0, data, grid.size()));
-    constexpr unsigned char zero[4] = {0, 0, 0, 0};
-    uLong crc = sum(0, data, kChecksumAt);
-    crc = sum(crc, zero, sizeof zero);
-    crc = sum(crc, data + kChecksumAt + 4, grid.size() - kChecksumAt - 4);
-    return static_cast<std::uint32_t>(crc);
+    // The CRC-32 of ISO 3309 over the file with its checksum field taken as zero.
+    return crc32WithFieldZeroed(grid, kChecksumAt);
 }
 
 std::vector<std::string> BoundaryTimeZoneLookup::candidateFiles() {

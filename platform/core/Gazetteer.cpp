@@ -1,4 +1,5 @@
 #include "platform/core/Gazetteer.h"
+#include "platform/core/Crc32.h"
 #include "platform/core/MappedFile.h"
 #include "platform/core/Angles.h"
 
@@ -26,7 +27,6 @@
 #include <system_error>
 #include <type_traits>
 #include <unordered_map>
-#include <zlib.h>
 
 #ifndef TARVO_GAZETTEER_INDEX_INSTALLED
 #define TARVO_GAZETTEER_INDEX_INSTALLED "/usr/share/tarvo/gazetteer.bin"
@@ -898,17 +898,7 @@ struct IndexHeader {
 };
 static_assert(sizeof(IndexHeader) == kIndexHeaderBytes && offsetof(IndexHeader, checksum) == kIndexChecksumAt);
 
-std::uint32_t indexChecksum(std::string_view bytes) {
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto sum = [](uLong crc, const unsigned char* from, std::size_t size) {
-        return ::crc32_z(crc, from, static_cast<z_size_t>(size));
-    };
-    constexpr unsigned char zero[4] = {0, 0, 0, 0};
-    uLong crc = sum(0, data, kIndexChecksumAt);
-    crc = sum(crc, zero, sizeof zero);
-    crc = sum(crc, data + kIndexChecksumAt + 4, bytes.size() - kIndexChecksumAt - 4);
-    return static_cast<std::uint32_t>(crc);
-}
+std::uint32_t indexChecksum(std::string_view bytes) { return crc32WithFieldZeroed(bytes, kIndexChecksumAt); }
 
 } // namespace
 

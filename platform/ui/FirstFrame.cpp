@@ -10,8 +10,6 @@
 namespace tarvo::FirstFrame {
 namespace {
 
-constexpr int kLatestMilliseconds = 2000;
-
 struct Queued {
     QPointer<QObject> context;
     bool hasContext = false;
@@ -60,16 +58,16 @@ private:
 
 } // namespace
 
-void watch(QWidget* window) {
+void watch(QWidget* window, int latestMilliseconds) {
     if (!window)
         return;
     State& s = state();
     s.watching = true;
     s.painted = false;
     new Watcher(window);
-    // A window that is never painted (started minimised, on a display that shows nothing) holds
-    // nothing up for longer than this.
-    QTimer::singleShot(kLatestMilliseconds, window, [] {
+    if (latestMilliseconds < 0)
+        return;
+    QTimer::singleShot(latestMilliseconds, window, [] {
         if (!state().painted)
             flush();
     });

@@ -1,14 +1,19 @@
 #include <QColor>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QScreen>
 #include <QSet>
+#include <QThreadPool>
 #include <QtGlobal>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <latch>
 #include <limits>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/assets/AssetCatalog.h"
 #include "platform/assets/AssetNames.h"
@@ -302,6 +307,35 @@ TEST(AssetCatalog, IconsRenderAtEveryRatioAndTurnBlueWhenSelected) {
     const QPixmap pm = AssetCatalog::pixmap(kImageSunriseGlyph, QSize(16, 16), 3.0);
     EXPECT_EQ(pm.size(), QSize(48, 48));
     EXPECT_DOUBLE_EQ(pm.devicePixelRatio(), 3.0);
+}
+
+// Threads asking at once for a picture not drawn yet share one drawing of it (the screens' first
+// icons are drawn on the pool while the GUI thread may ask for them).
+TEST(AssetCatalog, APictureAskedForOnManyThreadsAtOnceIsDrawnOnce) {
+    constexpr int kThreads = 8;
+    std::latch start(kThreads);
+    std::vector<qint64> keys(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            keys[static_cast<std::size_t>(i)] = AssetCatalog::image(kImageSun, QSize(37, 41), 1.5).cacheKey();
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    for (qint64 key : keys)
+        EXPECT_EQ(key, keys.front()) << "drawn more than once";
+}
+
+TEST(AssetCatalog, APreparedIconDrawsAsTheIcon) {
+    EXPECT_TRUE(AssetCatalog::preparedIcon(QStringLiteral("no such picture"), QSize(24, 24)).isNull());
+    const QIcon prepared = AssetCatalog::preparedIcon(kImageCalendarWhite, QSize(24, 24));
+    QThreadPool::globalInstance()->waitForDone();
+    const qreal dpr = QGuiApplication::primaryScreen()->devicePixelRatio();
+    const QImage drawn = prepared.pixmap(QSize(24, 24), dpr).toImage();
+    EXPECT_EQ(coverage(drawn).mean, QColor(0xFFFFFF));
+    EXPECT_EQ(drawn, AssetCatalog::icon(kImageCalendarWhite).pixmap(QSize(24, 24), dpr).toImage());
 }
 
 TEST(AssetCatalog, SunAndArrowsUseTheirBodysColour) {

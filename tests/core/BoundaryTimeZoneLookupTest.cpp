@@ -150,6 +150,21 @@ TEST_F(DamagedGridTest, IsReportedAndTheFallbackAnswers) {
     unsealed[7] = '1';
     unsealed.replace(28, 4, std::string(4, '\0'));
     const std::size_t names = 32, entries = original_.size() - 1000;
+    // Entries among the tiles (looked at several at a time) one past the last zone or node.
+    const auto u32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = v << 8 | static_cast<unsigned char>(original_[at + static_cast<std::size_t>(i)]);
+        return v;
+    };
+    const std::size_t tiles = 32 + u32(20) + u32(24);
+    const std::uint32_t zoneCount = u32(12), nodeCount = u32(16), nodeBit = 0x800000;
+    const auto withEntry = [&](std::size_t index, std::uint32_t entry) {
+        std::string grid = original_;
+        for (std::size_t i = 0; i < 3; ++i)
+            grid[tiles + index * 3 + i] = static_cast<char>((entry >> (8 * i)) & 0xFFu);
+        return sealed(grid);
+    };
     struct Case {
         std::string file;
         const char* why;
@@ -168,6 +183,8 @@ TEST_F(DamagedGridTest, IsReportedAndTheFallbackAnswers) {
         // damage that came with a right checksum (a faulty converter) is still caught
         {write("node-sealed.bin", sealed(wildEntry)), "outside"},
         {write("zone-sealed.bin", sealed(wildZone)), "outside"},
+        {write("tile-zone-sealed.bin", withEntry(1001, zoneCount)), "outside"},
+        {write("tile-node-sealed.bin", withEntry(30002, nodeBit + nodeCount)), "outside"},
         {write("size-sealed.bin", sealed(truncated)), "do not add up"},
     };
     for (const Case& c : cases) {
@@ -188,6 +205,11 @@ TEST_F(DamagedGridTest, IsReportedAndTheFallbackAnswers) {
     const BoundaryTimeZoneLookup copy(write("good.bin", original_));
     EXPECT_TRUE(copy.preload()) << copy.error();
     EXPECT_EQ(copy.zoneIdentifierAt(-25.3444, 131.0369), "Australia/Darwin");
+    // the last zone and the last node are inside
+    for (const std::uint32_t last : {zoneCount - 1, nodeBit + nodeCount - 1}) {
+        const BoundaryTimeZoneLookup edge(write("last.bin", withEntry(1001, last)));
+        EXPECT_TRUE(edge.preload()) << edge.error();
+    }
 }
 
 // A grid already read keeps answering as it was checked, whatever happens to its file: cut short or
