@@ -18,6 +18,9 @@ WalkthroughLabelView::WalkthroughLabelView(QWidget* parent) : QWidget(parent) { 
 void WalkthroughLabelView::commonInit() {
     setObjectName(QStringLiteral("WalkthroughLabelView"));
     setAttribute(Qt::WA_TranslucentBackground, true);
+    // the card's rounded edges blend a unit apart painted straight and through the kept picture: the
+    // first frame goes through the picture too, so the card looks the same from the first frame on
+    look_.setPaintsFirstFrameDirectly(false);
 
     // laid over the moving camera picture, the text is painted once and its picture copied after
     textLabel_ = new StaticLabel(this);

@@ -1,6 +1,7 @@
 // The tutorial overlay's bubble, the skip path and the eight flags.
 #include "platform/system/PreferenceStore.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FirstFrame.h"
 #include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/UiHarness.h"
 #include "services/TRAnalytics.h"
@@ -172,4 +173,25 @@ TEST_F(WalkthroughFixture, TabVisitsTheStepsControlsBeforeSkipAndTheRingLeavesSk
     EXPECT_EQ(nextPresses, 1);
     EXPECT_EQ(screen->skips, 0);
     EXPECT_TRUE(Walkthrough::isRunning());
+}
+
+// The bubble's card over the first screen looks the same in the window's first frame as in every
+// frame after it: a card painted straight the first time and through its kept picture later came
+// out a unit apart along its rounded edges, a change of the screen after its first frame.
+TEST_F(WalkthroughFixture, TheBubblesFirstFrameLooksAsEveryLaterOne) {
+    QWidget window; // a grey sky under the bubble, as the camera's
+    window.setAutoFillBackground(true);
+    QPalette sky = window.palette();
+    sky.setColor(QPalette::Window, QColor(128, 131, 135));
+    window.setPalette(sky);
+    window.resize(340, 260);
+    auto* bubble = new WalkthroughLabelView(&window);
+    bubble->setText(QStringLiteral("Welcome! This brief tutorial will help you make the most of what Tarvo has to "
+                                   "offer."));
+    bubble->setGeometry(20, 20, 300, 225);
+    FirstFrame::watch(&window);
+    const QImage first = UiHarness::render(&window, 2.0);
+    window.show();
+    ASSERT_TRUE(UiHarness::waitUntil([] { return FirstFrame::isPainted(); }));
+    EXPECT_EQ(UiHarness::render(&window, 2.0), first);
 }
