@@ -310,7 +310,6 @@ void ARViewController::recordButtonTapped() {
         return;
     TRAnalytics::logEvent("ar_view_user_tapped_screen_recording");
     if (currentlyRecording_) {
-        currentlyRecording_ = false;
         stopRecording();
     } else {
         currentlyRecording_ = true;
@@ -347,14 +346,14 @@ void ARViewController::startRecording() {
         // logged after every attempt, whatever its outcome
         TRAnalytics::logEvent("ar_view_started_screen_recording");
         if (ScreenRecorder::sharedRecorder().isRecording()) {
+            if (self->closeAfterRecording_) { // the window was closed while it started
+                self->stopRecording();
+                return;
+            }
             // started (or one was running already): the screen shows the recorder's state
             self->currentlyRecording_ = true;
             self->setRecordButtonImage(kImageRecordCircleFill);
             self->recordingFrameTimer_->start();
-            if (self->closeAfterRecording_) { // the window was closed while it started
-                self->currentlyRecording_ = false;
-                self->stopRecording();
-            }
             return;
         }
         self->recordingEnded();
@@ -399,6 +398,7 @@ void ARViewController::appendRecordingFrame() {
 }
 
 void ARViewController::stopRecording() {
+    currentlyRecording_ = false; // until the recorder answers
     recordingFrameTimer_->stop();
     setRecordButtonImage(kImageRecordCircle);
     QPointer<ARViewController> self(this);
@@ -451,7 +451,6 @@ bool ARViewController::holdCloseForRecording() {
         if (!preview->presentedViewController()) // (not while it asks, or says why a save failed)
             askAboutRecordingBeforeClosing(preview);
     } else if (!asked && currentlyRecording_ && !recordingChangePending_) {
-        currentlyRecording_ = false;
         stopRecording(); // its preview then asks
     }
     // (a start or stop under way goes on from its answer)
