@@ -1,25 +1,15 @@
 // The clock of the first screen, with the computer's clock in UTC and the device somewhere else: the
 // program starts as a new user's would (its own launch sequence and first screen, in a process of
 // its own, in fresh folders), and the camera screen shows the local time of the device's place.
-#include "app/AppDelegate.h"
-#include "app/FirstScreen.h"
-#include "app/LaunchEnvironment.h"
 #include "camera/ARViewController.h"
 #include "platform/core/Calendar.h"
 #include "platform/core/Gazetteer.h"
-#include "platform/core/TimeZoneLookup.h"
-#include "platform/system/AlertPresenter.h"
-#include "platform/system/ApplicationLinks.h"
-#include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/PhoneWindow.h"
-#include "platform/ui/UiHarness.h"
 #include "tests/app/ProgramFolders.h"
 #include "tests/app/StartedProgram.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -91,14 +81,12 @@ TEST(FirstScreenClock, ShowsTheLocalTimeWhereTheDeviceIsWithTheComputerInUtc) {
     };
     for (const Place& place : places) {
         SCOPED_TRACE(place.name);
-        QTemporaryDir home;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        ProgramFolders start;
+        QProcessEnvironment env = start.env;
         env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
         env.insert(QStringLiteral("TARVO_SIMULATED_LOCATION"), QString::fromLatin1(place.coordinate));
         env.insert(QStringLiteral("TARVO_LOCATION_DEVICE"), QStringLiteral("simulated"));
         env.insert(QString::fromLatin1(kExpectedOffsetVariable), QString::number(place.offset));
-        for (const char* folder : {"TARVO_CONFIG_HOME", "TARVO_DATA_HOME", "TARVO_STATE_HOME", "TARVO_CACHE_HOME"})
-            env.insert(QString::fromLatin1(folder), home.filePath(QString::fromLatin1(folder)));
         env.remove(QStringLiteral("TZDIR"));
         expectChildTestPasses(env, "FirstScreenClockChild.ShowsTheOffsetItIsGiven");
     }

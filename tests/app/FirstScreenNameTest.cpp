@@ -1,25 +1,15 @@
 // The place's name in the first frame: the program starts as a new user's would (its own launch
 // sequence and first screen, in a process of its own, in fresh folders, the towns read from the
 // build's index), and the header's first paint already names the device's place, not "---".
-#include "app/AppDelegate.h"
-#include "app/FirstScreen.h"
-#include "app/LaunchEnvironment.h"
 #include "platform/core/Gazetteer.h"
-#include "platform/core/TimeZoneLookup.h"
-#include "platform/system/AlertPresenter.h"
-#include "platform/system/ApplicationLinks.h"
-#include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/FirstFrame.h"
 #include "platform/ui/PhoneWindow.h"
-#include "platform/ui/UiHarness.h"
 #include "tests/app/ProgramFolders.h"
 #include "tests/app/StartedProgram.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -67,13 +57,11 @@ TEST(FirstScreenName, TheFirstFrameNamesTheStartPlace) {
     const std::pair<const char*, const char*> places[] = {{"Helsinki", "60.1699,24.9384"}, {"Berlin", "52.52,13.405"}};
     for (const auto& [name, coordinate] : places) {
         SCOPED_TRACE(name);
-        QTemporaryDir home;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        ProgramFolders start;
+        QProcessEnvironment env = start.env;
         env.insert(QStringLiteral("TARVO_SIMULATED_LOCATION"), QString::fromLatin1(coordinate));
         env.insert(QStringLiteral("TARVO_LOCATION_DEVICE"), QStringLiteral("simulated"));
         env.insert(QString::fromLatin1(kExpectedNameVariable), QString::fromUtf8(name));
-        for (const char* folder : {"TARVO_CONFIG_HOME", "TARVO_DATA_HOME", "TARVO_STATE_HOME", "TARVO_CACHE_HOME"})
-            env.insert(QString::fromLatin1(folder), home.filePath(QString::fromLatin1(folder)));
         expectChildTestPasses(env, "FirstScreenNameChild.PaintsTheNameItIsGiven");
     }
 }

@@ -4,11 +4,11 @@
 #include "platform/core/Angles.h"
 #include "astronomy/SkyObject.h"
 #include "camera/ARView.h"
-#include "platform/core/Calendar.h"
 #include "platform/motion/DeviceMotionSource.h"
 #include "platform/motion/FrameClock.h"
 #include "platform/motion/SimulatedDeviceMotionSource.h"
 #include "services/TRLocation.h"
+#include "tests/support/LocalTime.h"
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -41,14 +41,7 @@ inline std::shared_ptr<TRLocation> placeIn(const char* zone, double latitude, do
 }
 
 inline Instant at(const char* zone, int y, int mo, int d, int h, int mi = 0) {
-    Calendar c(*TimeZone::named(zone));
-    DateComponents comps;
-    comps.year = y;
-    comps.month = mo;
-    comps.day = d;
-    comps.hour = h;
-    comps.minute = mi;
-    return c.dateFromComponents(comps);
+    return instantIn(zone, y, mo, d, h, mi);
 }
 
 // Selects `time` on the view with the body's position then from the view's place, as the screen
