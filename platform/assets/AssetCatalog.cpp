@@ -474,8 +474,11 @@ QIcon AssetCatalog::preparedIcon(const QString& name, QSize logicalSize) {
         return icon;
     const QScreen* screen = QGuiApplication::primaryScreen();
     const qreal dpr = screen ? screen->devicePixelRatio() : 1.0;
+    // The picture the icon's pixmap is made of: QIcon::pixmap asks the engine for the size in device
+    // pixels (the logical size times a ratio above 1), which scaledPixmap() draws at ratio 1.
+    const QSize devicePixels = dpr > 1.0 ? logicalSize * dpr : logicalSize;
     QThreadPool::globalInstance()->start(
-        [name, logicalSize, dpr] { cachedRender(name, logicalSize, dpr, AssetCatalog::AspectMode::Fit); });
+        [name, devicePixels] { cachedRender(name, devicePixels, 1.0, AssetCatalog::AspectMode::Fit); });
     return icon;
 }
 

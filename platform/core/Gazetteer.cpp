@@ -3,9 +3,6 @@
 #include "platform/core/MappedFile.h"
 #include "platform/core/Angles.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
